@@ -1,0 +1,2 @@
+// Keeps a library with no sources of its own linkable.
+namespace eng { int emptyUnitMarker = 0; }

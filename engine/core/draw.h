@@ -1,0 +1,72 @@
+// What the runtime hands a driver to draw: textured quads (or triangle
+// lists) in canvas space with per-vertex colour, grouped by texture and
+// blend function. Both drivers consume the same list, so the headless
+// driver's software rasteriser and the window agree on what a frame is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/base/math.h"
+
+namespace eng {
+
+class Texture;
+
+// Blend factors a sprite may carry. The pair {Zero, OneMinusSrcAlpha} is the
+// "erase" blend used by erasable masks.
+enum class BlendFactor : uint8_t {
+  Zero,
+  One,
+  SrcAlpha,
+  OneMinusSrcAlpha,
+  DstAlpha,
+  OneMinusDstAlpha,
+  SrcColor,
+  OneMinusSrcColor,
+  DstColor,
+  OneMinusDstColor,
+};
+
+struct BlendFunc {
+  BlendFactor src = BlendFactor::One;  // textures are premultiplied
+  BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
+  constexpr bool operator==(const BlendFunc&) const = default;
+  static constexpr BlendFunc alphaPremultiplied() { return {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}; }
+  static constexpr BlendFunc alphaNonPremultiplied() { return {BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha}; }
+  static constexpr BlendFunc additive() { return {BlendFactor::SrcAlpha, BlendFactor::One}; }
+  static constexpr BlendFunc erase() { return {BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha}; }
+};
+
+struct Vertex {
+  Vec2 pos;       // canvas units
+  float u = 0, v = 0;  // texture coordinates, 0..1, v = 0 at the image's top row
+  Color4B color;  // multiplies the texel (premultiplied by the vertex alpha)
+};
+
+// One batch: triangles (indices into vertices) sharing a texture and a blend.
+struct DrawCommand {
+  std::shared_ptr<Texture> texture;  // null draws solid vertex colour
+  BlendFunc blend;
+  std::vector<Vertex> vertices;
+  std::vector<uint16_t> indices;
+};
+
+class DrawList {
+ public:
+  // Appends a quad (bl, br, tl, tr order of corners), merging it into the
+  // last command when texture and blend match.
+  void addQuad(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex quad[4]);
+  void addTriangles(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex* v,
+                    size_t nv, const uint16_t* idx, size_t ni);
+  void clear() { commands_.clear(); quadCount_ = 0; }
+  const std::vector<DrawCommand>& commands() const { return commands_; }
+  size_t quadCount() const { return quadCount_; }
+
+ private:
+  std::vector<DrawCommand> commands_;
+  size_t quadCount_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+// Scene (the root of what the director runs) and Layer (a node that takes
+// multi-touch sets and the back key, each switchable on and off).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+
+namespace eng {
+
+// One finger. Locations are in canvas space (origin bottom-left); the view
+// location is the pixel the host reported (origin top-left).
+class Touch {
+ public:
+  Touch(int id, Vec2 view, Vec2 canvas) : id_(id), view_(view), location_(canvas) {}
+  int getId() const { return id_; }
+  Vec2 getLocation() const { return location_; }
+  Vec2 getLocationInView() const { return view_; }
+  Vec2 getPreviousLocation() const { return previous_; }
+  Vec2 getStartLocation() const { return start_; }
+  void update(Vec2 view, Vec2 canvas) { previous_ = location_; view_ = view; location_ = canvas; }
+  void setStart(Vec2 p) { start_ = previous_ = p; }
+
+ private:
+  int id_;
+  Vec2 view_, location_, previous_, start_;
+};
+
+using TouchList = std::vector<Touch*>;
+
+class Scene : public Node {
+ public:
+  static std::shared_ptr<Scene> create();
+  std::string typeName() const override { return "Scene"; }
+  // Class name of the first child layer (the screen), "" when none.
+  std::string rootLayerName() const;
+};
+
+class Layer : public Node {
+ public:
+  static std::shared_ptr<Layer> create();
+  Layer();
+  std::string typeName() const override { return "Layer"; }
+
+  void setTouchEnabled(bool on) { touchEnabled_ = on; }
+  bool isTouchEnabled() const { return touchEnabled_; }
+  void setKeypadEnabled(bool on) { keypadEnabled_ = on; }
+  bool isKeypadEnabled() const { return keypadEnabled_; }
+
+  // Multi-touch set delegate.
+  virtual void onTouchesBegan(const TouchList& touches) { (void)touches; }
+  virtual void onTouchesMoved(const TouchList& touches) { (void)touches; }
+  virtual void onTouchesEnded(const TouchList& touches) { (void)touches; }
+  virtual void onTouchesCancelled(const TouchList& touches) { onTouchesEnded(touches); }
+  // Back-key delegate.
+  virtual void onKeyBack() {}
+
+ private:
+  bool touchEnabled_ = false;
+  bool keypadEnabled_ = false;
+};
+
+// A layer filled with one colour (used by transitions and popups' dimming).
+class LayerColor : public Layer {
+ public:
+  static std::shared_ptr<LayerColor> create(Color4B color, float w, float h);
+  std::string typeName() const override { return "LayerColor"; }
+  void draw(DrawList& out, const Affine& toWorld, uint8_t opacity, Color3B color) override;
+};
+
+}  // namespace eng

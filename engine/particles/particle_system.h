@@ -1,0 +1,54 @@
+// Particle emitters read from XML property-list (".plist") files in the
+// common particle-designer layout (gravity and radius modes). Particles use
+// the shared seeded random source, so runs repeat exactly.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/texture.h"
+
+namespace eng {
+
+struct EmitterConfig;  // parsed plist values
+
+class ParticleSystem : public Node {
+ public:
+  // A missing or malformed file logs one line and gives a system that
+  // emits nothing (and, when set to, removes itself).
+  static std::shared_ptr<ParticleSystem> create(const std::string& plistFile);
+  ~ParticleSystem() override;
+  std::string typeName() const override { return "ParticleSystem"; }
+  std::string imageFile() const override { return file_; }
+
+  // Starts emitting from the beginning (clears live particles).
+  void resetSystem();
+  // Stops emitting; live particles finish their lives.
+  void stopSystem();
+  bool isActive() const { return active_; }
+  void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+  bool isAutoRemoveOnFinish() const { return autoRemove_; }
+  size_t getParticleCount() const;
+  int getTotalParticles() const;
+  float getDuration() const;  // -1 endless
+  bool loaded() const { return config_ != nullptr; }
+
+  // Advances the simulation (scheduled every frame while running).
+  void advance(float dt);
+  void draw(DrawList& out, const Affine& toWorld, uint8_t opacity, Color3B color) override;
+  void onEnter() override;
+
+ private:
+  struct Particle;
+  std::string file_;
+  std::shared_ptr<EmitterConfig> config_;
+  std::shared_ptr<Texture> texture_;
+  std::vector<Particle>* particles_ = nullptr;
+  bool active_ = false;
+  bool autoRemove_ = false;
+  float elapsed_ = 0, emitCounter_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+// Persistent key-value store with bool, int, float and string values. The
+// real store is an SQLite file in the writable directory; every set is
+// durable when it returns (flush is kept for callers that ask for it).
+// A store file that cannot be opened or is corrupt is moved aside (to
+// "<file>.corrupt-<n>") with one log line, and a fresh store is used.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+  // A key never written reads as false / 0 / 0.0 / "" (or the default).
+  virtual bool getBool(const std::string& key, bool def = false) = 0;
+  virtual int getInt(const std::string& key, int def = 0) = 0;
+  virtual float getFloat(const std::string& key, float def = 0) = 0;
+  virtual std::string getString(const std::string& key, const std::string& def = "") = 0;
+  virtual void setBool(const std::string& key, bool v) = 0;
+  virtual void setInt(const std::string& key, int v) = 0;
+  virtual void setFloat(const std::string& key, float v) = 0;
+  virtual void setString(const std::string& key, const std::string& v) = 0;
+  virtual void flush() = 0;
+};
+
+// Opens (or creates) the store file. Never fails: falls back to a fresh
+// file after moving a bad one aside, and to memory when the directory is
+// not writable.
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+// A store that lives in memory only (tests).
+std::unique_ptr<KeyValueStore> openMemoryStore();
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+// The headless harness: plays the game through the host entry points with a
+// fixed 1/60 s frame, feeds touches in as view pixels (so the game's own
+// conversion runs), records the trace in memory (and to a file when asked),
+// and finds nodes by the image they show. The merrymend runner and the
+// GoogleTest tests both drive the game through this one class.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/base/trace.h"
+
+namespace eng {
+class Node;
+class HeadlessAudio;
+}  // namespace eng
+
+namespace mm {
+
+struct HarnessOptions {
+  uint64_t seed = 1;
+  std::string assetDir;      // "" = the generated default pack
+  std::string dataDir;       // "" = a fresh temporary directory (removed at the end)
+  std::string language;      // "" = from LANG, else "en"
+  int surfaceW = 768, surfaceH = 1024;
+  std::string analyticsUrl;  // "" = build setting / MM_ANALYTICS_URL environment variable
+  std::string traceFile;     // "" = trace kept in memory only
+  bool logToStderr = true;
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessOptions options = {});
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // Library loaded, surface created (which runs launch completion).
+  void launch();
+  // Runs whole frames until `seconds` of game time have passed.
+  void wait(double seconds);
+  void frame();
+  double time() const;
+
+  // Canvas points (768 x 1024, origin bottom-left).
+  void down(eng::Vec2 p, int id = 0);
+  void move(eng::Vec2 p, int id = 0);
+  void up(eng::Vec2 p, int id = 0);
+  void tap(eng::Vec2 p);
+  void drag(eng::Vec2 from, eng::Vec2 to, int steps = 10, double seconds = 0.5);
+  void back();
+  void background();
+  void foreground();
+  void surface(int w, int h);
+  void viewScale(const std::string& text);
+
+  // The k-th (from 0, drawing order) visible node showing `image`.
+  eng::Node* findByImage(const std::string& image, int k = 0) const;
+  // Canvas centre of its bounding box (plus offset); nullopt when absent.
+  std::optional<eng::Vec2> pointOf(const std::string& image, int k = 0,
+                                   eng::Vec2 offset = {}) const;
+  eng::trace::Json dumpTree() const;
+  void dump();  // tree into the trace
+
+  const std::vector<eng::trace::Json>& trace() const;
+  // Trace lines with this "ev" (optionally since game time t0).
+  std::vector<eng::trace::Json> events(const std::string& ev, double t0 = -1) const;
+  eng::HeadlessAudio& audio();
+  const std::string& dataDir() const;
+  const std::string& assetDir() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The merrymend --headless program (options and script of the README).
+// Returns the process exit code.
+int runHeadless(int argc, char** argv);
+
+}  // namespace mm
