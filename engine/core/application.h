@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace eng {
 
@@ -32,6 +33,10 @@ void surfaceCreated(int widthPx, int heightPx);
 // 4. / 5.
 void enterBackground();
 void enterForeground();
+// The device language as a two-letter code ("en", "fr", ...), set by the
+// host before launch; "en" when never set.
+void setDeviceLanguage(const std::string& code);
+const std::string& deviceLanguage();
 // Drops the application (end of process or of a test).
 void shutdown();
 bool launched();

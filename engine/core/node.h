@@ -63,6 +63,12 @@ class Node : public std::enable_shared_from_this<Node> {
   void setSkewY(float deg) { skewY_ = deg; dirty(); }
   float getSkewX() const { return skewX_; }
   float getSkewY() const { return skewY_; }
+  // Layers and scenes: the position places the node's origin (not its
+  // anchor), while scale and rotation still pivot about the anchor. A layer
+  // at (0,0) thus covers the canvas, and with anchor (0.5,1) a vertical
+  // scale keeps its top edge in place. nodeToParentTransform honours it.
+  void setIgnoreAnchorPointForPosition(bool on) { ignoreAnchorForPosition_ = on; dirty(); }
+  bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
   // Parent space <- node space.
   Affine nodeToParentTransform() const;
@@ -184,6 +190,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
  protected:
   void dirty() {}
+  bool ignoreAnchorForPosition_ = false;  // see setIgnoreAnchorPointForPosition
 
  private:
   friend class Director;
