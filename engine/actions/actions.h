@@ -34,6 +34,7 @@ class MoveBy : public IntervalAction {
   ActionPtr reverse() const override;
  protected:
   Vec2 start_, delta_;
+  Vec2 previous_;  // where the last update put the target (moves stack)
 };
 
 class JumpBy : public IntervalAction {
@@ -47,6 +48,7 @@ class JumpBy : public IntervalAction {
   Vec2 start_, delta_;
   float height_ = 0;
   int jumps_ = 1;
+  Vec2 previous_;  // where the last update put the target (moves stack)
 };
 
 class JumpTo : public JumpBy {

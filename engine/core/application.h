@@ -24,7 +24,12 @@ class Application {
 // Defined by the game.
 std::unique_ptr<Application> createApplication();
 
+using ApplicationFactory = std::unique_ptr<Application> (*)();
+
 namespace host {
+// Which application launch completion creates. Hosts pass the game's
+// createApplication; the runtime itself never names the game.
+void setApplicationFactory(ApplicationFactory factory);
 // 1. library loaded: reports the native-interface version (0x00010004 = 1.4).
 int libraryLoaded();
 // 2. rendering surface created (first time: sets the frame size, creates

@@ -129,6 +129,8 @@ class Director {
     std::unique_ptr<Touch> touch;
     Menu* menu = nullptr;      // claimed by a menu
     std::weak_ptr<Node> menuRef;
+    // Layers that took the touch when it began (topmost first).
+    std::vector<std::weak_ptr<Node>> layers;
   };
   std::map<int, ActiveTouch> touches_;
 

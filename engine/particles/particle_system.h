@@ -34,6 +34,10 @@ class ParticleSystem : public Node {
   int getTotalParticles() const;
   float getDuration() const;  // -1 endless
   bool loaded() const { return config_ != nullptr; }
+  // The texture every particle shows (from textureFileName, or the image
+  // embedded in the file); callers may swap it.
+  void setTexture(const std::shared_ptr<Texture>& tex);
+  const std::shared_ptr<Texture>& getTexture() const { return texture_; }
 
   // Advances the simulation (scheduled every frame while running).
   void advance(float dt);
@@ -42,12 +46,16 @@ class ParticleSystem : public Node {
 
  private:
   struct Particle;
+  void loadTexture();
+  void addParticle(Vec2 origin);
+  Vec2 emissionOrigin() const;
   std::string file_;
   std::shared_ptr<EmitterConfig> config_;
   std::shared_ptr<Texture> texture_;
-  std::vector<Particle>* particles_ = nullptr;
+  std::unique_ptr<std::vector<Particle>> particles_;
   bool active_ = false;
   bool autoRemove_ = false;
+  bool removing_ = false;
   float elapsed_ = 0, emitCounter_ = 0;
 };
 

@@ -4,6 +4,7 @@
 // every node built from it and outlives them.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class Atlas;
 struct SkeletonData;
 struct BoneData;
 struct SlotData;
+struct RegionAttachment;
 
 // Reads an atlas file from the asset pack; null (and one log line) when the
 // file is unreadable or malformed.
@@ -47,8 +49,12 @@ struct Slot {
   Bone* bone = nullptr;
   float r = 1, g = 1, b = 1, a = 1;  // colour, a = alpha
   std::string attachmentName;        // "" = none
-  // An attachment made from a whole image file (set by setSlotImage).
+  // An attachment made from a whole image file (set by setSlotImage /
+  // setSlotImageAt): placed at imageX, imageY with imageRotation in bone
+  // space, its quad shifted by imageOffset pixels.
   std::shared_ptr<Texture> imageAttachment;
+  float imageX = 0, imageY = 0, imageRotation = 0;
+  Vec2 imageOffset;
   const std::string& name() const;
 };
 
@@ -58,6 +64,9 @@ struct TrackEntry {
   float time = 0;      // seconds into the animation
   float duration = 0;  // of the animation
   float delay = 0;     // before a queued entry starts
+  // Time of the entry before this one at which this one takes over (fixed
+  // once the entry before it is playing; -1 until then).
+  float startAt = -1;
 };
 
 class SkeletonAnimation : public Node {
@@ -85,6 +94,10 @@ class SkeletonAnimation : public Node {
   void clearTracks();
   void clearTrack(int track);
   TrackEntry* getCurrent(int track = 0);
+  // The entry queued right after the current one (null when none).
+  TrackEntry* getNext(int track = 0);
+  // Entries waiting after the current one.
+  size_t queuedCount(int track = 0) const;
   void setTimeScale(float s) { timeScale_ = s; }
   float getTimeScale() const { return timeScale_; }
 
@@ -101,6 +114,10 @@ class SkeletonAnimation : public Node {
   bool setAttachment(const std::string& slot, const std::string& attachment);
   // Shows a whole image file as the slot's attachment, centred on its bone.
   bool setSlotImage(const std::string& slot, const std::string& imageFile);
+  // Shows a whole image file where the slot's current attachment sits (its
+  // x, y and rotation; scale 1), shifted by `offset` whole pixels inside its
+  // box. False when the slot or the image is missing.
+  bool setSlotImageAt(const std::string& slot, const std::string& imageFile, Vec2 offset);
   // Duration of an animation by name, 0 when missing.
   float animationDuration(const std::string& name) const;
   std::vector<std::pair<std::string, float>> animations() const;
@@ -108,6 +125,11 @@ class SkeletonAnimation : public Node {
 
   // Box of every visible region attachment, in node space.
   Rect skeletonBounds() const;
+  // Where the skeleton's origin (root bone space 0,0) lies in node space.
+  // The node's content size and anchor are set from the set-up pose bounds
+  // so that getBoundingBox() covers the skeleton; the origin then sits at
+  // the anchor, i.e. at the node's position.
+  Vec2 skeletonOrigin() const { return origin_; }
 
   // Advances the tracks and poses the bones (scheduled every frame while
   // the node runs; tests may call it directly).
@@ -119,14 +141,23 @@ class SkeletonAnimation : public Node {
   void buildPose();
   void applyAnimations();
   void updateWorldTransforms();
+  // queue.front() is the current entry; a deque keeps TrackEntry pointers
+  // valid while entries are queued behind.
+  struct Track {
+    std::deque<TrackEntry> queue;
+  };
+  void promoteQueued(Track& t);
+  const RegionAttachment* attachmentOf(const Slot& s) const;
+  // Corners (bl, br, tl, tr) of what a slot shows, node space; false if none.
+  bool slotQuad(const Slot& s, Vec2 out[4], float uv[8]) const;
   std::shared_ptr<SkeletonData> data_;
   std::string jsonFile_;
   std::vector<Bone> bones_;
   std::vector<Slot> slots_;
   std::vector<Slot*> drawOrder_;
-  struct Track { std::vector<TrackEntry> queue; };
   std::vector<Track> tracks_;
   float timeScale_ = 1;
+  Vec2 origin_;
 };
 
 }  // namespace eng

@@ -1,0 +1,761 @@
+#!/usr/bin/env python3
+"""Builds the default asset pack of Merry Mend from the manifest.
+
+    python3 assets/generate.py --out BUILD/assets [--jobs N] [--force]
+
+Every file the game loads is declared in assets/manifest/*.json together
+with its recipe: placeholder drawings (size, shape, colour, outline, label),
+spoken prompts, synthesized effects and music loops, particle emitters,
+skeletons with their atlas, fonts and the translation table. A file is only
+rebuilt when the hash of its recipe (and of the generator version) differs
+from the stamp kept in OUT/.stamps/. Files that a previous run wrote but the
+manifest no longer lists are removed. Nothing is written outside OUT.
+"""
+
+import argparse
+import copy
+import hashlib
+import itertools
+import json
+import math
+import multiprocessing
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+GENERATOR_VERSION = "5"
+HERE = os.path.dirname(os.path.abspath(__file__))
+MANIFEST_DIR = os.path.join(HERE, "manifest")
+LABEL_FONTS = [
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+]
+SAMPLE_RATE = "22050"
+
+
+class PackError(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- manifest
+
+
+def expand_pattern(entry):
+    """Yields (name, substitutions) for a printf-style pattern entry."""
+    ranges = entry["ranges"]
+    values = []
+    for r in ranges:
+        if isinstance(r, list) and len(r) == 2 and all(isinstance(v, int) for v in r):
+            values.append(list(range(r[0], r[1] + 1)))
+        elif isinstance(r, dict) and "values" in r:
+            values.append(list(r["values"]))
+        else:
+            raise PackError("bad range %r in pattern %s" % (r, entry["pattern"]))
+    for combo in itertools.product(*values):
+        yield entry["pattern"] % combo, combo
+
+
+def substitute(value, combo):
+    """Fills %d placeholders of strings inside a recipe."""
+    if isinstance(value, str) and "%" in value:
+        try:
+            return value % combo
+        except TypeError:
+            return value % combo[: value.count("%d")]
+    if isinstance(value, list):
+        return [substitute(v, combo) for v in value]
+    if isinstance(value, dict):
+        return {k: substitute(v, combo) for k, v in value.items()}
+    return value
+
+
+def per_value(recipe, combo):
+    """A recipe may override fields per pattern value ("by_value": {"3": {...}})."""
+    recipe = dict(recipe)
+    overrides = recipe.pop("by_value", {})
+    key = "-".join(str(c) for c in combo)
+    if key in overrides:
+        recipe.update(overrides[key])
+    return recipe
+
+
+def load_manifest(manifest_dir):
+    """Returns {"images": {name: recipe}, ...} merged over every group file."""
+    groups = sorted(f for f in os.listdir(manifest_dir) if f.endswith(".json"))
+    if not groups:
+        raise PackError("no manifest files in " + manifest_dir)
+    kinds = ("images", "sounds", "particles", "skeletons", "fonts", "plists")
+    merged = {k: {} for k in kinds}
+    templates = {}
+    raw = []
+    for g in groups:
+        with open(os.path.join(manifest_dir, g), encoding="utf-8") as fh:
+            try:
+                data = json.load(fh)
+            except json.JSONDecodeError as e:
+                raise PackError("%s: %s" % (g, e))
+        raw.append((g, data))
+        templates.update(data.get("skeleton_templates", {}))
+    for g, data in raw:
+        for kind in kinds:
+            for name, recipe in data.get(kind, {}).items():
+                if name in merged[kind]:
+                    raise PackError("%s: %s declared twice" % (g, name))
+                merged[kind][name] = dict(recipe, group=g)
+            for entry in data.get(kind[:-1] + "_patterns", []):
+                for name, combo in expand_pattern(entry):
+                    if name in merged[kind]:
+                        raise PackError("%s: %s declared twice" % (g, name))
+                    r = substitute(per_value(entry["recipe"], combo), combo)
+                    merged[kind][name] = dict(r, group=g)
+    for name, rec in merged["skeletons"].items():
+        if "template" in rec:
+            if rec["template"] not in templates:
+                raise PackError("%s: unknown skeleton template %s" % (name, rec["template"]))
+            merged["skeletons"][name] = apply_template(templates[rec["template"]], rec)
+    return merged
+
+
+def apply_template(template, rec):
+    """A skeleton made from a shared template with its own colours and parts.
+
+    rec may give: "who" (replaces {who} in labels), "recolour" {slot: colour},
+    "drop_slots" [names], "extra_slots" [slot, optionally "before": name],
+    "bone_overrides" {bone: {field: value}}, and any top-level field.
+    """
+    base = copy.deepcopy(template)
+    skip = ("template", "who", "recolour", "drop_slots", "extra_slots", "bone_overrides")
+    for b in base["bones"]:
+        b.update(rec.get("bone_overrides", {}).get(b["name"], {}))
+    slots = [s for s in base["slots"] if s["name"] not in rec.get("drop_slots", [])]
+    for extra in rec.get("extra_slots", []):
+        extra = dict(extra)
+        before = extra.pop("before", None)
+        names = [s["name"] for s in slots]
+        slots.insert(names.index(before) if before in names else len(slots), extra)
+    who = rec.get("who", "")
+    for s in slots:
+        d = s.get("draw")
+        if d is None:
+            continue
+        if s["name"] in rec.get("recolour", {}):
+            d["colour"] = rec["recolour"][s["name"]]
+        if "label" in d:
+            d["label"] = d["label"].replace("{who}", who)
+    base["slots"] = slots
+    base.update({k: v for k, v in rec.items() if k not in skip})
+    return base
+
+
+# ---------------------------------------------------------------- drawing
+
+
+_font_cache = {}
+
+
+def label_font(size):
+    from PIL import ImageFont
+
+    size = max(6, int(size))
+    if size not in _font_cache:
+        for path in LABEL_FONTS:
+            if os.path.exists(path):
+                _font_cache[size] = ImageFont.truetype(path, size)
+                break
+        else:
+            raise PackError("no label font found (install fonts-dejavu-core)")
+    return _font_cache[size]
+
+
+def parse_colour(text, alpha=255):
+    text = text.lstrip("#")
+    if len(text) == 6:
+        return (int(text[0:2], 16), int(text[2:4], 16), int(text[4:6], 16), alpha)
+    if len(text) == 8:
+        return tuple(int(text[i : i + 2], 16) for i in (0, 2, 4, 6))
+    raise PackError("bad colour " + text)
+
+
+def darker(c, f=0.55):
+    return (int(c[0] * f), int(c[1] * f), int(c[2] * f), 255)
+
+
+def text_colour(fill):
+    lum = 0.299 * fill[0] + 0.587 * fill[1] + 0.114 * fill[2]
+    return (20, 20, 20, 255) if lum > 140 else (255, 255, 255, 255)
+
+
+def draw_label(draw, box, text, fill, colour=None):
+    """Centres a short label inside box, wrapping words and shrinking to fit."""
+    if not text:
+        return
+    x0, y0, x1, y1 = box
+    w, h = max(4, x1 - x0), max(4, y1 - y0)
+    words = text.split()
+    best = None
+    for size in range(min(int(h * 0.45), 48), 5, -1):
+        font = label_font(size)
+        lines, cur = [], ""
+        for word in words:
+            trial = (cur + " " + word).strip()
+            if draw.textlength(trial, font=font) <= w * 0.92 or not cur:
+                cur = trial
+            else:
+                lines.append(cur)
+                cur = word
+        lines.append(cur)
+        lh = size * 1.15
+        if lh * len(lines) <= h * 0.92 and all(draw.textlength(l, font=font) <= w * 0.95 for l in lines):
+            best = (font, lines, lh)
+            break
+    if best is None:
+        best = (label_font(6), [text], 7)
+    font, lines, lh = best
+    ink = colour or text_colour(fill)
+    top = y0 + (h - lh * len(lines)) / 2
+    for i, line in enumerate(lines):
+        tw = draw.textlength(line, font=font)
+        draw.text((x0 + (w - tw) / 2, top + i * lh), line, font=font, fill=ink)
+
+
+def shape_polygon(shape, x0, y0, x1, y1):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    rx, ry = (x1 - x0) / 2, (y1 - y0) / 2
+    if shape == "triangle":
+        return [(cx, y0), (x1, y1), (x0, y1)]
+    if shape == "diamond":
+        return [(cx, y0), (x1, cy), (cx, y1), (x0, cy)]
+    if shape == "star":
+        pts = []
+        for i in range(10):
+            a = -math.pi / 2 + i * math.pi / 5
+            r = 1.0 if i % 2 == 0 else 0.45
+            pts.append((cx + rx * r * math.cos(a), cy + ry * r * math.sin(a)))
+        return pts
+    if shape == "arrow":  # points up; the tip is the middle of the top edge
+        return [(cx, y0), (x1, y0 + ry), (cx + rx * 0.4, y0 + ry), (cx + rx * 0.4, y1),
+                (cx - rx * 0.4, y1), (cx - rx * 0.4, y0 + ry), (x0, y0 + ry)]
+    if shape == "hand":  # a pointing finger: tip at the top-left corner
+        return [(x0, y0), (x0 + rx * 0.5, y0), (x0 + rx * 0.6, y0 + ry * 0.8), (x1, y0 + ry * 0.9),
+                (x1, y1), (x0 + rx * 0.3, y1), (x0, y0 + ry * 0.9)]
+    return None
+
+
+def draw_image(recipe):
+    from PIL import Image, ImageDraw
+
+    w, h = recipe["size"]
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    fill = parse_colour(recipe.get("colour", "#c0c0c0"), recipe.get("alpha", 255))
+    outline = parse_colour(recipe["outline"]) if "outline" in recipe else darker(fill)
+    ow = recipe.get("outline_width", max(1, min(w, h) // 40 + 1))
+    shape = recipe.get("shape", "rect")
+    box = (ow // 2, ow // 2, w - 1 - ow // 2, h - 1 - ow // 2)
+    if shape == "rect":
+        d.rectangle(box, fill=fill, outline=outline, width=ow)
+    elif shape == "round":
+        d.rounded_rectangle(box, radius=max(2, min(w, h) // 5), fill=fill, outline=outline, width=ow)
+    elif shape in ("circle", "ellipse"):
+        d.ellipse(box, fill=fill, outline=outline, width=ow)
+    elif shape == "ring":
+        d.ellipse(box, outline=fill, width=max(3, min(w, h) // 8))
+    elif shape == "line":
+        pts = [tuple(p) for p in recipe["points"]]
+        d.line(pts, fill=outline, width=recipe.get("line_width", 10) + 4, joint="curve")
+        d.line(pts, fill=fill, width=recipe.get("line_width", 10), joint="curve")
+    elif shape == "none":
+        pass
+    else:
+        poly = shape_polygon(shape, *box)
+        if poly is None:
+            raise PackError("unknown shape " + shape)
+        d.polygon(poly, fill=fill, outline=outline)
+        d.line(poly + [poly[0]], fill=outline, width=ow)
+    if "hole" in recipe:  # a transparent opening, [cx, cy, rx, ry] in pixels
+        cx, cy, rx, ry = recipe["hole"]
+        mask = Image.new("L", (w, h), 0)
+        ImageDraw.Draw(mask).ellipse((cx - rx, cy - ry, cx + rx, cy + ry), fill=255)
+        img.paste((0, 0, 0, 0), (0, 0), mask)
+        d = ImageDraw.Draw(img)
+        d.ellipse((cx - rx, cy - ry, cx + rx, cy + ry), outline=outline, width=2)
+    for m in recipe.get("marks", []):  # small dots that show a tool's working point
+        mx, my = m["at"]
+        r = m.get("r", 6)
+        c = parse_colour(m.get("colour", "#ff0000"))
+        if m.get("shape") == "ring":
+            d.ellipse((mx - r, my - r, mx + r, my + r), outline=c, width=3)
+        else:
+            d.ellipse((mx - r, my - r, mx + r, my + r), fill=c, outline=darker(c))
+    if recipe.get("label", "") and shape != "none":
+        lb = recipe.get("label_box")
+        if lb:
+            lbox = (lb[0] * w, lb[1] * h, lb[2] * w, lb[3] * h)
+        else:
+            inset = 0.18 if shape in ("circle", "ellipse", "star", "diamond", "triangle", "ring") else 0.06
+            lbox = (w * inset, h * inset, w * (1 - inset), h * (1 - inset))
+        draw_label(d, lbox, recipe["label"], fill,
+                   parse_colour(recipe["label_colour"]) if "label_colour" in recipe else None)
+    return img
+
+
+def write_image(path, recipe):
+    img = draw_image(recipe)
+    img.save(path, format="PNG", optimize=False)
+
+
+# ---------------------------------------------------------------- sounds
+
+
+def run(args):
+    res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if res.returncode != 0:
+        raise PackError("%s failed (%d): %s" % (args[0], res.returncode, res.stderr.decode(errors="replace").strip()))
+
+
+def write_sound(path, recipe, tmpdir):
+    wav = os.path.join(tmpdir, "tone.wav")
+    kind = recipe["kind"]
+    if kind == "speech":
+        args = ["espeak-ng", "-v", recipe.get("voice", "en-us+f3"), "-s", str(recipe.get("speed", 150)),
+                "-w", wav, recipe["text"]]
+        run(args)
+    elif kind in ("effect", "music"):
+        run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
+    else:
+        raise PackError("unknown sound kind " + kind)
+    run(["lame", "--quiet", "-b", str(recipe.get("bitrate", 64)), wav, path])
+
+
+# ---------------------------------------------------------------- particles
+
+PARTICLE_DEFAULTS = {
+    "maxParticles": 60, "duration": 0.3, "angle": 90, "angleVariance": 180,
+    "speed": 200, "speedVariance": 60, "gravityx": 0, "gravityy": -200,
+    "emitterType": 0, "particleLifespan": 0.8, "particleLifespanVariance": 0.3,
+    "startColorRed": 1, "startColorGreen": 1, "startColorBlue": 1, "startColorAlpha": 1,
+    "startColorVarianceRed": 0, "startColorVarianceGreen": 0, "startColorVarianceBlue": 0,
+    "startColorVarianceAlpha": 0,
+    "finishColorRed": 1, "finishColorGreen": 1, "finishColorBlue": 1, "finishColorAlpha": 0,
+    "finishColorVarianceRed": 0, "finishColorVarianceGreen": 0, "finishColorVarianceBlue": 0,
+    "finishColorVarianceAlpha": 0,
+    "startParticleSize": 24, "startParticleSizeVariance": 8, "finishParticleSize": 8,
+    "finishParticleSizeVariance": 0, "rotationStart": 0, "rotationStartVariance": 0,
+    "rotationEnd": 180, "rotationEndVariance": 0,
+    "sourcePositionx": 0, "sourcePositiony": 0,
+    "sourcePositionVariancex": 10, "sourcePositionVariancey": 10,
+    "radialAcceleration": 0, "radialAccelVariance": 0,
+    "tangentialAcceleration": 0, "tangentialAccelVariance": 0,
+    "blendFuncSource": 770, "blendFuncDestination": 1,
+    "maxRadius": 100, "maxRadiusVariance": 0, "minRadius": 0, "minRadiusVariance": 0,
+    "rotatePerSecond": 0, "rotatePerSecondVariance": 0,
+}
+
+
+def plist_value(v, indent):
+    pad = "\t" * indent
+    if isinstance(v, bool):
+        return pad + ("<true/>" if v else "<false/>")
+    if isinstance(v, int):
+        return pad + "<integer>%d</integer>" % v
+    if isinstance(v, float):
+        return pad + "<real>%s</real>" % repr(v)
+    if isinstance(v, str):
+        return pad + "<string>%s</string>" % xml_escape(v)
+    if isinstance(v, list):
+        inner = "\n".join(plist_value(x, indent + 1) for x in v)
+        return pad + "<array>\n" + inner + "\n" + pad + "</array>"
+    if isinstance(v, dict):
+        lines = [pad + "<dict>"]
+        for k in v:  # insertion order: the manifest's order, stable
+            lines.append(pad + "\t<key>%s</key>" % xml_escape(k))
+            lines.append(plist_value(v[k], indent + 1))
+        lines.append(pad + "</dict>")
+        return "\n".join(lines)
+    raise PackError("cannot write %r to a plist" % (v,))
+
+
+def xml_escape(s):
+    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def plist_document(root):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+            '"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
+            '<plist version="1.0">\n' + plist_value(root, 0) + "\n</plist>\n")
+
+
+def write_particle(path, recipe):
+    values = dict(PARTICLE_DEFAULTS)
+    for k, v in recipe.items():
+        if k not in ("group", "note"):
+            values[k] = v
+    if "textureFileName" not in values:
+        raise PackError(os.path.basename(path) + ": particle needs textureFileName")
+    ordered = {k: values[k] for k in sorted(values)}
+    with open(path, "w", encoding="utf-8") as fh:
+        fh.write(plist_document(ordered))
+
+
+# ---------------------------------------------------------------- translations
+
+# Language codes by language index, as the game maps device languages.
+LANGUAGE_CODES = ("ad af ar be bg bn bs ca cs da de el em en eo es et fa fi fr he hi hr hu id it ja "
+                  "ka kn ko lt lv mk mr nl no pa pl pt px ro ru sk sl sq sr sv ta te th tr uk ur vi zh").split()
+
+
+def write_translations(path, recipe):
+    count = recipe.get("languages", 55)
+    english = recipe.get("english_index", 13)
+    table = {}
+    for key in recipe["keys"]:
+        real = recipe.get("translations", {}).get(key, {})
+        row = []
+        for i in range(count):
+            code = LANGUAGE_CODES[i] if i < len(LANGUAGE_CODES) else str(i)
+            if i == english:
+                row.append(key)
+            elif code in real:
+                row.append(real[code])
+            else:
+                row.append("[%s] %s" % (code, key))
+        table[key] = row
+    with open(path, "w", encoding="utf-8") as fh:
+        fh.write(plist_document(table))
+
+
+# ---------------------------------------------------------------- skeletons
+
+MOOD_MOTION = {
+    # mood: (head rotate amplitude, body bob, speed factor, head tilt bias)
+    "idle": (3, 6, 1.0, 0),
+    "sad": (4, -10, 0.6, -8),
+    "pain": (9, -6, 3.0, 0),
+    "happy": (6, 24, 2.0, 4),
+    "weird": (14, 4, 1.5, 0),
+    "wonder": (5, 16, 1.0, 10),
+    "tired": (3, -14, 0.5, -12),
+    "tap": (10, 40, 2.0, 0),
+    "move": (8, 20, 1.5, 0),
+}
+
+
+def keyframes(duration, values, key):
+    n = len(values)
+    out = []
+    for i, v in enumerate(values):
+        t = round(duration * i / (n - 1), 4) if n > 1 else 0
+        if key == "rotate":
+            out.append({"time": t, "angle": round(v, 3)})
+        else:
+            out.append({"time": t, "x": round(v[0], 3), "y": round(v[1], 3)})
+    return out
+
+
+def mood_animation(anim, bones, scale):
+    """Turns a mood shorthand into moving keys on the skeleton's bones."""
+    d = float(anim["duration"])
+    mood = anim.get("mood", "idle")
+    amp, bob, speed, tilt = MOOD_MOTION[mood]
+    look = anim.get("look", [0, 0])
+    steps = max(4, int(4 * speed))
+    out = {}
+    names = {b["name"] for b in bones}
+    body = anim.get("body_bone", "body" if "body" in names else None)
+    head = anim.get("head_bone", "head" if "head" in names else None)
+    if body:
+        ys = [0] + [bob * scale * (1 if i % 2 else 0.3) for i in range(1, steps)] + [0]
+        out[body] = {"translate": keyframes(d, [(0, y) for y in ys], "translate")}
+    if head:
+        rs = [0] + [tilt + amp * (1 if i % 2 else -1) - look[0] * 6 for i in range(1, steps)] + [0]
+        tr = [(0, 0)] + [(look[0] * 18 * scale, look[1] * 14 * scale)] * (steps - 1) + [(0, 0)]
+        out[head] = {"rotate": keyframes(d, rs, "rotate"), "translate": keyframes(d, tr, "translate")}
+    for eye in anim.get("eyes", []):
+        if eye in names:
+            tr = [(0, 0)] + [(look[0] * 8 * scale, look[1] * 8 * scale)] * 2 + [(0, 0)]
+            out[eye] = {"translate": keyframes(d, tr, "translate")}
+    for arm in anim.get("arms", []):
+        if arm in names:
+            rs = [0] + [amp * 2 * (1 if i % 2 else -1) for i in range(1, steps)] + [0]
+            out[arm] = {"rotate": keyframes(d, rs, "rotate")}
+    for bname, keys in anim.get("bones", {}).items():  # explicit keys win
+        entry = out.setdefault(bname, {})
+        for k, vals in keys.items():
+            entry[k] = keyframes(d, vals if k == "rotate" else [tuple(v) for v in vals], k)
+    return {"bones": out}
+
+
+def pack_regions(sizes, pad=2):
+    """Shelf packing; returns positions and the page size (powers of two)."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], i))
+    for page_w in (256, 512, 1024, 2048, 4096):
+        pos, x, y, shelf = {}, pad, pad, 0
+        ok = True
+        for i in order:
+            w, h = sizes[i]
+            if w + 2 * pad > page_w:
+                ok = False
+                break
+            if x + w + pad > page_w:
+                x, y = pad, y + shelf + pad
+                shelf = 0
+            pos[i] = (x, y)
+            x += w + pad
+            shelf = max(shelf, h)
+        if not ok:
+            continue
+        need_h = y + shelf + pad
+        page_h = 1 << max(6, (need_h - 1).bit_length())
+        if page_h <= 4096:
+            return pos, (page_w, page_h)
+    raise PackError("attachments do not fit on one atlas page")
+
+
+def write_skeleton(paths, name, recipe):
+    from PIL import Image
+
+    json_path, atlas_path, page_path = paths
+    page_name = recipe.get("page", name + ".png")
+    scale = recipe.get("motion_scale", 1.0)
+    bones = recipe["bones"]
+    slots = recipe["slots"]
+    # attachments: one region per slot, drawn on the atlas page
+    regions = []
+    for s in slots:
+        att = s.get("draw")
+        if att is None:
+            continue
+        regions.append((s.get("attachment", s["name"]), att))
+    sizes = [tuple(a["size"]) for _, a in regions]
+    pos, (pw, ph) = pack_regions(sizes)
+    page = Image.new("RGBA", (pw, ph), (0, 0, 0, 0))
+    atlas_lines = [page_name, "size: %d,%d" % (pw, ph), "format: RGBA8888",
+                   "filter: Linear,Linear", "repeat: none"]
+    skin = {}
+    for i, (att_name, att) in enumerate(regions):
+        img = draw_image(att)
+        page.paste(img, pos[i])
+        w, h = sizes[i]
+        atlas_lines += [att_name, "  rotate: false", "  xy: %d, %d" % pos[i], "  size: %d, %d" % (w, h),
+                        "  orig: %d, %d" % (w, h), "  offset: 0, 0", "  index: -1"]
+    for s in slots:
+        if s.get("draw") is None:
+            continue
+        att_name = s.get("attachment", s["name"])
+        att = s["draw"]
+        at = att.get("at", [0, 0])
+        skin.setdefault(s["name"], {})[att_name] = {
+            "x": at[0], "y": at[1], "rotation": att.get("rotation", 0),
+            "width": att["size"][0], "height": att["size"][1]}
+    out_bones = []
+    for b in bones:
+        ob = {"name": b["name"]}
+        if "parent" in b:
+            ob["parent"] = b["parent"]
+        for k in ("x", "y", "rotation", "length", "scaleX", "scaleY"):
+            if k in b:
+                ob[k] = b[k]
+        out_bones.append(ob)
+    out_slots = []
+    for s in slots:
+        os_ = {"name": s["name"], "bone": s["bone"]}
+        if s.get("draw") is not None and not s.get("empty", False):
+            os_["attachment"] = s.get("attachment", s["name"])
+        out_slots.append(os_)
+    anims = {}
+    for aname, anim in recipe["animations"].items():
+        anims[aname] = mood_animation(dict(recipe.get("animation_defaults", {}), **anim), bones, scale)
+    w, h = recipe.get("bounds", [400, 600])
+    doc = {
+        "skeleton": {"hash": hashlib.sha1(name.encode()).hexdigest()[:12],
+                     "x": -w / 2, "y": 0, "width": w, "height": h, "images": "", "audio": ""},
+        "bones": out_bones,
+        "slots": out_slots,
+        "skins": {"default": skin},
+        "animations": anims,
+    }
+    with open(json_path, "w", encoding="utf-8") as fh:
+        json.dump(doc, fh, separators=(",", ":"))
+        fh.write("\n")
+    with open(atlas_path, "w", encoding="utf-8") as fh:
+        fh.write("\n".join(atlas_lines) + "\n")
+    page.save(page_path, format="PNG")
+
+
+# ---------------------------------------------------------------- fonts
+
+
+def write_font(path, recipe):
+    for src in recipe["source"]:
+        if os.path.exists(src):
+            shutil.copyfile(src, path)
+            return
+    raise PackError("%s: none of the source fonts exist: %s" % (os.path.basename(path), ", ".join(recipe["source"])))
+
+
+# ---------------------------------------------------------------- jobs
+
+
+def recipe_hash(kind, recipe):
+    body = {k: v for k, v in recipe.items() if k not in ("group", "note")}
+    text = json.dumps([GENERATOR_VERSION, kind, body], sort_keys=True)
+    return hashlib.sha256(text.encode()).hexdigest()
+
+
+def build_jobs(manifest):
+    """Each job: (kind, outputs, recipe, hash); outputs are pack file names."""
+    jobs = []
+    for name, r in manifest["images"].items():
+        jobs.append(("image", [name], r))
+    for name, r in manifest["sounds"].items():
+        r = dict(r)
+        if r.get("kind") == "speech" and "text" not in r:
+            r["text"] = os.path.splitext(name)[0].strip()
+        jobs.append(("sound", [name], r))
+    for name, r in manifest["particles"].items():
+        jobs.append(("particle", [name], r))
+    for name, r in manifest["skeletons"].items():
+        jobs.append(("skeleton", [name + ".json", name + ".atlas", r.get("page", name + ".png")], r))
+    for name, r in manifest["fonts"].items():
+        jobs.append(("font", [name], r))
+    for name, r in manifest["plists"].items():
+        jobs.append(("plist", [name], r))
+    out = []
+    seen = {}
+    for kind, outputs, r in jobs:
+        for o in outputs:
+            if o in seen:
+                raise PackError("%s is produced twice (%s and %s)" % (o, seen[o], kind))
+            if "/" in o or o.startswith("."):
+                raise PackError("bad pack file name " + o)
+            seen[o] = kind
+        out.append((kind, outputs, r, recipe_hash(kind, r)))
+    return out
+
+
+def stamp_path(out_dir, name):
+    return os.path.join(out_dir, ".stamps", name + ".stamp")
+
+
+def is_current(out_dir, outputs, h):
+    for o in outputs:
+        try:
+            with open(stamp_path(out_dir, o), encoding="utf-8") as fh:
+                if fh.read().strip() != h:
+                    return False
+        except OSError:
+            return False
+        if not os.path.exists(os.path.join(out_dir, o)):
+            return False
+    return True
+
+
+def run_job(args):
+    out_dir, (kind, outputs, recipe, h), index = args
+    tmpdir = os.path.join(out_dir, ".tmp", "job%d" % index)
+    os.makedirs(tmpdir, exist_ok=True)
+    try:
+        tmp_outputs = [os.path.join(tmpdir, "out%d%s" % (i, os.path.splitext(o)[1])) for i, o in enumerate(outputs)]
+        if kind == "image":
+            write_image(tmp_outputs[0], recipe)
+        elif kind == "sound":
+            write_sound(tmp_outputs[0], recipe, tmpdir)
+        elif kind == "particle":
+            write_particle(tmp_outputs[0], recipe)
+        elif kind == "skeleton":
+            write_skeleton(tmp_outputs, outputs[0][:-5], recipe)
+        elif kind == "font":
+            write_font(tmp_outputs[0], recipe)
+        elif kind == "plist":
+            if recipe.get("kind") != "translations":
+                raise PackError(outputs[0] + ": unknown plist kind")
+            write_translations(tmp_outputs[0], recipe)
+        for tmp, o in zip(tmp_outputs, outputs):
+            os.replace(tmp, os.path.join(out_dir, o))
+            with open(stamp_path(out_dir, o), "w", encoding="utf-8") as fh:
+                fh.write(h + "\n")
+        return None
+    except Exception as e:  # reported by the parent, which fails the run
+        return "%s: %s" % (", ".join(outputs), e)
+    finally:
+        shutil.rmtree(tmpdir, ignore_errors=True)
+
+
+def check_tools(jobs):
+    need = set()
+    for kind, _, r, _ in jobs:
+        if kind == "sound":
+            need.add("lame")
+            need.add("espeak-ng" if r["kind"] == "speech" else "sox")
+    missing = sorted(t for t in need if shutil.which(t) is None)
+    if missing:
+        raise PackError("missing tools: %s (scripts/setup installs espeak-ng, lame and sox)" % ", ".join(missing))
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        raise PackError("python3-pil is not installed")
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", required=True, help="pack directory (created)")
+    ap.add_argument("--manifest", default=MANIFEST_DIR)
+    ap.add_argument("--jobs", type=int, default=0, help="worker processes (default: all cores)")
+    ap.add_argument("--force", action="store_true", help="rebuild every file")
+    a = ap.parse_args(argv)
+    start = time.time()
+    try:
+        out_dir = os.path.abspath(a.out)
+        manifest = load_manifest(a.manifest)
+        jobs = build_jobs(manifest)
+        check_tools(jobs)
+        os.makedirs(os.path.join(out_dir, ".stamps"), exist_ok=True)
+        shutil.rmtree(os.path.join(out_dir, ".tmp"), ignore_errors=True)
+        todo = [j for j in jobs if a.force or not is_current(out_dir, j[1], j[3])]
+        # Files of an earlier manifest that this one no longer lists.
+        wanted = {o for j in jobs for o in j[1]}
+        removed = 0
+        for st in os.listdir(os.path.join(out_dir, ".stamps")):
+            name = st[: -len(".stamp")]
+            if st.endswith(".stamp") and name not in wanted:
+                for p in (os.path.join(out_dir, name), os.path.join(out_dir, ".stamps", st)):
+                    if os.path.exists(p):
+                        os.remove(p)
+                removed += 1
+        # Slow jobs (speech, skeleton pages) first so the pool finishes evenly.
+        weight = {"sound": 0, "skeleton": 1, "image": 2, "particle": 3, "font": 3, "plist": 3}
+        todo.sort(key=lambda j: (weight[j[0]], j[1][0]))
+        errors = []
+        if todo:
+            procs = a.jobs or len(os.sched_getaffinity(0)) or 2
+            args = [(out_dir, j, i) for i, j in enumerate(todo)]
+            if procs > 1 and len(todo) > 1:
+                with multiprocessing.Pool(min(procs, len(todo))) as pool:
+                    for err in pool.imap_unordered(run_job, args, chunksize=4):
+                        if err:
+                            errors.append(err)
+            else:
+                for arg in args:
+                    err = run_job(arg)
+                    if err:
+                        errors.append(err)
+        shutil.rmtree(os.path.join(out_dir, ".tmp"), ignore_errors=True)
+        files = sum(len(j[1]) for j in jobs)
+        regenerated = sum(len(j[1]) for j in todo)
+        extra = ", %d removed" % removed if removed else ""
+        print("assets: %d files, %d regenerated%s (%.1f s)" % (files, regenerated, extra, time.time() - start))
+        if errors:
+            for e in sorted(errors):
+                print("assets: error: " + e, file=sys.stderr)
+            return 1
+        return 0
+    except PackError as e:
+        print("assets: error: %s" % e, file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,62 @@
+// Platform log: one line per call to standard error, the optional hook and
+// the run's trace.
+#include "engine/base/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "engine/base/trace.h"
+
+namespace eng {
+
+namespace {
+struct LogState {
+  std::function<void(const std::string&)> hook;
+  bool toStderr = true;
+};
+LogState& state() {
+  static LogState s;
+  return s;
+}
+}  // namespace
+
+void log(const char* fmt, ...) {
+  if (!fmt) return;
+  va_list args;
+  va_start(args, fmt);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string text;
+  if (n > 0) {
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), fmt, args);
+    text.assign(buf.data(), static_cast<size_t>(n));
+  }
+  va_end(args);
+  logLine(text);
+}
+
+void logLine(const std::string& text) {
+  LogState& s = state();
+  if (s.toStderr) std::fprintf(stderr, "%s\n", text.c_str());
+  if (s.hook) {
+    // A hook that logs would recurse forever; call a copy and ignore nesting.
+    static bool inHook = false;
+    if (!inHook) {
+      inHook = true;
+      auto hook = s.hook;
+      hook(text);
+      inHook = false;
+    }
+  }
+  if (trace::enabled()) trace::emit("log", {{"text", text}});
+}
+
+void setLogHook(std::function<void(const std::string&)> hook) { state().hook = std::move(hook); }
+
+void setLogToStderr(bool on) { state().toStderr = on; }
+
+}  // namespace eng

@@ -1,0 +1,384 @@
+// The frame loop, scene replacement with the round fade, view -> canvas
+// conversion and the dispatch of touches and the back key.
+#include "engine/core/director.h"
+
+#include <algorithm>
+
+#include "engine/nodes/menu.h"
+#include "engine/services/services.h"
+
+namespace eng {
+
+namespace {
+
+// Every node of a tree in drawing order (children with z < 0, the node,
+// the other children). Shared pointers keep them alive while events run.
+void collectInDrawingOrder(const NodePtr& n, std::vector<NodePtr>& out) {
+  n->sortChildren();
+  const auto children = n->getChildren();  // copy: handlers may change the tree later
+  size_t i = 0;
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+    collectInDrawingOrder(children[i], out);
+  out.push_back(n);
+  for (; i < children.size(); ++i) collectInDrawingOrder(children[i], out);
+}
+
+void destroyScene(std::shared_ptr<Scene>& s) {
+  if (!s) return;
+  auto old = std::move(s);
+  s.reset();
+  if (old->isRunning()) old->onExit();
+  old->cleanup();
+}
+
+}  // namespace
+
+Director& Director::instance() {
+  static Director d;
+  return d;
+}
+
+void Director::reset() {
+  destroyScene(next_);
+  destroyScene(outgoing_);
+  destroyScene(running_);
+  touches_.clear();
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted_.clear();
+  }
+  scheduler_ = Scheduler();
+  pendingFade_ = 0;
+  fadeColor_ = Color3B{0, 0, 0};
+  transitionLength_ = 0;
+  transitionElapsed_ = 0;
+  frameSize_ = Size(768, 1024);
+  canvas_ = Size(768, 1024);
+  interval_ = 1.0 / 60.0;
+  displayStats_ = false;
+  animating_ = true;
+  totalTime_ = 0;
+  frames_ = 0;
+  driver_ = nullptr;
+  onReplaceRequested = nullptr;
+  onSceneEntered = nullptr;
+}
+
+// ---- surface and canvas --------------------------------------------------------
+
+Vec2 Director::convertToGL(Vec2 view) const {
+  if (frameSize_.width <= 0 || frameSize_.height <= 0) return view;
+  return {view.x * canvas_.width / frameSize_.width,
+          (frameSize_.height - view.y) * canvas_.height / frameSize_.height};
+}
+
+Vec2 Director::convertToUI(Vec2 canvas) const {
+  if (canvas_.width <= 0 || canvas_.height <= 0) return canvas;
+  return {canvas.x * frameSize_.width / canvas_.width,
+          frameSize_.height - canvas.y * frameSize_.height / canvas_.height};
+}
+
+// ---- scenes --------------------------------------------------------------------
+
+void Director::runWithScene(const std::shared_ptr<Scene>& scene) {
+  if (!scene) return;
+  if (running_) {
+    replaceScene(scene);
+    return;
+  }
+  running_ = scene;
+  running_->onEnter();
+  if (onSceneEntered) onSceneEntered(running_->rootLayerName());
+}
+
+void Director::replaceScene(const std::shared_ptr<Scene>& scene) {
+  if (!scene) return;
+  if (onReplaceRequested) onReplaceRequested(scene->rootLayerName(), false, 0);
+  // A later request before the next frame wins; the earlier scene never enters.
+  destroyScene(next_);
+  next_ = scene;
+  pendingFade_ = 0;
+}
+
+void Director::replaceSceneWithFade(const std::shared_ptr<Scene>& scene, float seconds,
+                                    Color3B color) {
+  if (!scene) return;
+  if (onReplaceRequested) onReplaceRequested(scene->rootLayerName(), true, seconds);
+  destroyScene(next_);
+  next_ = scene;
+  pendingFade_ = seconds > 0 ? seconds : 0;
+  fadeColor_ = color;
+}
+
+void Director::applyPendingScene() {
+  if (!next_) return;
+  // A fade still running ends now: its old scene goes first.
+  if (outgoing_) finishTransition();
+  auto incoming = std::move(next_);
+  next_.reset();
+  float fade = pendingFade_;
+  pendingFade_ = 0;
+
+  if (fade > 0 && running_) {
+    outgoing_ = std::move(running_);
+    running_ = incoming;
+    transitionLength_ = fade;
+    transitionElapsed_ = 0;
+  } else {
+    destroyScene(running_);
+    running_ = incoming;
+  }
+  // No touch survives a scene change; a menu still pressed lets go.
+  for (auto& [id, at] : touches_)
+    if (auto m = std::static_pointer_cast<Menu>(at.menuRef.lock()))
+      m->trackTouchCancelled(at.touch.get());
+  touches_.clear();
+  running_->onEnter();
+  if (onSceneEntered) onSceneEntered(running_->rootLayerName());
+}
+
+void Director::finishTransition() {
+  transitionLength_ = 0;
+  transitionElapsed_ = 0;
+  destroyScene(outgoing_);
+}
+
+// ---- frame loop ------------------------------------------------------------------
+
+void Director::postToFrameThread(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard<std::mutex> lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Director::mainLoop() {
+  if (!animating_) return;
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    work.swap(posted_);
+  }
+  for (auto& fn : work) fn();
+
+  applyPendingScene();
+
+  auto dt = static_cast<float>(interval_);
+  scheduler_.tick(dt);
+
+  if (transitionLength_ > 0) {
+    transitionElapsed_ += interval_;
+    if (transitionElapsed_ + 1e-6 >= transitionLength_) finishTransition();
+  }
+
+  audio().update(dt);
+  totalTime_ += interval_;
+  ++frames_;
+
+  if (driver_) {
+    DrawList frame;
+    buildFrame(frame);
+    driver_->presentFrame(frame, canvas_);
+  }
+}
+
+void Director::buildFrame(DrawList& out) {
+  out.clear();
+  const Affine identity;
+  const Color3B white{255, 255, 255};
+  if (transitionLength_ <= 0) {
+    if (running_) running_->visit(out, identity, 255, white);
+    return;
+  }
+  double p = std::clamp(transitionElapsed_ / transitionLength_, 0.0, 1.0);
+  double overlay;
+  if (p < 0.5) {
+    if (outgoing_) outgoing_->visit(out, identity, 255, white);
+    overlay = p * 2;
+  } else {
+    if (running_) running_->visit(out, identity, 255, white);
+    overlay = 1 - (p - 0.5) * 2;
+  }
+  auto a = static_cast<uint8_t>(std::lround(std::clamp(overlay, 0.0, 1.0) * 255));
+  if (a == 0) return;
+  auto pm = [a](uint8_t c) { return uint8_t((unsigned(c) * a + 127) / 255); };
+  Color4B c{pm(fadeColor_.r), pm(fadeColor_.g), pm(fadeColor_.b), a};
+  Vertex q[4];
+  const Vec2 corners[4] = {
+      {0, 0}, {canvas_.width, 0}, {0, canvas_.height}, {canvas_.width, canvas_.height}};
+  for (int i = 0; i < 4; ++i) {
+    q[i].pos = corners[i];
+    q[i].color = c;
+  }
+  out.addQuad(nullptr, BlendFunc::alphaPremultiplied(), q);
+}
+
+// ---- input -------------------------------------------------------------------------
+
+namespace {
+
+bool takesTouches(Layer* l) {
+  return l && l->isTouchEnabled() && l->isRunning() && !l->isPausedInTree();
+}
+
+}  // namespace
+
+void Director::handleTouchesBegan(const std::vector<int>& ids,
+                                  const std::vector<Vec2>& viewPoints) {
+  dispatchTouches(Phase::Began, ids, viewPoints);
+}
+void Director::handleTouchesMoved(const std::vector<int>& ids,
+                                  const std::vector<Vec2>& viewPoints) {
+  dispatchTouches(Phase::Moved, ids, viewPoints);
+}
+void Director::handleTouchesEnded(const std::vector<int>& ids,
+                                  const std::vector<Vec2>& viewPoints) {
+  dispatchTouches(Phase::Ended, ids, viewPoints);
+}
+void Director::handleTouchesCancelled(const std::vector<int>& ids,
+                                      const std::vector<Vec2>& viewPoints) {
+  dispatchTouches(Phase::Cancelled, ids, viewPoints);
+}
+
+void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
+                               const std::vector<Vec2>& view) {
+  size_t n = std::min(ids.size(), view.size());
+  if (n == 0 || !running_) return;
+  if (isInTransition()) {
+    // Nothing is delivered during a fade; fingers lifted now are forgotten.
+    if (phase == Phase::Ended || phase == Phase::Cancelled)
+      for (size_t i = 0; i < n; ++i) {
+        auto it = touches_.find(ids[i]);
+        if (it == touches_.end()) continue;
+        if (auto m = std::static_pointer_cast<Menu>(it->second.menuRef.lock()))
+          m->trackTouchCancelled(it->second.touch.get());
+        touches_.erase(it);
+      }
+    return;
+  }
+  std::shared_ptr<Scene> scene = running_;  // kept alive through the handlers
+
+  // Touches leaving the table stay alive here until every handler has run.
+  std::vector<std::unique_ptr<Touch>> finished;
+  // Layer deliveries, grouped per layer in first-seen order.
+  std::vector<std::pair<std::shared_ptr<Layer>, TouchList>> deliveries;
+  auto deliverTo = [&deliveries](const std::shared_ptr<Layer>& l, Touch* t) {
+    for (auto& d : deliveries)
+      if (d.first == l) {
+        d.second.push_back(t);
+        return;
+      }
+    deliveries.push_back({l, TouchList{t}});
+  };
+  // Menu deliveries, done in order before the layers.
+  std::vector<std::pair<std::shared_ptr<Menu>, Touch*>> menuEvents;
+
+  if (phase == Phase::Began) {
+    std::vector<NodePtr> order;
+    collectInDrawingOrder(scene, order);
+    std::vector<std::shared_ptr<Menu>> menus;
+    std::vector<std::shared_ptr<Layer>> layers;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      if (auto m = std::dynamic_pointer_cast<Menu>(*it)) {
+        if (m->isTouchEnabled() && m->isVisibleInTree() && !m->isPausedInTree()) menus.push_back(m);
+      } else if (auto l = std::dynamic_pointer_cast<Layer>(*it)) {
+        if (takesTouches(l.get()) && l->isVisibleInTree()) layers.push_back(l);
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      // A finger that never reported its end is replaced by the new one.
+      auto old = touches_.find(ids[i]);
+      if (old != touches_.end()) {
+        if (auto m = std::static_pointer_cast<Menu>(old->second.menuRef.lock()))
+          m->trackTouchCancelled(old->second.touch.get());
+        finished.push_back(std::move(old->second.touch));
+        touches_.erase(old);
+      }
+      Vec2 canvas = convertToGL(view[i]);
+      ActiveTouch at;
+      at.touch = std::make_unique<Touch>(ids[i], view[i], canvas);
+      at.touch->setStart(canvas);
+      Touch* t = at.touch.get();
+      for (auto& m : menus) {
+        if (m->claimTouch(t)) {
+          at.menu = m.get();
+          at.menuRef = m;
+          break;
+        }
+      }
+      if (!at.menu) {
+        for (auto& l : layers) {
+          at.layers.push_back(l);
+          deliverTo(l, t);
+        }
+      }
+      touches_[ids[i]] = std::move(at);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      auto it = touches_.find(ids[i]);
+      if (it == touches_.end()) continue;
+      ActiveTouch& at = it->second;
+      Touch* t = at.touch.get();
+      t->update(view[i], convertToGL(view[i]));
+      if (at.menu) {
+        if (auto m = std::static_pointer_cast<Menu>(at.menuRef.lock()))
+          menuEvents.push_back({m, t});
+      } else {
+        for (auto& w : at.layers) {
+          auto l = std::static_pointer_cast<Layer>(w.lock());
+          if (takesTouches(l.get())) deliverTo(l, t);
+        }
+      }
+      if (phase != Phase::Moved) {
+        finished.push_back(std::move(at.touch));
+        touches_.erase(it);
+      }
+    }
+  }
+
+  for (auto& [m, t] : menuEvents) {
+    if (m->trackedTouchId() != t->getId()) continue;
+    if (phase == Phase::Moved)
+      m->trackTouchMoved(t);
+    else if (phase == Phase::Ended)
+      m->trackTouchEnded(t);
+    else
+      m->trackTouchCancelled(t);
+  }
+  for (auto& [l, list] : deliveries) {
+    // An earlier handler may have switched this layer off.
+    if (!takesTouches(l.get())) continue;
+    switch (phase) {
+      case Phase::Began:
+        l->onTouchesBegan(list);
+        break;
+      case Phase::Moved:
+        l->onTouchesMoved(list);
+        break;
+      case Phase::Ended:
+        l->onTouchesEnded(list);
+        break;
+      case Phase::Cancelled:
+        l->onTouchesCancelled(list);
+        break;
+    }
+  }
+}
+
+void Director::handleKeyBack() {
+  if (!running_ || isInTransition()) return;
+  std::shared_ptr<Scene> scene = running_;
+  std::vector<NodePtr> order;
+  collectInDrawingOrder(scene, order);
+  std::vector<std::shared_ptr<Layer>> layers;
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (auto l = std::dynamic_pointer_cast<Layer>(*it))
+      if (l->isKeypadEnabled() && !l->isPausedInTree()) layers.push_back(l);
+  for (auto& l : layers) {
+    // A handler may have switched a later layer off or taken it out.
+    if (!l->isKeypadEnabled() || l->isPausedInTree() || !l->isRunning()) continue;
+    l->onKeyBack();
+  }
+}
+
+}  // namespace eng

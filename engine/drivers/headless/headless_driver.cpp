@@ -1,0 +1,33 @@
+// Frame counting and the last frame for the headless runner.
+#include "engine/drivers/headless/headless_driver.h"
+
+#include "engine/core/raster.h"
+
+namespace eng {
+
+void HeadlessDriver::presentFrame(const DrawList& frame, Size canvas) {
+  ++frames_;
+  canvas_ = canvas;
+  if (!keepLast_) return;
+  // Copy-assignment reuses the vectors' storage from the previous frame.
+  last_ = frame;
+  haveFrame_ = true;
+}
+
+Image HeadlessDriver::screenshot(int widthPx, int heightPx) const {
+  if (!haveFrame_) return {};
+  if (widthPx <= 0) widthPx = static_cast<int>(canvas_.width);
+  if (heightPx <= 0) heightPx = static_cast<int>(canvas_.height);
+  // An opaque black surface, as the window clears to before each frame.
+  Image img = makeImage(widthPx, heightPx, Color4B{0, 0, 0, 255});
+  rasterize(last_, img, canvasToImageTransform(canvas_, widthPx, heightPx));
+  return unpremultiplied(img);
+}
+
+bool HeadlessDriver::saveScreenshot(const std::string& path, int widthPx, int heightPx) const {
+  Image img = screenshot(widthPx, heightPx);
+  if (img.empty()) return false;
+  return writePng(path, img);
+}
+
+}  // namespace eng

@@ -1,0 +1,378 @@
+// Particle emitters from ".plist" files in the common emitter layout.
+//
+// Emission: maxParticles / particleLifespan particles a second while the
+// system is active and has room, for `duration` seconds (-1 without end).
+// Gravity mode moves particles by speed, gravity and the radial and
+// tangential accelerations; radius mode turns them round the emitter while
+// the radius goes from maxRadius to minRadius. Particles are kept where
+// they were emitted ("free" positions): moving the emitter leaves a trail.
+// Every variance draws from the shared seeded random source, in a fixed
+// order per particle, so a run with the same seed repeats exactly.
+#include "engine/particles/particle_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/base/plist.h"
+#include "engine/base/random.h"
+#include "engine/particles/emitter_config.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxParticlesCap = 20000;
+
+float rnd() { return random().nextMinus1To1(); }
+
+Color4F readColor(const PlistValue& d, const std::string& prefix, Color4F def) {
+  return {float(d.numberAt(prefix + "Red", def.r)), float(d.numberAt(prefix + "Green", def.g)),
+          float(d.numberAt(prefix + "Blue", def.b)), float(d.numberAt(prefix + "Alpha", def.a))};
+}
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
+
+std::string dirOf(const std::string& file) {
+  size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? "" : file.substr(0, slash + 1);
+}
+
+}  // namespace
+
+BlendFactor blendFactorFromGL(int gl) {
+  switch (gl) {
+    case 0:
+      return BlendFactor::Zero;
+    case 1:
+      return BlendFactor::One;
+    case 768:
+      return BlendFactor::SrcColor;
+    case 769:
+      return BlendFactor::OneMinusSrcColor;
+    case 770:
+      return BlendFactor::SrcAlpha;
+    case 771:
+      return BlendFactor::OneMinusSrcAlpha;
+    case 772:
+      return BlendFactor::DstAlpha;
+    case 773:
+      return BlendFactor::OneMinusDstAlpha;
+    case 774:
+      return BlendFactor::DstColor;
+    case 775:
+      return BlendFactor::OneMinusDstColor;
+    default:
+      return BlendFactor::One;
+  }
+}
+
+bool emitterFromPlist(const PlistValue& d, EmitterConfig& c, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (d.type != PlistValue::Type::Dict) return fail("the file is not a dictionary");
+  if (!d.find("maxParticles")) return fail("no maxParticles");
+  if (!d.find("particleLifespan")) return fail("no particleLifespan");
+  double maxP = d.numberAt("maxParticles", 0);
+  if (!(maxP >= 0)) return fail("bad maxParticles");
+  c.maxParticles = int(std::min<double>(maxP, kMaxParticlesCap));
+  c.duration = float(d.numberAt("duration", -1));
+  if (c.duration < 0) c.duration = -1;
+  c.mode = d.numberAt("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
+                                             : EmitterConfig::Mode::Gravity;
+  int pt = int(d.numberAt("positionType", 0));
+  c.positions = pt == 2   ? EmitterConfig::Positions::Grouped
+                : pt == 1 ? EmitterConfig::Positions::Relative
+                          : EmitterConfig::Positions::Free;
+  c.angle = float(d.numberAt("angle"));
+  c.angleVariance = float(d.numberAt("angleVariance"));
+  c.lifespan = std::max(0.0f, float(d.numberAt("particleLifespan")));
+  c.lifespanVariance = float(d.numberAt("particleLifespanVariance"));
+  c.emissionRate = c.lifespan > 0 ? float(c.maxParticles) / c.lifespan : 0;
+  c.sourceVariance = Vec2(float(d.numberAt("sourcePositionVariancex")),
+                          float(d.numberAt("sourcePositionVariancey")));
+  c.startColor = readColor(d, "startColor", {1, 1, 1, 1});
+  c.startColorVariance = readColor(d, "startColorVariance", {0, 0, 0, 0});
+  c.finishColor = readColor(d, "finishColor", {1, 1, 1, 1});
+  c.finishColorVariance = readColor(d, "finishColorVariance", {0, 0, 0, 0});
+  c.startSize = float(d.numberAt("startParticleSize"));
+  c.startSizeVariance = float(d.numberAt("startParticleSizeVariance"));
+  c.finishSize = float(d.numberAt("finishParticleSize", -1));
+  c.finishSizeVariance = float(d.numberAt("finishParticleSizeVariance"));
+  c.rotationStart = float(d.numberAt("rotationStart"));
+  c.rotationStartVariance = float(d.numberAt("rotationStartVariance"));
+  c.rotationEnd = float(d.numberAt("rotationEnd"));
+  c.rotationEndVariance = float(d.numberAt("rotationEndVariance"));
+  c.speed = float(d.numberAt("speed"));
+  c.speedVariance = float(d.numberAt("speedVariance"));
+  c.gravity = Vec2(float(d.numberAt("gravityx")), float(d.numberAt("gravityy")));
+  c.radialAccel = float(d.numberAt("radialAcceleration"));
+  c.radialAccelVariance = float(d.numberAt("radialAccelVariance"));
+  c.tangentialAccel = float(d.numberAt("tangentialAcceleration"));
+  c.tangentialAccelVariance = float(d.numberAt("tangentialAccelVariance"));
+  c.rotationIsDir = d.numberAt("rotationIsDir", 0) != 0;
+  c.maxRadius = float(d.numberAt("maxRadius"));
+  c.maxRadiusVariance = float(d.numberAt("maxRadiusVariance"));
+  c.minRadius = float(d.numberAt("minRadius"));
+  c.minRadiusVariance = float(d.numberAt("minRadiusVariance"));
+  c.rotatePerSecond = float(d.numberAt("rotatePerSecond"));
+  c.rotatePerSecondVariance = float(d.numberAt("rotatePerSecondVariance"));
+  c.blend.src = blendFactorFromGL(int(d.numberAt("blendFuncSource", 770)));
+  c.blend.dst = blendFactorFromGL(int(d.numberAt("blendFuncDestination", 771)));
+  c.textureFileName = d.stringAt("textureFileName");
+  c.textureImageData = d.stringAt("textureImageData");
+  return true;
+}
+
+struct ParticleSystem::Particle {
+  Vec2 pos;     // from the emission point, node units
+  Vec2 origin;  // emission point (canvas space for free positions)
+  Color4F color, deltaColor;
+  float size = 0, deltaSize = 0;
+  float rotation = 0, deltaRotation = 0;
+  float life = 0;
+  // gravity mode
+  Vec2 dir;
+  float radialAccel = 0, tangentialAccel = 0;
+  // radius mode
+  float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+};
+
+std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
+  auto ps = std::make_shared<ParticleSystem>();
+  ps->file_ = plistFile;
+  ps->particles_ = std::make_unique<std::vector<Particle>>();
+  PlistValue dict;
+  std::string why;
+  auto config = std::make_shared<EmitterConfig>();
+  if (!loadPlistFile(plistFile, dict, &why) || !emitterFromPlist(dict, *config, &why)) {
+    log("Particle file %s: %s", plistFile.c_str(), why.c_str());
+    return ps;
+  }
+  ps->config_ = config;
+  ps->particles_->reserve(size_t(config->maxParticles));
+  ps->loadTexture();
+  ps->active_ = true;
+  return ps;
+}
+
+ParticleSystem::~ParticleSystem() = default;
+
+void ParticleSystem::loadTexture() {
+  const EmitterConfig& c = *config_;
+  auto& cache = TextureCache::instance();
+  if (!c.textureFileName.empty()) {
+    std::string beside = dirOf(file_) + c.textureFileName;
+    if (assetExists(beside)) {
+      texture_ = cache.addImage(beside);
+    } else if (assetExists(c.textureFileName)) {
+      texture_ = cache.addImage(c.textureFileName);
+    }
+    if (texture_) return;
+  }
+  if (c.textureImageData.empty()) {
+    if (!c.textureFileName.empty())
+      log("Particle file %s: texture %s not found", file_.c_str(), c.textureFileName.c_str());
+    return;
+  }
+  // Embedded image: base64 of a gzip (or zlib) compressed image file.
+  std::vector<uint8_t> packed = base64Decode(c.textureImageData), raw;
+  const std::vector<uint8_t>& bytes = inflateAny(packed, raw) ? raw : packed;
+  Image img = decodeImageMemory(bytes.data(), bytes.size());
+  if (img.empty()) {
+    log("Particle file %s: texture %s not found and the embedded image is unreadable",
+        file_.c_str(), c.textureFileName.c_str());
+    return;
+  }
+  premultiplyAlpha(img);
+  std::string key = c.textureFileName.empty() ? file_ + "#texture" : c.textureFileName;
+  texture_ = std::make_shared<Texture>(key, std::move(img));
+}
+
+void ParticleSystem::resetSystem() {
+  particles_->clear();
+  active_ = config_ != nullptr;
+  elapsed_ = 0;
+  emitCounter_ = 0;
+  removing_ = false;
+}
+
+void ParticleSystem::stopSystem() {
+  active_ = false;
+  elapsed_ = config_ ? config_->duration : 0;
+  emitCounter_ = 0;
+}
+
+size_t ParticleSystem::getParticleCount() const { return particles_->size(); }
+int ParticleSystem::getTotalParticles() const { return config_ ? config_->maxParticles : 0; }
+float ParticleSystem::getDuration() const { return config_ ? config_->duration : 0; }
+
+void ParticleSystem::setTexture(const std::shared_ptr<Texture>& tex) { texture_ = tex; }
+
+Vec2 ParticleSystem::emissionOrigin() const {
+  if (!config_) return {};
+  switch (config_->positions) {
+    case EmitterConfig::Positions::Free:
+      return nodeToWorldTransform().apply(Vec2());
+    case EmitterConfig::Positions::Relative:
+      return getPosition();
+    case EmitterConfig::Positions::Grouped:
+      break;
+  }
+  return {};
+}
+
+void ParticleSystem::addParticle(Vec2 origin) {
+  const EmitterConfig& c = *config_;
+  Particle p;
+  p.origin = origin;
+  p.life = std::max(0.0f, c.lifespan + c.lifespanVariance * rnd());
+  p.pos = Vec2(c.sourceVariance.x * rnd(), c.sourceVariance.y * rnd());
+  Color4F s{clamp01(c.startColor.r + c.startColorVariance.r * rnd()),
+            clamp01(c.startColor.g + c.startColorVariance.g * rnd()),
+            clamp01(c.startColor.b + c.startColorVariance.b * rnd()),
+            clamp01(c.startColor.a + c.startColorVariance.a * rnd())};
+  Color4F e{clamp01(c.finishColor.r + c.finishColorVariance.r * rnd()),
+            clamp01(c.finishColor.g + c.finishColorVariance.g * rnd()),
+            clamp01(c.finishColor.b + c.finishColorVariance.b * rnd()),
+            clamp01(c.finishColor.a + c.finishColorVariance.a * rnd())};
+  float inv = p.life > 0 ? 1.0f / p.life : 0;
+  p.color = s;
+  p.deltaColor = {(e.r - s.r) * inv, (e.g - s.g) * inv, (e.b - s.b) * inv, (e.a - s.a) * inv};
+  p.size = std::max(0.0f, c.startSize + c.startSizeVariance * rnd());
+  if (c.finishSize == -1) {
+    p.deltaSize = 0;
+  } else {
+    float end = std::max(0.0f, c.finishSize + c.finishSizeVariance * rnd());
+    p.deltaSize = (end - p.size) * inv;
+  }
+  p.rotation = c.rotationStart + c.rotationStartVariance * rnd();
+  float endRot = c.rotationEnd + c.rotationEndVariance * rnd();
+  p.deltaRotation = (endRot - p.rotation) * inv;
+
+  if (c.mode == EmitterConfig::Mode::Gravity) {
+    float a = degToRad(c.angle + c.angleVariance * rnd());
+    float speed = c.speed + c.speedVariance * rnd();
+    p.dir = Vec2(std::cos(a), std::sin(a)) * speed;
+    p.radialAccel = c.radialAccel + c.radialAccelVariance * rnd();
+    p.tangentialAccel = c.tangentialAccel + c.tangentialAccelVariance * rnd();
+    if (c.rotationIsDir) p.rotation = -std::atan2(p.dir.y, p.dir.x) * 180.0f / kPi;
+  } else {
+    float startR = c.maxRadius + c.maxRadiusVariance * rnd();
+    float endR = c.minRadius + c.minRadiusVariance * rnd();
+    p.radius = startR;
+    p.deltaRadius = (endR - startR) * inv;
+    p.angle = degToRad(c.angle + c.angleVariance * rnd());
+    p.degreesPerSecond = degToRad(c.rotatePerSecond + c.rotatePerSecondVariance * rnd());
+  }
+  particles_->push_back(p);
+}
+
+void ParticleSystem::advance(float dt) {
+  if (removing_) return;
+  if (dt < 0) dt = 0;
+  if (config_) {
+    const EmitterConfig& c = *config_;
+    if (active_ && c.emissionRate > 0) {
+      float period = 1.0f / c.emissionRate;
+      int room = c.maxParticles - int(particles_->size());
+      if (room > 0) emitCounter_ += dt;
+      int count = std::min(room, int(emitCounter_ / period));
+      if (count > 0) {
+        Vec2 origin = emissionOrigin();
+        for (int i = 0; i < count; ++i) addParticle(origin);
+        emitCounter_ -= period * float(count);
+      }
+      elapsed_ += dt;
+      if (c.duration != -1 && c.duration < elapsed_) stopSystem();
+    }
+
+    auto& ps = *particles_;
+    size_t live = 0;
+    for (size_t i = 0; i < ps.size(); ++i) {
+      Particle& p = ps[i];
+      p.life -= dt;
+      if (p.life <= 0) continue;
+      if (c.mode == EmitterConfig::Mode::Gravity) {
+        Vec2 radial;
+        float len = p.pos.length();
+        if (len > 0) radial = p.pos / len;
+        Vec2 tangential(-radial.y, radial.x);
+        Vec2 acc = radial * p.radialAccel + tangential * p.tangentialAccel + c.gravity;
+        p.dir += acc * dt;
+        p.pos += p.dir * dt;
+      } else {
+        p.angle += p.degreesPerSecond * dt;
+        p.radius += p.deltaRadius * dt;
+        p.pos = Vec2(-std::cos(p.angle) * p.radius, -std::sin(p.angle) * p.radius);
+      }
+      p.color.r += p.deltaColor.r * dt;
+      p.color.g += p.deltaColor.g * dt;
+      p.color.b += p.deltaColor.b * dt;
+      p.color.a += p.deltaColor.a * dt;
+      p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+      p.rotation += p.deltaRotation * dt;
+      if (live != i) ps[live] = p;
+      ++live;
+    }
+    ps.resize(live);
+  }
+
+  if (autoRemove_ && !active_ && particles_->empty() && getParent()) {
+    // Removing drops the parent's reference; hold our own until we return
+    // so nothing runs on a destroyed node.
+    removing_ = true;
+    std::shared_ptr<Node> self = weak_from_this().lock();
+    unschedule("particle-advance");
+    removeFromParent();
+  }
+}
+
+void ParticleSystem::draw(DrawList& out, const Affine& toWorld, uint8_t opacity, Color3B color) {
+  if (!config_ || !texture_ || particles_->empty()) return;
+  const EmitterConfig& c = *config_;
+  // Textures and vertex colours are premultiplied, so a source factor of
+  // "source alpha" is already applied: draw it as "one".
+  BlendFunc blend = c.blend;
+  if (blend.src == BlendFactor::SrcAlpha) blend.src = BlendFactor::One;
+  Affine toNode = nodeToWorldTransform().inverse();
+  Affine parentToNode = nodeToParentTransform().inverse();
+  float nodeAlpha = float(opacity) / 255.0f;
+  for (const Particle& p : *particles_) {
+    Vec2 centre = p.pos;
+    if (c.positions == EmitterConfig::Positions::Free) {
+      centre += toNode.apply(p.origin);
+    } else if (c.positions == EmitterConfig::Positions::Relative) {
+      centre += parentToNode.apply(p.origin);
+    }
+    float half = p.size / 2;
+    float r = -degToRad(p.rotation);  // rotation is clockwise
+    float cs = std::cos(r), sn = std::sin(r);
+    const float corners[4][2] = {{-half, -half}, {half, -half}, {-half, half}, {half, half}};
+    float a = clamp01(p.color.a) * nodeAlpha;
+    Color4B col{toByte(p.color.r * float(color.r) / 255.0f * a),
+                toByte(p.color.g * float(color.g) / 255.0f * a),
+                toByte(p.color.b * float(color.b) / 255.0f * a), toByte(a)};
+    const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+      Vec2 local(centre.x + corners[i][0] * cs - corners[i][1] * sn,
+                 centre.y + corners[i][0] * sn + corners[i][1] * cs);
+      v[i].pos = toWorld.apply(local);
+      v[i].u = uv[i][0];
+      v[i].v = uv[i][1];
+      v[i].color = col;
+    }
+    out.addQuad(texture_, blend, v);
+  }
+}
+
+void ParticleSystem::onEnter() {
+  Node::onEnter();
+  scheduleUpdate([this](float dt) { advance(dt); }, "particle-advance");
+}
+
+}  // namespace eng

@@ -1,0 +1,238 @@
+// HTTP GET client on one worker thread. Requests wait in a queue; the
+// worker runs them one at a time with a libcurl easy handle (driven through
+// a multi handle so shutdown can wake it at once) and posts each reply to
+// the frame thread. Shutdown sets a stop flag, aborts the transfer in
+// flight, drops the queue and joins the worker.
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/base/trace.h"
+#include "engine/services/http.h"
+#include "engine/services/service_detail.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kBodyTooLarge = "reply body too large";
+constexpr const char* kBadScheme = "unsupported URL (only http:// and https:// are accepted)";
+
+bool hasHttpScheme(const std::string& url) {
+  auto startsWith = [&](const char* prefix) {
+    size_t n = std::char_traits<char>::length(prefix);
+    if (url.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+class CurlHttpClient : public HttpClient {
+ public:
+  explicit CurlHttpClient(HttpOptions options) : options_(options) {
+    initCurlOnce();
+    worker_ = std::thread([this] { run(); });
+  }
+
+  ~CurlHttpClient() override {
+    std::deque<Job> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      dropped.swap(queue_);
+      if (multi_) curl_multi_wakeup(multi_);
+    }
+    cv_.notify_all();
+    worker_.join();
+    // The dropped requests (and the one aborted in flight) are released
+    // here, on the caller's thread, not on the worker.
+    dropped.clear();
+    abandoned_.clear();
+  }
+
+  void send(HttpRequest request) override {
+    trace::emit("http", {{"url", request.url}});
+    Job job{std::move(request), pending_.take()};
+    if (!hasHttpScheme(job.request.url)) {
+      HttpResponse response;
+      response.url = job.request.url;
+      response.error = kBadScheme;
+      detail::postReply(std::move(job.request), std::move(response), std::move(job.token));
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(job));
+    }
+    cv_.notify_one();
+  }
+
+  size_t pending() const override { return pending_.value(); }
+
+ private:
+  struct Job {
+    HttpRequest request;
+    std::shared_ptr<void> token;
+  };
+
+  // What the write and progress callbacks see.
+  struct Transfer {
+    CurlHttpClient* client = nullptr;
+    std::string body;
+    size_t cap = 0;
+    bool truncated = false;
+  };
+
+  static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->body.size() + n > t->cap) {
+      t->body.append(data, t->cap - t->body.size());
+      t->truncated = true;
+      return 0;  // anything but n aborts the transfer
+    }
+    t->body.append(data, n);
+    return n;
+  }
+
+  static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->client->stop_.load() ? 1 : 0;  // non-zero aborts
+  }
+
+  void run() {
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    {
+      std::lock_guard lock(mutex_);
+      multi_ = multi;
+    }
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return stop_.load() || !queue_.empty(); });
+        if (stop_) break;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      HttpResponse response;
+      bool finished = perform(easy, multi, job.request.url, response);
+      if (!finished) {
+        // Stopped while in flight: hand the request to the destructor.
+        std::lock_guard lock(mutex_);
+        abandoned_.push_back(std::move(job));
+        break;
+      }
+      detail::postReply(std::move(job.request), std::move(response), std::move(job.token));
+    }
+    {
+      std::lock_guard lock(mutex_);
+      multi_ = nullptr;
+    }
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(easy);
+  }
+
+  // Runs one GET. False when the client stopped before the transfer ended.
+  bool perform(CURL* easy, CURLM* multi, const std::string& url, HttpResponse& response) {
+    response.url = url;
+    if (!easy || !multi) {
+      response.error = "HTTP client could not start";
+      return true;
+    }
+    Transfer transfer;
+    transfer.client = this;
+    transfer.cap = options_.maxBodyBytes;
+    char errorText[CURL_ERROR_SIZE] = {0};
+
+    curl_easy_reset(easy);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttpClient::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlHttpClient::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+
+    curl_multi_add_handle(multi, easy);
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done && !stop_) {
+      int running = 0;
+      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        result = CURLE_FAILED_INIT;
+        break;
+      }
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
+          result = msg->data.result;
+          done = true;
+        }
+      }
+      if (!done && !stop_) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy);
+    if (!done && stop_) return false;
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    response.status = status;
+    response.body = std::move(transfer.body);
+    response.truncated = transfer.truncated;
+    if (transfer.truncated) {
+      response.error = kBodyTooLarge;
+    } else if (result != CURLE_OK) {
+      response.error = errorText[0] ? errorText : curl_easy_strerror(result);
+    } else if (status < 200 || status > 299) {
+      response.error = "HTTP status " + std::to_string(status);
+    } else {
+      response.succeeded = true;
+    }
+    return true;
+  }
+
+  HttpOptions options_;
+  detail::PendingCounter pending_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::atomic<bool> stop_{false};
+  std::deque<Job> queue_;
+  std::vector<Job> abandoned_;
+  CURLM* multi_ = nullptr;  // the worker's, for waking it at shutdown
+  std::thread worker_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> createCurlHttpClient(HttpOptions options) {
+  return std::make_unique<CurlHttpClient>(options);
+}
+
+}  // namespace eng

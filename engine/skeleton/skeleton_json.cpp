@@ -1,0 +1,533 @@
+// Reader of skeleton files in the common JSON export layout (3.x): the
+// `skeleton` header, `bones`, `slots`, `skins` (an object of skins up to
+// 3.7, an array of named skins from 3.8), region attachments, and
+// `animations` with bone rotate / translate / scale / shear timelines, slot
+// attachment and colour timelines and draw-order keys. Meshes, constraints,
+// events and the other parts this runtime does not draw are skipped; the
+// reader names them in one log line per file.
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/base/log.h"
+#include "engine/skeleton/skeleton_data.h"
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+namespace {
+
+float num(const Json& j, const char* key, float def) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return def;
+  return it->get<float>();
+}
+
+std::string str(const Json& j, const char* key, const std::string& def = "") {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_string()) return def;
+  return it->get<std::string>();
+}
+
+// "rrggbbaa" (alpha optional) into 0..1 floats; false when not hex.
+bool parseColor(const std::string& hex, float& r, float& g, float& b, float& a) {
+  if (hex.size() != 6 && hex.size() != 8) return false;
+  auto byte = [&](size_t i, float& out) {
+    char buf[3] = {hex[i], hex[i + 1], 0};
+    char* end = nullptr;
+    long v = std::strtol(buf, &end, 16);
+    if (*end != '\0') return false;
+    out = float(v) / 255.0f;
+    return true;
+  };
+  a = 1;
+  return byte(0, r) && byte(2, g) && byte(4, b) && (hex.size() == 6 || byte(6, a));
+}
+
+struct Reader {
+  SkeletonData& data;
+  float scale;
+  std::set<std::string> skipped;
+  std::set<std::string> missingRegions;
+  std::string error;
+
+  bool fail(const std::string& why) {
+    if (error.empty()) error = why;
+    return false;
+  }
+
+  Curve readCurve(const Json& frame) {
+    Curve c;
+    auto it = frame.find("curve");
+    if (it == frame.end()) return c;
+    if (it->is_string()) {
+      if (it->get<std::string>() == "stepped") c.type = Curve::Stepped;
+    } else if (it->is_array() && it->size() >= 4) {
+      // [cx1, cy1, cx2, cy2]
+      c.type = Curve::Bezier;
+      c.cx1 = (*it)[0].is_number() ? (*it)[0].get<float>() : 0;
+      c.cy1 = (*it)[1].is_number() ? (*it)[1].get<float>() : 0;
+      c.cx2 = (*it)[2].is_number() ? (*it)[2].get<float>() : 1;
+      c.cy2 = (*it)[3].is_number() ? (*it)[3].get<float>() : 1;
+    } else if (it->is_number()) {
+      // The later 3.x layout: "curve" is cx1, then "c2".."c4".
+      c.type = Curve::Bezier;
+      c.cx1 = it->get<float>();
+      c.cy1 = num(frame, "c2", 0);
+      c.cx2 = num(frame, "c3", 1);
+      c.cy2 = num(frame, "c4", 1);
+    }
+    return c;
+  }
+
+  bool readBones(const Json& root) {
+    auto it = root.find("bones");
+    if (it == root.end()) return true;
+    if (!it->is_array()) return fail("\"bones\" is not a list");
+    for (const Json& jb : *it) {
+      if (!jb.is_object()) return fail("a bone is not an object");
+      BoneData b;
+      b.index = int(data.bones.size());
+      b.name = str(jb, "name");
+      if (b.name.empty()) return fail("a bone has no name");
+      std::string parent = str(jb, "parent");
+      if (!parent.empty()) {
+        b.parent = data.findBone(parent);
+        if (b.parent < 0) return fail("parent bone not found: " + parent);
+      }
+      b.length = num(jb, "length", 0) * scale;
+      b.x = num(jb, "x", 0) * scale;
+      b.y = num(jb, "y", 0) * scale;
+      b.rotation = num(jb, "rotation", 0);
+      b.scaleX = num(jb, "scaleX", 1);
+      b.scaleY = num(jb, "scaleY", 1);
+      b.shearX = num(jb, "shearX", 0);
+      b.shearY = num(jb, "shearY", 0);
+      std::string mode = str(jb, "transform", "normal");
+      if (mode == "onlyTranslation") {
+        b.mode = TransformMode::OnlyTranslation;
+      } else if (mode == "noRotationOrReflection") {
+        b.mode = TransformMode::NoRotationOrReflection;
+      } else if (mode == "noScale" || mode == "noScaleOrReflection") {
+        b.mode = TransformMode::NoScale;
+      }
+      // Early 3.x files say the same with two flags.
+      auto ir = jb.find("inheritRotation");
+      if (ir != jb.end() && ir->is_boolean() && !ir->get<bool>())
+        b.mode = TransformMode::NoRotationOrReflection;
+      data.bones.push_back(std::move(b));
+    }
+    return true;
+  }
+
+  bool readSlots(const Json& root) {
+    auto it = root.find("slots");
+    if (it == root.end()) return true;
+    if (!it->is_array()) return fail("\"slots\" is not a list");
+    for (const Json& js : *it) {
+      if (!js.is_object()) return fail("a slot is not an object");
+      SlotData s;
+      s.index = int(data.slots.size());
+      s.name = str(js, "name");
+      if (s.name.empty()) return fail("a slot has no name");
+      std::string bone = str(js, "bone");
+      s.bone = data.findBone(bone);
+      if (s.bone < 0) return fail("slot bone not found: " + bone);
+      std::string color = str(js, "color");
+      if (!color.empty() && !parseColor(color, s.r, s.g, s.b, s.a))
+        return fail("bad slot colour: " + color);
+      if (js.contains("dark")) skipped.insert("two-colour tint");
+      s.attachment = str(js, "attachment");
+      std::string blend = str(js, "blend", "normal");
+      if (blend == "additive") s.blend = SlotBlend::Additive;
+      if (blend == "multiply") s.blend = SlotBlend::Multiply;
+      if (blend == "screen") s.blend = SlotBlend::Screen;
+      data.slots.push_back(std::move(s));
+    }
+    return true;
+  }
+
+  bool readSkin(const std::string& name, const Json& slotMap) {
+    if (!slotMap.is_object()) return fail("skin " + name + " is not an object");
+    Skin skin;
+    skin.name = name;
+    for (auto sit = slotMap.begin(); sit != slotMap.end(); ++sit) {
+      int slot = data.findSlot(sit.key());
+      if (slot < 0) return fail("skin slot not found: " + sit.key());
+      if (!sit->is_object()) return fail("skin slot " + sit.key() + " is not an object");
+      for (auto ait = sit->begin(); ait != sit->end(); ++ait) {
+        const Json& ja = *ait;
+        if (!ja.is_object()) return fail("attachment " + ait.key() + " is not an object");
+        std::string type = str(ja, "type", "region");
+        if (type != "region") {
+          skipped.insert(type + " attachments");
+          continue;
+        }
+        RegionAttachment att;
+        att.name = str(ja, "name", ait.key());
+        att.path = str(ja, "path", att.name);
+        att.x = num(ja, "x", 0) * scale;
+        att.y = num(ja, "y", 0) * scale;
+        att.rotation = num(ja, "rotation", 0);
+        att.scaleX = num(ja, "scaleX", 1);
+        att.scaleY = num(ja, "scaleY", 1);
+        att.width = num(ja, "width", 32) * scale;
+        att.height = num(ja, "height", 32) * scale;
+        std::string color = str(ja, "color");
+        if (!color.empty() && !parseColor(color, att.r, att.g, att.b, att.a))
+          return fail("bad attachment colour: " + color);
+        if (data.atlas) att.region = data.atlas->findRegion(att.path);
+        if (!att.region) missingRegions.insert(att.path);
+        att.updateOffset();
+        skin.attachments[{slot, ait.key()}] = std::move(att);
+      }
+    }
+    data.skins.push_back(std::move(skin));
+    return true;
+  }
+
+  bool readSkins(const Json& root) {
+    auto it = root.find("skins");
+    if (it == root.end()) return true;
+    if (it->is_object()) {
+      for (auto sk = it->begin(); sk != it->end(); ++sk)
+        if (!readSkin(sk.key(), *sk)) return false;
+      return true;
+    }
+    if (it->is_array()) {
+      for (const Json& sk : *it) {
+        if (!sk.is_object()) return fail("a skin is not an object");
+        auto att = sk.find("attachments");
+        if (att == sk.end()) {
+          data.skins.push_back(Skin{str(sk, "name", "default"), {}});
+          continue;
+        }
+        if (!readSkin(str(sk, "name", "default"), *att)) return false;
+        for (const char* part : {"bones", "ik", "transform", "path"})
+          if (sk.contains(part)) skipped.insert("skin constraints");
+      }
+      return true;
+    }
+    return fail("\"skins\" is neither an object nor a list");
+  }
+
+  template <class Frame>
+  bool frameList(const Json& j, const std::string& what, std::vector<Frame>& frames,
+                 float& duration, const std::function<bool(const Json&, Frame&)>& fill) {
+    if (!j.is_array()) return fail(what + " is not a list");
+    for (const Json& jf : j) {
+      if (!jf.is_object()) return fail(what + ": a key frame is not an object");
+      Frame f;
+      f.time = num(jf, "time", 0);
+      if (!fill(jf, f)) return false;
+      if (!frames.empty() && f.time < frames.back().time)
+        return fail(what + ": key frames out of order");
+      frames.push_back(std::move(f));
+    }
+    if (!frames.empty()) duration = std::max(duration, frames.back().time);
+    return true;
+  }
+
+  bool readAnimation(const std::string& name, const Json& ja) {
+    if (!ja.is_object()) return fail("animation " + name + " is not an object");
+    Animation anim;
+    anim.name = name;
+    float& dur = anim.duration;
+
+    if (auto bones = ja.find("bones"); bones != ja.end()) {
+      if (!bones->is_object()) return fail("animation " + name + ": bones is not an object");
+      for (auto bit = bones->begin(); bit != bones->end(); ++bit) {
+        int bone = data.findBone(bit.key());
+        if (bone < 0) return fail("animation " + name + ": bone not found: " + bit.key());
+        if (!bit->is_object()) return fail("animation " + name + ": bad bone entry");
+        for (auto tit = bit->begin(); tit != bit->end(); ++tit) {
+          BoneTimeline tl;
+          tl.bone = bone;
+          float def = 0, unit = 1;
+          const std::string& kind = tit.key();
+          if (kind == "rotate") {
+            tl.kind = BoneTimeline::Rotate;
+          } else if (kind == "translate") {
+            tl.kind = BoneTimeline::Translate;
+            unit = scale;
+          } else if (kind == "scale") {
+            tl.kind = BoneTimeline::Scale;
+            def = 1;
+          } else if (kind == "shear") {
+            tl.kind = BoneTimeline::Shear;
+          } else {
+            skipped.insert("bone " + kind + " timelines");
+            continue;
+          }
+          bool rotate = tl.kind == BoneTimeline::Rotate;
+          std::function<bool(const Json&, BoneTimeline::Frame&)> fill =
+              [&](const Json& jf, BoneTimeline::Frame& f) {
+                if (rotate) {
+                  f.v1 = num(jf, "angle", num(jf, "value", 0));
+                } else {
+                  f.v1 = num(jf, "x", def) * unit;
+                  f.v2 = num(jf, "y", def) * unit;
+                }
+                f.curve = readCurve(jf);
+                return true;
+              };
+          if (!frameList(*tit, "animation " + name + " " + kind, tl.frames, dur, fill))
+            return false;
+          if (!tl.frames.empty()) anim.bones.push_back(std::move(tl));
+        }
+      }
+    }
+
+    if (auto slots = ja.find("slots"); slots != ja.end()) {
+      if (!slots->is_object()) return fail("animation " + name + ": slots is not an object");
+      for (auto sit = slots->begin(); sit != slots->end(); ++sit) {
+        int slot = data.findSlot(sit.key());
+        if (slot < 0) return fail("animation " + name + ": slot not found: " + sit.key());
+        if (!sit->is_object()) return fail("animation " + name + ": bad slot entry");
+        for (auto tit = sit->begin(); tit != sit->end(); ++tit) {
+          const std::string& kind = tit.key();
+          if (kind == "attachment") {
+            AttachmentTimeline tl;
+            tl.slot = slot;
+            std::function<bool(const Json&, AttachmentTimeline::Frame&)> fill =
+                [&](const Json& jf, AttachmentTimeline::Frame& f) {
+                  f.name = str(jf, "name");
+                  return true;
+                };
+            if (!frameList(*tit, "animation " + name + " attachment", tl.frames, dur, fill))
+              return false;
+            if (!tl.frames.empty()) anim.attachments.push_back(std::move(tl));
+          } else if (kind == "color") {
+            ColorTimeline tl;
+            tl.slot = slot;
+            std::function<bool(const Json&, ColorTimeline::Frame&)> fill =
+                [&](const Json& jf, ColorTimeline::Frame& f) {
+                  std::string c = str(jf, "color", "ffffffff");
+                  if (!parseColor(c, f.r, f.g, f.b, f.a)) return fail("bad key colour: " + c);
+                  f.curve = readCurve(jf);
+                  return true;
+                };
+            if (!frameList(*tit, "animation " + name + " color", tl.frames, dur, fill))
+              return false;
+            if (!tl.frames.empty()) anim.colors.push_back(std::move(tl));
+          } else {
+            skipped.insert("slot " + kind + " timelines");
+          }
+        }
+      }
+    }
+
+    auto order = ja.find("drawOrder");
+    if (order == ja.end()) order = ja.find("draworder");
+    if (order != ja.end()) {
+      std::function<bool(const Json&, DrawOrderTimeline::Frame&)> fill =
+          [&](const Json& jf, DrawOrderTimeline::Frame& f) { return readDrawOrder(jf, f); };
+      if (!frameList(*order, "animation " + name + " drawOrder", anim.drawOrder.frames, dur, fill))
+        return false;
+    }
+
+    for (const char* part : {"ik", "transform", "paths", "path", "deform", "ffd", "events"})
+      if (ja.contains(part)) skipped.insert(std::string("animation ") + part);
+    data.animations.push_back(std::move(anim));
+    return true;
+  }
+
+  // A draw-order key: slots moved by an offset; the others keep their
+  // relative order in the free places.
+  bool readDrawOrder(const Json& jf, DrawOrderTimeline::Frame& f) {
+    auto offsets = jf.find("offsets");
+    if (offsets == jf.end() || offsets->is_null()) return true;
+    if (!offsets->is_array()) return fail("drawOrder offsets is not a list");
+    int count = int(data.slots.size());
+    std::vector<int> order(size_t(count), -1), unchanged;
+    int original = 0;
+    for (const Json& jo : *offsets) {
+      if (!jo.is_object()) return fail("bad drawOrder offset");
+      int slot = data.findSlot(str(jo, "slot"));
+      if (slot < 0) return fail("drawOrder slot not found: " + str(jo, "slot"));
+      if (slot < original) return fail("drawOrder offsets out of order");
+      while (original != slot) unchanged.push_back(original++);
+      int target = original + int(num(jo, "offset", 0));
+      if (target < 0 || target >= count || order[size_t(target)] != -1)
+        return fail("drawOrder offset out of range");
+      order[size_t(target)] = original++;
+    }
+    while (original < count) unchanged.push_back(original++);
+    for (int i = count - 1; i >= 0; --i) {
+      if (order[size_t(i)] != -1) continue;
+      if (unchanged.empty()) return fail("drawOrder offsets do not fit");
+      order[size_t(i)] = unchanged.back();
+      unchanged.pop_back();
+    }
+    f.order = std::move(order);
+    return true;
+  }
+
+  bool read(const Json& root) {
+    if (!root.is_object()) return fail("not a skeleton object");
+    if (auto sk = root.find("skeleton"); sk != root.end() && sk->is_object()) {
+      data.hash = str(*sk, "hash");
+      data.x = num(*sk, "x", 0) * scale;
+      data.y = num(*sk, "y", 0) * scale;
+      data.width = num(*sk, "width", 0) * scale;
+      data.height = num(*sk, "height", 0) * scale;
+    }
+    if (!root.contains("bones") && !root.contains("skeleton"))
+      return fail("no \"skeleton\" or \"bones\" section");
+    if (!readBones(root) || !readSlots(root) || !readSkins(root)) return false;
+    for (const char* part : {"ik", "transform", "path", "events"})
+      if (root.contains(part))
+        skipped.insert(std::string(part) + (part[0] == 'e' ? "" : " constraints"));
+    if (auto anims = root.find("animations"); anims != root.end()) {
+      if (!anims->is_object()) return fail("\"animations\" is not an object");
+      for (auto it = anims->begin(); it != anims->end(); ++it)
+        if (!readAnimation(it.key(), *it)) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void RegionAttachment::updateOffset() {
+  // The region may have had whitespace stripped: place the packed part
+  // inside the attachment's full box.
+  float origW = width, origH = height, packedW = width, packedH = height, offX = 0, offY = 0;
+  if (region) {
+    origW = region->originalWidth > 0 ? float(region->originalWidth) : float(region->width);
+    origH = region->originalHeight > 0 ? float(region->originalHeight) : float(region->height);
+    packedW = float(region->width);
+    packedH = float(region->height);
+    offX = region->offsetX;
+    offY = region->offsetY;
+  }
+  float rsx = origW > 0 ? width / origW * scaleX : 0;
+  float rsy = origH > 0 ? height / origH * scaleY : 0;
+  float lx = -width / 2 * scaleX + offX * rsx;
+  float ly = -height / 2 * scaleY + offY * rsy;
+  float lx2 = lx + packedW * rsx;
+  float ly2 = ly + packedH * rsy;
+  float rad = degToRad(rotation), cs = std::cos(rad), sn = std::sin(rad);
+  float corners[4][2] = {{lx, ly}, {lx2, ly}, {lx, ly2}, {lx2, ly2}};
+  for (int i = 0; i < 4; ++i) {
+    float px = corners[i][0], py = corners[i][1];
+    offset[i * 2] = px * cs - py * sn + x;
+    offset[i * 2 + 1] = px * sn + py * cs + y;
+  }
+}
+
+const RegionAttachment* Skin::find(int slot, const std::string& n) const {
+  auto it = attachments.find({slot, n});
+  return it == attachments.end() ? nullptr : &it->second;
+}
+
+float Curve::apply(float t) const {
+  if (type == Linear) return t;
+  if (type == Stepped) return 0;
+  // Cubic bezier from (0,0) to (1,1): find s with x(s) = t, return y(s).
+  float x1 = std::clamp(cx1, 0.0f, 1.0f), x2 = std::clamp(cx2, 0.0f, 1.0f);
+  auto bez = [](float s, float p1, float p2) {
+    float is = 1 - s;
+    return 3 * is * is * s * p1 + 3 * is * s * s * p2 + s * s * s;
+  };
+  float lo = 0, hi = 1, s = t;
+  for (int i = 0; i < 40; ++i) {
+    s = (lo + hi) / 2;
+    if (bez(s, x1, x2) < t) {
+      lo = s;
+    } else {
+      hi = s;
+    }
+  }
+  return bez(s, cy1, cy2);
+}
+
+int SkeletonData::findBone(const std::string& n) const {
+  for (auto& b : bones)
+    if (b.name == n) return b.index;
+  return -1;
+}
+
+int SkeletonData::findSlot(const std::string& n) const {
+  for (auto& s : slots)
+    if (s.name == n) return s.index;
+  return -1;
+}
+
+const Animation* SkeletonData::findAnimation(const std::string& n) const {
+  for (auto& a : animations)
+    if (a.name == n) return &a;
+  return nullptr;
+}
+
+const Skin* SkeletonData::findSkin(const std::string& n) const {
+  for (auto& s : skins)
+    if (s.name == n) return &s;
+  return nullptr;
+}
+
+const Skin* SkeletonData::defaultSkin() const {
+  if (auto s = findSkin("default")) return s;
+  return skins.empty() ? nullptr : &skins.front();
+}
+
+std::shared_ptr<SkeletonData> parseSkeletonJson(const std::string& text,
+                                                const std::shared_ptr<Atlas>& atlas, float scale,
+                                                const std::string& name, std::string* error) {
+  Json root = Json::parse(text, nullptr, false);
+  if (root.is_discarded()) {
+    if (error) *error = "not valid JSON";
+    return nullptr;
+  }
+  auto data = std::make_shared<SkeletonData>();
+  data->name = name;
+  data->atlas = atlas;
+  Reader reader{*data, scale, {}, {}, {}};
+  bool ok = false;
+  try {
+    ok = reader.read(root);
+  } catch (const std::exception& e) {
+    reader.fail(std::string("unexpected value: ") + e.what());
+  }
+  if (!ok) {
+    if (error) *error = reader.error;
+    return nullptr;
+  }
+  if (!reader.skipped.empty() || !reader.missingRegions.empty()) {
+    std::string parts;
+    for (auto& s : reader.skipped) parts += (parts.empty() ? "" : ", ") + s;
+    if (!reader.missingRegions.empty()) {
+      parts += std::string(parts.empty() ? "" : "; ") + "regions not in the atlas:";
+      for (auto& r : reader.missingRegions) parts += " " + r;
+    }
+    log("Skeleton %s: skipped %s", name.c_str(), parts.c_str());
+  }
+  return data;
+}
+
+std::shared_ptr<SkeletonData> loadSkeletonData(const std::string& jsonFile,
+                                               const std::shared_ptr<Atlas>& atlas, float scale,
+                                               std::string* error) {
+  std::string text, why;
+  std::shared_ptr<SkeletonData> data;
+  if (!readAssetFile(jsonFile, text)) {
+    why = "Error reading skeleton file: " + jsonFile + " (cannot read the file)";
+  } else {
+    data = parseSkeletonJson(text, atlas, scale, jsonFile, &why);
+    if (!data) why = "Error reading skeleton file: " + jsonFile + " (" + why + ")";
+  }
+  if (!data) {
+    if (error) {
+      *error = why;
+    } else {
+      logLine(why);
+    }
+  }
+  return data;
+}
+
+std::shared_ptr<SkeletonData> createEmptySkeletonData() { return std::make_shared<SkeletonData>(); }
+
+}  // namespace eng

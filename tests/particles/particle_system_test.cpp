@@ -1,0 +1,376 @@
+// Particle emitters: emission counts, physics, determinism, textures,
+// blend functions, removal when finished, and broken files.
+#include "engine/particles/particle_system.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "engine/base/random.h"
+#include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "engine/particles/emitter_config.h"
+#include "skeleton/skeleton_fixture.h"
+
+namespace eng {
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+// An emitter file in the common emitter layout; numbers become <real>,
+// the texture keys <string>.
+std::string emitterPlist(const Values& overrides) {
+  Values v = {{"maxParticles", "8"},
+              {"particleLifespan", "1"},
+              {"duration", "-1"},
+              {"emitterType", "0"},
+              {"angle", "90"},
+              {"speed", "0"},
+              {"gravityx", "0"},
+              {"gravityy", "0"},
+              {"startParticleSize", "4"},
+              {"finishParticleSize", "4"},
+              {"startColorRed", "1"},
+              {"startColorGreen", "1"},
+              {"startColorBlue", "1"},
+              {"startColorAlpha", "1"},
+              {"finishColorRed", "1"},
+              {"finishColorGreen", "1"},
+              {"finishColorBlue", "1"},
+              {"finishColorAlpha", "1"},
+              {"blendFuncSource", "770"},
+              {"blendFuncDestination", "771"},
+              {"textureFileName", "dot.png"}};
+  for (auto& [k, val] : overrides) v[k] = val;
+  std::string xml = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  for (auto& [k, val] : v) {
+    if (val == "<absent>") continue;
+    bool text = k == "textureFileName" || k == "textureImageData";
+    xml += "  <key>" + k + "</key>" + (text ? "<string>" : "<real>") + val +
+           (text ? "</string>\n" : "</real>\n");
+  }
+  return xml + "</dict>\n</plist>\n";
+}
+
+std::string base64(const std::vector<uint8_t>& in) {
+  static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t n = uint32_t(in[i]) << 16;
+    if (i + 1 < in.size()) n |= uint32_t(in[i + 1]) << 8;
+    if (i + 2 < in.size()) n |= in[i + 2];
+    out += t[(n >> 18) & 63];
+    out += t[(n >> 12) & 63];
+    out += i + 1 < in.size() ? t[(n >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? t[n & 63] : '=';
+    if (i % 57 == 54) out += '\n';  // exported files wrap the text
+  }
+  return out;
+}
+
+std::vector<uint8_t> gzipBytes(const std::vector<uint8_t>& in) {
+  z_stream zs{};
+  deflateInit2(&zs, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(in.size() + 256);
+  zs.next_in = const_cast<Bytef*>(in.data());
+  zs.avail_in = uInt(in.size());
+  zs.next_out = out.data();
+  zs.avail_out = uInt(out.size());
+  deflate(&zs, Z_FINISH);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+class ParticleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    assets.writeImage("dot.png", 8, 8);
+    random().seed(7);
+  }
+  std::shared_ptr<ParticleSystem> make(const Values& v) {
+    assets.write("fx.plist", emitterPlist(v));
+    auto ps = ParticleSystem::create("fx.plist");
+    EXPECT_TRUE(ps->loaded());
+    return ps;
+  }
+  // Quad centres in canvas space.
+  static std::vector<Vec2> centres(ParticleSystem& ps) {
+    DrawList list;
+    ps.draw(list, ps.nodeToWorldTransform(), 255, Color3B{});
+    std::vector<Vec2> out;
+    for (auto& cmd : list.commands())
+      for (size_t i = 0; i + 3 < cmd.vertices.size(); i += 4)
+        out.push_back((cmd.vertices[i].pos + cmd.vertices[i + 3].pos) / 2);
+    return out;
+  }
+  skeltest::ScratchAssets assets;
+};
+
+TEST_F(ParticleTest, FiniteEmitterEmitsForItsDurationThenEmpties) {
+  // 8 particles over a 1 s life: one every 0.125 s, for 0.5 s.
+  auto ps = make({{"duration", "0.5"}});
+  EXPECT_EQ(ps->getTotalParticles(), 8);
+  EXPECT_FLOAT_EQ(ps->getDuration(), 0.5f);
+  const size_t expected[] = {1, 2, 3, 4, 5, 5, 5, 4, 3, 2, 1, 0, 0};
+  for (size_t step = 0; step < std::size(expected); ++step) {
+    ps->advance(0.125f);
+    EXPECT_EQ(ps->getParticleCount(), expected[step]) << "step " << step + 1;
+  }
+  EXPECT_FALSE(ps->isActive());
+}
+
+TEST_F(ParticleTest, EndlessEmitterStaysFull) {
+  auto ps = make({});
+  EXPECT_FLOAT_EQ(ps->getDuration(), -1);
+  for (int i = 0; i < 400; ++i) ps->advance(1.0f / 60);
+  EXPECT_TRUE(ps->isActive());
+  // Full, or one short right after a particle's life ended this frame.
+  EXPECT_GE(ps->getParticleCount(), 7u);
+  EXPECT_LE(ps->getParticleCount(), 8u);
+}
+
+TEST_F(ParticleTest, StopLetsParticlesFinishAndResetStartsOver) {
+  auto ps = make({});
+  for (int i = 0; i < 4; ++i) ps->advance(0.125f);
+  ps->stopSystem();
+  ps->advance(0.125f);
+  EXPECT_EQ(ps->getParticleCount(), 4u);
+  ps->advance(1);
+  EXPECT_EQ(ps->getParticleCount(), 0u);
+  ps->resetSystem();
+  EXPECT_TRUE(ps->isActive());
+  ps->advance(0.25f);
+  EXPECT_EQ(ps->getParticleCount(), 2u);
+  ps->resetSystem();
+  EXPECT_EQ(ps->getParticleCount(), 0u);
+}
+
+TEST_F(ParticleTest, SameSeedRepeatsExactly) {
+  Values v = {{"speed", "50"},
+              {"speedVariance", "30"},
+              {"angleVariance", "180"},
+              {"gravityy", "-20"},
+              {"sourcePositionVariancex", "10"},
+              {"particleLifespanVariance", "0.5"},
+              {"radialAcceleration", "5"},
+              {"tangentialAccelVariance", "8"},
+              {"startParticleSizeVariance", "2"}};
+  auto run = [&](uint64_t seed) {
+    random().seed(seed);
+    auto ps = make(v);
+    std::vector<Vec2> all;
+    for (int i = 0; i < 90; ++i) {
+      ps->advance(1.0f / 60);
+      auto c = centres(*ps);
+      all.insert(all.end(), c.begin(), c.end());
+    }
+    return all;
+  };
+  auto a = run(11), b = run(11), c = run(12);
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST_F(ParticleTest, GravityModeMovesBySpeedAndGravity) {
+  const float dt = 0.125f;
+  auto fast = make({{"maxParticles", "10"},
+                    {"particleLifespan", "1"},
+                    {"angle", "0"},
+                    {"speed", "30"},
+                    {"gravityy", "-100"}});
+  fast->advance(0.1f);  // first particle, already moved one step
+  for (int i = 0; i < 3; ++i) fast->advance(dt);
+  auto c = centres(*fast);
+  ASSERT_EQ(c.size(), 4u);
+  // The oldest: x = speed * age; y by the same explicit steps the system takes.
+  float vy = 0, y = 0;
+  for (float step : {0.1f, dt, dt, dt}) {
+    vy += -100 * step;
+    y += vy * step;
+  }
+  EXPECT_NEAR(c[0].x, 30 * (0.1f + 3 * dt), 1e-3);
+  EXPECT_NEAR(c[0].y, y, 1e-3);
+}
+
+TEST_F(ParticleTest, RadiusModeShrinksTheCircle) {
+  auto ps2 = make({{"emitterType", "1"},
+                   {"maxParticles", "2"},
+                   {"particleLifespan", "1"},
+                   {"angle", "0"},
+                   {"maxRadius", "100"},
+                   {"minRadius", "0"},
+                   {"rotatePerSecond", "90"}});
+  ps2->advance(0.5f);  // one particle, 0.5 s old: radius 50, turned 45 degrees
+  auto c = centres(*ps2);
+  ASSERT_EQ(c.size(), 1u);
+  float a = degToRad(45);
+  EXPECT_NEAR(c[0].x, -std::cos(a) * 50, 1e-3);
+  EXPECT_NEAR(c[0].y, -std::sin(a) * 50, 1e-3);
+}
+
+TEST_F(ParticleTest, ParticlesStayWhereTheyWereEmitted) {
+  auto ps = make({{"maxParticles", "4"}, {"particleLifespan", "4"}});
+  ps->setPosition(100, 50);
+  ps->advance(1);
+  ps->setPosition(300, 50);
+  ps->advance(1);
+  auto c = centres(*ps);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_NEAR(c[0].x, 100, 1e-3);
+  EXPECT_NEAR(c[1].x, 300, 1e-3);
+  ps->setScale(2);  // size scales with the node
+  DrawList list;
+  ps->draw(list, ps->nodeToWorldTransform(), 255, Color3B{});
+  const auto& v = list.commands()[0].vertices;
+  EXPECT_NEAR(v[1].pos.x - v[0].pos.x, 8, 1e-3);
+}
+
+TEST_F(ParticleTest, ColourSizeAndRotationReachTheQuads) {
+  auto ps = make({{"maxParticles", "2"},
+                  {"startColorAlpha", "0.5"},
+                  {"startColorGreen", "0"},
+                  {"finishColorGreen", "0"},
+                  {"finishColorAlpha", "0.5"},
+                  {"rotationStart", "90"},
+                  {"rotationEnd", "90"}});
+  ps->advance(0.5f);
+  DrawList list;
+  ps->draw(list, Affine(), 255, Color3B{});
+  ASSERT_EQ(list.quadCount(), 1u);
+  const auto& v = list.commands()[0].vertices;
+  EXPECT_NEAR(v[0].color.a, 128, 1);
+  EXPECT_NEAR(v[0].color.r, 128, 1);  // premultiplied
+  EXPECT_EQ(v[0].color.g, 0);
+  // Turned a quarter clockwise: the bottom-left corner moves to the top-left.
+  EXPECT_NEAR(v[0].pos.x, -2, 1e-4);
+  EXPECT_NEAR(v[0].pos.y, 2, 1e-4);
+}
+
+TEST_F(ParticleTest, BlendNumbersOfTheFile) {
+  struct Case {
+    int gl;
+    BlendFactor f;
+  };
+  const Case table[] = {{0, BlendFactor::Zero},       {1, BlendFactor::One},
+                        {768, BlendFactor::SrcColor}, {769, BlendFactor::OneMinusSrcColor},
+                        {770, BlendFactor::SrcAlpha}, {771, BlendFactor::OneMinusSrcAlpha},
+                        {772, BlendFactor::DstAlpha}, {773, BlendFactor::OneMinusDstAlpha},
+                        {774, BlendFactor::DstColor}, {775, BlendFactor::OneMinusDstColor}};
+  for (const Case& c : table) EXPECT_EQ(blendFactorFromGL(c.gl), c.f) << c.gl;
+
+  struct Drawn {
+    const char* src;
+    const char* dst;
+    BlendFunc expect;
+  };
+  // Source alpha is already in the premultiplied colours: drawn as one.
+  const Drawn drawn[] = {{"770", "1", {BlendFactor::One, BlendFactor::One}},
+                         {"770", "771", BlendFunc::alphaPremultiplied()},
+                         {"774", "771", {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}}};
+  for (const Drawn& d : drawn) {
+    auto ps = make({{"blendFuncSource", d.src}, {"blendFuncDestination", d.dst}});
+    ps->advance(0.25f);
+    DrawList list;
+    ps->draw(list, Affine(), 255, Color3B{});
+    ASSERT_FALSE(list.commands().empty());
+    EXPECT_EQ(list.commands()[0].blend, d.expect) << d.src << "/" << d.dst;
+  }
+}
+
+TEST_F(ParticleTest, TextureFromFileOrFromTheEmbeddedImage) {
+  auto fromFile = make({});
+  ASSERT_TRUE(fromFile->getTexture());
+  EXPECT_EQ(fromFile->getTexture()->pixelsWide(), 8);
+
+  assets.writeImage("embedded_src.png", 5, 3);
+  std::string png;
+  ASSERT_TRUE(readAssetFile("embedded_src.png", png));
+  std::vector<uint8_t> bytes(png.begin(), png.end());
+  auto embedded =
+      make({{"textureFileName", "gone.png"}, {"textureImageData", base64(gzipBytes(bytes))}});
+  ASSERT_TRUE(embedded->getTexture());
+  EXPECT_EQ(embedded->getTexture()->pixelsWide(), 5);
+  EXPECT_EQ(embedded->getTexture()->pixelsHigh(), 3);
+
+  skeltest::LogCapture logs;
+  auto none = make({{"textureFileName", "gone.png"}, {"textureImageData", "AAAA"}});
+  EXPECT_EQ(none->getTexture(), nullptr);
+  EXPECT_EQ(logs.lines.size(), 1u);
+  none->advance(0.5f);
+  EXPECT_GT(none->getParticleCount(), 0u);  // still simulates, draws nothing
+  DrawList list;
+  none->draw(list, Affine(), 255, Color3B{});
+  EXPECT_EQ(list.quadCount(), 0u);
+  none->setTexture(fromFile->getTexture());
+  none->draw(list, Affine(), 255, Color3B{});
+  EXPECT_GT(list.quadCount(), 0u);
+}
+
+TEST_F(ParticleTest, BrokenFilesLogOnceEmitNothingAndCanRemoveThemselves) {
+  struct Case {
+    const char* name;
+    std::string text;  // "" = no file at all
+  };
+  const Case cases[] = {
+      {"missing", ""},
+      {"not xml", "maxParticles 8"},
+      {"truncated", emitterPlist({}).substr(0, 200)},
+      {"no maxParticles", emitterPlist({{"maxParticles", "<absent>"}})},
+      {"no lifespan", emitterPlist({{"particleLifespan", "<absent>"}})},
+      {"bad number", emitterPlist({{"maxParticles", "many"}})},
+      {"array root", "<plist><array><real>1</real></array></plist>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = std::string("broken_") + std::to_string(&c - cases) + ".plist";
+    if (!c.text.empty()) assets.write(file, c.text);
+    skeltest::LogCapture logs;
+    auto parent = Node::create();
+    auto ps = ParticleSystem::create(file);
+    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_FALSE(ps->loaded());
+    EXPECT_FALSE(ps->isActive());
+    ps->resetSystem();
+    ps->advance(1);
+    EXPECT_EQ(ps->getParticleCount(), 0u);
+    parent->addChild(ps);
+    ps->setAutoRemoveOnFinish(true);
+    ps->advance(0.1f);
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+  }
+}
+
+TEST_F(ParticleTest, FinishedSystemRemovesItselfWhileTheSceneRuns) {
+  Director::instance().reset();
+  auto scene = Scene::create();
+  auto layer = Layer::create();
+  scene->addChild(layer);
+  assets.write("burst.plist", emitterPlist({{"duration", "0.2"}, {"particleLifespan", "0.3"}}));
+  std::weak_ptr<ParticleSystem> watch;
+  {
+    auto ps = ParticleSystem::create("burst.plist");
+    ps->setAutoRemoveOnFinish(true);
+    layer->addChild(ps);
+    watch = ps;
+    // One that is stopped but not set to remove itself stays.
+    auto kept = ParticleSystem::create("burst.plist");
+    kept->stopSystem();
+    layer->addChild(kept);
+  }
+  Director::instance().runWithScene(scene);
+  for (int i = 0; i < 12; ++i) Director::instance().mainLoop();
+  ASSERT_FALSE(watch.expired());
+  EXPECT_GT(watch.lock()->getParticleCount(), 0u);
+  for (int i = 0; i < 60; ++i) Director::instance().mainLoop();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(layer->getChildrenCount(), 1u);
+  Director::instance().reset();
+}
+
+}  // namespace
+}  // namespace eng
