@@ -5,6 +5,7 @@
 // GoogleTest tests both drive the game through this one class.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@
 namespace eng {
 class Node;
 class HeadlessAudio;
+class HeadlessDriver;
+class RenderDriver;
 }  // namespace eng
 
 namespace mm {
@@ -29,6 +32,13 @@ struct HarnessOptions {
   std::string analyticsUrl;  // "" = build setting / MM_ANALYTICS_URL environment variable
   std::string traceFile;     // "" = trace kept in memory only
   bool logToStderr = true;
+  // Back ends of the window host (null = the harness's headless driver and
+  // a plain HeadlessAudio). The driver must outlive the harness.
+  eng::RenderDriver* renderDriver = nullptr;
+  std::function<std::unique_ptr<eng::HeadlessAudio>()> makeAudio;
+  // Keep every trace line in memory for trace()/events(); a long window
+  // session switches it off (the trace file, when asked, still gets them).
+  bool keepTraceInMemory = true;
 };
 
 class Harness {
@@ -57,7 +67,9 @@ class Harness {
   void surface(int w, int h);
   void viewScale(const std::string& text);
 
-  // The k-th (from 0, drawing order) visible node showing `image`.
+  // The k-th (from 0, drawing order) visible node showing `image`; a node
+  // inside another node showing the same image (a button's own sprite)
+  // does not count again.
   eng::Node* findByImage(const std::string& image, int k = 0) const;
   // Canvas centre of its bounding box (plus offset); nullopt when absent.
   std::optional<eng::Vec2> pointOf(const std::string& image, int k = 0,
@@ -71,6 +83,21 @@ class Harness {
   eng::HeadlessAudio& audio();
   const std::string& dataDir() const;
   const std::string& assetDir() const;
+
+  // The render back end the director presents to (frame count, last frame).
+  eng::HeadlessDriver& driver();
+  // The last frame as a PNG at the surface size; false when there is no
+  // frame yet or the file cannot be written.
+  bool screenshot(const std::string& path) const;
+  // Current reported surface in pixels.
+  int surfaceWidth() const;
+  int surfaceHeight() const;
+  bool inBackground() const;
+  // Canvas point -> view pixel (origin top-left) for the current surface.
+  eng::Vec2 toViewPixels(eng::Vec2 canvas) const;
+  // Writes the "end" line (once) and stops recording; the destructor calls
+  // it too.
+  void finish();
 
  private:
   struct Impl;

@@ -1,0 +1,44 @@
+#include "arm_knee/ArmView.h"
+
+#include "engine/actions/actions.h"
+#include "shell/Globals.h"
+#include "shell/Story.h"
+
+std::shared_ptr<eng::Scene> ArmView::scene() { return MakeSceneWith<ArmView>(); }
+
+std::shared_ptr<ArmView> ArmView::create() { return MakeLayer<ArmView>(); }
+
+bool ArmView::init() {
+  Which_Level = 2;
+  // The pieces every level shares.
+  StartViewScaling(ViewScaleFamily::Level, 0.5f);
+  ScheduleKeyBack(1.5f);
+  ReportScreen("MM_ArmView");
+  AddSettingPanel(10000000, 0.1f);
+  setTouchOff();
+  scheduleOnce([this](float) { setTouchOn(); }, 3.6f, "setTouchOn");
+
+  BuildLevelContent();
+
+  // Tall layout: the level sits 35 units lower.
+  if (isIphone5) {
+    setPositionY(getPositionY() - 35);
+    setScaleY(0.8f);
+  }
+
+  // The story card opens over the level.
+  scheduleOnce([this](float) { AddStory(); }, 0.001f, "AddStory");
+  return true;
+}
+
+void ArmView::AddStory() { OpenStory(4646); }
+
+// The steps live in ArmView_Tray.cpp, ArmView_MainSteps.cpp and ArmView_Zoom.cpp.
+void ArmView::onTouchesBegan(const eng::TouchList& touches) { TouchBegan(StoreTouch(touches)); }
+
+void ArmView::onTouchesMoved(const eng::TouchList& touches) {
+  eng::Vec2 previous = touchPoint;
+  TouchMoved(StoreTouch(touches), previous);
+}
+
+void ArmView::onTouchesEnded(const eng::TouchList& touches) { TouchEnded(StoreTouch(touches)); }

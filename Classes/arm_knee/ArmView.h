@@ -1,0 +1,192 @@
+// The arm surgery (level 2): the injured arm on the chair, the tool tray along
+// the bottom edge and the zoom view of the wound.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "arm_knee/TrayMachinery.h"
+#include "shell/LevelLayer.h"
+
+namespace eng {
+class ProgressTimer;
+class SkeletonAnimation;
+}  // namespace eng
+class HintAnimation;
+class ParticleSetup;
+
+class ArmView : public LevelLayer {
+ public:
+  static std::shared_ptr<eng::Scene> scene();
+  static std::shared_ptr<ArmView> create();
+  std::string typeName() const override { return "ArmView"; }
+  bool init();
+
+  void onTouchesBegan(const eng::TouchList& touches) override;
+  void onTouchesMoved(const eng::TouchList& touches) override;
+  void onTouchesEnded(const eng::TouchList& touches) override;
+
+  // Creates the story card above the level and lets it freeze the level.
+  void AddStory();
+
+  // ---- the scene and the patient (ArmView_Scene.cpp) ----------------------
+  void ShowPlate();
+  void HidePlate();
+  void PlayAnimations();
+  void PlayAnimationContinous(const std::string& name);
+  void PlayAnimationSound(const std::string& name);
+  void PlayToolPickAnimation(eng::Vec2 point);
+  void playStartingVocal();
+  void playEndingVocal();
+  bool PlaySfxContinous(const std::string& file, float seconds);
+  // Tool burst of the particle layer.
+  void ToolBurst(eng::Vec2 at, float delay);
+
+  // ---- tray and main-view steps (ArmView_Tray.cpp, ArmView_MainSteps.cpp)
+  void ToolEntry(int first, int last, float delay);
+  void EnableTool(int tool, float delay);
+  void ShowToolPickHint(int tool);
+  void HideAllHint();
+  void ShowToolHint(int tool);
+  void PlayToolVocal();
+  void CheckToolComplete();
+  void ReturnTool(int tool, float delay);
+
+  // ---- zoom-view steps and plaster (ArmView_Zoom.cpp) ---------------------
+  void EnableGear();
+
+  // ---- level state -----------------------------------------------------------
+  static constexpr int kTools = 18;
+  static constexpr int kClosingTool = 18;  // the skin-closing swipe
+  ToolTray tray;  // trayImage, inUseImage, toolSlot, toolTarget, toolDone, vocalPlayed
+  int currentTool = -1;
+  bool isDragging = false;
+  bool inSecondPhase = false;
+  bool isZoomOpen = false;
+  bool isHappyMode = false;
+  bool isMagnifierEntered = false;
+  bool isPlasterStage = false;
+  int budTipState = 0;
+  int markerCount = 0;
+  int knifeIndex = 0;
+  int stitchCount = 0;
+  bool boltPlaced[4] = {};
+  eng::Vec2 touchStart;
+  eng::Vec2 touchPoint;
+
+  std::vector<eng::Vec2> markPoints, cutPath, boltPoints, drillPoints, keptPoints;
+  std::vector<std::string> happyMoods, sadMoods;
+
+  // ---- nodes of the main view -------------------------------------------------
+  eng::Sprite* background = nullptr;
+  eng::Sprite* hintCard = nullptr;
+  eng::SkeletonAnimation* patient = nullptr;
+  eng::SkeletonAnimation* patientBack = nullptr;
+  eng::Sprite* bodyBack = nullptr;
+  eng::Sprite* bodyFront = nullptr;
+  eng::Sprite* arm = nullptr;
+  eng::Sprite* chairPanel = nullptr;
+  eng::Sprite* iceBruise = nullptr;
+  eng::Sprite* budInjury[2] = {};
+  eng::Sprite* gelInjury[2] = {};
+  eng::Sprite* injectionSpot[2] = {};
+  eng::Sprite* thorn[4] = {};
+  eng::Sprite* zoomSpot = nullptr;
+  eng::Sprite* sprayInjury[2] = {};
+  eng::Sprite* budBoxParts[4] = {};  // box, bud, buds, cap
+  eng::Sprite* budCap = nullptr;
+  eng::Sprite* iceCube = nullptr;
+  eng::Sprite* cutterBlade = nullptr;
+  eng::Sprite* plate = nullptr;
+  eng::Sprite* plateThorn[4] = {};
+  eng::Sprite* plateBolt = nullptr;
+  eng::Sprite* bolt[4] = {};
+  eng::Sprite* plasterTool = nullptr;
+  eng::Sprite* plasterOnArm = nullptr;
+  eng::Sprite* clock = nullptr;
+  eng::Sprite* stitchesDone = nullptr;
+  eng::Sprite* smallCut[2] = {};
+  eng::Sprite* newBone = nullptr;
+  ParticleSetup* particles = nullptr;
+  HintAnimation* mainHint[3] = {};
+  HintAnimation* spotHint[4] = {};
+  HintAnimation* markHint[10] = {};
+
+  // ---- nodes of the zoom view -------------------------------------------------
+  eng::Layer* zoomLayer = nullptr;
+  eng::Sprite* zoomBackground = nullptr;
+  eng::Sprite* zoomArm = nullptr;
+  eng::Sprite* underside = nullptr;
+  eng::Sprite* infectedBone = nullptr;
+  eng::Sprite* boneToCut = nullptr;
+  eng::Sprite* guideLine = nullptr;
+  eng::ProgressTimer* drawnLine = nullptr;
+  eng::ProgressTimer* cutNode = nullptr;
+  eng::ProgressTimer* gelSpread = nullptr;
+  eng::Sprite* pool = nullptr;
+  eng::Sprite* skinFlap[2] = {};
+  eng::Sprite* spreaderHalf[2] = {};
+  eng::Sprite* stitch[10] = {};
+
+  // ---- plaster chooser ------------------------------------------------------------
+  eng::Layer* plasterChooser = nullptr;
+  eng::Sprite* thumbnail[6] = {};
+
+ private:
+  // The level's own scene, tools and steps.
+  void BuildLevelContent();
+  void BuildMainView();
+  void BuildTray();
+  void BuildZoomView();
+  void BuildPlasterChooser();
+  void BuildHintLayers();
+  void FillPointLists();
+
+  // Touch handling, split by view.
+  void TouchBegan(eng::Vec2 p);
+  void TouchMoved(eng::Vec2 p, eng::Vec2 previous);
+  void TouchEnded(eng::Vec2 p);
+  void PickMainViewTool(eng::Vec2 p);
+  void PickZoomViewTool(eng::Vec2 p);
+  void PickTool(int tool, eng::Vec2 p);
+  void Release();
+  void ThrowBudAway();
+  void DropHeldThorn();
+  void FinishTweezers();
+
+  // Main-view steps, run on every move.
+  void StepBuds();
+  void StepTweezers();
+  void StepInjection();
+  void TapInjection(eng::Vec2 p);
+  void StepIce();
+  void StepSpray();
+  void StepGel();
+  void StepMagnifier();
+
+  // Zoom-view steps.
+  void StepSecondInjection();
+  void TapSecondInjection(eng::Vec2 p);
+  void StepDisinfectant();
+  void StepRoller();
+  void StepMarker();
+  void StepKnife();
+  void StepSpreader();
+  void SwipeOpen(eng::Vec2 p, eng::Vec2 previous);
+  void StepCutter();
+  void StepPlucker();
+  void RepickPlucker(eng::Vec2 p);
+  void StepSteelPlate();
+  void TakeBolt(eng::Vec2 p);
+  void CarryBolt(eng::Vec2 p);
+  void DropBolt();
+  void StepDrill();
+  void SwipeClose(eng::Vec2 p, eng::Vec2 previous);
+  void TakeNeedle(eng::Vec2 p);
+  void Stitch(eng::Vec2 p);
+  void LetGoNeedle();
+  void FinishSurgery();
+  void MovePlaster(eng::Vec2 p);
+  void ChoosePlaster(eng::Vec2 p);
+  void ZoomRelease();
+};

@@ -1,0 +1,466 @@
+// The arm level's scene: the hospital room, the patient and his moods, the
+// injuries on the arm, the plate for removed parts, the zoom view of the
+// wound on its tablet frame, the plaster chooser, and the opening and the
+// end of the level.
+#include <cstdio>
+
+#include "arm_knee/ArmView.h"
+#include "engine/actions/actions.h"
+#include "engine/actions/ease.h"
+#include "engine/base/random.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/services/services.h"
+#include "engine/skeleton/skeleton.h"
+#include "shell/Globals.h"
+#include "shell/SettingPanal.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/ParticleSetup.h"
+#include "toolkit/SceneHelpers.h"
+
+namespace {
+
+const eng::Vec2 kParked{10000, 10000};
+
+// Tray slots as written; the tall layout lowers every one by 70.
+const eng::Vec2 kSlots[ArmView::kTools] = {
+    {120, 0}, {390, 20}, {730, -20}, {169, 15}, {400, 20}, {625, 0},
+    {397, 12}, {265, -30}, {399, 2}, {650, 2}, {150, 2}, {405, 10},
+    {650, 0}, {130, 0}, {384, 0}, {613, 36}, {613, 0}, {130, 0}};
+
+const eng::Vec2 kTargets[17] = {
+    {439.92f, 228.44f}, {353.15f, 277.50f}, {398.97f, 274.48f}, {593.70f, 271.45f},
+    {491.79f, 224.55f}, {321.16f, 260.43f}, {564.73f, 241.41f}, {474.93f, 688.79f},
+    {421.01f, 590.89f}, {421.01f, 590.89f}, {267.24f, 760.54f}, {267.24f, 760.54f},
+    {377.03f, 628.71f}, {417.01f, 633.89f}, {429.01f, 617.90f}, {429.01f, 617.90f},
+    {558.79f, 540.96f}};
+
+struct ToolImages {
+  const char* tray;
+  const char* inUse;
+  const char* prompt;
+};
+
+const ToolImages kToolImages[ArmView::kTools] = {
+    {"Armview_Shadow.png", "Armview_Bud_Use.png", ""},
+    {"ArmView_TwizPanel.png", "Armview_Open_Twiz.png", "REMOVE THE THORNS .mp3"},
+    {"Kneeview_Injection_1.png", "Kneeview_Injection_1.png", "USE THE INJECTION .mp3"},
+    {"Armview_Plate_ICE.png", "ArmView_Ice_Use.png", "PUT SOME ICE .mp3"},
+    {"Armview_Kept_spray.png", "ArmView_Cream_Use.png", "CLEAN IT WITH THE SPRAY .mp3"},
+    {"Armview_KeptPaste.png", "ArmView_Tube_Use.png", "USE SOME GEL .mp3"},
+    {"Armview_Kept_zoom.png", "ArmView_Magnifire_Use.png", ""},
+    {"Kneeview_Injection_1.png", "Kneeview_Injection_1.png", "USE THE INJECTION .mp3"},
+    {"Armview_Bottle_Panel.png", "ArmView_Liquid_Use.png", "USE SOME OINTMENT .mp3"},
+    {"Armview_Cleaner.png", "ArmView_Roller_Use.png", "SPREAD THE GEL .mp3"},
+    {"Armview_Marker_Panel.png", "ArmView_Marker_Use.png", "MARK THE AREA .mp3"},
+    {"Armview_Knife_panel.png", "ArmView_Knife_Use.png", "USE THE KNIFE TO MAKE A CUT .mp3"},
+    {"Armview_big_Pluck1.png", "ArmView_BigPluckerUseDouble.png", "WIDEN THE SCAR .mp3"},
+    {"Armview_Cutter_Panel.png", "ArmView_Cutter_Use.png", "USE THE CUTTER .mp3"},
+    {"Armview_Plucker.png", "Kneeview_Plucker-use_Arm.png", "REMOVE THE INFECTED BONE .mp3"},
+    {"Armview_Clamp.png", "ArmView_Clamp_Use.png", "PLACE THE STEEL PLATE.mp3"},
+    {"Armview_Drill_panel.png", "ArmView_Drill_Use.png", ""},
+    {"ArmView_Niddle_Use.png", "ArmView_Niddle_Use.png", ""}};
+
+// The cut the knife follows: 65 points along these corners, 3 to 8 units
+// apart (26, 17, 11 and 10 steps on the four stretches).
+const eng::Vec2 kCutCorners[5] = {{255.352f, 773.511f},
+                                  {353.148f, 652.697f},
+                                  {414.960f, 568.841f},
+                                  {455.916f, 515.890f},
+                                  {493.845f, 470.072f}};
+const int kCutSteps[4] = {26, 17, 11, 10};
+
+const char* const kPatientSkeletons[4] = {"Boy_1", "Boy_2", "girl_1", "girl_2"};
+
+eng::Sprite* Hidden(eng::Sprite* s) {
+  if (s) s->setVisible(false);
+  return s;
+}
+
+std::shared_ptr<eng::ProgressTimer> MakeBar(const std::string& image, eng::Vec2 midpoint) {
+  auto bar = eng::ProgressTimer::create(eng::Sprite::create(image));
+  bar->setMidpoint(midpoint);
+  bar->setBarChangeRate({0, 1});
+  bar->setPercentage(0);
+  return bar;
+}
+
+}  // namespace
+
+void ArmView::BuildLevelContent() {
+  markerCount = 0;
+  knifeIndex = 0;
+  currentTool = -1;
+  keptPoints = {{355, 490}, {600, 530}, {400, 330}, {405, 260}, {345, 500}};
+  tray.Init(kTools);
+  tray.settingPanel = settingPanel;
+  tray.hintCardPattern = "Armview_Hint_%d.png";
+
+  BuildMainView();
+  BuildTray();
+  BuildZoomView();
+  FillPointLists();
+
+  // Bolts, the plate's bolt, the bursts, the plaster.
+  for (int k = 0; k < 4; ++k) {
+    bolt[k] = createSprite(this, "Armview_screw1.png", kParked, 22);
+    if (bolt[k]) bolt[k]->setOpacity(254);
+  }
+  plateBolt = Hidden(createSprite(plate, "Armview_screw1.png", 70, 50));
+  if (auto layer = ParticleSetup::create()) {
+    particles = layer.get();
+    addChild(layer, 20);
+  }
+  plasterTool = createSprite(this, "Armview_KeptPlaster.png", 1000, 50, 22);
+  plasterOnArm = Hidden(createSprite(this, "Armview_Plaster_On_Hand_1.png", 377.03f, 283.34f, 22));
+
+  // Tall layout: the background is stretched to the taller canvas (the
+  // layer itself is lowered and scaled by the level's set-up).
+  if (isIphone5 && background) background->setScaleY(1.3f);
+
+  scheduleOnce([this](float) { playStartingVocal(); }, 1.5f, "playStartingVocal");
+  scheduleUpdate([this](float) { CheckToolComplete(); }, "CheckToolComplete");
+
+  BuildPlasterChooser();
+  BuildHintLayers();
+
+  ToolEntry(0, 2, 1.5f);
+  happyMoods = {"Idle_Eb", "Idle", "Idle_Down", "Idle_Left", "Idle_Right", "Idle_Up", "Happy"};
+  sadMoods = {"Sad",
+              "Sad_Down",
+              "Sad_Left",
+              "Sad_Left_Cross_Down",
+              "Sad_Left_Cross_Up",
+              "Sad_Right",
+              "Sad_Right_Cross_Down",
+              "Sad_Right_Cross_Up",
+              "Sad_Up"};
+  for (int i = 0; i < 17; ++i) tray.toolTarget[i] = kTargets[i];
+  scheduleUpdate([this](float) { PlayAnimations(); }, "PlayAnimations");
+  ShowToolPickHint(0);
+
+  runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.1f), SoundAction::create("LET'S PERFORM A SURGERY.mp3", 1.77f)}));
+}
+
+void ArmView::BuildMainView() {
+  const float W = My_ScreenSize.width, H = My_ScreenSize.height;
+  background = createBackground(this, "ArmView_I-Pad.png");
+  tray.sfxTimer = background;
+
+  hintCard = createSprite(this, "Armview_Hint_1.png", 0, H + I5_Height, 25);
+  if (hintCard) {
+    hintCard->setAnchorPoint({0, 1});
+    hintCard->setRotation(90);
+  }
+  tray.hintCard = hintCard;
+
+  int who = (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1;
+  std::string name = kPatientSkeletons[who - 1];
+  eng::Vec2 seat(W / 2, 30 - W / 4);
+  patient = createSkeletonAnimation(this, name + ".json", name + ".atlas", 0.75f, seat, 1);
+  if (patient) {
+    patient->setAnimation(0, "Sad", false);
+    for (const char* part : {"Shirt", "Hand", "Neck", "Pent", "Body"}) HideSlotSubStr(patient, part);
+  }
+  if (who == 4) {
+    // A still copy of the girl that shows only her lower half behind the body.
+    patientBack = createSkeletonAnimation(this, name + ".json", name + ".atlas", 0.75f, seat, 0);
+    if (patientBack)
+      for (auto& slot : patientBack->slots())
+        if (slot.name() != "down") patientBack->setAttachment(slot.name(), "");
+    if (patient) HideSlot(patient, "down");
+  }
+
+  bodyBack = createSprite(
+      this, who == 2 ? "Armview_Body_Back black.png" : "Armview_Body_Back.png", 360, 405, 0);
+  bodyFront = createSprite(this, "Armview_Body_Front.png", 359, 405, 20);
+  arm = createSprite(this, "Armview_Arm.png", 380, 286, 19);
+  chairPanel = createSprite(this, "Armview_Panel_Sittingview.png", W / 2, 0, 18);
+  if (chairPanel) {
+    chairPanel->setAnchorPoint({0.5f, 0.4f});
+    chairPanel->setScaleY(1.1f);
+  }
+
+  iceBruise = createSprite(this, "Armview_Injury_Ice.png", 581, 285, 20);
+  budInjury[0] = createSprite(this, "Armview_Injury_Bud_1.png", 432, 231, 20);
+  budInjury[1] = createSprite(this, "Armview_Injury_Bud_2.png", 288, 257, 20);
+  gelInjury[0] = createSprite(this, "Armview_Injury_tube_2.png", 321, 246, 20);
+  gelInjury[1] = createSprite(this, "Armview_Injury_tube_1.png", 430, 271, 20);
+  injectionSpot[0] = createSprite(this, "Armview_Injury_Injection_1.png", 394, 276, 20);
+  injectionSpot[1] = createSprite(this, "Armview_Injury_Injection_1.png", 511, 257, 20);
+  if (injectionSpot[1]) {
+    injectionSpot[1]->setFlippedX(true);
+    injectionSpot[1]->setFlippedY(true);
+    injectionSpot[1]->setScale(1.25f);
+  }
+  const eng::Vec2 thornAt[4] = {{219, 230}, {353, 273}, {496, 251}, {550, 271}};
+  for (int k = 0; k < 4; ++k) {
+    char file[64];
+    std::snprintf(file, sizeof file, "Armview_Thrones_%d.png", k + 1);
+    thorn[k] = createSprite(this, file, thornAt[k], 20);
+    if (thorn[k]) thorn[k]->setAnchorPoint(k == 0 ? eng::Vec2(0, 0) : eng::Vec2(1, 0));
+  }
+  zoomSpot = createSprite(this, "Armview_Zoom_Injury.png", 559, 241, 20);
+  sprayInjury[0] = createSprite(this, "Armview_Spary_Injury_1.png", 488, 223, 20);
+  sprayInjury[1] = createSprite(this, "Armview_Spary_Injury_2.png", 361, 249, 20);
+}
+
+void ArmView::BuildTray() {
+  for (int i = 0; i < kTools; ++i) tray.toolSlot[i] = kSlots[i] + eng::Vec2(0, -70);
+
+  plate = createSprite(this, "Kneeview_Plate.png", -300, 475, 22);
+  if (plate) {
+    plate->setAnchorPoint({0, 0.5f});
+    plate->setFlippedX(true);
+  }
+  const eng::Vec2 onPlate[4] = {{150, 45}, {180, 50}, {165, 50}, {165, 65}};
+  for (int k = 0; k < 4; ++k) {
+    plateThorn[k] = Hidden(createSprite(plate, "Kneeview_Thron_2.png", onPlate[k]));
+    if (plateThorn[k]) plateThorn[k]->setRotation(70);
+  }
+
+  for (int i = 0; i < kTools; ++i) {
+    eng::Vec2 at = i >= 13 ? tray.toolSlot[13] : tray.toolSlot[i];
+    eng::Sprite* t = createSprite(this, kToolImages[i].tray, at, 21);
+    if (t) {
+      t->setAnchorPoint(i == 17 ? eng::Vec2(0.5f, 0.5f) : eng::Vec2(0.5f, 0));
+      t->setPositionX(1000);
+      if (i != 0) t->setOpacity(kToolWaiting);
+    }
+    tray.trayImage[i] = t;
+    eng::Sprite* u = createSprite(this, kToolImages[i].inUse, kParked, 22);
+    if (u) u->setAnchorPoint({0.5f, 0});
+    tray.inUseImage[i] = u;
+    tray.prompt[i] = kToolImages[i].prompt;
+  }
+  for (int i : {2, 7}) {
+    if (tray.trayImage[i]) tray.trayImage[i]->setRotation(-40);
+    if (tray.inUseImage[i]) tray.inUseImage[i]->setRotation(-40);
+  }
+
+  // The bud box: box, single bud, bundle of buds and the cap on the shadow.
+  if (eng::Sprite* shadow = tray.trayImage[0]) {
+    eng::Vec2 mid(shadow->getContentSize().width / 2, shadow->getContentSize().height / 2);
+    const char* parts[4] = {"Armview_Box.png", "Armview_Bud.png", "Armview_Buds.png",
+                            "Armview_Cap.png"};
+    for (int k = 0; k < 4; ++k) budBoxParts[k] = createSprite(shadow, parts[k], mid, 6);
+    budCap = budBoxParts[3];
+  }
+  // The ice cube on its plate.
+  if (eng::Sprite* icePlate = tray.trayImage[3])
+    iceCube = createSprite(icePlate, "Kneeview_Ice_1.png",
+                           eng::Vec2(icePlate->getContentSize().width / 2, 135), 6);
+  // The cutter's blade turns behind its handle.
+  if (eng::Sprite* cutter = tray.inUseImage[13])
+    cutterBlade = createSprite(cutter, "Armview_Cutter.png", eng::Vec2(87, 107), -1);
+
+  // The clock of the knee level sits off the left edge.
+  clock = createSprite(this, "Knewview_CLOCK_CLOCK.png", -120, 446, 0);
+  if (clock) {
+    eng::Size c = clock->getContentSize();
+    eng::Sprite* dial =
+        createSprite(clock, "Knewview_CLOCK_BIG-DIAL.png", c.width / 2 - 9, c.height / 2 - 3);
+    if (dial) dial->setAnchorPoint({0.39f, 0.47f});
+  }
+  stitchesDone = Hidden(createSprite(this, "Armview stichesComplete.png", 533.72f, 238.39f, 19));
+  smallCut[0] = Hidden(createSprite(this, "Armview_CutSmall.png", 391, 696, 50));
+  smallCut[1] = Hidden(createSprite(this, "Armview_CutSmall.png", 485, 508, 50));
+  if (smallCut[1]) {
+    smallCut[1]->setFlippedX(true);
+    smallCut[1]->setFlippedY(true);
+  }
+}
+
+void ArmView::BuildZoomView() {
+  auto layer = eng::Layer::create();
+  zoomLayer = layer.get();
+  addChild(layer, 20);
+  zoomLayer->setScaleX(0);
+
+  zoomBackground = createBackground(zoomLayer, "Armview_I-Pad_zoom.png");
+  if (zoomBackground) zoomBackground->setPosition(384.05f, 592.12f);
+  zoomArm = createSprite(zoomLayer, "Armview_Leg.png", 384, 592.12f, 2);
+  underside = createSprite(zoomLayer, "Armview_Back-Side-Part.png", 444, 599, 0);
+  infectedBone = createSprite(zoomLayer, "Armview_Born_1.png", 429, 609, 0);
+  boneToCut = createSprite(zoomLayer, "Armview_Cut-Born.png", 430, 638, 0);
+  guideLine = Hidden(createSprite(zoomLayer, "Armview_Line.png", 374, 626, 6));
+  if (guideLine) guideLine->setOpacity(155);
+
+  auto line = MakeBar("Armview_Line.png", {0.5f, 1});
+  line->setPosition(374, 626);
+  drawnLine = line.get();
+  zoomLayer->addChild(line, 6);
+  auto cut = MakeBar("Armview_Cut.png", {0.5f, 1});
+  cut->setPosition(374, 626);
+  cutNode = cut.get();
+  zoomLayer->addChild(cut, 7);
+
+  const float lift = 2.5f * I5_Height;
+  skinFlap[0] = createSprite(zoomLayer, "Armview_Big_1.png", 616, 803 + lift, 20);
+  skinFlap[1] = createSprite(zoomLayer, "Armview_Big_2.png", 557, 812 + lift, 20);
+  for (auto* flap : skinFlap)
+    if (flap) flap->setOpacity(0);
+}
+
+void ArmView::FillPointLists() {
+  markPoints = {{280, 743}, {318, 696}, {358, 648}, {395, 602}, {431, 555}, {472, 507}};
+  cutPath.clear();
+  cutPath.push_back(kCutCorners[0]);
+  for (int s = 0; s < 4; ++s)
+    for (int k = 1; k <= kCutSteps[s]; ++k) {
+      float f = static_cast<float>(k) / kCutSteps[s];
+      cutPath.push_back(kCutCorners[s] + (kCutCorners[s + 1] - kCutCorners[s]) * f);
+    }
+
+  spreaderHalf[0] = Hidden(createSprite(zoomLayer, "ArmView_BigPluckerUse.png", 285, 534, 10));
+  spreaderHalf[1] = Hidden(createSprite(zoomLayer, "ArmView_BigPluckerUse.png", 480, 710, 10));
+  if (spreaderHalf[0]) spreaderHalf[0]->setRotation(-3);
+  if (spreaderHalf[1]) spreaderHalf[1]->setRotation(-190);
+
+  boltPoints = {{536, 542}, {508, 590}, {480, 645}, {452, 692}};
+  drillPoints = {{652, 422}, {626, 471}, {596, 526}, {570, 574}};
+
+  for (int k = 0; k < 10; ++k) {
+    stitch[k] = createSprite(zoomLayer, "Armview_Stich.png", 580.0f - 28 * k, 430.0f + 31 * k, 10);
+    if (stitch[k]) stitch[k]->setOpacity(0);
+  }
+  pool = createSprite(zoomLayer, "Armview_liquid_4.png", 420, 580, 5);
+  if (pool) pool->setScale(0);
+  auto gel = MakeBar("ArmView_Tube_1.png", {0.5f, 0});
+  gel->setPosition(369, 595);
+  gel->setScale(0.5f, 1);
+  gelSpread = gel.get();
+  zoomLayer->addChild(gel, 6);
+}
+
+void ArmView::BuildPlasterChooser() {
+  const float W = My_ScreenSize.width, H = My_ScreenSize.height;
+  auto layer = eng::Layer::create();
+  plasterChooser = layer.get();
+  addChild(layer, 25);
+  plasterChooser->setAnchorPoint({0.5f, 1});
+  plasterChooser->setScaleY(0);
+  if (eng::Sprite* bg = createBackground(plasterChooser, "Armview_Bg_IpadBlack.png"))
+    bg->setScaleY(1.2f);
+  createSprite(plasterChooser, "Armview_Frame.png", W / 2, H / 2);
+  const eng::Vec2 at[6] = {{180, 600}, {360, 600}, {540, 600}, {180, 420}, {360, 420}, {540, 420}};
+  for (int n = 0; n < 6; ++n) {
+    char file[64];
+    std::snprintf(file, sizeof file, "Armview_Plaster_Thumbs_%d.png", n + 1);
+    thumbnail[n] = createSprite(plasterChooser, file, at[n]);
+  }
+}
+
+void ArmView::BuildHintLayers() {
+  tray.hintLayers.clear();
+  auto add = [this]() -> HintAnimation* {
+    auto layer = HintAnimation::create();
+    if (!layer) return nullptr;
+    addChild(layer, 21);
+    tray.hintLayers.push_back(layer.get());
+    return layer.get();
+  };
+  for (auto*& h : mainHint) h = add();
+  for (auto*& h : spotHint) h = add();
+  for (auto*& h : markHint) h = add();
+  tray.pickHint = mainHint[0];
+}
+
+// ---- the plate ------------------------------------------------------------------
+
+void ArmView::ShowPlate() {
+  if (!plate) return;
+  if (!isZoomOpen) {
+    MoveToPositionEffect(plate, {0, 475}, 0);
+    return;
+  }
+  plate->setFlippedX(false);
+  plate->setLocalZOrder(21);
+  plate->setAnchorPoint({1, 0.5f});
+  plate->setPosition(900, 475);
+  MoveToPositionEffect(plate, {770, 400}, 0);
+}
+
+void ArmView::HidePlate() {
+  if (!plate) return;
+  MoveToPositionEffect(plate, isZoomOpen ? eng::Vec2(1010, 475) : eng::Vec2(-300, 475), 0);
+}
+
+// ---- the patient's moods ----------------------------------------------------------
+
+void ArmView::PlayAnimations() {
+  if (!patient) return;
+  if (patient->getCurrent(0) && patient->getNext(0)) return;
+  uint32_t r = eng::random().next() % 10;
+  if (r <= 5) {
+    if (!isHappyMode) {
+      patient->addAnimation(0, "Sad", false);
+    } else if (eng::random().next() % 3 == 1) {
+      patient->addAnimation(0, "Idle", false);
+      patient->addAnimation(0, "Idle_EB", false);
+    } else {
+      patient->addAnimation(0, "Idle", false);
+    }
+    return;
+  }
+  const auto& moods = isHappyMode ? happyMoods : sadMoods;
+  if (moods.empty()) return;
+  patient->addAnimation(0, moods[eng::random().next() % moods.size()], false);
+}
+
+void ArmView::PlayAnimationContinous(const std::string& name) {
+  if (!patient || !zoomBackground || zoomBackground->getNumberOfRunningActions() > 0) return;
+  patient->clearTracks();
+  patient->setAnimation(0, name, false);
+  PlayAnimationSound(name);
+  zoomBackground->runAction(eng::DelayTime::create(GetAnimationDuration(patient, name)));
+}
+
+void ArmView::PlayAnimationSound(const std::string& name) {
+  static const char* const kMoods[] = {"Happy", "Pain", "Sad", "Tired", "Weird", "Wonder"};
+  for (const char* mood : kMoods) {
+    if (name.find(mood) == std::string::npos) continue;
+    std::string who = (Which_Character == 1 || Which_Character == 2) ? "Boy_" : "Girl_";
+    eng::audio().playEffect(who + mood + ".mp3");
+    return;
+  }
+}
+
+void ArmView::PlayToolPickAnimation(eng::Vec2 point) {
+  if (!patient) return;
+  patient->clearTracks();
+  const char* name = point.x < 256    ? "Sad_Left_Cross_Down"
+                     : point.x <= 512 ? "Sad_Down"
+                                      : "Sad_Right_Cross_Down";
+  patient->setAnimation(0, name, false);
+}
+
+bool ArmView::PlaySfxContinous(const std::string& file, float seconds) {
+  return tray.PlaySfxContinous(file, seconds);
+}
+
+void ArmView::ToolBurst(eng::Vec2 at, float delay) {
+  if (particles) particles->ResetParticle(false, at, delay);
+}
+
+// ---- opening and end --------------------------------------------------------------
+
+void ArmView::playStartingVocal() {
+  eng::audio().playEffect("HIS ARM NEEDS A SURGERY CAN YOU HELP HIM.mp3");
+}
+
+void ArmView::playEndingVocal() {
+  scheduleOnce(
+      [this](float) {
+        if (settingPanel) settingPanel->OpenSettingPanl();
+      },
+      3.0f, "OpenSettingPanl");
+  if (patient) {
+    patient->setAnimation(0, "Happy", false);
+    patient->addAnimation(0, "Happy", false);
+  }
+  PlayAnimationSound("Happy");
+  if (particles) particles->ResetParticle(true, {0, 0}, 3.0f);
+  eng::audio().playEffect("YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3");
+}

@@ -1,0 +1,771 @@
+// The arm level's surgery proper, inside the zoom view: second injection,
+// disinfectant, roller, marker, knife, skin spreader, bone cutter, bone
+// plucker, steel plate and bolts, drill, closing of the skin, stitches, and
+// finally the choice of a plaster design that ends the level.
+#include <cstdio>
+
+#include "arm_knee/ArmView.h"
+#include "engine/actions/actions.h"
+#include "engine/actions/ease.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/services/services.h"
+#include "shell/Globals.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/SceneHelpers.h"
+
+namespace {
+
+const eng::Vec2 kParked{10000, 10000};
+const eng::Vec2 kInjectionPoint{464, 700};
+const eng::Vec2 kPlateHint{614.66f, 393.13f};
+const eng::Vec2 kNewBoneHint{425.01f, 614.79f};
+const eng::Vec2 kBoltHint{620.60f, 381.63f};
+const int kBladeTurnTag = 7713;
+
+float UniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }
+
+// A node's box in the space of `level` (the zoom view's nodes live one
+// layer further down).
+eng::Rect BoxIn(const eng::Node* level, const eng::Node* n) {
+  if (!n) return {};
+  if (n->getParent() == level) return n->getBoundingBox();
+  return level->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
+}
+
+// Moves a node to another parent, keeping where it shows.
+void Reparent(eng::Node* node, eng::Node* to, int z) {
+  if (!node || !to || !node->getParent()) return;
+  eng::NodePtr keep = node->sharedFromThis();
+  eng::Vec2 at = ConvertBetween(node->getParent(), to, node->getPosition());
+  node->removeFromParent(false);
+  node->setPosition(at);
+  to->addChild(keep, z);
+}
+
+}  // namespace
+
+// ---- picking and release in the zoom view ---------------------------------------------
+
+void ArmView::PickZoomViewTool(eng::Vec2 p) {
+  if (isPlasterStage) {
+    if (plasterTool && plasterTool->getBoundingBox().containsPoint(p)) {
+      isDragging = true;
+      TapButtonSound();
+      plasterTool->setTexture("Armview_KeptPlasterUse.png");
+      tray.HidePanel();
+    }
+    return;
+  }
+  for (int i = 6; i < kTools; ++i) {
+    eng::Sprite* t = tray.trayImage[i];
+    if (!t || !t->isVisible() || t->getOpacity() != kToolReady) continue;
+    if (!t->getBoundingBox().containsPoint(p)) continue;
+    PickTool(i, p);
+    t->setVisible(false);
+    if (i == 10 && guideLine) guideLine->setVisible(true);
+    if (i == 13 && cutterBlade) {
+      cutterBlade->stopActionByTag(kBladeTurnTag);
+      auto turn = eng::RepeatForever::create(eng::RotateBy::create(0.1f, 90));
+      turn->setTag(kBladeTurnTag);
+      cutterBlade->runAction(turn);
+    }
+    if (i == 7 && tray.inUseImage[7]) tray.inUseImage[7]->setTexture("Kneeview_Injection_5.png");
+    return;
+  }
+  if (currentTool == 14) RepickPlucker(p);
+}
+
+void ArmView::RepickPlucker(eng::Vec2 p) {
+  eng::Sprite* plucker = tray.inUseImage[14];
+  if (!plucker || !infectedBone || infectedBone->getOpacity() < 252) return;
+  if (!plucker->getBoundingBox().containsPoint(p)) return;
+  int phase = infectedBone->getOpacity();
+  if (mainHint[0]) {
+    if (phase == 254 || phase == 253) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
+    if (phase == 252) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
+  }
+  isDragging = true;
+  TapButtonSound();
+  tray.HidePanel();
+}
+
+void ArmView::ZoomRelease() {
+  eng::Sprite* tool = tray.inUseImage[currentTool];
+  switch (currentTool) {
+    case 10:
+      if (guideLine) guideLine->setVisible(false);
+      break;
+    case 11:
+      if (tool) tool->setOpacity(255);
+      break;
+    case 13:
+      if (cutterBlade) cutterBlade->stopActionByTag(kBladeTurnTag);
+      break;
+    case 14:
+      if (infectedBone && infectedBone->getOpacity() != 255) {
+        HideAllHint();
+        MoveToPositionEffect(tool, {280, 600}, 0);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  ReturnTool(currentTool, 0);
+}
+
+// ---- step 7: second injection -------------------------------------------------------
+
+void ArmView::StepSecondInjection() {
+  eng::Sprite* syringe = tray.inUseImage[7];
+  if (!syringe || tray.toolDone[7]) return;
+  eng::Rect box = syringe->getBoundingBox();
+  eng::Vec2 corner(box.minX(), box.maxY());
+  if (!SquareAround(corner, 60).containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
+    return;
+  inSecondPhase = true;
+  isDragging = false;
+  syringe->runAction(eng::MoveTo::create(1.0f, {650, 500}));
+  if (mainHint[0]) {
+    mainHint[0]->HideHint();
+    mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() + 1);
+    mainHint[0]->ShowTapHintHand({520, 625}, 0, 0);
+  }
+}
+
+void ArmView::TapSecondInjection(eng::Vec2 p) {
+  eng::Sprite* syringe = tray.inUseImage[7];
+  if (!syringe || tray.toolDone[7] || !syringe->getBoundingBox().containsPoint(p)) return;
+  eng::audio().playEffect("Injection.mp3");
+  if (mainHint[0]) {
+    mainHint[0]->HideHint();
+    mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
+  }
+  tray.toolDone[7] = true;
+  EnableTool(8, 0);
+  syringe->setOpacity(255);
+  syringe->runAction(eng::Sequence::create(
+      {eng::Animate::create({"Kneeview_Injection_5.png", "Kneeview_Injection_4.png",
+                             "Kneeview_Injection_3.png", "Kneeview_Injection_2.png",
+                             "Kneeview_Injection_1.png"},
+                            0.1f),
+       eng::DelayTime::create(1.1f), ImageChange::create("Kneeview_Injection_5.png")}));
+  ReturnTool(7, 1);
+  inSecondPhase = false;
+  if (drawnLine) ToolBurst(ConvertBetween(zoomLayer, this, drawnLine->getPosition()), 1);
+}
+
+// ---- step 8: disinfectant -----------------------------------------------------------------
+
+void ArmView::StepDisinfectant() {
+  eng::Sprite* bottle = tray.inUseImage[8];
+  if (!bottle || tray.toolDone[8]) return;
+  if (!bottle->getBoundingBox().containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
+    return;
+  PlaySfxContinous("liquid Drop.mp3", 0.39f);
+  if (mainHint[0]) mainHint[0]->HideHint();
+  isDragging = false;
+  bottle->runAction(eng::Sequence::create(
+      {eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 800}), eng::RotateTo::create(0.5f, -120)}),
+       eng::DelayTime::create(1.0f),
+       eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 600}), eng::RotateTo::create(0.5f, 0)})}));
+  if (eng::Sprite* drop = createSprite(this, "Armview_liquid_1.png", 388, 716, 25)) {
+    drop->setAnchorPoint({1, 1});
+    drop->setScale(0);
+    drop->setRotation(-40);
+    drop->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f),
+                                           eng::ScaleTo::create(0.8f, UniformScale()),
+                                           eng::RemoveSelf::create()}));
+  }
+  if (pool)
+    pool->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
+  ReturnTool(8, 2);
+  if (tray.trayImage[9]) tray.trayImage[9]->runAction(eng::FadeTo::create(2.0f, kToolReady));
+  if (tray.trayImage[8]) tray.trayImage[8]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
+  tray.toolDone[8] = true;
+  if (pool) ToolBurst(ConvertBetween(zoomLayer, this, pool->getPosition()), 1);
+  tray.ShowPanel();
+}
+
+// ---- step 9: roller ---------------------------------------------------------------------------
+
+void ArmView::StepRoller() {
+  eng::Sprite* roller = tray.inUseImage[9];
+  if (!roller || !pool || tray.toolDone[9]) return;
+  eng::Rect box = roller->getBoundingBox();
+  eng::Vec2 point = ConvertBetween(this, zoomLayer, {box.minX(), box.midY()});
+  if (eng::Rect(400, 560, 440, 600).containsPoint(point) && pool->getScale() < 1) {
+    PlaySfxContinous("Cleaner Use.mp3", 1);
+    if (mainHint[0]) mainHint[0]->HideHint();
+    float grown = pool->getScale() + 0.005f;
+    pool->setScale(grown);
+  }
+  if (pool->getScale() >= 1) {
+    isDragging = false;
+    tray.toolDone[9] = true;
+    ToolBurst(ConvertBetween(zoomLayer, this, pool->getPosition()), 1);
+    EnableTool(10, 0);
+    ReturnTool(9, 0);
+    pool->runAction(eng::FadeOut::create(1.0f));
+    ToolEntry(10, 12, 1.5f);
+  }
+}
+
+// ---- step 10: marker -----------------------------------------------------------------------------
+
+void ArmView::StepMarker() {
+  eng::Sprite* marker = tray.inUseImage[10];
+  if (!marker || !drawnLine || tray.toolDone[10]) return;
+  if (markerCount < 0 || markerCount > 5) return;
+  eng::Rect box = marker->getBoundingBox();
+  eng::Vec2 tip(box.minX(), box.maxY());
+  eng::Vec2 mark = ConvertBetween(zoomLayer, this, markPoints[markerCount]);
+  if (!SquareAround(mark, 50).containsPoint(tip) || drawnLine->getNumberOfRunningActions() > 0)
+    return;
+  AddParticle(this, "MarkerParticle.plist", mark, false, true, marker->getLocalZOrder());
+  eng::audio().playEffect("Marker pen.mp3");
+  if (markerCount < 5) {
+    if (markHint[markerCount]) markHint[markerCount]->HideHint();
+    ++markerCount;
+  } else {
+    if (guideLine) guideLine->setVisible(false);
+    HideAllHint();
+    isDragging = false;
+    tray.toolDone[10] = true;
+    EnableTool(11, 0);
+    ReturnTool(10, 0);
+    ToolBurst(ConvertBetween(zoomLayer, this, drawnLine->getPosition()), 1);
+    if (tray.trayImage[11]) tray.trayImage[11]->runAction(eng::FadeTo::create(1.0f, 255));
+    if (tray.trayImage[10]) tray.trayImage[10]->runAction(eng::FadeTo::create(0.5f, 150));
+    tray.SwingHintCardUp();
+  }
+  if (drawnLine->getPercentage() < 84)
+    drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
+}
+
+// ---- step 11: knife ----------------------------------------------------------------------------------
+
+void ArmView::StepKnife() {
+  eng::Sprite* knife = tray.inUseImage[11];
+  if (!knife || !cutNode) return;
+  eng::Rect box = knife->getBoundingBox();
+  eng::Vec2 tip(box.minX(), box.maxY());
+  int last = static_cast<int>(cutPath.size()) - 1;
+  if (knifeIndex < 0 || knifeIndex > last) return;
+  eng::Vec2 next = ConvertBetween(zoomLayer, this, cutPath[knifeIndex]);
+  if (BoxIn(this, cutNode).containsPoint(tip) && knife->getOpacity() == 255) {
+    knife->setOpacity(254);
+    if (mainHint[0]) {
+      mainHint[0]->HideHint();
+      mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
+    }
+  }
+  if (!SquareAround(next, 40).containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0) return;
+  if (mainHint[0]) mainHint[0]->HideHint();
+  PlaySfxContinous("blade.mp3", 1.3f);
+  AddParticle(this, "KnifeParticle.plist", next, false, true, knife->getLocalZOrder());
+  if (knifeIndex < last) {
+    ++knifeIndex;
+  } else if (!tray.toolDone[11]) {
+    knife->setOpacity(255);
+    HideAllHint();
+    isDragging = false;
+    tray.toolDone[11] = true;
+    EnableTool(12, 0);
+    cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
+    if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
+    ReturnTool(11, 0);
+    ToolBurst(ConvertBetween(zoomLayer, this, cutNode->getPosition()), 1);
+    if (tray.trayImage[11]) tray.trayImage[11]->runAction(eng::FadeTo::create(0.5f, 150));
+    tray.SwingHintCardUp();
+  }
+  if (cutNode->getPercentage() < 95) cutNode->setPercentage(cutNode->getPercentage() + 1.5f);
+}
+
+// ---- step 12: skin spreader -------------------------------------------------------------------------
+
+void ArmView::StepSpreader() {
+  eng::Sprite* spreader = tray.inUseImage[12];
+  if (!spreader || !drawnLine || tray.toolDone[12]) return;
+  eng::Vec2 line = ConvertBetween(zoomLayer, this, drawnLine->getPosition());
+  if (!SquareAround(line, 100).containsPoint(spreader->getBoundingBox().center())) return;
+  eng::audio().playEffect("Claw Use.mp3");
+  HideAllHint();
+  isDragging = false;
+  inSecondPhase = true;
+  spreader->setOpacity(254);
+  tray.toolDone[12] = true;
+  EnableTool(13, 0);
+  spreader->runAction(
+      eng::Sequence::create({eng::MoveTo::create(0.5f, {375, 407}), eng::Hide::create()}));
+  for (auto* half : spreaderHalf)
+    if (half)
+      half->runAction(eng::Sequence::create(
+          {eng::DelayTime::create(0.5f), eng::Show::create(), eng::DelayTime::create(0.5f)}));
+  ToolBurst(line, 1);
+  for (auto* flap : skinFlap)
+    if (flap) flap->runAction(eng::FadeTo::create(0.1f, 255));
+  if (mainHint[0]) {
+    mainHint[0]->HideHint();
+    float y = 760 + 2.5f * I5_Height;
+    mainHint[0]->OneWayHintAnimation(0, 571, y, 707, y, -2, 1);
+  }
+}
+
+// The swipe to the right on the skin opens the wound.
+void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
+  if (!skinFlap[0] || !BoxIn(this, skinFlap[0]).containsPoint(p)) return;
+  if (p.distance(touchStart) <= 50 || p.x <= previous.x) return;
+  eng::audio().playEffect("Skin pull.mp3");
+  inSecondPhase = false;
+  HideAllHint();
+  if (skinFlap[1]) skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {130, 0}));
+  if (tray.inUseImage[12]) tray.inUseImage[12]->setVisible(false);
+  if (spreaderHalf[0]) {
+    spreaderHalf[0]->setVisible(true);
+    spreaderHalf[0]->runAction(eng::MoveTo::create(0.25f, {276, 495}));
+  }
+  if (spreaderHalf[1]) {
+    spreaderHalf[1]->setVisible(true);
+    spreaderHalf[1]->runAction(eng::MoveTo::create(0.4f, {615, 751}));
+  }
+  if (cutNode) cutNode->setVisible(false);
+  if (zoomArm) {
+    std::vector<std::string> frames;
+    for (int k = 1; k <= 7; ++k) frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
+    zoomArm->runAction(eng::Animate::create(frames, 0.05f));
+  }
+  ToolEntry(13, 15, 1.5f);
+}
+
+// ---- step 13: bone cutter -------------------------------------------------------------------------------
+
+void ArmView::StepCutter() {
+  eng::Sprite* cutter = tray.inUseImage[13];
+  if (!cutter || !boneToCut) return;
+  eng::Rect box = cutter->getBoundingBox();
+  int phase = boneToCut->getOpacity();
+  eng::Vec2 at;
+  if (phase == 255 && BoxIn(this, boneToCut).containsPoint({box.maxX(), box.maxY()})) {
+    at = boneToCut->getPosition();
+  } else if (phase == 254 && smallCut[0] &&
+             BoxIn(this, smallCut[0]).containsPoint({box.maxX() - 50, box.minY()})) {
+    at = ConvertBetween(this, zoomLayer, smallCut[0]->getPosition());
+  } else if (phase == 253 && smallCut[1] &&
+             BoxIn(this, smallCut[1]).containsPoint({box.midX() - 50, box.maxY()})) {
+    at = ConvertBetween(this, zoomLayer, smallCut[1]->getPosition());
+  } else {
+    return;
+  }
+  isDragging = false;
+  tray.ShowPanel();
+  PlaySfxContinous("Cutter 2.mp3", 1.56f);
+  if (mainHint[0]) mainHint[0]->HideHint();
+  AddParticle(zoomLayer, "CutterParticle.plist", at, false, true, 10);
+  ReturnTool(13, 1.5f);
+  auto after = [](float wait, eng::FiniteActionPtr a) {
+    return eng::Sequence::create({eng::DelayTime::create(wait), std::move(a)});
+  };
+  if (phase == 255) {
+    cutter->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(0.5f, {350, 515}), eng::MoveTo::create(0.5f, {370, 460})}));
+    boneToCut->setOpacity(254);
+    boneToCut->setLocalZOrder(15);
+    boneToCut->runAction(after(1.0f, eng::Spawn::create({eng::JumpTo::create(0.5f, {800, 500}, 100, 1),
+                                                          eng::RotateBy::create(0.5f, 360)})));
+    cutter->runAction(after(2.5f, eng::RotateBy::create(0.1f, 90)));
+  } else if (phase == 254) {
+    boneToCut->setOpacity(253);
+    cutter->runAction(eng::MoveTo::create(0.5f, {245, 770}));
+    if (smallCut[0]) smallCut[0]->runAction(after(0.5f, eng::Show::create()));
+    cutter->runAction(after(1.5f, eng::RotateBy::create(0.1f, 180)));
+  } else {
+    tray.toolDone[13] = true;
+    EnableTool(14, 1.5f);
+    cutter->runAction(eng::MoveTo::create(0.5f, {626, 432}));
+    if (smallCut[1]) smallCut[1]->runAction(after(0.5f, eng::Show::create()));
+    cutter->runAction(after(2.0f, eng::RotateTo::create(0.1f, 0)));
+  }
+}
+
+// ---- step 14: bone plucker --------------------------------------------------------------------------------
+
+void ArmView::StepPlucker() {
+  eng::Sprite* plucker = tray.inUseImage[14];
+  if (!plucker || !infectedBone || !plate) return;
+  eng::Vec2 point = plucker->getBoundingBox().center();
+  int phase = infectedBone->getOpacity();
+  bool onBone = BoxIn(this, infectedBone).containsPoint(point);
+  bool onPlate = plate->getBoundingBox().containsPoint(point);
+  if (phase == 255 && onBone) {
+    PlaySfxContinous("plucker pick.mp3", 1);
+    infectedBone->setOpacity(254);
+    HideAllHint();
+    ShowPlate();
+    for (auto* c : smallCut)
+      if (c) c->setVisible(false);
+    plucker->setTexture("Plucker_ClosedWIthBrokenbone.png");
+    infectedBone->setTexture("Armview_Born-Blank-Part.png");
+    if (mainHint[0]) {
+      mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
+      mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 1);
+    }
+  } else if (phase == 254 && onPlate) {
+    HideAllHint();
+    infectedBone->setOpacity(253);
+    PlaySfxContinous("put in plate.mp3", 1);
+    if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
+    plucker->setTexture("Kneeview_Plucker-use_Arm.png");
+    if (eng::Sprite* old = createSprite(this, "Armview_Born_1.png", point, 25)) {
+      old->setScale(0.35f);
+      old->runAction(eng::Sequence::create({eng::JumpTo::create(0.5f, {617, 446}, 100, 1),
+                                            eng::CallFunc::create([this] { HidePlate(); }),
+                                            eng::MoveBy::create(0.5f, {250, 0})}));
+    }
+    newBone = createSprite(plate, "Armview_Full-Born.png", eng::Vec2(80, 50), 25);
+    if (newBone) {
+      newBone->setScale(0.35f);
+      newBone->setVisible(false);
+      newBone->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
+                                                eng::CallFunc::create([this] { ShowPlate(); }),
+                                                SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
+    }
+  } else if (phase == 253 && onPlate && newBone && newBone->getNumberOfRunningActions() == 0) {
+    PlaySfxContinous("plucker pick.mp3", 1);
+    HidePlate();
+    HideAllHint();
+    if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
+    infectedBone->setOpacity(252);
+    newBone->setVisible(false);
+    plucker->setTexture("ArmView_Plucker_Use.png");
+  } else if (phase == 252 && onBone) {
+    isDragging = false;
+    HideAllHint();
+    PlaySfxContinous("put in plate.mp3", 1);
+    infectedBone->setOpacity(251);
+    infectedBone->setTexture("Armview_Full-Born.png");
+    plucker->setTexture("Kneeview_Plucker-use_Arm.png");
+    ReturnTool(14, 1);
+    if (tray.trayImage[14]) tray.trayImage[14]->setOpacity(kToolWaiting);
+    tray.toolDone[14] = true;
+    EnableTool(15, 0);
+  }
+}
+
+// ---- step 15: steel plate and bolts ---------------------------------------------------------------------------
+
+void ArmView::StepSteelPlate() {
+  eng::Sprite* steel = tray.inUseImage[15];
+  if (!steel || !infectedBone || tray.toolDone[15]) return;
+  eng::Vec2 bone = ConvertBetween(zoomLayer, this, infectedBone->getPosition());
+  if (!steel->getBoundingBox().containsPoint(bone)) return;
+  steel->setOpacity(kToolWaiting);
+  isDragging = false;
+  ShowPlate();
+  if (mainHint[0]) mainHint[0]->HideHint();
+  inSecondPhase = true;
+  if (plateBolt) plateBolt->setVisible(true);
+  steel->setTag(0);
+  Reparent(steel, zoomLayer, steel->getLocalZOrder());
+  steel->runAction(eng::MoveTo::create(1.0f, {462, 475}));
+  eng::audio().playEffect("PUT BOLTS ON IT .mp3");
+  if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kBoltHint, 180, 1);
+}
+
+void ArmView::TakeBolt(eng::Vec2 p) {
+  eng::Sprite* steel = tray.inUseImage[15];
+  if (!steel || !plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p))
+    return;
+  int n = steel->getTag();
+  if (n < 0 || n > 3 || !bolt[n]) return;
+  TapButtonSound();
+  TapButtonSound();
+  isDragging = true;
+  if (plateBolt) {
+    plateBolt->stopAllActions();
+    plateBolt->setScale(0);
+  }
+  plate->setOpacity(254);
+  bolt[n]->setPosition(ConvertBetween(this, bolt[n]->getParent(), p + eng::Vec2(0, 50)));
+  tray.HidePanel();
+  HideAllHint();
+  for (int k = 3; k >= 0; --k)
+    if (!boltPlaced[k] && spotHint[k])
+      spotHint[k]->ShowTapHintArrow(ConvertBetween(zoomLayer, this, boltPoints[k]), 50, 0);
+}
+
+void ArmView::CarryBolt(eng::Vec2 p) {
+  eng::Sprite* steel = tray.inUseImage[15];
+  if (!steel) return;
+  int n = steel->getTag();
+  if (n < 0 || n > 3 || !bolt[n]) return;
+  eng::Sprite* b = bolt[n];
+  b->setPosition(ConvertBetween(this, b->getParent(), p + eng::Vec2(0, 50)));
+  eng::Rect box = BoxIn(this, b);
+  for (int k = 0; k < 4; ++k) {
+    if (boltPlaced[k] || !box.containsPoint(ConvertBetween(zoomLayer, this, boltPoints[k])))
+      continue;
+    isDragging = false;
+    tray.ShowPanel();
+    boltPlaced[k] = true;
+    if (plate) plate->setOpacity(255);
+    if (spotHint[k]) spotHint[k]->HideHint();
+    b->setOpacity(255);
+    if (plateBolt) plateBolt->runAction(eng::ScaleTo::create(1.0f, 1));
+    Reparent(b, zoomLayer, steel->getLocalZOrder() + 1);
+    b->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.5f, boltPoints[k])));
+    steel->setTag(n + 1);
+    if (n + 1 < 4) return;
+    for (int j = 0; j < 4; ++j)
+      if (bolt[j])
+        bolt[j]->runAction(eng::Sequence::create(
+            {eng::DelayTime::create(0.5f),
+             eng::Place::create(ConvertBetween(zoomLayer, bolt[j]->getParent(), boltPoints[j]))}));
+    eng::audio().playEffect("SCREW THE PLATE .mp3");
+    inSecondPhase = false;
+    HidePlate();
+    MoveToPositionEffect(tray.trayImage[16], tray.toolSlot[16], 0.5f);
+    if (tray.inUseImage[16] && bolt[0]) tray.inUseImage[16]->setLocalZOrder(bolt[0]->getLocalZOrder() + 1);
+    tray.ShowPanel();
+    EnableTool(16, 0);
+    return;
+  }
+}
+
+// A bolt let go away from every hole goes back onto the plate.
+void ArmView::DropBolt() {
+  eng::Sprite* steel = tray.inUseImage[15];
+  isDragging = false;
+  tray.ShowPanel();
+  if (plate) plate->setOpacity(255);
+  HideAllHint();
+  int n = steel ? steel->getTag() : -1;
+  if (n >= 0 && n < 4 && bolt[n] && plate) {
+    eng::Rect box = plate->getBoundingBox();
+    MoveToPositionEffect(bolt[n], ConvertBetween(this, bolt[n]->getParent(),
+                                                 {box.minX() + 70, box.midY() - 10}),
+                         0);
+  }
+  if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kBoltHint, 180, 1);
+}
+
+// ---- step 16: drill ----------------------------------------------------------------------------------------
+
+void ArmView::StepDrill() {
+  eng::Sprite* drill = tray.inUseImage[16];
+  if (!drill) return;
+  eng::Rect box = drill->getBoundingBox();
+  eng::Vec2 point(box.minX(), box.midY() + 30);
+  for (int k = 0; k < 4; ++k) {
+    eng::Sprite* b = bolt[k];
+    if (!b || b->getOpacity() != 255 || !BoxIn(this, b).containsPoint(point)) continue;
+    tray.ShowPanel();
+    eng::audio().playEffect("drill.mp3");
+    isDragging = false;
+    HideAllHint();
+    b->setOpacity(254);
+    drill->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(0.3f, drillPoints[k]), eng::MoveBy::create(0.9f, {-30, -15})}));
+    drill->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.3f),
+         eng::Repeat::create(eng::Sequence::create({eng::RotateBy::create(0.02f, -3),
+                                                    eng::RotateBy::create(0.02f, 3)}),
+                             15)}));
+    b->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.3f),
+         eng::Spawn::create(
+             {eng::Animate::create({"Armview_screw1.png", "Armview_screw2.png", "Armview_screw3.png"},
+                                   0.3f),
+              eng::MoveBy::create(0.9f, {-10, -13})})}));
+    ReturnTool(16, 1.5f);
+    if (spotHint[k]) spotHint[k]->HideHint();
+    ToolBurst(ConvertBetween(b->getParent(), this, b->getPosition()), 1);
+    break;
+  }
+  for (auto* b : bolt)
+    if (!b || b->getOpacity() != 254) return;
+  if (tray.toolDone[16]) return;
+  tray.toolDone[16] = true;
+  isDragging = false;
+  if (plate) plate->removeAllChildren();
+  plateBolt = nullptr;
+  newBone = nullptr;
+  for (auto*& t : plateThorn) t = nullptr;
+  if (tray.trayImage[16]) tray.trayImage[16]->setOpacity(150);
+  inSecondPhase = true;
+  if (mainHint[0]) {
+    float y = 760 + 2.5f * I5_Height;
+    mainHint[0]->OneWayHintAnimation(2.5f, 707, y, 571, y, -2, 2);
+  }
+  scheduleOnce([this](float) { EnableGear(); }, 2.0f, "EnableGear");
+}
+
+// ---- step 18: closing the skin ------------------------------------------------------------------------------
+
+void ArmView::EnableGear() {
+  currentTool = kClosingTool;
+  eng::audio().playEffect("NOW CLOSE THE SCAR .mp3");
+}
+
+// The swipe to the left on the skin closes the wound.
+void ArmView::SwipeClose(eng::Vec2 p, eng::Vec2 previous) {
+  if (!skinFlap[0] || !BoxIn(this, skinFlap[0]).containsPoint(p)) return;
+  if (p.distance(touchStart) <= 50 || p.x >= previous.x) return;
+  eng::audio().playEffect("Skin pull back.mp3");
+  isDragging = false;
+  HideAllHint();
+  tray.ShowPanel();
+  if (skinFlap[1]) skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {-130, 0}));
+  for (auto* flap : skinFlap)
+    if (flap) MoveToPositionEffect(flap, {flap->getPositionX(), 1200}, 0.6f);
+  if (spreaderHalf[0]) {
+    spreaderHalf[0]->setVisible(true);
+    spreaderHalf[0]->runAction(eng::Sequence::create({eng::MoveTo::create(0.25f, {292, 534}),
+                                                      eng::DelayTime::create(0.15f),
+                                                      eng::MoveTo::create(0.5f, {-600, 495})}));
+  }
+  if (spreaderHalf[1]) {
+    spreaderHalf[1]->setVisible(true);
+    spreaderHalf[1]->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(0.4f, {516, 704}), eng::MoveTo::create(0.5f, {-600, 495})}));
+  }
+  auto hideSoon = [](eng::Node* n) {
+    if (n) n->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Hide::create()}));
+  };
+  for (auto* b : bolt) hideSoon(b);
+  hideSoon(tray.inUseImage[15]);
+  if (zoomArm) {
+    std::vector<std::string> frames;
+    for (int k = 7; k >= 1; --k) frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
+    zoomArm->runAction(eng::Animate::create(frames, 0.05f));
+  }
+  ReturnTool(12, 1);
+
+  currentTool = 17;
+  if (mainHint[0]) {
+    if (plate) mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
+    mainHint[0]->BlinkHint({630, 380}, 2.5f);
+  }
+  scheduleOnce([this](float) { ShowPlate(); }, 2.0f, "ShowPlate");
+  if (eng::Sprite* needle = tray.inUseImage[17]) {
+    needle->setPosition(1000, 300);
+    MoveToPositionEffect(needle, {626, 300}, 2);
+  }
+}
+
+// ---- step 17: stitches ---------------------------------------------------------------------------------------------
+
+void ArmView::TakeNeedle(eng::Vec2 p) {
+  if (!plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p)) return;
+  HideAllHint();
+  TapButtonSound();
+  isDragging = true;
+  tray.HidePanel();
+  plate->setOpacity(254);
+  if (tray.inUseImage[17]) tray.inUseImage[17]->setPosition(p);
+  ShowToolHint(17);
+}
+
+void ArmView::Stitch(eng::Vec2 p) {
+  eng::Sprite* needle = tray.inUseImage[17];
+  if (!needle || tray.toolDone[17]) return;
+  needle->setPosition(p);
+  if (stitchCount < 0 || stitchCount > 9 || !stitch[stitchCount]) return;
+  eng::Rect box = needle->getBoundingBox();
+  eng::Rect tip = SquareAround({box.minX(), box.maxY()}, 10);
+  if (!tip.intersectsRect(BoxIn(this, stitch[stitchCount]))) return;
+  stitch[stitchCount]->setOpacity(255);
+  eng::audio().playEffect("stitches.mp3");
+  ++stitchCount;
+  if (stitchCount < 10) {
+    if (mainHint[0] && stitch[stitchCount])
+      mainHint[0]->ShowArrowHint(
+          ConvertBetween(zoomLayer, this, stitch[stitchCount]->getPosition()), 0, 0, 1);
+    return;
+  }
+  FinishSurgery();
+}
+
+void ArmView::LetGoNeedle() {
+  tray.ShowPanel();
+  if (plate) plate->setOpacity(255);
+  isDragging = false;
+  HideAllHint();
+  MoveToPositionEffect(tray.inUseImage[17], {626, 300}, 0);
+}
+
+// After the tenth stitch the zoom view closes for good and the plaster comes.
+void ArmView::FinishSurgery() {
+  const float W = My_ScreenSize.width;
+  if (stitchesDone) stitchesDone->setVisible(true);
+  isPlasterStage = true;
+  inSecondPhase = false;
+  if (tray.inUseImage[6]) tray.inUseImage[6]->setVisible(false);
+  tray.toolDone[17] = true;
+  isDragging = false;
+  tray.ShowPanel();
+  if (chairPanel && arm) chairPanel->setLocalZOrder(arm->getLocalZOrder() - 1);
+  if (tray.inUseImage[17]) tray.inUseImage[17]->runAction(eng::MoveBy::create(0.5f, {768, 0}));
+  if (plasterTool)
+    plasterTool->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(2.5f), eng::MoveTo::create(0.5f, {W / 2, 70})}));
+  HideAllHint();
+  HidePlate();
+  if (infectedBone) ToolBurst(ConvertBetween(zoomLayer, this, infectedBone->getPosition()), 0.5f);
+  if (zoomLayer) {
+    zoomLayer->setAnchorPoint({0.5f, 0});
+    zoomLayer->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 0))}));
+  }
+  if (zoomSpot) zoomSpot->setVisible(false);
+  for (int i : {13, 14, 16}) MoveToPositionEffect(tray.trayImage[i], {1000, 100}, 0);
+  currentTool = -1;
+}
+
+// ---- plaster ----------------------------------------------------------------------------------------------------
+
+void ArmView::MovePlaster(eng::Vec2 p) {
+  if (!plasterTool) return;
+  plasterTool->setPosition(p);
+  const float W = My_ScreenSize.width;
+  if (!plasterTool->getBoundingBox().containsPoint({W / 2, 250})) return;
+  isDragging = false;
+  inSecondPhase = true;
+  plasterTool->stopAllActions();
+  plasterTool->setPosition(kParked);
+  if (plasterChooser)
+    plasterChooser->runAction(eng::EaseBounceOut::create(eng::ScaleTo::create(0.5f, 1)));
+  tray.ShowPanel();
+}
+
+void ArmView::ChoosePlaster(eng::Vec2 p) {
+  const float W = My_ScreenSize.width, H = My_ScreenSize.height;
+  for (int n = 1; n <= 6; ++n) {
+    if (!thumbnail[n - 1] || !BoxIn(this, thumbnail[n - 1]).containsPoint(p)) continue;
+    TapButtonSound();
+    isHappyMode = true;
+    inSecondPhase = false;
+    HideAllHint();
+    char file[64];
+    std::snprintf(file, sizeof file, "Armview_Plaster_On_Hand_%d.png", n);
+    if (eng::Sprite* flying = createSprite(this, file, W / 2, H / 2, 25)) {
+      flying->setVisible(false);
+      eng::Vec2 to = plasterOnArm ? plasterOnArm->getPosition() : eng::Vec2(W / 2, H / 2);
+      flying->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create(),
+                                               eng::MoveTo::create(0.5f, to),
+                                               eng::RemoveSelf::create()}));
+    }
+    if (plasterChooser)
+      plasterChooser->runAction(eng::EaseBounceIn::create(eng::ScaleTo::create(0.5f, 1, 0)));
+    if (plasterOnArm) {
+      plasterOnArm->setTexture(file);
+      plasterOnArm->runAction(
+          eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
+      ToolBurst(plasterOnArm->getPosition(), 0.5f);
+    }
+    scheduleOnce([this](float) { playEndingVocal(); }, 2.0f, "playEndingVocal");
+    return;
+  }
+}

@@ -1,0 +1,42 @@
+#include "shell/LevelLayer.h"
+
+#include "engine/actions/actions.h"
+#include "engine/nodes/menu.h"
+#include "engine/services/services.h"
+#include "shell/Globals.h"
+#include "shell/LevelScreen.h"
+#include "shell/SettingPanal.h"
+#include "shell/Story.h"
+
+bool LevelLayer::IsStoryShowing() const { return story && story->getScaleY() >= 1.0f; }
+
+void LevelLayer::onKeyBack() {
+  if (IsStoryShowing()) {
+    story->CloseStory();
+    return;
+  }
+  eng::audio().stopAllEffects();
+  setTouchOff();
+  setKeypadEnabled(false);
+  ReplaceWithFade(LevelScreen::scene(), 1.0f);
+}
+
+void LevelLayer::AddSettingPanel(int z, float showDelay) {
+  auto panel = SettingPanal::create();
+  if (!panel) return;
+  settingPanel = panel.get();
+  addChild(panel, z);
+  if (auto* next = panel->menuOfNext()) next->setPosition(10000, 10000);
+  if (auto* prev = panel->menuOfPrev()) prev->setPosition(10000, 10000);
+  panel->setPositionY(static_cast<float>(I5_Height));
+  panel->runAction(eng::Sequence::create(
+      {eng::Hide::create(), eng::DelayTime::create(showDelay), eng::Show::create()}));
+}
+
+void LevelLayer::OpenStory(int z) {
+  auto card = Story::create();
+  if (!card) return;
+  story = card.get();
+  addChild(card, z);
+  story->pauseParent(this);
+}

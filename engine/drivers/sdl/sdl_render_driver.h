@@ -1,0 +1,72 @@
+// The window render back end: draws the director's frames with an SDL
+// renderer. Every texture's premultiplied pixels are uploaded once (and
+// again when their revision changes); each draw command (a run of triangles
+// sharing texture and blend) becomes one geometry call, with the canvas
+// stretched over the whole output (exact fit, no borders).
+//
+// Render textures and labels are rasterised by the runtime itself and only
+// shown here as textures, so the window and the headless runner agree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/director.h"
+#include "engine/core/draw.h"
+#include "engine/core/texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+class SdlRenderDriver : public RenderDriver {
+ public:
+  // The renderer must outlive the driver.
+  explicit SdlRenderDriver(SDL_Renderer* renderer);
+  ~SdlRenderDriver() override;
+  SdlRenderDriver(const SdlRenderDriver&) = delete;
+  SdlRenderDriver& operator=(const SdlRenderDriver&) = delete;
+
+  // Clears the output and draws the frame; does not present, so the host
+  // may draw its own overlay and read the picture back first.
+  void presentFrame(const DrawList& frame, Size canvas) override;
+  // True once a frame was drawn since the last present().
+  bool hasFrame() const { return drawn_; }
+  void present();
+
+  // The output as it stands (opaque RGBA, rows top to bottom).
+  Image readPixels() const;
+  // Output size in pixels.
+  int outputWidth() const;
+  int outputHeight() const;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  // The uploaded texture for `tex` (uploading or refreshing it); null when
+  // it cannot be made (empty image, too big for the renderer).
+  SDL_Texture* textureFor(Texture& tex);
+  // An SDL texture of an image the host owns (premultiplied pixels); the
+  // caller destroys it. Null on failure.
+  SDL_Texture* createTexture(const Image& premultiplied) const;
+
+  // What the last frame cost.
+  size_t lastDrawCalls() const { return drawCalls_; }
+  uint64_t uploads() const { return uploads_; }
+
+ private:
+  struct State;
+  SDL_Renderer* renderer_;
+  std::shared_ptr<State> state_;
+  SDL_Texture* white_ = nullptr;  // solid-colour commands draw with it
+  std::vector<float> xy_;
+  bool drawn_ = false;
+  size_t drawCalls_ = 0;
+  uint64_t uploads_ = 0;
+};
+
+// The renderer's blend mode (an SDL_BlendMode value) for a blend function:
+// the same factors for colour and alpha, added.
+int sdlBlendMode(BlendFunc blend);
+
+}  // namespace eng

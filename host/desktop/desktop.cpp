@@ -1,0 +1,196 @@
+// The window host: opens a resizable portrait window, plays the game through
+// the same harness as the headless runner (so both set the game up alike and
+// trace alike), with the window's renderer, the mixer and real input.
+#include "host/desktop/desktop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Classes/platform/HostBridge.h"
+#include "Classes/platform/HostCallbacks.h"
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/core/texture.h"
+#include "engine/drivers/sdl/sdl_audio.h"
+#include "engine/drivers/sdl/sdl_render_driver.h"
+#include "host/desktop/badge.h"
+#include "host/desktop/bridge.h"
+#include "host/desktop/input.h"
+#include "host/desktop/options.h"
+#include "host/runner/harness.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+// After a stall (a slow frame, the window being dragged) at most this many
+// frames are run to catch up; the rest of the lost time is dropped.
+constexpr int kMaxCatchUp = 5;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "merrymend: %s\n", message.c_str());
+  return 2;
+}
+
+bool haveDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  return (x && x[0]) || (wl && wl[0]);
+}
+
+// Portrait 3:4, as tall as the screen allows (title bar included), at most
+// the canvas' own 1024 pixels.
+void defaultWindowSize(int& w, int& h) {
+  SDL_Rect usable;
+  h = 1024;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
+    h = std::clamp(usable.h - 64, 320, 1024);
+  w = h * 3 / 4;
+}
+
+struct SdlSession {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  ~SdlSession() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+}  // namespace
+
+int runDesktop(int argc, char** argv) {
+  mm::DesktopOptions opt;
+  std::string error;
+  if (!mm::parseDesktopOptions(argc, argv, opt, error)) return fail(error);
+  if (opt.help) {
+    std::fputs(mm::kDesktopUsage, stdout);
+    return 0;
+  }
+  if (!haveDisplay())
+    return fail(
+        "no display to open a window on (DISPLAY is not set). Run merrymend --headless to play "
+        "without a window, or scripts/play, which does so by itself.");
+
+  if (opt.harness.dataDir.empty()) {
+    opt.harness.dataDir = mm::defaultDataDir();
+    if (opt.harness.dataDir.empty())
+      return fail("no writable directory: set HOME or XDG_DATA_HOME, or pass --data DIR");
+  }
+
+  // The opengl renderer blends as the game needs (erasing included); the
+  // environment's SDL_RENDER_DRIVER still wins. Asking for a renderer turns
+  // SDL's own batching off unless it is asked for too.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "opengl", SDL_HINT_DEFAULT);
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+
+  SdlSession sdl;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("cannot open a window: ") + SDL_GetError());
+
+  int w = opt.width, h = opt.height;
+  if (w <= 0 || h <= 0) defaultWindowSize(w, h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  sdl.window = SDL_CreateWindow("Merry Mend", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                h, flags);
+  if (!sdl.window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(sdl.window, 150, 200);
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
+                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+  if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_GetWindowSize(sdl.window, &w, &h);
+
+  int rc = 0;
+  try {
+    eng::SdlRenderDriver driver(sdl.renderer);
+    mm::MoreAppsBadge badge(driver);
+    opt.harness.surfaceW = w;
+    opt.harness.surfaceH = h;
+    opt.harness.renderDriver = &driver;
+    const bool mute = opt.mute;
+    opt.harness.makeAudio = [mute] { return std::make_unique<eng::SdlAudio>(!mute); };
+    opt.harness.keepTraceInMemory = false;
+
+    mm::Harness harness(opt.harness);
+    setHostBridge(std::make_unique<mm::DesktopHostBridge>([&badge](bool on) {
+      badge.setVisible(on);
+    }));
+    eng::log("Window: %dx%d, writable directory %s", w, h, harness.dataDir().c_str());
+
+    mm::DesktopInput input(sdl.window);
+    input.onBack = [&harness] { harness.back(); };
+    input.onBackground = [&harness] { harness.background(); };
+    input.onForeground = [&harness] { harness.foreground(); };
+    input.onResize = [&harness](int nw, int nh) { harness.surface(nw, nh); };
+    input.onViewScale = [&harness](const std::string& text) { harness.viewScale(text); };
+
+    harness.launch();
+    if (opt.viewScale) {
+      harness.viewScale(*opt.viewScale);
+      // F2 / F3 go on from the reported value when it is a number.
+      char* end = nullptr;
+      long v = std::strtol(opt.viewScale->c_str(), &end, 10);
+      if (end && end != opt.viewScale->c_str()) input.setViewScale(int(v));
+    }
+
+    eng::Director& director = eng::Director::instance();
+    const bool wantShot = !opt.screenshot.empty();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    double acc = kStep;  // the first frame runs at once
+    bool running = true;
+    while (running) {
+      if (!input.pump()) break;
+      Uint64 now = SDL_GetPerformanceCounter();
+      acc = std::min(acc + double(now - last) / freq, kStep * kMaxCatchUp);
+      last = now;
+
+      // Whole frames for the time that passed; only the last one is drawn.
+      while (acc >= kStep) {
+        acc -= kStep;
+        bool shotDue = wantShot && harness.time() + kStep >= opt.screenshotAt - 1e-9;
+        bool draw = acc < kStep || shotDue;
+        director.setRenderDriver(draw ? &driver : nullptr);
+        harness.frame();
+        if (draw) break;
+      }
+      director.setRenderDriver(&driver);
+
+      if (driver.hasFrame()) {
+        badge.draw();
+        if (wantShot && harness.time() >= opt.screenshotAt - 1e-9) {
+          eng::Image shot = driver.readPixels();
+          if (!shot.empty() && eng::writePng(opt.screenshot, shot)) {
+            eng::log("Window: screenshot at %.3f s saved as %s", harness.time(),
+                     opt.screenshot.c_str());
+          } else {
+            std::fprintf(stderr, "merrymend: cannot write the screenshot %s\n",
+                         opt.screenshot.c_str());
+            rc = 1;
+          }
+          running = false;
+        }
+        driver.present();
+      }
+      if (running && acc < kStep) {
+        // Nothing due yet: sleep until the next frame (vsync may already
+        // have waited), longer while the window is in the background.
+        Uint32 ms = harness.inBackground() ? 10 : Uint32((kStep - acc) * 1000.0);
+        if (ms > 0) SDL_Delay(ms);
+      }
+    }
+    harness.finish();
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  return rc;
+}

@@ -1,0 +1,163 @@
+#include "host/desktop/options.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace mm {
+
+const char kDesktopUsage[] =
+    "usage: merrymend [options]\n"
+    "Plays the game in a window. With --headless it runs without a window instead\n"
+    "(merrymend --headless --help lists those options).\n"
+    "\n"
+    "  --size WxH             window size in pixels (default: fits the screen, 3:4)\n"
+    "  --fullscreen           fill the screen (the picture is stretched to it)\n"
+    "  --mute                 no sound\n"
+    "  --view-scale TEXT      the view-scale report the game gets at start\n"
+    "  --screenshot FILE      save the window as PNG at --screenshot-at, then quit\n"
+    "  --screenshot-at S      game time of the screenshot in seconds (default 0)\n"
+    "  --seed N               random seed (default 1)\n"
+    "  --assets DIR           asset pack (default: the generated pack)\n"
+    "  --data DIR             writable directory (default: $XDG_DATA_HOME/merrymend,\n"
+    "                         else ~/.local/share/merrymend)\n"
+    "  --language CODE        device language, two letters (default: from LANG, else en)\n"
+    "  --analytics-url URL    where screen-view reports go\n"
+    "  --trace FILE           write the run's trace as JSON lines\n"
+    "  --help                 this text\n"
+    "\n"
+    "Playing: the mouse (left button) or a touch screen is the finger.\n"
+    "  Escape, Backspace      the back key\n"
+    "  F2 / F3                view scale down / up by 10 (starts at 99)\n"
+    "  Minimising the window sends the game to the background.\n";
+
+namespace {
+
+bool parseUnsigned(const std::string& s, uint64_t& out) {
+  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size()) return false;
+  out = v;
+  return true;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  size_t x = s.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  uint64_t a = 0, b = 0;
+  if (!parseUnsigned(s.substr(0, x), a) || !parseUnsigned(s.substr(x + 1), b)) return false;
+  if (a == 0 || b == 0 || a > 16384 || b > 16384) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+}  // namespace
+
+bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
+  bool haveShotAt = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out.help = true;
+      continue;
+    }
+    if (arg == "--fullscreen") {
+      out.fullscreen = true;
+      continue;
+    }
+    if (arg == "--mute") {
+      out.mute = true;
+      continue;
+    }
+    std::string value;
+    bool inlineValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+        inlineValue = true;
+      }
+    }
+    static const char* const kWithValue[] = {
+        "--size", "--view-scale", "--screenshot", "--screenshot-at", "--seed",
+        "--assets", "--data", "--language", "--analytics-url", "--trace"};
+    bool known = false;
+    for (const char* k : kWithValue) known = known || arg == k;
+    if (!known) {
+      error = "unknown option " + arg + " (see --help)";
+      return false;
+    }
+    if (!inlineValue) {
+      if (i + 1 >= argc) {
+        error = arg + " needs a value (see --help)";
+        return false;
+      }
+      value = argv[++i];
+    }
+    if (arg == "--size") {
+      if (!parseSize(value, out.width, out.height)) {
+        error = "--size needs WIDTHxHEIGHT in pixels such as 600x800, not \"" + value + "\"";
+        return false;
+      }
+    } else if (arg == "--view-scale") {
+      out.viewScale = value;
+    } else if (arg == "--screenshot") {
+      if (value.empty()) {
+        error = "--screenshot needs a file name";
+        return false;
+      }
+      out.screenshot = value;
+    } else if (arg == "--screenshot-at") {
+      char* end = nullptr;
+      double s = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(s) || s < 0) {
+        error = "--screenshot-at needs a number of seconds, not \"" + value + "\"";
+        return false;
+      }
+      out.screenshotAt = s;
+      haveShotAt = true;
+    } else if (arg == "--seed") {
+      if (!parseUnsigned(value, out.harness.seed)) {
+        error = "--seed needs a whole number, not \"" + value + "\"";
+        return false;
+      }
+    } else if (arg == "--assets") {
+      out.harness.assetDir = value;
+    } else if (arg == "--data") {
+      out.harness.dataDir = value;
+    } else if (arg == "--language") {
+      if (value.size() != 2 || !std::isalpha(static_cast<unsigned char>(value[0])) ||
+          !std::isalpha(static_cast<unsigned char>(value[1]))) {
+        error = "--language needs a two-letter code such as en or fr, not \"" + value + "\"";
+        return false;
+      }
+      for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      out.harness.language = value;
+    } else if (arg == "--analytics-url") {
+      out.harness.analyticsUrl = value;
+    } else if (arg == "--trace") {
+      out.harness.traceFile = value;
+    }
+  }
+  if (haveShotAt && out.screenshot.empty() && !out.help) {
+    error = "--screenshot-at needs --screenshot FILE";
+    return false;
+  }
+  return true;
+}
+
+std::string defaultDataDir() {
+  namespace fs = std::filesystem;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Only an absolute XDG_DATA_HOME counts; a relative one is ignored.
+  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "merrymend").string();
+  const char* home = std::getenv("HOME");
+  if (home && home[0]) return (fs::path(home) / ".local" / "share" / "merrymend").string();
+  return "";
+}
+
+}  // namespace mm
