@@ -1,10 +1,20 @@
 // How much faster than real time the headless frame loop runs an idle
-// scene: 500 sprites, each running a repeat-forever action, drawn every
-// frame into the headless driver. Usage: headless_loop_bench [FRAMES]
-// (default 20000). The target is at least 1000x real time.
+// scene: 500 sprites, each running a repeat-forever action.
+//
+// Usage: headless_loop_bench [FRAMES] [PHASE]
+//   FRAMES  frames per phase (default 20000)
+//   PHASE   all (default) | runner | drawn | tick
+//     runner  the headless driver as the runner and the tests use it: the
+//             last frame is kept, built only when someone looks at it
+//     drawn   every frame built and handed to a driver that takes each one
+//             (as the window does), the list copied as a kept frame would be
+//     tick    no driver: actions, timers and the rest of the loop only
+// The target is at least 1000x real time (about 16 us of CPU per 1/60 s
+// frame) for the runner's loop.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "engine/actions/actions.h"
@@ -28,22 +38,23 @@ std::shared_ptr<eng::Texture> makeTexture(const char* key, uint8_t r, uint8_t g,
   return std::make_shared<eng::Texture>(key, std::move(img));
 }
 
-}  // namespace
+// Takes every frame and keeps a copy of it, the way a driver that shows
+// each frame has to look at all of it.
+class EveryFrameDriver : public eng::RenderDriver {
+ public:
+  void presentFrame(const eng::DrawList& frame, eng::Size) override {
+    last_ = frame;
+    ++frames_;
+  }
+  const eng::DrawList& last() const { return last_; }
+  uint64_t frames() const { return frames_; }
 
-int main(int argc, char** argv) {
-  long frames = argc > 1 ? std::atol(argv[1]) : 20000;
-  if (frames <= 0) frames = 20000;
+ private:
+  eng::DrawList last_;
+  uint64_t frames_ = 0;
+};
 
-  eng::Director& d = eng::Director::instance();
-  d.reset();
-  eng::HeadlessDriver driver;
-  d.setRenderDriver(&driver);
-  d.setAnimationInterval(1.0 / 60.0);
-
-  // Four textures, as a screen's tools and props would use.
-  std::shared_ptr<eng::Texture> tex[4] = {
-      makeTexture("bench_a.png", 255, 0, 0), makeTexture("bench_b.png", 0, 255, 0),
-      makeTexture("bench_c.png", 0, 0, 255), makeTexture("bench_d.png", 255, 255, 0)};
+void buildScene(const std::shared_ptr<eng::Texture> (&tex)[4]) {
   auto scene = eng::Scene::create();
   auto layer = eng::Layer::create();
   scene->addChild(layer);
@@ -68,30 +79,72 @@ int main(int argc, char** argv) {
     }
     s->runAction(eng::RepeatForever::create(step));
   }
-  d.runWithScene(scene);
+  eng::Director::instance().runWithScene(scene);
+}
+
+// Runs `frames` frames and prints one line; returns the real-time factor.
+double measure(const char* what, long frames) {
+  eng::Director& d = eng::Director::instance();
+  auto t0 = std::chrono::steady_clock::now();
+  for (long i = 0; i < frames; ++i) d.mainLoop();
+  auto t1 = std::chrono::steady_clock::now();
+  double wall = std::chrono::duration<double>(t1 - t0).count();
+  double game = double(frames) / 60.0;
+  double factor = game / wall;
+  std::printf("  %-34s %7ld frames %8.3f s  %7.2f us/frame  %7.0fx real time\n", what, frames,
+              wall, wall * 1e6 / double(frames), factor);
+  return factor;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long frames = argc > 1 ? std::atol(argv[1]) : 20000;
+  if (frames <= 0) frames = 20000;
+  const char* phase = argc > 2 ? argv[2] : "all";
+  auto wanted = [phase](const char* p) {
+    return std::strcmp(phase, "all") == 0 || std::strcmp(phase, p) == 0;
+  };
+  if (!wanted("runner") && !wanted("drawn") && !wanted("tick")) {
+    std::fprintf(stderr, "usage: headless_loop_bench [FRAMES] [all|runner|drawn|tick]\n");
+    return 2;
+  }
+
+  eng::Director& d = eng::Director::instance();
+  d.reset();
+  d.setAnimationInterval(1.0 / 60.0);
+  // Four textures, as a screen's tools and props would use.
+  const std::shared_ptr<eng::Texture> tex[4] = {
+      makeTexture("bench_a.png", 255, 0, 0), makeTexture("bench_b.png", 0, 255, 0),
+      makeTexture("bench_c.png", 0, 0, 255), makeTexture("bench_d.png", 255, 255, 0)};
+  buildScene(tex);
   for (int i = 0; i < 60; ++i) d.mainLoop();  // warm up
 
-  auto measure = [&](const char* what) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i) d.mainLoop();
-    auto t1 = std::chrono::steady_clock::now();
-    double wall = std::chrono::duration<double>(t1 - t0).count();
-    double game = double(frames) / 60.0;
-    std::printf("  %-44s %8.0fx real time (%6.1f us/frame)\n", what, game / wall,
-                wall * 1e6 / double(frames));
-    return game / wall;
-  };
-  std::printf("headless loop, %ld frames of 500 sprites with repeat-forever actions:\n", frames);
-  double full = measure("frames drawn, last one kept (the runner):");
-  std::printf("  (%zu quads in %zu batches per frame)\n", driver.lastQuadCount(),
-              driver.lastFrame().commands().size());
-  driver.setKeepLastFrame(false);
-  measure("frames drawn, none kept:");
-  d.setRenderDriver(nullptr);
-  measure("actions and timers only (no drawing):");
-  std::printf("target >= 1000x real time for the runner's loop: %s\n",
-              full >= 1000 ? "met" : "NOT met");
+  std::printf("headless loop, 500 sprites with repeat-forever actions, %ld frames per line:\n",
+              frames);
+  double runner = -1;
+  if (wanted("runner")) {
+    eng::HeadlessDriver driver;
+    d.setRenderDriver(&driver);
+    runner = measure("runner (headless driver):", frames);
+    // Looking at the kept frame now builds it if the loop did not.
+    std::printf("  %-34s %zu quads in %zu batches, %llu frames counted\n", "  its last frame:",
+                driver.lastQuadCount(), driver.lastFrame().commands().size(),
+                static_cast<unsigned long long>(driver.frameCount()));
+    d.setRenderDriver(nullptr);
+  }
+  if (wanted("drawn")) {
+    EveryFrameDriver driver;
+    d.setRenderDriver(&driver);
+    measure("every frame drawn and copied:", frames);
+    std::printf("  %-34s %zu quads in %zu batches\n", "  each frame:", driver.last().quadCount(),
+                driver.last().commands().size());
+    d.setRenderDriver(nullptr);
+  }
+  if (wanted("tick")) measure("no drawing (actions, timers):", frames);
+  if (runner >= 0)
+    std::printf("target >= 1000x real time for the runner's loop: %s (%.0fx)\n",
+                runner >= 1000 ? "met" : "NOT met", runner);
   d.reset();
-  d.setRenderDriver(nullptr);
   return 0;
 }

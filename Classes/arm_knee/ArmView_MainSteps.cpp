@@ -17,9 +17,7 @@
 namespace {
 
 // One of two mood names, even chance.
-const char* EitherOf(const char* a, const char* b) {
-  return eng::random().next() % 2 == 0 ? a : b;
-}
+const char* EitherOf(const char* a, const char* b) { return eng::random().next() % 2 == 0 ? a : b; }
 
 float UniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }
 
@@ -108,7 +106,8 @@ void ArmView::StepTweezers() {
   if (plateThorn[k]) {
     eng::Vec2 to = ConvertBetween(plate, this, plateThorn[k]->getPosition());
     ThrowCopy(this, "Kneeview_Thron_2.png", drop, 22, to, 100, 1.0f);
-    plateThorn[k]->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
+    plateThorn[k]->runAction(
+        eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
   }
   tweezers->setOpacity(255);
   tweezers->setTexture("Armview_Open_Twiz.png");
@@ -264,9 +263,9 @@ void ArmView::StepGel() {
     if (eng::Sprite* paste =
             createSprite(this, file, injury->getPosition(), injury->getLocalZOrder() + 1)) {
       paste->setScale(0);
-      paste->runAction(eng::Sequence::create({eng::ScaleTo::create(0.5f, UniformScale()),
-                                              eng::DelayTime::create(0.5f),
-                                              eng::FadeTo::create(1.0f, 0)}));
+      paste->runAction(
+          eng::Sequence::create({eng::ScaleTo::create(0.5f, UniformScale()),
+                                 eng::DelayTime::create(0.5f), eng::FadeTo::create(1.0f, 0)}));
     }
     injury->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(1.0f, 0)}));

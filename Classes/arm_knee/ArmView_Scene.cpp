@@ -23,17 +23,17 @@ namespace {
 const eng::Vec2 kParked{10000, 10000};
 
 // Tray slots as written; the tall layout lowers every one by 70.
-const eng::Vec2 kSlots[ArmView::kTools] = {
-    {120, 0}, {390, 20}, {730, -20}, {169, 15}, {400, 20}, {625, 0},
-    {397, 12}, {265, -30}, {399, 2}, {650, 2}, {150, 2}, {405, 10},
-    {650, 0}, {130, 0}, {384, 0}, {613, 36}, {613, 0}, {130, 0}};
+const eng::Vec2 kSlots[ArmView::kTools] = {{120, 0},  {390, 20}, {730, -20}, {169, 15}, {400, 20},
+                                           {625, 0},  {397, 12}, {265, -30}, {399, 2},  {650, 2},
+                                           {150, 2},  {405, 10}, {650, 0},   {130, 0},  {384, 0},
+                                           {613, 36}, {613, 0},  {130, 0}};
 
-const eng::Vec2 kTargets[17] = {
-    {439.92f, 228.44f}, {353.15f, 277.50f}, {398.97f, 274.48f}, {593.70f, 271.45f},
-    {491.79f, 224.55f}, {321.16f, 260.43f}, {564.73f, 241.41f}, {474.93f, 688.79f},
-    {421.01f, 590.89f}, {421.01f, 590.89f}, {267.24f, 760.54f}, {267.24f, 760.54f},
-    {377.03f, 628.71f}, {417.01f, 633.89f}, {429.01f, 617.90f}, {429.01f, 617.90f},
-    {558.79f, 540.96f}};
+const eng::Vec2 kTargets[17] = {{439.92f, 228.44f}, {353.15f, 277.50f}, {398.97f, 274.48f},
+                                {593.70f, 271.45f}, {491.79f, 224.55f}, {321.16f, 260.43f},
+                                {564.73f, 241.41f}, {474.93f, 688.79f}, {421.01f, 590.89f},
+                                {421.01f, 590.89f}, {267.24f, 760.54f}, {267.24f, 760.54f},
+                                {377.03f, 628.71f}, {417.01f, 633.89f}, {429.01f, 617.90f},
+                                {429.01f, 617.90f}, {558.79f, 540.96f}};
 
 struct ToolImages {
   const char* tray;
@@ -161,7 +161,8 @@ void ArmView::BuildMainView() {
   patient = createSkeletonAnimation(this, name + ".json", name + ".atlas", 0.75f, seat, 1);
   if (patient) {
     patient->setAnimation(0, "Sad", false);
-    for (const char* part : {"Shirt", "Hand", "Neck", "Pent", "Body"}) HideSlotSubStr(patient, part);
+    for (const char* part : {"Shirt", "Hand", "Neck", "Pent", "Body"})
+      HideSlotSubStr(patient, part);
   }
   if (who == 4) {
     // A still copy of the girl that shows only her lower half behind the body.
@@ -172,8 +173,8 @@ void ArmView::BuildMainView() {
     if (patient) HideSlot(patient, "down");
   }
 
-  bodyBack = createSprite(
-      this, who == 2 ? "Armview_Body_Back black.png" : "Armview_Body_Back.png", 360, 405, 0);
+  bodyBack = createSprite(this, who == 2 ? "Armview_Body_Back black.png" : "Armview_Body_Back.png",
+                          360, 405, 0);
   bodyFront = createSprite(this, "Armview_Body_Front.png", 359, 405, 20);
   arm = createSprite(this, "Armview_Arm.png", 380, 286, 19);
   chairPanel = createSprite(this, "Armview_Panel_Sittingview.png", W / 2, 0, 18);

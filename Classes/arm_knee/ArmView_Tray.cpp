@@ -80,7 +80,8 @@ void ArmView::ShowToolHint(int tool) {
           tapArrow(mainHint[1 + k], injectionSpot[k]->getPosition(), -180);
       break;
     case 3:
-      if (mainHint[0]) mainHint[0]->OneWayHintAnimation(0, 543.77f, 229.52f, 606.66f, 336.29f, -2, 1);
+      if (mainHint[0])
+        mainHint[0]->OneWayHintAnimation(0, 543.77f, 229.52f, 606.66f, 336.29f, -2, 1);
       break;
     case 4:
       for (int k = 0; k < 2; ++k)
@@ -346,13 +347,14 @@ void ArmView::Release() {
 void ArmView::ThrowBudAway() {
   eng::Sprite* bud = tray.inUseImage[0];
   if (!bud) return;
-  eng::Sprite* copy = createSprite(this, bud->imageFile(), bud->getPosition(), bud->getLocalZOrder());
+  eng::Sprite* copy =
+      createSprite(this, bud->imageFile(), bud->getPosition(), bud->getLocalZOrder());
   if (copy) {
     copy->setAnchorPoint(bud->getAnchorPoint());
-    copy->runAction(eng::Sequence::create(
-        {eng::Spawn::create({eng::JumpTo::create(0.5f, {384, -500}, 150, 1),
-                             eng::RotateBy::create(0.5f, 360)}),
-         eng::RemoveSelf::create()}));
+    copy->runAction(
+        eng::Sequence::create({eng::Spawn::create({eng::JumpTo::create(0.5f, {384, -500}, 150, 1),
+                                                   eng::RotateBy::create(0.5f, 360)}),
+                               eng::RemoveSelf::create()}));
   }
   bud->setVisible(false);
   bud->runAction(eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Show::create()}));

@@ -146,10 +146,10 @@ void ArmView::TapSecondInjection(eng::Vec2 p) {
   EnableTool(8, 0);
   syringe->setOpacity(255);
   syringe->runAction(eng::Sequence::create(
-      {eng::Animate::create({"Kneeview_Injection_5.png", "Kneeview_Injection_4.png",
-                             "Kneeview_Injection_3.png", "Kneeview_Injection_2.png",
-                             "Kneeview_Injection_1.png"},
-                            0.1f),
+      {eng::Animate::create(
+           {"Kneeview_Injection_5.png", "Kneeview_Injection_4.png", "Kneeview_Injection_3.png",
+            "Kneeview_Injection_2.png", "Kneeview_Injection_1.png"},
+           0.1f),
        eng::DelayTime::create(1.1f), ImageChange::create("Kneeview_Injection_5.png")}));
   ReturnTool(7, 1);
   inSecondPhase = false;
@@ -166,10 +166,12 @@ void ArmView::StepDisinfectant() {
   PlaySfxContinous("liquid Drop.mp3", 0.39f);
   if (mainHint[0]) mainHint[0]->HideHint();
   isDragging = false;
-  bottle->runAction(eng::Sequence::create(
-      {eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 800}), eng::RotateTo::create(0.5f, -120)}),
-       eng::DelayTime::create(1.0f),
-       eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 600}), eng::RotateTo::create(0.5f, 0)})}));
+  bottle->runAction(
+      eng::Sequence::create({eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 800}),
+                                                 eng::RotateTo::create(0.5f, -120)}),
+                             eng::DelayTime::create(1.0f),
+                             eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 600}),
+                                                 eng::RotateTo::create(0.5f, 0)})}));
   if (eng::Sprite* drop = createSprite(this, "Armview_liquid_1.png", 388, 716, 25)) {
     drop->setAnchorPoint({1, 1});
     drop->setScale(0);
@@ -213,7 +215,8 @@ void ArmView::StepRoller() {
   }
 }
 
-// ---- step 10: marker -----------------------------------------------------------------------------
+// ---- step 10: marker
+// -----------------------------------------------------------------------------
 
 void ArmView::StepMarker() {
   eng::Sprite* marker = tray.inUseImage[10];
@@ -245,7 +248,8 @@ void ArmView::StepMarker() {
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
 }
 
-// ---- step 11: knife ----------------------------------------------------------------------------------
+// ---- step 11: knife
+// ----------------------------------------------------------------------------------
 
 void ArmView::StepKnife() {
   eng::Sprite* knife = tray.inUseImage[11];
@@ -262,7 +266,8 @@ void ArmView::StepKnife() {
       mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
     }
   }
-  if (!SquareAround(next, 40).containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0) return;
+  if (!SquareAround(next, 40).containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0)
+    return;
   if (mainHint[0]) mainHint[0]->HideHint();
   PlaySfxContinous("blade.mp3", 1.3f);
   AddParticle(this, "KnifeParticle.plist", next, false, true, knife->getLocalZOrder());
@@ -284,7 +289,8 @@ void ArmView::StepKnife() {
   if (cutNode->getPercentage() < 95) cutNode->setPercentage(cutNode->getPercentage() + 1.5f);
 }
 
-// ---- step 12: skin spreader -------------------------------------------------------------------------
+// ---- step 12: skin spreader
+// -------------------------------------------------------------------------
 
 void ArmView::StepSpreader() {
   eng::Sprite* spreader = tray.inUseImage[12];
@@ -334,13 +340,15 @@ void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
   if (cutNode) cutNode->setVisible(false);
   if (zoomArm) {
     std::vector<std::string> frames;
-    for (int k = 1; k <= 7; ++k) frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
+    for (int k = 1; k <= 7; ++k)
+      frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
     zoomArm->runAction(eng::Animate::create(frames, 0.05f));
   }
   ToolEntry(13, 15, 1.5f);
 }
 
-// ---- step 13: bone cutter -------------------------------------------------------------------------------
+// ---- step 13: bone cutter
+// -------------------------------------------------------------------------------
 
 void ArmView::StepCutter() {
   eng::Sprite* cutter = tray.inUseImage[13];
@@ -373,8 +381,9 @@ void ArmView::StepCutter() {
         {eng::MoveTo::create(0.5f, {350, 515}), eng::MoveTo::create(0.5f, {370, 460})}));
     boneToCut->setOpacity(254);
     boneToCut->setLocalZOrder(15);
-    boneToCut->runAction(after(1.0f, eng::Spawn::create({eng::JumpTo::create(0.5f, {800, 500}, 100, 1),
-                                                          eng::RotateBy::create(0.5f, 360)})));
+    boneToCut->runAction(
+        after(1.0f, eng::Spawn::create({eng::JumpTo::create(0.5f, {800, 500}, 100, 1),
+                                        eng::RotateBy::create(0.5f, 360)})));
     cutter->runAction(after(2.5f, eng::RotateBy::create(0.1f, 90)));
   } else if (phase == 254) {
     boneToCut->setOpacity(253);
@@ -390,7 +399,8 @@ void ArmView::StepCutter() {
   }
 }
 
-// ---- step 14: bone plucker --------------------------------------------------------------------------------
+// ---- step 14: bone plucker
+// --------------------------------------------------------------------------------
 
 void ArmView::StepPlucker() {
   eng::Sprite* plucker = tray.inUseImage[14];
@@ -428,9 +438,10 @@ void ArmView::StepPlucker() {
     if (newBone) {
       newBone->setScale(0.35f);
       newBone->setVisible(false);
-      newBone->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
-                                                eng::CallFunc::create([this] { ShowPlate(); }),
-                                                SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
+      newBone->runAction(
+          eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
+                                 eng::CallFunc::create([this] { ShowPlate(); }),
+                                 SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
     }
   } else if (phase == 253 && onPlate && newBone && newBone->getNumberOfRunningActions() == 0) {
     PlaySfxContinous("plucker pick.mp3", 1);
@@ -454,7 +465,8 @@ void ArmView::StepPlucker() {
   }
 }
 
-// ---- step 15: steel plate and bolts ---------------------------------------------------------------------------
+// ---- step 15: steel plate and bolts
+// ---------------------------------------------------------------------------
 
 void ArmView::StepSteelPlate() {
   eng::Sprite* steel = tray.inUseImage[15];
@@ -527,7 +539,8 @@ void ArmView::CarryBolt(eng::Vec2 p) {
     inSecondPhase = false;
     HidePlate();
     MoveToPositionEffect(tray.trayImage[16], tray.toolSlot[16], 0.5f);
-    if (tray.inUseImage[16] && bolt[0]) tray.inUseImage[16]->setLocalZOrder(bolt[0]->getLocalZOrder() + 1);
+    if (tray.inUseImage[16] && bolt[0])
+      tray.inUseImage[16]->setLocalZOrder(bolt[0]->getLocalZOrder() + 1);
     tray.ShowPanel();
     EnableTool(16, 0);
     return;
@@ -544,14 +557,14 @@ void ArmView::DropBolt() {
   int n = steel ? steel->getTag() : -1;
   if (n >= 0 && n < 4 && bolt[n] && plate) {
     eng::Rect box = plate->getBoundingBox();
-    MoveToPositionEffect(bolt[n], ConvertBetween(this, bolt[n]->getParent(),
-                                                 {box.minX() + 70, box.midY() - 10}),
-                         0);
+    MoveToPositionEffect(
+        bolt[n], ConvertBetween(this, bolt[n]->getParent(), {box.minX() + 70, box.midY() - 10}), 0);
   }
   if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kBoltHint, 180, 1);
 }
 
-// ---- step 16: drill ----------------------------------------------------------------------------------------
+// ---- step 16: drill
+// ----------------------------------------------------------------------------------------
 
 void ArmView::StepDrill() {
   eng::Sprite* drill = tray.inUseImage[16];
@@ -576,8 +589,8 @@ void ArmView::StepDrill() {
     b->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.3f),
          eng::Spawn::create(
-             {eng::Animate::create({"Armview_screw1.png", "Armview_screw2.png", "Armview_screw3.png"},
-                                   0.3f),
+             {eng::Animate::create(
+                  {"Armview_screw1.png", "Armview_screw2.png", "Armview_screw3.png"}, 0.3f),
               eng::MoveBy::create(0.9f, {-10, -13})})}));
     ReturnTool(16, 1.5f);
     if (spotHint[k]) spotHint[k]->HideHint();
@@ -602,7 +615,8 @@ void ArmView::StepDrill() {
   scheduleOnce([this](float) { EnableGear(); }, 2.0f, "EnableGear");
 }
 
-// ---- step 18: closing the skin ------------------------------------------------------------------------------
+// ---- step 18: closing the skin
+// ------------------------------------------------------------------------------
 
 void ArmView::EnableGear() {
   currentTool = kClosingTool;
@@ -638,7 +652,8 @@ void ArmView::SwipeClose(eng::Vec2 p, eng::Vec2 previous) {
   hideSoon(tray.inUseImage[15]);
   if (zoomArm) {
     std::vector<std::string> frames;
-    for (int k = 7; k >= 1; --k) frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
+    for (int k = 7; k >= 1; --k)
+      frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
     zoomArm->runAction(eng::Animate::create(frames, 0.05f));
   }
   ReturnTool(12, 1);
@@ -655,7 +670,8 @@ void ArmView::SwipeClose(eng::Vec2 p, eng::Vec2 previous) {
   }
 }
 
-// ---- step 17: stitches ---------------------------------------------------------------------------------------------
+// ---- step 17: stitches
+// ---------------------------------------------------------------------------------------------
 
 void ArmView::TakeNeedle(eng::Vec2 p) {
   if (!plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p)) return;
@@ -724,7 +740,8 @@ void ArmView::FinishSurgery() {
   currentTool = -1;
 }
 
-// ---- plaster ----------------------------------------------------------------------------------------------------
+// ---- plaster
+// ----------------------------------------------------------------------------------------------------
 
 void ArmView::MovePlaster(eng::Vec2 p) {
   if (!plasterTool) return;
@@ -753,9 +770,9 @@ void ArmView::ChoosePlaster(eng::Vec2 p) {
     if (eng::Sprite* flying = createSprite(this, file, W / 2, H / 2, 25)) {
       flying->setVisible(false);
       eng::Vec2 to = plasterOnArm ? plasterOnArm->getPosition() : eng::Vec2(W / 2, H / 2);
-      flying->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create(),
-                                               eng::MoveTo::create(0.5f, to),
-                                               eng::RemoveSelf::create()}));
+      flying->runAction(
+          eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create(),
+                                 eng::MoveTo::create(0.5f, to), eng::RemoveSelf::create()}));
     }
     if (plasterChooser)
       plasterChooser->runAction(eng::EaseBounceIn::create(eng::ScaleTo::create(0.5f, 1, 0)));

@@ -70,7 +70,7 @@ void ToolTray::HideAllHint() {
 
 void ToolTray::PlayToolVocal(int tool) {
   if (!valid(tool) || vocalPlayed[tool]) return;
-  eng::audio().stopEffect(vocalEffectId);
+  if (vocalEffectId != 0) eng::audio().stopEffect(vocalEffectId);
   if (!prompt[tool].empty()) vocalEffectId = eng::audio().playEffect(prompt[tool]);
   vocalPlayed[tool] = true;
 }

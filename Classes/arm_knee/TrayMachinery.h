@@ -29,18 +29,18 @@ class ToolTray {
   bool valid(int tool) const { return tool >= 0 && tool < count(); }
 
   // ---- per tool ------------------------------------------------------------
-  std::vector<eng::Sprite*> trayImage;  // on the tray while available
-  std::vector<eng::Sprite*> inUseImage; // in the hand, parked while unused
-  std::vector<eng::Vec2> toolSlot;      // place on the tray
-  std::vector<eng::Vec2> toolTarget;    // spot the pick hint glides to
+  std::vector<eng::Sprite*> trayImage;   // on the tray while available
+  std::vector<eng::Sprite*> inUseImage;  // in the hand, parked while unused
+  std::vector<eng::Vec2> toolSlot;       // place on the tray
+  std::vector<eng::Vec2> toolTarget;     // spot the pick hint glides to
   std::vector<bool> toolDone;
   std::vector<bool> vocalPlayed;
   std::vector<std::string> prompt;  // spoken when first picked ("" = none)
   unsigned vocalEffectId = 0;
 
   // ---- shared pieces --------------------------------------------------------
-  eng::Sprite* hintCard = nullptr;   // swings down from the top-left corner
-  std::string hintCardPattern;       // picture per tool, %d = tool + 1
+  eng::Sprite* hintCard = nullptr;         // swings down from the top-left corner
+  std::string hintCardPattern;             // picture per tool, %d = tool + 1
   std::vector<HintAnimation*> hintLayers;  // everything HideAllHint clears
   HintAnimation* pickHint = nullptr;       // carries the gliding hand
   SettingPanal* settingPanel = nullptr;

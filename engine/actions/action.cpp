@@ -5,6 +5,11 @@
 
 namespace eng {
 
+namespace detail {
+// In actions.cpp: update(t) called directly for the commonest timed actions.
+void updateInterval(IntervalAction& a, float t);
+}  // namespace detail
+
 namespace {
 // Tolerance when comparing elapsed time with a duration, so that 60 steps
 // of 1/60 s finish a 1 s action exactly on the 60th.
@@ -27,7 +32,7 @@ void IntervalAction::step(float dt) {
   } else {
     t = static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
   }
-  update(t);
+  detail::updateInterval(*this, t);
 }
 
 bool IntervalAction::isDone() const { return done_; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/node.h"
 #include "engine/nodes/progress_timer.h"
@@ -33,6 +34,69 @@ bool running(const Action& a) { return a.getTarget() != nullptr; }
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 }  // namespace
+
+// ---- stepping without guessing -------------------------------------------------------
+//
+// One frame steps moves, turns, fades and sequences of many nodes in turn, so
+// the target of a virtual step() or isDone() call changes from one action to
+// the next, and the processor mispredicts it about every time (in a scene of
+// mixed actions that costs more than the stepping itself). A test of the
+// exact type, by contrast, it predicts well. So the composite actions, which
+// are most of what varies, are called directly when an action is exactly of
+// their type; everything else goes through the virtual call. It is the same
+// function either way. Type identities are compared by address: two
+// addresses for one type (never the case within one program image) would
+// only mean taking the virtual call.
+namespace detail {
+
+void stepAction(Action& a, float dt) {
+  const std::type_info* type = &typeid(a);
+  if (type == &typeid(Sequence)) {
+    static_cast<Sequence&>(a).Sequence::step(dt);
+  } else if (type == &typeid(RepeatForever)) {
+    static_cast<RepeatForever&>(a).RepeatForever::step(dt);
+  } else if (type == &typeid(Repeat)) {
+    static_cast<Repeat&>(a).Repeat::step(dt);
+  } else if (type == &typeid(Spawn)) {
+    static_cast<Spawn&>(a).Spawn::step(dt);
+  } else {
+    a.step(dt);
+  }
+}
+
+bool actionDone(const Action& a) {
+  const std::type_info* type = &typeid(a);
+  if (type == &typeid(Sequence)) return static_cast<const Sequence&>(a).Sequence::isDone();
+  if (type == &typeid(RepeatForever))
+    return static_cast<const RepeatForever&>(a).RepeatForever::isDone();
+  if (type == &typeid(Repeat)) return static_cast<const Repeat&>(a).Repeat::isDone();
+  if (type == &typeid(Spawn)) return static_cast<const Spawn&>(a).Spawn::isDone();
+  return a.isDone();
+}
+
+// IntervalAction::step's update(t), the same way for the commonest timed actions.
+void updateInterval(IntervalAction& a, float t) {
+  const std::type_info* type = &typeid(a);
+  if (type == &typeid(MoveBy)) {
+    static_cast<MoveBy&>(a).MoveBy::update(t);
+  } else if (type == &typeid(MoveTo)) {
+    static_cast<MoveTo&>(a).MoveTo::update(t);
+  } else if (type == &typeid(ScaleTo) || type == &typeid(ScaleBy)) {
+    static_cast<ScaleTo&>(a).ScaleTo::update(t);
+  } else if (type == &typeid(RotateBy)) {
+    static_cast<RotateBy&>(a).RotateBy::update(t);
+  } else if (type == &typeid(RotateTo)) {
+    static_cast<RotateTo&>(a).RotateTo::update(t);
+  } else if (type == &typeid(FadeTo) || type == &typeid(FadeIn) || type == &typeid(FadeOut)) {
+    static_cast<FadeTo&>(a).FadeTo::update(t);
+  } else if (type == &typeid(DelayTime)) {
+    static_cast<DelayTime&>(a).DelayTime::update(t);
+  } else {
+    a.update(t);
+  }
+}
+
+}  // namespace detail
 
 // ---- movement ------------------------------------------------------------------------
 
@@ -278,9 +342,9 @@ void Sequence::step(float dt) {
       a.startWithTarget(target_);
       if (stopped(*this)) return;
     }
-    a.step(static_cast<float>(remaining));
+    detail::stepAction(a, static_cast<float>(remaining));
     if (stopped(*this)) return;
-    if (!a.isDone()) return;
+    if (!detail::actionDone(a)) return;
     remaining = leftoverOf(a, remaining);
     a.stop();
     if (stopped(*this)) return;
@@ -345,9 +409,9 @@ void Spawn::step(float dt) {
   for (size_t i = 0; i < actions_.size(); ++i) {
     if (finished_[i]) continue;
     FiniteTimeAction& a = *actions_[i];
-    a.step(dt);
+    detail::stepAction(a, dt);
     if (stopped(*this)) return;
-    if (a.isDone()) {
+    if (detail::actionDone(a)) {
       finished_[i] = true;
       a.stop();
       if (stopped(*this)) return;
@@ -398,9 +462,9 @@ void Repeat::step(float dt) {
   }
   double remaining = dt;
   for (;;) {
-    inner_->step(static_cast<float>(remaining));
+    detail::stepAction(*inner_, static_cast<float>(remaining));
     if (stopped(*this)) return;
-    if (!inner_->isDone()) return;
+    if (!detail::actionDone(*inner_)) return;
     double left = leftoverOf(*inner_, remaining);
     inner_->stop();
     if (stopped(*this)) return;
@@ -443,9 +507,9 @@ void RepeatForever::step(float dt) {
   if (!inner_ || stopped(*this)) return;
   double remaining = dt;
   for (;;) {
-    inner_->step(static_cast<float>(remaining));
+    detail::stepAction(*inner_, static_cast<float>(remaining));
     if (stopped(*this)) return;
-    if (!inner_->isDone()) return;
+    if (!detail::actionDone(*inner_)) return;
     double left = leftoverOf(*inner_, remaining);
     inner_->stop();
     if (stopped(*this)) return;

@@ -39,6 +39,7 @@ Director& Director::instance() {
 }
 
 void Director::reset() {
+  settleDriverFrame();
   destroyScene(next_);
   destroyScene(outgoing_);
   destroyScene(running_);
@@ -60,6 +61,7 @@ void Director::reset() {
   totalTime_ = 0;
   frames_ = 0;
   driver_ = nullptr;
+  frame_.clear();
   onReplaceRequested = nullptr;
   onSceneEntered = nullptr;
 }
@@ -175,29 +177,39 @@ void Director::mainLoop() {
   ++frames_;
 
   if (driver_) {
-    DrawList frame;
-    buildFrame(frame);
-    driver_->presentFrame(frame, canvas_);
+    if (driver_->wantsFrame()) {
+      buildFrame(frame_);
+      driver_->presentFrame(frame_, canvas_);
+      // Its textures go now (an unused texture may then leave the cache);
+      // its storage stays for the next frame.
+      frame_.clear();
+    } else {
+      // Drawing sorts the children it reaches; a frame not drawn sorts the
+      // same ones, so the game sees the same order of children either way.
+      Node::sortChildrenDrawnFrom(drawnScene());
+      driver_->frameSkipped(canvas_);
+    }
   }
+}
+
+double Director::transitionProgress() const {
+  return std::clamp(transitionElapsed_ / transitionLength_, 0.0, 1.0);
+}
+
+Scene* Director::drawnScene() const {
+  // During a fade: the old scene over the first half, the new one after.
+  if (transitionLength_ > 0 && transitionProgress() < 0.5) return outgoing_.get();
+  return running_.get();
 }
 
 void Director::buildFrame(DrawList& out) {
   out.clear();
   const Affine identity;
   const Color3B white{255, 255, 255};
-  if (transitionLength_ <= 0) {
-    if (running_) running_->visit(out, identity, 255, white);
-    return;
-  }
-  double p = std::clamp(transitionElapsed_ / transitionLength_, 0.0, 1.0);
-  double overlay;
-  if (p < 0.5) {
-    if (outgoing_) outgoing_->visit(out, identity, 255, white);
-    overlay = p * 2;
-  } else {
-    if (running_) running_->visit(out, identity, 255, white);
-    overlay = 1 - (p - 0.5) * 2;
-  }
+  if (Scene* scene = drawnScene()) scene->visit(out, identity, 255, white);
+  if (transitionLength_ <= 0) return;
+  double p = transitionProgress();
+  double overlay = p < 0.5 ? p * 2 : 1 - (p - 0.5) * 2;
   auto a = static_cast<uint8_t>(std::lround(std::clamp(overlay, 0.0, 1.0) * 255));
   if (a == 0) return;
   auto pm = [a](uint8_t c) { return uint8_t((unsigned(c) * a + 127) / 255); };
@@ -243,6 +255,7 @@ void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
                                const std::vector<Vec2>& view) {
   size_t n = std::min(ids.size(), view.size());
   if (n == 0 || !running_) return;
+  settleDriverFrame();
   if (isInTransition()) {
     // Nothing is delivered during a fade; fingers lifted now are forgotten.
     if (phase == Phase::Ended || phase == Phase::Cancelled)
@@ -367,6 +380,7 @@ void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
 
 void Director::handleKeyBack() {
   if (!running_ || isInTransition()) return;
+  settleDriverFrame();
   std::shared_ptr<Scene> scene = running_;
   std::vector<NodePtr> order;
   collectInDrawingOrder(scene, order);

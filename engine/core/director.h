@@ -32,6 +32,14 @@ class RenderDriver {
   virtual ~RenderDriver() = default;
   // One frame of the canvas, already in drawing order.
   virtual void presentFrame(const DrawList& frame, Size canvas) = 0;
+  // False when nobody will look at this frame: the director then skips
+  // building it and calls frameSkipped instead of presentFrame.
+  virtual bool wantsFrame() const { return true; }
+  virtual void frameSkipped(Size /*canvas*/) {}
+  // The director is about to change the scene from outside the frame loop
+  // (input, the back key, a reset, another driver): a driver that skipped
+  // the last frame but promised to keep it builds it now.
+  virtual void settleFrame() {}
 };
 
 class Director {
@@ -73,7 +81,10 @@ class Director {
   bool isDisplayStats() const { return displayStats_; }
   // Background / foreground: a stopped loop runs no actions, timers or
   // posted work until it is started again.
-  void stopAnimation() { animating_ = false; }
+  void stopAnimation() {
+    settleDriverFrame();
+    animating_ = false;
+  }
   void startAnimation() { animating_ = true; }
   bool isAnimating() const { return animating_; }
   // One frame: posted work, pending scene change, scheduler tick by the
@@ -85,7 +96,10 @@ class Director {
   uint64_t getTotalFrames() const { return frames_; }
 
   Scheduler& getScheduler() { return scheduler_; }
-  void setRenderDriver(RenderDriver* d) { driver_ = d; }
+  void setRenderDriver(RenderDriver* d) {
+    if (driver_ && driver_ != d) driver_->settleFrame();
+    driver_ = d;
+  }
   RenderDriver* getRenderDriver() const { return driver_; }
   // The current frame's draw list (running scene plus transition overlay).
   void buildFrame(DrawList& out);
@@ -106,6 +120,15 @@ class Director {
   void dispatchTouches(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& view);
   void applyPendingScene();
   void finishTransition();
+  // Fade progress 0..1 (while a transition runs).
+  double transitionProgress() const;
+  // The scene the current frame shows.
+  Scene* drawnScene() const;
+
+  // Tells the driver that the scene may change before the next frame.
+  void settleDriverFrame() {
+    if (driver_) driver_->settleFrame();
+  }
 
   Size frameSize_{768, 1024};
   Size canvas_{768, 1024};
@@ -116,6 +139,7 @@ class Director {
   uint64_t frames_ = 0;
   Scheduler scheduler_;
   RenderDriver* driver_ = nullptr;
+  DrawList frame_;  // reused every frame: clearing keeps its storage
 
   std::shared_ptr<Scene> running_;
   std::shared_ptr<Scene> next_;

@@ -8,25 +8,43 @@ namespace {
 // A command can take more vertices while its 16-bit indices still fit.
 constexpr size_t kMaxVerticesPerCommand = 65536;
 
-DrawCommand& commandFor(std::vector<DrawCommand>& cmds, const std::shared_ptr<Texture>& tex,
-                        BlendFunc blend, size_t extraVertices) {
-  if (!cmds.empty()) {
-    DrawCommand& last = cmds.back();
+}  // namespace
+
+void DrawList::clear() {
+  // Last first, so that the next frame's first batch gets back the first
+  // batch's storage.
+  for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
+    it->texture.reset();
+    it->vertices.clear();
+    it->indices.clear();
+    spare_.push_back(std::move(*it));
+  }
+  commands_.clear();
+  quadCount_ = 0;
+}
+
+DrawCommand& DrawList::commandFor(const std::shared_ptr<Texture>& tex, BlendFunc blend,
+                                  size_t extraVertices) {
+  if (!commands_.empty()) {
+    DrawCommand& last = commands_.back();
     if (last.texture == tex && last.blend == blend &&
         last.vertices.size() + extraVertices <= kMaxVerticesPerCommand)
       return last;
   }
-  DrawCommand c;
+  if (spare_.empty()) {
+    commands_.emplace_back();
+  } else {
+    commands_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  }
+  DrawCommand& c = commands_.back();
   c.texture = tex;
   c.blend = blend;
-  cmds.push_back(std::move(c));
-  return cmds.back();
+  return c;
 }
 
-}  // namespace
-
 void DrawList::addQuad(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex quad[4]) {
-  DrawCommand& c = commandFor(commands_, tex, blend, 4);
+  DrawCommand& c = commandFor(tex, blend, 4);
   auto base = static_cast<uint16_t>(c.vertices.size());
   c.vertices.insert(c.vertices.end(), quad, quad + 4);
   // bl, br, tl, tr: two triangles bl-br-tl and br-tr-tl.
@@ -44,7 +62,7 @@ void DrawList::addTriangles(const std::shared_ptr<Texture>& tex, BlendFunc blend
                             size_t nv, const uint16_t* idx, size_t ni) {
   if (nv == 0 || ni < 3) return;
   if (nv > kMaxVerticesPerCommand) nv = kMaxVerticesPerCommand;
-  DrawCommand& c = commandFor(commands_, tex, blend, nv);
+  DrawCommand& c = commandFor(tex, blend, nv);
   auto base = static_cast<uint16_t>(c.vertices.size());
   c.vertices.insert(c.vertices.end(), v, v + nv);
   size_t whole = ni - ni % 3;

@@ -55,17 +55,36 @@ struct DrawCommand {
 
 class DrawList {
  public:
+  DrawList() = default;
+  // Copies hold the commands only, not the storage kept for reuse.
+  DrawList(const DrawList& o) : commands_(o.commands_), quadCount_(o.quadCount_) {}
+  DrawList& operator=(const DrawList& o) {
+    if (this != &o) {
+      commands_ = o.commands_;
+      quadCount_ = o.quadCount_;
+    }
+    return *this;
+  }
+  DrawList(DrawList&&) noexcept = default;
+  DrawList& operator=(DrawList&&) noexcept = default;
+
   // Appends a quad (bl, br, tl, tr order of corners), merging it into the
   // last command when texture and blend match.
   void addQuad(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex quad[4]);
   void addTriangles(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex* v,
                     size_t nv, const uint16_t* idx, size_t ni);
-  void clear() { commands_.clear(); quadCount_ = 0; }
+  // Empties the list and lets go of its textures; the batches' storage is
+  // kept, so a list refilled every frame stops allocating.
+  void clear();
   const std::vector<DrawCommand>& commands() const { return commands_; }
   size_t quadCount() const { return quadCount_; }
 
  private:
+  DrawCommand& commandFor(const std::shared_ptr<Texture>& tex, BlendFunc blend,
+                          size_t extraVertices);
+
   std::vector<DrawCommand> commands_;
+  std::vector<DrawCommand> spare_;  // emptied batches, no texture, capacity kept
   size_t quadCount_ = 0;
 };
 

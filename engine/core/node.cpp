@@ -23,6 +23,13 @@ uint64_t gNextArrival = 1;
 // objects destroyed later do not reach into a destroyed scheduler.
 bool gSchedulerGone = false;
 
+// Parents whose children are out of drawing order (see sortChildrenDrawnFrom).
+// Never destroyed, so nodes that outlive static destruction can still leave.
+std::vector<Node*>& unsortedParents() {
+  static auto* list = new std::vector<Node*>();
+  return *list;
+}
+
 Scheduler& scheduler() {
   static Scheduler& s = []() -> Scheduler& {
     Scheduler& r = Director::instance().getScheduler();
@@ -42,12 +49,14 @@ Node::~Node() {
   // Children that outlive this node (someone else holds them) must not
   // point at a destroyed parent.
   for (auto& c : children_) c->parent_ = nullptr;
+  if (!childrenSorted_) leaveSortQueue();
   if (!gSchedulerGone) scheduler().forgetTarget(this);
 }
 
 // ---- transform ---------------------------------------------------------------
 
 Affine Node::nodeToParentTransform() const {
+  if (!transformDirty_ && cachedIgnoreAnchor_ == ignoreAnchorForPosition_) return parentTransform_;
   // translate(position) * rotate * skew * scale * translate(-anchor in points)
   Affine t;
   t.tx = position_.x;
@@ -84,7 +93,10 @@ Affine Node::nodeToParentTransform() const {
   a.tx = -anchor_.x * contentSize_.width;
   a.ty = -anchor_.y * contentSize_.height;
 
-  return t * r * k * s * a;
+  parentTransform_ = t * r * k * s * a;
+  transformDirty_ = false;
+  cachedIgnoreAnchor_ = ignoreAnchorForPosition_;
+  return parentTransform_;
 }
 
 Affine Node::nodeToWorldTransform() const {
@@ -146,7 +158,7 @@ void Node::addChild(const NodePtr& child, int z, int tag) {
   child->arrival_ = gNextArrival++;
   child->parent_ = this;
   children_.push_back(child);
-  childrenSorted_ = false;
+  markChildrenUnsorted();
   if (running_) child->onEnter();
 }
 
@@ -201,7 +213,7 @@ void Node::setLocalZOrder(int z) {
   z_ = z;
   // The last changed node goes after its equals.
   arrival_ = gNextArrival++;
-  if (parent_) parent_->childrenSorted_ = false;
+  if (parent_) parent_->markChildrenUnsorted();
 }
 
 void Node::reorderChild(Node* child, int z) {
@@ -215,6 +227,47 @@ void Node::sortChildren() {
     return l->arrival_ < r->arrival_;
   });
   childrenSorted_ = true;
+  leaveSortQueue();
+}
+
+void Node::markChildrenUnsorted() {
+  if (!childrenSorted_) return;
+  childrenSorted_ = false;
+  auto& list = unsortedParents();
+  sortSlot_ = list.size();
+  list.push_back(this);
+}
+
+void Node::leaveSortQueue() {
+  auto& list = unsortedParents();
+  if (sortSlot_ >= list.size() || list[sortSlot_] != this) return;
+  Node* last = list.back();
+  list[sortSlot_] = last;
+  last->sortSlot_ = sortSlot_;
+  list.pop_back();
+}
+
+void Node::sortChildrenDrawnFrom(const Node* root) {
+  if (!root) return;
+  auto& list = unsortedParents();
+  // Sorting takes a parent out of the list (the last one moves into its
+  // place), so the index only moves on past parents left waiting.
+  size_t i = 0;
+  while (i < list.size()) {
+    Node* n = list[i];
+    // Drawing reaches a node when it and all its ancestors are visible and
+    // the top one is the scene drawn.
+    const Node* top = n;
+    bool reached = n->visible_;
+    for (const Node* p = n->parent_; reached && p; p = p->parent_) {
+      reached = p->visible_;
+      top = p;
+    }
+    if (reached && top == root)
+      n->sortChildren();
+    else
+      ++i;
+  }
 }
 
 // ---- lifecycle ---------------------------------------------------------------------

@@ -70,7 +70,7 @@ class Node : public std::enable_shared_from_this<Node> {
   void setIgnoreAnchorPointForPosition(bool on) { ignoreAnchorForPosition_ = on; dirty(); }
   bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
-  // Parent space <- node space.
+  // Parent space <- node space (kept until a transform setter changes it).
   Affine nodeToParentTransform() const;
   // Canvas (world) space <- node space.
   Affine nodeToWorldTransform() const;
@@ -188,13 +188,27 @@ class Node : public std::enable_shared_from_this<Node> {
   // Arrival counter used to keep z ties stable.
   uint64_t orderOfArrival() const { return arrival_; }
 
+ private:
+  // First of the fields, beside the transform fields below: actions that
+  // set a transform every frame then touch one cache line of the node.
+  mutable bool transformDirty_ = true;
+
  protected:
-  void dirty() {}
+  // Every transform setter calls this: the cached parent transform is
+  // worked out again when next asked for.
+  void dirty() { transformDirty_ = true; }
   bool ignoreAnchorForPosition_ = false;  // see setIgnoreAnchorPointForPosition
 
  private:
   friend class Director;
   void setParent(Node* p) { parent_ = p; }
+  // Children out of drawing order wait in a list of their parents; drawing
+  // sorts the parents it reaches. A frame that is not drawn calls this to
+  // sort what its drawing would have (visible parents in `root`'s tree), so
+  // the order of children never depends on whether frames are drawn.
+  static void sortChildrenDrawnFrom(const Node* root);
+  void markChildrenUnsorted();
+  void leaveSortQueue();
 
   Vec2 position_;
   Vec2 anchor_;
@@ -210,6 +224,9 @@ class Node : public std::enable_shared_from_this<Node> {
   int z_ = 0;
   uint64_t arrival_ = 0;
   bool childrenSorted_ = true;
+  size_t sortSlot_ = 0;  // place in the unsorted-parents list while unsorted
+  mutable bool cachedIgnoreAnchor_ = false;
+  mutable Affine parentTransform_;
   Node* parent_ = nullptr;
   std::vector<NodePtr> children_;
   bool running_ = false;

@@ -14,6 +14,11 @@ namespace eng {
 namespace detail {
 // Game time for the trace's default clock.
 double directorClock() { return Director::instance().getTotalTime(); }
+// In actions.cpp: step() and isDone() called directly for the composite
+// actions, which the processor predicts far better than a virtual call
+// whose target changes from one action to the next.
+void stepAction(Action& a, float dt);
+bool actionDone(const Action& a);
 }  // namespace detail
 
 namespace {
@@ -50,7 +55,6 @@ bool Scheduler::schedule(Node* target, const std::string& key, Callback cb, floa
   t->repeat = repeat;
   t->delay = std::max(0.0f, delay);
   t->paused = paused;
-  t->fresh = true;
   t->seq = nextSeq_++;
   timers_.push_back(std::move(t));
   return true;
@@ -58,14 +62,14 @@ bool Scheduler::schedule(Node* target, const std::string& key, Callback cb, floa
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
   for (auto& t : timers_)
-    if (!t->dead && t->target == target && t->key == key) t->dead = true;
+    if (!t->dead && t->target == target && t->key == key) t->dead = anyDead_ = true;
   if (!ticking_) compact();
 }
 
 void Scheduler::unscheduleAll(Node* target) {
   if (!target) return;  // global timers go only by key
   for (auto& t : timers_)
-    if (t->target == target) t->dead = true;
+    if (t->target == target) t->dead = anyDead_ = true;
   if (!ticking_) compact();
 }
 
@@ -86,39 +90,40 @@ void Scheduler::unscheduleGlobal(const std::string& key) { unschedule(nullptr, k
 
 void Scheduler::addAction(const std::shared_ptr<Action>& action, Node* target, bool paused) {
   if (!action || !target) return;
-  auto ra = std::make_unique<RunningAction>();
-  ra->action = action;
-  ra->target = target;
-  ra->paused = paused;
-  ra->fresh = true;
-  ra->seq = nextSeq_++;
-  RunningAction* raw = ra.get();
+  RunningAction ra;
+  ra.action = action;
+  ra.target = target;
+  ra.paused = paused;
+  ra.seq = nextSeq_++;
   // Registered before it starts, so that actions the start itself runs
-  // (an image swap running its own sequence) come after it.
+  // (an image swap running its own sequence) come after it. Nothing is
+  // compacted while it starts, so its place stays the same.
+  size_t at = actions_.size();
   actions_.push_back(std::move(ra));
   {
     NoCompact hold(ticking_);
     action->startWithTarget(target);
-    raw->started = true;
+    if (at < actions_.size()) actions_[at].started = true;
   }
   if (!ticking_) compact();
 }
 
 namespace {
 template <class List, class Pred>
-void stopMatching(List& actions, bool& busy, Pred pred, bool firstOnly) {
+void stopMatching(List& actions, bool& busy, bool& anyDead, Pred pred, bool firstOnly) {
   NoCompact hold(busy);
-  // stop() may run game code that adds actions; walk by index over the
-  // entries that exist now.
+  // stop() may run game code that adds actions (the list may move); walk
+  // by index over the entries that exist now.
   size_t n = actions.size();
   for (size_t i = 0; i < n; ++i) {
-    auto* ra = actions[i].get();
-    if (ra->dead || !pred(*ra)) continue;
-    ra->dead = true;
+    auto& ra = actions[i];
+    if (ra.dead || !pred(ra)) continue;
+    ra.dead = anyDead = true;
     // Every started action gets exactly one stop(): here, or in the tick
     // when it finishes. Keep it alive through the call.
-    std::shared_ptr<Action> keep = ra->action;
-    if (ra->started) keep->stop();
+    std::shared_ptr<Action> keep = ra.action;
+    bool started = ra.started;
+    if (started) keep->stop();
     if (firstOnly) return;
   }
 }
@@ -127,20 +132,21 @@ void stopMatching(List& actions, bool& busy, Pred pred, bool firstOnly) {
 void Scheduler::removeAction(Action* action) {
   if (!action) return;
   stopMatching(
-      actions_, ticking_, [action](const RunningAction& ra) { return ra.action.get() == action; },
-      true);
+      actions_, ticking_, anyDead_,
+      [action](const RunningAction& ra) { return ra.action.get() == action; }, true);
   if (!ticking_) compact();
 }
 
 void Scheduler::removeAllActions(Node* target) {
   stopMatching(
-      actions_, ticking_, [target](const RunningAction& ra) { return ra.target == target; }, false);
+      actions_, ticking_, anyDead_,
+      [target](const RunningAction& ra) { return ra.target == target; }, false);
   if (!ticking_) compact();
 }
 
 void Scheduler::removeActionByTag(int tag, Node* target) {
   stopMatching(
-      actions_, ticking_,
+      actions_, ticking_, anyDead_,
       [=](const RunningAction& ra) { return ra.target == target && ra.action->getTag() == tag; },
       true);
   if (!ticking_) compact();
@@ -148,7 +154,7 @@ void Scheduler::removeActionByTag(int tag, Node* target) {
 
 void Scheduler::removeAllActionsByTag(int tag, Node* target) {
   stopMatching(
-      actions_, ticking_,
+      actions_, ticking_, anyDead_,
       [=](const RunningAction& ra) { return ra.target == target && ra.action->getTag() == tag; },
       false);
   if (!ticking_) compact();
@@ -156,14 +162,14 @@ void Scheduler::removeAllActionsByTag(int tag, Node* target) {
 
 Action* Scheduler::getActionByTag(int tag, const Node* target) const {
   for (auto& ra : actions_)
-    if (!ra->dead && ra->target == target && ra->action->getTag() == tag) return ra->action.get();
+    if (!ra.dead && ra.target == target && ra.action->getTag() == tag) return ra.action.get();
   return nullptr;
 }
 
 size_t Scheduler::numberOfRunningActions(const Node* target) const {
   size_t n = 0;
   for (auto& ra : actions_)
-    if (!ra->dead && ra->target == target) ++n;
+    if (!ra.dead && ra.target == target) ++n;
   return n;
 }
 
@@ -173,14 +179,14 @@ void Scheduler::pauseTarget(Node* target) {
   for (auto& t : timers_)
     if (t->target == target && target) t->paused = true;
   for (auto& ra : actions_)
-    if (ra->target == target) ra->paused = true;
+    if (ra.target == target) ra.paused = true;
 }
 
 void Scheduler::resumeTarget(Node* target) {
   for (auto& t : timers_)
     if (t->target == target && target) t->paused = false;
   for (auto& ra : actions_)
-    if (ra->target == target) ra->paused = false;
+    if (ra.target == target) ra.paused = false;
 }
 
 // ---- the frame ---------------------------------------------------------------------
@@ -189,27 +195,34 @@ void Scheduler::tick(float dt) {
   if (ticking_) return;  // a tick from inside a tick would step everything twice
   ticking_ = true;
 
-  // Entries added from here on are fresh and wait for the next tick.
-  for (auto& ra : actions_) ra->fresh = false;
-  for (auto& t : timers_) t->fresh = false;
+  // Entries added from here on wait for the next tick.
+  const size_t nActions = actions_.size();
+  const size_t nTimers = timers_.size();
 
-  // Actions, in the order they were run. The vector may grow while we walk
-  // it (the unique_ptrs keep entries in place), never shrink.
-  for (size_t i = 0; i < actions_.size(); ++i) {
-    RunningAction* ra = actions_[i].get();
-    if (ra->dead || ra->paused || ra->fresh || !ra->started) continue;
-    std::shared_ptr<Action> keep = ra->action;
-    keep->step(dt);
-    if (!ra->dead && keep->isDone()) {
-      ra->dead = true;
-      keep->stop();
+  // Actions, in the order they were run. The list may grow (and move) while
+  // we walk it, never shrink: entries are found again by index after game
+  // code ran. The list holds every action until compaction, after the tick.
+  constexpr size_t kAhead = 4;
+  for (size_t i = 0; i < nActions; ++i) {
+    // The actions themselves lie apart in memory: ask for the next ones early.
+    if (i + kAhead < nActions) {
+      __builtin_prefetch(actions_[i + kAhead].action.get());
+      __builtin_prefetch(actions_[i + kAhead].target);
+    }
+    const RunningAction& ra = actions_[i];
+    if (ra.dead || ra.paused || !ra.started) continue;
+    Action* a = ra.action.get();
+    detail::stepAction(*a, dt);
+    if (!actions_[i].dead && detail::actionDone(*a)) {
+      actions_[i].dead = anyDead_ = true;
+      a->stop();
     }
   }
 
   // Timers, in the order they were scheduled.
-  for (size_t i = 0; i < timers_.size(); ++i) {
+  for (size_t i = 0; i < nTimers; ++i) {
     Timer* t = timers_[i].get();
-    if (t->dead || t->paused || t->fresh) continue;
+    if (t->dead || t->paused) continue;
     t->elapsed += dt;
     double due = t->firstRun ? (t->delay > 0 ? t->delay : t->interval) : t->interval;
     if (t->elapsed < due - kTimeEps) continue;
@@ -221,7 +234,7 @@ void Scheduler::tick(float dt) {
     t->firstRun = false;
     if (t->repeat != kRepeatForever) {
       if (t->repeat == 0)
-        t->dead = true;  // last run: gone even if the callback reschedules the key
+        t->dead = anyDead_ = true;  // last run: gone even if the callback reschedules the key
       else
         --t->repeat;
     }
@@ -240,9 +253,9 @@ void Scheduler::forgetTarget(Node* target) {
   // may touch it. Cleanup (which runs first when a node is removed or a
   // scene ends) is where actions get their stop().
   for (auto& t : timers_)
-    if (t->target == target) t->dead = true;
+    if (t->target == target) t->dead = anyDead_ = true;
   for (auto& ra : actions_)
-    if (ra->target == target) ra->dead = true;
+    if (ra.target == target) ra.dead = anyDead_ = true;
   if (!ticking_) compact();
 }
 
@@ -253,22 +266,35 @@ size_t Scheduler::timerCount() const {
 
 size_t Scheduler::actionCount() const {
   return static_cast<size_t>(
-      std::count_if(actions_.begin(), actions_.end(), [](auto& a) { return !a->dead; }));
+      std::count_if(actions_.begin(), actions_.end(), [](auto& a) { return !a.dead; }));
 }
 
+namespace {
+// Moves the dead entries of `list` into `dead`, keeping the order of the rest.
+template <class List, class IsDead>
+void splitDead(List& list, List& dead, IsDead isDead) {
+  size_t keep = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (isDead(list[i])) {
+      dead.push_back(std::move(list[i]));
+    } else {
+      if (keep != i) list[keep] = std::move(list[i]);
+      ++keep;
+    }
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(keep), list.end());
+}
+}  // namespace
+
 void Scheduler::compact() {
+  if (!anyDead_) return;
+  anyDead_ = false;
   // Move the dead entries out first: destroying an action may destroy the
   // last reference to something whose destructor calls back in here.
-  std::vector<std::unique_ptr<RunningAction>> deadActions;
+  std::vector<RunningAction> deadActions;
   std::vector<std::unique_ptr<Timer>> deadTimers;
-  auto splitA =
-      std::stable_partition(actions_.begin(), actions_.end(), [](auto& a) { return !a->dead; });
-  for (auto it = splitA; it != actions_.end(); ++it) deadActions.push_back(std::move(*it));
-  actions_.erase(splitA, actions_.end());
-  auto splitT =
-      std::stable_partition(timers_.begin(), timers_.end(), [](auto& t) { return !t->dead; });
-  for (auto it = splitT; it != timers_.end(); ++it) deadTimers.push_back(std::move(*it));
-  timers_.erase(splitT, timers_.end());
+  splitDead(actions_, deadActions, [](const RunningAction& a) { return a.dead; });
+  splitDead(timers_, deadTimers, [](const std::unique_ptr<Timer>& t) { return t->dead; });
   // deadActions / deadTimers are destroyed here. Their destructors (lambda
   // captures holding nodes) may re-enter; guard so those calls only mark.
   bool wasTicking = ticking_;

@@ -64,6 +64,10 @@ class Scheduler {
   size_t actionCount() const;
 
  private:
+  // Timers stay where they are (a callback runs from inside its entry while
+  // new timers are added); running actions are kept by value, in one block
+  // the tick walks straight through. Work added during a tick lies past
+  // the counts the tick took at its start, and waits for the next one.
   struct Timer {
     Node* target;  // null for global timers
     std::string key;
@@ -75,7 +79,6 @@ class Scheduler {
     bool firstRun = true;
     bool paused = false;
     bool dead = false;
-    bool fresh = true;  // added during the current tick
     uint64_t seq;
   };
   struct RunningAction {
@@ -83,14 +86,14 @@ class Scheduler {
     Node* target;
     bool paused;
     bool dead = false;
-    bool fresh = true;
     bool started = false;
     uint64_t seq;
   };
   std::vector<std::unique_ptr<Timer>> timers_;
-  std::vector<std::unique_ptr<RunningAction>> actions_;
+  std::vector<RunningAction> actions_;
   uint64_t nextSeq_ = 1;
   bool ticking_ = false;
+  bool anyDead_ = false;  // some entry waits for compaction
   void compact();
 };
 

@@ -28,7 +28,8 @@ void MoreAppsBadge::draw() {
       textH_ = img.height;
       if (text_)
         SDL_SetTextureBlendMode(
-            text_, static_cast<SDL_BlendMode>(eng::sdlBlendMode(eng::BlendFunc::alphaPremultiplied())));
+            text_,
+            static_cast<SDL_BlendMode>(eng::sdlBlendMode(eng::BlendFunc::alphaPremultiplied())));
     }
   }
   int w = driver_.outputWidth(), h = driver_.outputHeight();

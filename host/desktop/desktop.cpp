@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Classes/platform/HostBridge.h"
 #include "Classes/platform/HostCallbacks.h"
-#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/texture.h"
 #include "engine/drivers/sdl/sdl_audio.h"
@@ -51,6 +51,16 @@ void defaultWindowSize(int& w, int& h) {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
     h = std::clamp(usable.h - 64, 320, 1024);
   w = h * 3 / 4;
+}
+
+bool saveScreenshot(eng::SdlRenderDriver& driver, const std::string& file, double time) {
+  eng::Image shot = driver.readPixels();
+  if (!shot.empty() && eng::writePng(file, shot)) {
+    std::fprintf(stderr, "merrymend: screenshot at %.3f s saved as %s\n", time, file.c_str());
+    return true;
+  }
+  std::fprintf(stderr, "merrymend: cannot write the screenshot %s\n", file.c_str());
+  return false;
 }
 
 struct SdlSession {
@@ -99,14 +109,25 @@ int runDesktop(int argc, char** argv) {
   if (w <= 0 || h <= 0) defaultWindowSize(w, h);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  sdl.window = SDL_CreateWindow("Merry Mend", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                h, flags);
+  sdl.window =
+      SDL_CreateWindow("Merry Mend", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!sdl.window) return fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdl.window, 150, 200);
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1,
-                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  sdl.renderer =
+      SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
   if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+  // Let the window settle (mapped, exposed, its real size known) before
+  // the game starts, and drop the events that came with it.
+  for (Uint32 t0 = SDL_GetTicks(); SDL_GetTicks() - t0 < 500;) {
+    SDL_PumpEvents();
+    SDL_Event e;
+    bool exposed = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0)
+      exposed = exposed || e.window.event == SDL_WINDOWEVENT_EXPOSED;
+    if (exposed) break;
+    SDL_Delay(5);
+  }
   SDL_GetWindowSize(sdl.window, &w, &h);
 
   int rc = 0;
@@ -121,10 +142,10 @@ int runDesktop(int argc, char** argv) {
     opt.harness.keepTraceInMemory = false;
 
     mm::Harness harness(opt.harness);
-    setHostBridge(std::make_unique<mm::DesktopHostBridge>([&badge](bool on) {
-      badge.setVisible(on);
-    }));
-    eng::log("Window: %dx%d, writable directory %s", w, h, harness.dataDir().c_str());
+    setHostBridge(
+        std::make_unique<mm::DesktopHostBridge>([&badge](bool on) { badge.setVisible(on); }));
+    std::fprintf(stderr, "merrymend: window %dx%d, writable directory %s\n", w, h,
+                 harness.dataDir().c_str());
 
     mm::DesktopInput input(sdl.window);
     input.onBack = [&harness] { harness.back(); };
@@ -142,12 +163,12 @@ int runDesktop(int argc, char** argv) {
       if (end && end != opt.viewScale->c_str()) input.setViewScale(int(v));
     }
 
-    eng::Director& director = eng::Director::instance();
     const bool wantShot = !opt.screenshot.empty();
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double acc = kStep;  // the first frame runs at once
     bool running = true;
+    int shots = 0;
     while (running) {
       if (!input.pump()) break;
       Uint64 now = SDL_GetPerformanceCounter();
@@ -155,37 +176,38 @@ int runDesktop(int argc, char** argv) {
       last = now;
 
       // Whole frames for the time that passed; only the last one is drawn.
+      bool ranFrame = false;
       while (acc >= kStep) {
         acc -= kStep;
         bool shotDue = wantShot && harness.time() + kStep >= opt.screenshotAt - 1e-9;
         bool draw = acc < kStep || shotDue;
-        director.setRenderDriver(draw ? &driver : nullptr);
+        driver.setWantsFrames(draw);
         harness.frame();
+        ranFrame = true;
         if (draw) break;
       }
-      director.setRenderDriver(&driver);
+      driver.setWantsFrames(true);
 
       if (driver.hasFrame()) {
         badge.draw();
         if (wantShot && harness.time() >= opt.screenshotAt - 1e-9) {
-          eng::Image shot = driver.readPixels();
-          if (!shot.empty() && eng::writePng(opt.screenshot, shot)) {
-            eng::log("Window: screenshot at %.3f s saved as %s", harness.time(),
-                     opt.screenshot.c_str());
-          } else {
-            std::fprintf(stderr, "merrymend: cannot write the screenshot %s\n",
-                         opt.screenshot.c_str());
-            rc = 1;
-          }
+          rc = saveScreenshot(driver, opt.screenshot, harness.time()) ? 0 : 1;
           running = false;
+        }
+        if (input.takeScreenshotRequest()) {
+          // F12: a picture of the window into the writable directory.
+          std::string file = (std::filesystem::path(harness.dataDir()) /
+                              ("screenshot-" + std::to_string(++shots) + ".png"))
+                                 .string();
+          saveScreenshot(driver, file, harness.time());
         }
         driver.present();
       }
-      if (running && acc < kStep) {
-        // Nothing due yet: sleep until the next frame (vsync may already
-        // have waited), longer while the window is in the background.
-        Uint32 ms = harness.inBackground() ? 10 : Uint32((kStep - acc) * 1000.0);
-        if (ms > 0) SDL_Delay(ms);
+      if (running && !ranFrame) {
+        // Nothing was due: wait for the next frame (or an event). With
+        // vsync the present above already paced the loop.
+        int ms = int((kStep - acc) * 1000.0);
+        SDL_WaitEventTimeout(nullptr, std::max(ms, 1));
       }
     }
     harness.finish();

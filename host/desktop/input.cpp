@@ -56,7 +56,19 @@ bool DesktopInput::pump() {
   bool keepGoing = true;
   while (SDL_PollEvent(&e))
     if (!handle(e)) keepGoing = false;
+  settleVisibility();
   return keepGoing;
+}
+
+void DesktopInput::settleVisibility() {
+  if (wantBackground_ == inBackground_) return;
+  inBackground_ = wantBackground_;
+  if (inBackground_) {
+    cancelTouches();
+    if (onBackground) onBackground();
+  } else if (onForeground) {
+    onForeground();
+  }
 }
 
 bool DesktopInput::handle(const SDL_Event& e) {
@@ -121,6 +133,9 @@ bool DesktopInput::handle(const SDL_Event& e) {
           viewScale_ += e.key.keysym.sym == SDLK_F2 ? -kViewScaleStep : kViewScaleStep;
           if (onViewScale) onViewScale(std::to_string(viewScale_));
           break;
+        case SDLK_F12:
+          screenshotRequested_ = true;
+          break;
         default:
           break;
       }
@@ -130,12 +145,11 @@ bool DesktopInput::handle(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
-          cancelTouches();
-          if (onBackground) onBackground();
+          wantBackground_ = true;
           break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
-          if (onForeground) onForeground();
+          wantBackground_ = false;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           cancelTouches();

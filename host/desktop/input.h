@@ -2,14 +2,15 @@
 // and touch fingers become touches (in window pixels, which are the view's
 // pixels), Escape / Backspace / the system back key become the back key,
 // minimising and restoring the window send the game to the background and
-// back, a resize re-creates the surface, and F2 / F3 step the view scale.
+// back, a resize re-creates the surface, F2 / F3 step the view scale and
+// F12 asks for a screenshot.
 #pragma once
+
+#include <SDL.h>
 
 #include <functional>
 #include <map>
 #include <string>
-
-#include <SDL.h>
 
 namespace mm {
 
@@ -30,10 +31,21 @@ class DesktopInput {
   static constexpr int kViewScaleStart = 99;
   static constexpr int kViewScaleStep = 10;
 
-  // Handles every queued event; false once the window was closed.
+  // Handles every queued event; false once the window was closed. The
+  // window's visibility is settled once per call, so a window that is
+  // hidden and shown again within one batch (X11 does so while mapping a
+  // new window) does not send the game to the background.
   bool pump();
-  // One event; false when it asks to quit.
+  // One event; false when it asks to quit. Visibility changes wait for
+  // settleVisibility().
   bool handle(const SDL_Event& e);
+  void settleVisibility();
+  // F12 was pressed since the last call (the host saves a screenshot).
+  bool takeScreenshotRequest() {
+    bool r = screenshotRequested_;
+    screenshotRequested_ = false;
+    return r;
+  }
   // Ends every touch still down (the window lost the pointer).
   void cancelTouches();
 
@@ -43,6 +55,8 @@ class DesktopInput {
 
   SDL_Window* window_;
   int viewScale_ = kViewScaleStart;
+  bool wantBackground_ = false, inBackground_ = false;
+  bool screenshotRequested_ = false;
   bool mouseDown_ = false;
   float mouseX_ = 0, mouseY_ = 0;
   std::map<SDL_FingerID, int> fingers_;  // -> touch id (the mouse is 0)

@@ -30,6 +30,7 @@ const char kDesktopUsage[] =
     "Playing: the mouse (left button) or a touch screen is the finger.\n"
     "  Escape, Backspace      the back key\n"
     "  F2 / F3                view scale down / up by 10 (starts at 99)\n"
+    "  F12                    screenshot into the writable directory\n"
     "  Minimising the window sends the game to the background.\n";
 
 namespace {
@@ -83,8 +84,8 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       }
     }
     static const char* const kWithValue[] = {
-        "--size", "--view-scale", "--screenshot", "--screenshot-at", "--seed",
-        "--assets", "--data", "--language", "--analytics-url", "--trace"};
+        "--size",   "--view-scale", "--screenshot", "--screenshot-at", "--seed",
+        "--assets", "--data",       "--language",   "--analytics-url", "--trace"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) {

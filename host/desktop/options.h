@@ -10,8 +10,8 @@
 namespace mm {
 
 struct DesktopOptions {
-  HarnessOptions harness;        // seed, assets, data, language, analytics, trace
-  int width = 0, height = 0;     // window size; 0 = fit the screen at 3:4
+  HarnessOptions harness;     // seed, assets, data, language, analytics, trace
+  int width = 0, height = 0;  // window size; 0 = fit the screen at 3:4
   bool fullscreen = false;
   bool mute = false;
   std::optional<std::string> viewScale;  // the host's view-scale report at start

@@ -74,7 +74,7 @@ bool parseInt(const std::string& s, int& out) {
 }
 
 // Reads a point starting at words[i]: one "@..." word or two numbers.
-bool readPoint(const std::vector<Word>& words, size_t& i, PointSpec& out, std::string& error) {
+bool readPoint(const std::vector<Word>& words, size_t& i, ScriptPoint& out, std::string& error) {
   if (i >= words.size()) {
     error = "missing point";
     return false;
@@ -98,7 +98,7 @@ bool readPoint(const std::vector<Word>& words, size_t& i, PointSpec& out, std::s
     error = "bad number \"" + words[i + 1].text + "\"";
     return false;
   }
-  out = PointSpec{};
+  out = ScriptPoint{};
   out.xy = eng::Vec2(static_cast<float>(x), static_cast<float>(y));
   i += 2;
   return true;
@@ -237,14 +237,14 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
 
 }  // namespace
 
-bool parseImagePoint(const std::string& word, PointSpec& out, std::string& error) {
+bool parseImagePoint(const std::string& word, ScriptPoint& out, std::string& error) {
   if (word.empty() || word[0] != '@') {
     error = "an image point starts with @";
     return false;
   }
   std::string s = word.substr(1);
   if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-  PointSpec p;
+  ScriptPoint p;
   p.byImage = true;
   // "+DX,DY" at the end.
   size_t plus = s.rfind('+');
@@ -328,7 +328,7 @@ bool loadScript(const std::string& path, Script& out, std::string& error) {
 
 namespace {
 
-bool resolve(const PointSpec& p, const Harness& h, eng::Vec2& out, std::string& error) {
+bool resolve(const ScriptPoint& p, const Harness& h, eng::Vec2& out, std::string& error) {
   if (!p.byImage) {
     out = p.xy;
     return true;

@@ -15,7 +15,7 @@ namespace mm {
 
 class Harness;
 
-struct PointSpec {
+struct ScriptPoint {
   bool byImage = false;
   eng::Vec2 xy;       // canvas point when !byImage
   std::string image;  // image file name when byImage
@@ -41,7 +41,7 @@ struct ScriptCommand {
   Kind kind = Kind::Wait;
   int line = 0;
   double seconds = 0;         // wait; drag duration
-  PointSpec p1, p2;           // point commands; drag from p1 to p2
+  ScriptPoint p1, p2;         // point commands; drag from p1 to p2
   int steps = 10;             // drag
   int width = 0, height = 0;  // surface
   std::string text;           // viewscale
@@ -59,7 +59,7 @@ bool parseScript(const std::string& text, const std::string& file, Script& out, 
 bool loadScript(const std::string& path, Script& out, std::string& error);
 // A point word such as "@Tool Box.png#1+4,-2" (without quotes) or nullopt-
 // like false when it is malformed; `error` says why.
-bool parseImagePoint(const std::string& word, PointSpec& out, std::string& error);
+bool parseImagePoint(const std::string& word, ScriptPoint& out, std::string& error);
 
 // Runs every command against a launched harness. Stops at the first command
 // that cannot run (an image no visible node shows) and reports it as

@@ -85,7 +85,7 @@ TEST_P(PointForms, Parse) {
   std::string error;
   ASSERT_TRUE(parseScript(c.line, "s", s, error)) << error;
   ASSERT_EQ(s.commands.size(), 1u);
-  const PointSpec& p = s.commands[0].p1;
+  const ScriptPoint& p = s.commands[0].p1;
   EXPECT_EQ(p.byImage, std::string(c.image) != "");
   EXPECT_EQ(p.image, c.image);
   EXPECT_EQ(p.index, c.index);

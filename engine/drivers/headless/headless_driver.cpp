@@ -11,10 +11,26 @@ void HeadlessDriver::presentFrame(const DrawList& frame, Size canvas) {
   if (!keepLast_) return;
   // Copy-assignment reuses the vectors' storage from the previous frame.
   last_ = frame;
+  pending_ = false;
   haveFrame_ = true;
 }
 
+void HeadlessDriver::frameSkipped(Size canvas) {
+  ++frames_;
+  canvas_ = canvas;
+  if (!keepLast_) return;
+  pending_ = true;
+  haveFrame_ = true;
+}
+
+void HeadlessDriver::buildPendingFrame() const {
+  if (!pending_) return;
+  pending_ = false;
+  Director::instance().buildFrame(last_);
+}
+
 Image HeadlessDriver::screenshot(int widthPx, int heightPx) const {
+  buildPendingFrame();
   if (!haveFrame_) return {};
   if (widthPx <= 0) widthPx = static_cast<int>(canvas_.width);
   if (heightPx <= 0) heightPx = static_cast<int>(canvas_.height);

@@ -1,6 +1,12 @@
 // The headless render back end: counts the frames the director presents and
-// keeps the last one (its draw list) so a run can be inspected or turned
+// keeps the last one (its draw list) so a run can be looked at or turned
 // into a picture with the software rasteriser.
+//
+// Nobody looks at most frames of a headless run, so the driver does not ask
+// the director to build them: it only counts them, and the kept frame is
+// built when someone asks for it (lastFrame, lastQuadCount, screenshot) or
+// when the director is about to change the scene from outside the frame
+// loop (touches, the back key, a reset, another driver).
 #pragma once
 
 #include <cstdint>
@@ -15,17 +21,26 @@ namespace eng {
 class HeadlessDriver : public RenderDriver {
  public:
   void presentFrame(const DrawList& frame, Size canvas) override;
+  bool wantsFrame() const override { return false; }
+  void frameSkipped(Size canvas) override;
+  void settleFrame() override { buildPendingFrame(); }
 
   uint64_t frameCount() const { return frames_; }
   void resetFrameCount() { frames_ = 0; }
-  // Keeping the last frame costs one copy of its draw list per frame; a
-  // benchmark or a long run may switch it off (the count still runs).
-  void setKeepLastFrame(bool on) { keepLast_ = on; }
+  // Switched off, no frame is kept any more (the count still runs); the
+  // one kept so far stays.
+  void setKeepLastFrame(bool on) {
+    buildPendingFrame();
+    keepLast_ = on;
+  }
   bool keepsLastFrame() const { return keepLast_; }
-  const DrawList& lastFrame() const { return last_; }
+  const DrawList& lastFrame() const {
+    buildPendingFrame();
+    return last_;
+  }
   Size lastCanvas() const { return canvas_; }
   // Quads of the last frame (0 before the first frame).
-  size_t lastQuadCount() const { return last_.quadCount(); }
+  size_t lastQuadCount() const { return lastFrame().quadCount(); }
 
   // The last frame (straight alpha) as a picture of widthPx x heightPx (0 = the canvas
   // size), stretched from the canvas the way the window shows it. Empty
@@ -36,10 +51,15 @@ class HeadlessDriver : public RenderDriver {
   bool saveScreenshot(const std::string& path, int widthPx = 0, int heightPx = 0) const;
 
  private:
+  // Builds the kept frame the loop skipped, from the scene as the last
+  // frame left it.
+  void buildPendingFrame() const;
+
   uint64_t frames_ = 0;
   bool keepLast_ = true;
   bool haveFrame_ = false;
-  DrawList last_;
+  mutable bool pending_ = false;  // a kept frame was skipped and not built yet
+  mutable DrawList last_;
   Size canvas_{768, 1024};
 };
 

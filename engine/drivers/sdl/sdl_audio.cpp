@@ -41,7 +41,7 @@ struct SdlAudio::Impl {
   bool device = false;
   Mix_Music* music = nullptr;
   std::map<std::string, Mix_Chunk*> chunks;
-  std::set<std::string> missing;  // reported once each
+  std::set<std::string> missing;           // reported once each
   std::array<unsigned, kChannels> idOn{};  // effect id sounding on a channel, 0 = none
   std::unordered_map<unsigned, int> channelOf;
 

@@ -164,9 +164,9 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     }
     const Vertex& v0 = cmd.vertices[0];
     SDL_RenderGeometryRaw(renderer_, t, xy_.data(), int(2 * sizeof(float)),
-                          reinterpret_cast<const SDL_Color*>(&v0.color), int(sizeof(Vertex)),
-                          &v0.u, int(sizeof(Vertex)), int(n), cmd.indices.data(),
-                          int(cmd.indices.size()), int(sizeof(uint16_t)));
+                          reinterpret_cast<const SDL_Color*>(&v0.color), int(sizeof(Vertex)), &v0.u,
+                          int(sizeof(Vertex)), int(n), cmd.indices.data(), int(cmd.indices.size()),
+                          int(sizeof(uint16_t)));
     ++drawCalls_;
   }
 }

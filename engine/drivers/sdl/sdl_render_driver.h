@@ -32,6 +32,10 @@ class SdlRenderDriver : public RenderDriver {
   // Clears the output and draws the frame; does not present, so the host
   // may draw its own overlay and read the picture back first.
   void presentFrame(const DrawList& frame, Size canvas) override;
+  // Frames the host will not show (catching up after a stall) are not
+  // built or drawn; the director still keeps the game's state as if.
+  bool wantsFrame() const override { return wantFrames_; }
+  void setWantsFrames(bool on) { wantFrames_ = on; }
   // True once a frame was drawn since the last present().
   bool hasFrame() const { return drawn_; }
   void present();
@@ -61,6 +65,7 @@ class SdlRenderDriver : public RenderDriver {
   SDL_Texture* white_ = nullptr;  // solid-colour commands draw with it
   std::vector<float> xy_;
   bool drawn_ = false;
+  bool wantFrames_ = true;
   size_t drawCalls_ = 0;
   uint64_t uploads_ = 0;
 };

@@ -1,0 +1,206 @@
+// What a window frame costs the frame thread (CPU time, the renderer's own
+// threads not counted), against a bare loop that submits the same textured
+// quads from the same images straight to the renderer (the floor).
+// Scenes: the main screen after launch, and 500 animated sprites of pack
+// images. Run it under a display, e.g.
+//   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" bench/render_bench [FRAMES]
+// Target: the game's frame at most 1.5x the floor.
+#if __has_include(<SDL.h>)
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/actions/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/layer.h"
+#include "engine/core/texture.h"
+#include "engine/drivers/sdl/sdl_render_driver.h"
+#include "engine/nodes/sprite.h"
+#include "host/runner/harness.h"
+
+namespace {
+
+double cpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Milliseconds of frame-thread CPU per call of `fn`.
+double perFrame(long frames, const std::function<void()>& fn) {
+  for (int i = 0; i < 30; ++i) fn();  // warm up
+  double t0 = cpuNow();
+  for (long i = 0; i < frames; ++i) fn();
+  return (cpuNow() - t0) * 1000.0 / double(frames);
+}
+
+// The floor: one frame's commands as ready-made renderer vertices.
+struct Floor {
+  struct Batch {
+    SDL_Texture* tex;
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+  };
+  std::vector<Batch> batches;
+  size_t quads = 0;
+
+  Floor(eng::SdlRenderDriver& driver, const eng::DrawList& list, eng::Size canvas) {
+    float w = float(driver.outputWidth()), h = float(driver.outputHeight());
+    for (const auto& cmd : list.commands()) {
+      if (!cmd.texture) continue;
+      SDL_Texture* t = driver.textureFor(*cmd.texture);
+      if (!t) continue;
+      Batch b{t, {}, {}};
+      for (const auto& v : cmd.vertices)
+        b.v.push_back(
+            SDL_Vertex{{v.pos.x * w / canvas.width, (canvas.height - v.pos.y) * h / canvas.height},
+                       {v.color.r, v.color.g, v.color.b, v.color.a},
+                       {v.u, v.v}});
+      b.idx.assign(cmd.indices.begin(), cmd.indices.end());
+      quads += cmd.indices.size() / 6;
+      batches.push_back(std::move(b));
+    }
+  }
+
+  void draw(SDL_Renderer* r) const {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    for (const auto& b : batches)
+      SDL_RenderGeometry(r, b.tex, b.v.data(), int(b.v.size()), b.idx.data(), int(b.idx.size()));
+    SDL_RenderPresent(r);
+  }
+};
+
+void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Renderer* r) {
+  eng::Director& d = eng::Director::instance();
+  eng::DrawList list;
+  d.buildFrame(list);
+  Floor floor(driver, list, d.getWinSize());
+
+  double game = perFrame(frames, [&] {
+    d.mainLoop();
+    driver.present();
+  });
+  double bare = perFrame(frames, [&] { floor.draw(r); });
+
+  // Where the game's time goes.
+  d.setRenderDriver(nullptr);
+  double update = perFrame(frames, [&] { d.mainLoop(); });
+  d.setRenderDriver(&driver);
+  eng::DrawList scratch;
+  double build = perFrame(frames, [&] { d.buildFrame(scratch); });
+  d.buildFrame(list);
+  double submit = perFrame(frames, [&] {
+    driver.presentFrame(list, d.getWinSize());
+    driver.present();
+  });
+
+  double ratio = game / bare;
+  std::printf("%s: %zu quads in %zu batches per frame\n", name, list.quadCount(),
+              list.commands().size());
+  std::printf("  game frame (update + draw + present)  %7.3f ms\n", game);
+  std::printf("  floor (same quads, bare SDL loop)      %7.3f ms\n", bare);
+  std::printf("  ratio                                  %7.2fx  (target <= 1.5x: %s)\n", ratio,
+              ratio <= 1.5 ? "met" : "NOT met");
+  std::printf("  parts: actions+timers %.3f ms, scene walk %.3f ms, submit+present %.3f ms\n",
+              update, build, submit);
+  if (ratio > 1.5) {
+    const char* top = update >= build && update >= submit ? "actions and timers"
+                      : build >= submit                   ? "walking the scene into a draw list"
+                                                          : "submitting to the renderer";
+    std::printf("  dominated by: %s\n", top);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long frames = argc > 1 ? std::atol(argv[1]) : 600;
+  if (frames <= 0) frames = 600;
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "render_bench: needs a display (run it under xvfb-run)\n");
+    return 2;
+  }
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "opengl", SDL_HINT_DEFAULT);
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "render_bench: %s\n", SDL_GetError());
+    return 2;
+  }
+  SDL_Window* win = SDL_CreateWindow("render bench", 0, 0, 768, 1024, 0);
+  SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!r) {
+    std::fprintf(stderr, "render_bench: %s\n", SDL_GetError());
+    return 2;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  std::printf("renderer %s, 768x1024 window, %ld frames per measurement, frame-thread CPU time\n\n",
+              info.name, frames);
+  {
+    eng::SdlRenderDriver driver(r);
+    {
+      // The game's busiest screen that needs no input: the main screen.
+      mm::HarnessOptions o;
+      o.renderDriver = &driver;
+      o.keepTraceInMemory = false;
+      o.logToStderr = false;
+      mm::Harness h(o);
+      h.launch();
+      h.wait(3.0);
+      report("main screen", frames, driver, r);
+    }
+    {
+      eng::Director& d = eng::Director::instance();
+      d.reset();
+      d.setRenderDriver(&driver);
+      eng::TextureCache::instance().setSearchPath(MM_TEST_ASSET_DIR);
+      std::vector<std::string> images;
+      for (const auto& e : std::filesystem::directory_iterator(MM_TEST_ASSET_DIR))
+        if (e.path().extension() == ".png") images.push_back(e.path().filename().string());
+      std::sort(images.begin(), images.end());
+      images.resize(std::min<size_t>(images.size(), 5));
+      auto scene = eng::Scene::create();
+      auto layer = eng::Layer::create();
+      scene->addChild(layer);
+      for (int i = 0; i < 500 && !images.empty(); ++i) {
+        auto s = eng::Sprite::create(images[size_t(i) * images.size() / 500]);
+        s->setPosition(float(20 + (i % 25) * 30), float(40 + (i / 25) * 48));
+        s->setScale(0.5f);
+        layer->addChild(s);
+        s->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0f, 360)));
+      }
+      d.runWithScene(scene);
+      d.mainLoop();
+      std::printf("\n");
+      report("500 rotating sprites of 5 pack images", frames, driver, r);
+      d.reset();
+      d.setRenderDriver(nullptr);
+      eng::TextureCache::instance().removeAll();
+    }
+  }
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  SDL_Quit();
+  return 0;
+}
+
+#else
+
+#include <cstdio>
+
+int main() {
+  std::puts("render_bench: built without the window host (MM_BUILD_SDL=OFF); nothing to measure");
+  return 0;
+}
+
+#endif

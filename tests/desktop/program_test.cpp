@@ -1,0 +1,129 @@
+// The merrymend program in a window: screenshots at two moments of a run
+// are the window's size, show a real picture, differ from each other, and
+// the splash agrees with what the headless runner draws.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "engine/core/texture.h"
+#include "host/runner/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("mm-desktop-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+
+  // Runs the program; returns its exit status.
+  static int run(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + "'" + MM_MERRYMEND_EXE + "' --data '" + (dir_ / "data").string() +
+                      "' " + args + " 2>'" + (dir_ / "stderr.txt").string() + "'";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+
+  // The screenshot of a 600 x 800 window at game time `at`.
+  // The 3 s run plays its sounds (on the test's dummy sound device).
+  static eng::Image shotAt(const std::string& at) {
+    fs::path png = dir_ / ("shot-" + at + ".png");
+    std::string mute = at == "3" ? "" : "--mute ";
+    EXPECT_EQ(run(mute + "--seed 7 --size 600x800 --screenshot '" + png.string() +
+                  "' --screenshot-at " + at),
+              0);
+    return eng::decodeImageFile(png.string());
+  }
+
+  static fs::path dir_;
+};
+
+fs::path ProgramTest::dir_;
+
+size_t distinctColours(const eng::Image& img) {
+  std::set<uint32_t> seen;
+  for (size_t i = 0; i + 3 < img.rgba.size() && seen.size() < 1000; i += 4 * 7)
+    seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
+  return seen.size();
+}
+
+// Mean difference per colour channel, over the rows from `fromRow` down.
+double meanDifference(const eng::Image& a, const eng::Image& b, int fromRow = 0) {
+  if (a.rgba.size() != b.rgba.size() || a.rgba.empty() || fromRow >= a.height) return 255;
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = size_t(fromRow) * size_t(a.width) * 4; i < a.rgba.size(); i += 4, ++n)
+    for (int k = 0; k < 3; ++k) sum += std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k]));
+  return sum / double(n * 3);
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, ScreenshotsOfSplashAndMainScreen) {
+  eng::Image splash = shotAt("0.5");
+  eng::Image main = shotAt("3");
+  for (const eng::Image* img : {&splash, &main}) {
+    ASSERT_EQ(img->width, 600);
+    ASSERT_EQ(img->height, 800);
+    EXPECT_GE(distinctColours(*img), 4u) << "a blank picture";
+  }
+  EXPECT_GT(meanDifference(splash, main), 5.0) << "the two moments look the same";
+}
+
+TEST_F(ProgramTest, TheWindowShowsWhatTheHeadlessRunnerDraws) {
+  struct Case {
+    std::string at;
+    double seconds;
+    int fromRow;  // the main screen's top rows hold the host's "More apps" badge
+  };
+  for (const Case& c : {Case{"0.5", 0.5, 0}, Case{"3", 3.0, 100}}) {
+    eng::Image window = shotAt(c.at);
+    eng::Image headless;
+    {
+      mm::HarnessOptions o;
+      o.seed = 7;
+      o.surfaceW = 600;
+      o.surfaceH = 800;
+      o.logToStderr = false;
+      mm::Harness h(o);
+      h.launch();
+      h.wait(c.seconds);
+      fs::path png = dir_ / "headless.png";
+      ASSERT_TRUE(h.screenshot(png.string()));
+      headless = eng::decodeImageFile(png.string());
+    }
+    ASSERT_EQ(headless.width, window.width);
+    ASSERT_EQ(headless.height, window.height);
+    // Sampling and rounding differ a little between the GPU and the software
+    // rasteriser; a misplaced, flipped or wrongly blended picture differs a lot.
+    double diff = meanDifference(window, headless, c.fromRow);
+    EXPECT_LT(diff, 2.0) << "at " << c.at << " s";
+    RecordProperty("mean_difference_" + c.at, std::to_string(diff));
+  }
+}
+
+TEST_F(ProgramTest, BadOptionsAndHelp) {
+  EXPECT_EQ(run("--help >/dev/null"), 0);
+  EXPECT_EQ(run("--size 0x10"), 2);
+  EXPECT_EQ(run("--screenshot-at 1"), 2);
+  EXPECT_EQ(run("--bogus"), 2);
+  EXPECT_EQ(run("--mute --screenshot /nonexistent-dir/x.png --size 300x400"), 1);
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails) {
+  EXPECT_EQ(run("--size 300x400", "env -u DISPLAY -u WAYLAND_DISPLAY "), 2);
+  std::ifstream err(dir_ / "stderr.txt");
+  std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("no display"), std::string::npos) << text;
+  EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+}

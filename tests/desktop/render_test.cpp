@@ -1,0 +1,180 @@
+// The window's render driver: where canvas points land in the window, how
+// the game's blend functions come out, and texture uploads.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/draw.h"
+#include "engine/core/raster.h"
+#include "engine/core/texture.h"
+#include "window_fixture.h"
+
+namespace {
+
+using eng::BlendFunc;
+using eng::Color4B;
+using eng::DrawList;
+using eng::Vertex;
+
+const eng::Size kCanvas{768, 1024};
+
+// A quad over the canvas rectangle [x0,x1] x [y0,y1], one colour, full texture.
+void quad(DrawList& list, const std::shared_ptr<eng::Texture>& tex, BlendFunc blend, float x0,
+          float y0, float x1, float y1, Color4B c = {255, 255, 255, 255}) {
+  Vertex q[4];
+  q[0].pos = {x0, y0}, q[0].u = 0, q[0].v = 1;
+  q[1].pos = {x1, y0}, q[1].u = 1, q[1].v = 1;
+  q[2].pos = {x0, y1}, q[2].u = 0, q[2].v = 0;
+  q[3].pos = {x1, y1}, q[3].u = 1, q[3].v = 0;
+  for (auto& v : q) v.color = c;
+  list.addQuad(tex, blend, q);
+}
+
+std::shared_ptr<eng::Texture> solidTexture(const std::string& key, Color4B c, int w = 4,
+                                           int h = 4) {
+  return std::make_shared<eng::Texture>(key, eng::makeImage(w, h, c));
+}
+
+Color4B pixel(const eng::Image& img, int x, int y) {
+  const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void expectNear(Color4B got, Color4B want, const std::string& where) {
+  auto close = [](int a, int b) { return a - b <= 3 && b - a <= 3; };
+  EXPECT_TRUE(close(got.r, want.r) && close(got.g, want.g) && close(got.b, want.b))
+      << where << ": got " << int(got.r) << "," << int(got.g) << "," << int(got.b) << " want "
+      << int(want.r) << "," << int(want.g) << "," << int(want.b);
+}
+
+struct Probe {
+  int x, y;  // window pixels
+  Color4B want;
+};
+
+struct BlendCase {
+  std::string name;
+  BlendFunc blend;
+  Color4B top;  // premultiplied vertex colour of the quad drawn over grey
+  Color4B expect;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, CanvasIsStretchedOverTheWholeWindowWithYUp) {
+  auto red = solidTexture("red", {255, 0, 0, 255});
+  auto blue = solidTexture("blue", {0, 0, 255, 255});
+  DrawList list;
+  // Left half red; the top-right quarter of the canvas (high y) blue.
+  quad(list, red, BlendFunc::alphaPremultiplied(), 0, 0, 384, 1024);
+  quad(list, blue, BlendFunc::alphaPremultiplied(), 384, 512, 768, 1024);
+  driver_->presentFrame(list, kCanvas);
+  EXPECT_TRUE(driver_->hasFrame());
+  EXPECT_EQ(driver_->lastDrawCalls(), 2u);
+  eng::Image img = driver_->readPixels();
+  ASSERT_EQ(img.width, kW);
+  ASSERT_EQ(img.height, kH);
+  const std::vector<Probe> probes = {
+      {5, 5, {255, 0, 0, 255}},
+      {5, kH - 5, {255, 0, 0, 255}},
+      {kW - 5, 5, {0, 0, 255, 255}},
+      {kW - 5, kH / 2 - 5, {0, 0, 255, 255}},
+      {kW - 5, kH - 5, {0, 0, 0, 255}},
+      {kW / 2 + 5, kH / 2 + 5, {0, 0, 0, 255}},
+      {kW / 2 - 5, kH / 2 + 5, {255, 0, 0, 255}},
+  };
+  for (const Probe& p : probes)
+    expectNear(pixel(img, p.x, p.y), p.want,
+               "pixel " + std::to_string(p.x) + "," + std::to_string(p.y));
+  driver_->present();
+  EXPECT_FALSE(driver_->hasFrame());
+}
+
+TEST_F(WindowTest, BlendFunctionsMatchTheSoftwareRasteriser) {
+  const Color4B grey{128, 128, 128, 255};
+  const std::vector<BlendCase> cases = {
+      {"premultiplied half-transparent white",
+       BlendFunc::alphaPremultiplied(),
+       {128, 128, 128, 128},
+       {192, 192, 192, 255}},
+      {"non-premultiplied half alpha red",
+       BlendFunc::alphaNonPremultiplied(),
+       {255, 0, 0, 128},
+       {191, 64, 64, 255}},
+      {"additive", BlendFunc::additive(), {100, 50, 0, 255}, {228, 178, 128, 255}},
+      {"erase with full alpha", BlendFunc::erase(), {255, 255, 255, 255}, {0, 0, 0, 255}},
+      {"erase with half alpha", BlendFunc::erase(), {128, 128, 128, 128}, {64, 64, 64, 255}},
+  };
+  auto white = solidTexture("white", {255, 255, 255, 255});
+  for (const BlendCase& c : cases) {
+    DrawList list;
+    quad(list, white, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024, grey);
+    quad(list, white, c.blend, 0, 0, 768, 1024, c.top);
+    driver_->presentFrame(list, kCanvas);
+    eng::Image img = driver_->readPixels();
+    ASSERT_FALSE(img.empty());
+    // What the runtime's own rasteriser makes of the same list, on an
+    // opaque black start like the window's.
+    eng::Image soft = eng::makeImage(8, 8, {0, 0, 0, 255});
+    eng::rasterize(list, soft, eng::canvasToImageTransform(kCanvas, 8, 8));
+    expectNear(pixel(img, kW / 2, kH / 2), c.expect, c.name + " (window)");
+    expectNear(pixel(soft, 4, 4), c.expect, c.name + " (rasteriser)");
+    driver_->present();
+  }
+}
+
+TEST_F(WindowTest, SolidCommandsDrawTheVertexColour) {
+  DrawList list;
+  quad(list, nullptr, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024, {0, 200, 0, 255});
+  driver_->presentFrame(list, kCanvas);
+  expectNear(pixel(driver_->readPixels(), 10, 10), {0, 200, 0, 255}, "solid quad");
+}
+
+TEST_F(WindowTest, TexturesUploadOnceAndAgainWhenTheirPixelsChange) {
+  auto tex = solidTexture("changing", {255, 0, 0, 255});
+  auto draw = [&] {
+    DrawList list;
+    quad(list, tex, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+    driver_->presentFrame(list, kCanvas);
+    Color4B c = pixel(driver_->readPixels(), kW / 2, kH / 2);
+    driver_->present();
+    return c;
+  };
+  uint64_t before = driver_->uploads();
+  expectNear(draw(), {255, 0, 0, 255}, "first upload");
+  expectNear(draw(), {255, 0, 0, 255}, "cached");
+  EXPECT_EQ(driver_->uploads(), before + 1);
+  EXPECT_NE(tex->driverHandle, nullptr);
+
+  eng::fillImage(tex->mutableImage(), {0, 255, 0, 255});
+  expectNear(draw(), {0, 255, 0, 255}, "after the pixels changed");
+  EXPECT_EQ(driver_->uploads(), before + 2);
+
+  // A new size (a render texture re-made) gets a new texture.
+  tex->mutableImage() = eng::makeImage(16, 2, {0, 0, 255, 255});
+  expectNear(draw(), {0, 0, 255, 255}, "after the size changed");
+}
+
+TEST_F(WindowTest, TexturesOutliveTheirDriverSafely) {
+  auto tex = solidTexture("kept", {255, 255, 0, 255});
+  DrawList list;
+  quad(list, tex, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+  driver_->presentFrame(list, kCanvas);
+  driver_->present();
+  // The driver goes first (as at the end of a window run); the texture's
+  // handle must then neither crash nor be taken for the next driver's.
+  driver_ = std::make_unique<eng::SdlRenderDriver>(renderer_);
+  driver_->presentFrame(list, kCanvas);
+  expectNear(pixel(driver_->readPixels(), 10, 10), {255, 255, 0, 255}, "re-uploaded");
+  driver_.reset();
+  tex.reset();
+}
+
+TEST_F(WindowTest, AnEmptyTextureDrawsNothing) {
+  auto empty = std::make_shared<eng::Texture>("empty", eng::Image{});
+  DrawList list;
+  quad(list, empty, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+  driver_->presentFrame(list, kCanvas);
+  EXPECT_EQ(driver_->lastDrawCalls(), 0u);
+  expectNear(pixel(driver_->readPixels(), 10, 10), {0, 0, 0, 255}, "cleared");
+}

@@ -1,0 +1,274 @@
+// The arm level's edge cases that can hide a real fault: touches that must do
+// nothing, pieces let go in the wrong place, swipes the wrong way, leaving
+// the level in the middle of a step, and the back key over the story card.
+#include "arm_support.h"
+#include "engine/nodes/menu.h"
+
+namespace armtest {
+namespace {
+
+class ArmEdge : public ArmTest {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1)); }
+
+  // Plays every step before tool `tool` (0 to 17, in the treatment's order).
+  void PlayUpTo(int tool) {
+    for (int i = 0; i < tool; ++i) {
+      ASSERT_NO_FATAL_FAILURE(PlayStep(i));
+    }
+  }
+  void PlayStep(int i) {
+    switch (i) {
+      case 0:
+        return PlayBuds();
+      case 1:
+        return PlayTweezers();
+      case 2:
+        return PlayInjection();
+      case 3:
+        return PlayIce();
+      case 4:
+        return PlaySpray();
+      case 5:
+        return PlayGel();
+      case 6:
+        return PlayMagnifier();
+      case 7:
+        return PlaySecondInjection();
+      case 8:
+        return PlayDisinfectant();
+      case 9:
+        return PlayRoller();
+      case 10:
+        return PlayMarker();
+      case 11:
+        return PlayKnife();
+      case 12:
+        return PlaySpreader();
+      case 13:
+        return PlayCutter();
+      case 14:
+        return PlayPlucker();
+      case 15:
+        return PlaySteelPlate();
+      case 16:
+        return PlayDrill();
+      default:
+        FAIL() << "no step " << i;
+    }
+  }
+};
+
+TEST_F(ArmEdge, RubbingWithTheMiddleOfTheBudCleansNothing) {
+  ASSERT_NO_FATAL_FAILURE(Pick(0));
+  eng::Sprite* injury = L->budInjury[0];
+  Rub(0, Centre, injury->getPosition(), 40);
+  EXPECT_EQ(injury->getOpacity(), 255);
+  EXPECT_EQ(L->budInjury[1]->getOpacity(), 255);
+  EXPECT_EQ(InUse(0)->imageFile(), "Armview_Bud_Use.png") << "the bud stays clean";
+  EXPECT_TRUE(Played("ear bud clean.mp3").empty());
+  // Only a tip square counts: the lower tip cleans, and dirties its picture.
+  Rub(0, BudTip, injury->getPosition(), 1);
+  EXPECT_EQ(injury->getOpacity(), 245);
+  EXPECT_EQ(InUse(0)->imageFile(), "ArnViewBud_Down.png");
+}
+
+TEST_F(ArmEdge, AThornLetGoOffThePlateIsGoneAndTheRestStillCount) {
+  ASSERT_NO_FATAL_FAILURE(PlayBuds());
+  ASSERT_NO_FATAL_FAILURE(Pick(1));
+  Steer(1, Grip, CentreOf(L->thorn[0]));
+  ASSERT_EQ(InUse(1)->getOpacity(), 254);
+  Move(Canvas({400, 700}));  // far from the plate
+  Lift();
+  EXPECT_FALSE(L->thorn[0]->isVisible()) << "the dropped thorn does not come back";
+  EXPECT_EQ(InUse(1)->getOpacity(), 255);
+  EXPECT_FALSE(L->tray.toolDone[1]);
+  Wait(1.5);
+  EXPECT_FALSE(L->plateThorn[0]->isVisible()) << "it did not reach the plate";
+  ASSERT_NO_FATAL_FAILURE(Pick(1));
+  for (int k = 1; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+  EXPECT_TRUE(L->tray.toolDone[1]) << "the thorns left on the arm finish the step";
+  Lift();
+  ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
+}
+
+TEST_F(ArmEdge, TheLastThornLetGoAnywhereEndsTheStep) {
+  ASSERT_NO_FATAL_FAILURE(PlayBuds());
+  ASSERT_NO_FATAL_FAILURE(Pick(1));
+  for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+  Steer(1, Grip, CentreOf(L->thorn[3]));
+  Move(Canvas({400, 700}));
+  Lift();
+  EXPECT_TRUE(L->tray.toolDone[1]);
+  ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
+}
+
+TEST_F(ArmEdge, TheSecondSpotWaitsWhileTheSyringeWaitsForItsTap) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(2));
+  ASSERT_NO_FATAL_FAILURE(Pick(2));
+  Steer(2, Needle, L->injectionSpot[0]->getPosition());
+  ASSERT_TRUE(L->inSecondPhase);
+  Lift();
+  Wait(0.6);
+  // A touch beside the syringe and a drag over the other spot do nothing.
+  Rect syringe = Box(InUse(2));
+  Tap(Canvas({syringe.minX() - 40, syringe.midY()}));
+  Down(Canvas({syringe.minX() - 40, syringe.maxY() + 40}));
+  Move(CanvasOf(L->injectionSpot[1]));
+  Lift();
+  EXPECT_TRUE(L->inSecondPhase);
+  EXPECT_EQ(L->injectionSpot[0]->getOpacity(), 255);
+  EXPECT_EQ(L->injectionSpot[1]->getOpacity(), 255);
+  Tap(CanvasOf(InUse(2)));
+  EXPECT_EQ(L->injectionSpot[0]->getOpacity(), 254);
+}
+
+TEST_F(ArmEdge, TheKnifeCannotSkipAPointOfTheCut) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(11));
+  ASSERT_NO_FATAL_FAILURE(Pick(11));
+  for (int i = 0; i < 10; ++i) Steer(11, TopLeft, ZoomPoint(L->cutPath[i]));
+  ASSERT_EQ(L->knifeIndex, 10);
+  Steer(11, TopLeft, ZoomPoint(L->cutPath[18]));
+  Steer(11, TopLeft, ZoomPoint(L->cutPath[64]));
+  EXPECT_EQ(L->knifeIndex, 10) << "points ahead of the next one do not count";
+  Steer(11, TopLeft, ZoomPoint(L->cutPath[10]));
+  EXPECT_EQ(L->knifeIndex, 11);
+}
+
+TEST_F(ArmEdge, MarkingTheSamePointTwiceCountsOnce) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(10));
+  ASSERT_NO_FATAL_FAILURE(Pick(10));
+  Steer(10, TopLeft, ZoomPoint(L->markPoints[0]));
+  ASSERT_EQ(L->markerCount, 1);
+  // The line is still growing: the next mark waits for it.
+  Steer(10, TopLeft, ZoomPoint(L->markPoints[1]));
+  EXPECT_EQ(L->markerCount, 1);
+  Wait(0.25);
+  Steer(10, TopLeft, ZoomPoint(L->markPoints[1]));
+  EXPECT_EQ(L->markerCount, 2);
+}
+
+TEST_F(ArmEdge, SwipesTheWrongWayOrTooShortDoNothing) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(12));
+  ASSERT_NO_FATAL_FAILURE(Pick(12));
+  Steer(12, Centre, ZoomPoint(L->drawnLine->getPosition()));
+  Lift();
+  Wait(1.1);
+  float flapX = L->skinFlap[1]->getPositionX();
+  Swipe(false);  // to the left while the wound must open to the right
+  Rect flap = Box(L->skinFlap[0]);
+  Down(Canvas({flap.minX() + 10, flap.midY()}));
+  Move(Canvas({flap.minX() + 40, flap.midY()}));  // 30 units: too short
+  Lift();
+  Wait(0.6);
+  EXPECT_TRUE(L->inSecondPhase);
+  EXPECT_FLOAT_EQ(L->skinFlap[1]->getPositionX(), flapX);
+  EXPECT_TRUE(Played("Skin pull.mp3").empty());
+  Swipe(true);
+  EXPECT_FALSE(L->inSecondPhase);
+  Wait(0.6);
+  EXPECT_FLOAT_EQ(L->skinFlap[1]->getPositionX(), flapX + 130);
+}
+
+TEST_F(ArmEdge, ABrokenBoneLetGoOffThePlateStaysInThePlucker) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(14));
+  ASSERT_NO_FATAL_FAILURE(Pick(14));
+  Steer(14, Centre, CentreOf(L->infectedBone));
+  ASSERT_EQ(L->infectedBone->getOpacity(), 254);
+  Move(Canvas({200, 800}));
+  Lift();
+  Wait(1.1);
+  EXPECT_EQ(L->infectedBone->getOpacity(), 254);
+  EXPECT_EQ(InUse(14)->imageFile(), "Plucker_ClosedWIthBrokenbone.png");
+  EXPECT_NEAR(InUse(14)->getPositionX(), 280, 0.5);
+  EXPECT_NEAR(InUse(14)->getPositionY(), 600, 0.5);
+  // It is taken again where it rests and carried to the plate.
+  Down(CanvasOf(InUse(14)));
+  ASSERT_TRUE(L->isDragging);
+  Move(CanvasOf(InUse(14)));
+  Steer(14, Centre, CentreOf(L->plate));
+  EXPECT_EQ(L->infectedBone->getOpacity(), 253);
+}
+
+TEST_F(ArmEdge, ABoltLetGoAwayFromEveryHoleGoesBackToThePlate) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(15));
+  ASSERT_NO_FATAL_FAILURE(Pick(15));
+  Steer(15, Centre, ZoomPoint(L->infectedBone->getPosition()));
+  Lift();
+  Wait(1.1);
+  Down(CanvasOf(L->plate));
+  ASSERT_TRUE(L->isDragging);
+  EXPECT_EQ(L->plate->getOpacity(), 254);
+  Move(Canvas({200, 800}));
+  Lift();
+  Wait(1.1);
+  Rect plate = Box(L->plate);
+  EXPECT_NEAR(CentreOf(L->bolt[0]).x, plate.minX() + 70, 0.5);
+  EXPECT_NEAR(CentreOf(L->bolt[0]).y, plate.midY() - 10, 0.5);
+  EXPECT_EQ(L->plate->getOpacity(), 255);
+  EXPECT_EQ(InUse(15)->getTag(), 0);
+  for (bool used : L->boltPlaced) EXPECT_FALSE(used);
+  // The same bolt is taken again and goes in.
+  ASSERT_NO_FATAL_FAILURE(PlaceBolt(0));
+}
+
+TEST_F(ArmEdge, ClosingTheSkinNeedsASwipeToTheLeft) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(17));
+  ASSERT_EQ(L->currentTool, ArmView::kClosingTool);
+  Swipe(true);
+  EXPECT_EQ(L->currentTool, ArmView::kClosingTool);
+  EXPECT_TRUE(Played("Skin pull back.mp3").empty());
+  ASSERT_NO_FATAL_FAILURE(PlayClosing());
+}
+
+TEST_F(ArmEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(2));
+  ASSERT_NO_FATAL_FAILURE(Pick(2));
+  Steer(2, Needle, L->injectionSpot[0]->getPosition());
+  Lift();
+  Wait(0.6);
+  Tap(CanvasOf(InUse(2)));  // a tool burst is now due in 1 s, the spot animates
+  eng::Sprite* spot = L->injectionSpot[0];
+  eng::NodePtr keep = spot->sharedFromThis();
+  double t0 = h->time();
+  auto* button = L->settingPanel->menuButton();
+  ASSERT_NE(button, nullptr);
+  Tap(button->getWorldBoundingBox().center());
+  Wait(1.4);  // during the fade
+  EXPECT_TRUE(Played("particle 1.mp3", t0).empty()) << "the tool burst never fires";
+  EXPECT_TRUE(spot->isVisible()) << "the spot's animation was stopped";
+  Wait(0.5);
+  auto replaces = Replaces(t0);
+  ASSERT_FALSE(replaces.empty());
+  EXPECT_EQ(Screen<ArmView>(), nullptr);
+  EXPECT_NE(Screen<LevelScreen>(), nullptr);
+}
+
+TEST_F(ArmEdge, TheBackKeyOverTheStoryClosesOnlyTheStory) {
+  // A fresh visit: the card is up again.
+  Show(LevelScreen::scene());
+  Wait(1.6);
+  auto at = h->pointOf("LevelScreen_ArmView.png");
+  ASSERT_TRUE(at);
+  Tap(*at);
+  WaitUntil(
+      [&] {
+        return !eng::Director::instance().isInTransition() && Level() && Level()->IsStoryShowing();
+      },
+      4, "the story card after the fade");
+  Wait(0.3);
+  L = Level();
+  double t0 = h->time();
+  h->back();
+  Wait(1.0);
+  EXPECT_FALSE(L->IsStoryShowing());
+  EXPECT_EQ(Level(), L) << "the level stays";
+  EXPECT_TRUE(Replaces(t0).empty());
+  ASSERT_NO_FATAL_FAILURE(UntilPlayable());
+  h->back();
+  Wait(1.2);
+  EXPECT_NE(Screen<LevelScreen>(), nullptr) << "without the card the back key leaves";
+}
+
+}  // namespace
+}  // namespace armtest

@@ -1,0 +1,573 @@
+// Shared fixture of the arm level tests: the real game played through the
+// headless harness, with one helper per treatment step that plays it with
+// touches computed from the live nodes (never from fixed canvas points). The
+// fixture can record what it did as headless-runner script lines, which is
+// how demo/arm.txt is made.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "arm_knee/ArmView.h"
+#include "engine/nodes/progress_timer.h"
+#include "shell/LevelScreen.h"
+#include "shell/MainScreen.h"
+#include "shell/SettingPanal.h"
+#include "shell_support.h"
+
+namespace armtest {
+
+using eng::Rect;
+using eng::Vec2;
+using shelltest::Json;
+
+constexpr const char* kEndingVocal = "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3";
+
+// A tool's working point, from its in-use image's box (level space).
+using ToolPoint = std::function<Vec2(const Rect&)>;
+
+inline Vec2 Centre(const Rect& b) { return b.center(); }
+inline Vec2 TopLeft(const Rect& b) { return {b.minX(), b.maxY()}; }
+
+class ArmTest : public shelltest::ShellTest {
+ protected:
+  ArmView* L = nullptr;
+  bool recording = false;
+  std::vector<std::string> script;
+  uint64_t pendingFrames = 0;
+
+  // ---- time and touches (recorded as script lines when asked) ---------------------
+  void Wait(double seconds) {
+    if (!(seconds > 0)) return;
+    auto n = static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-6));
+    for (uint64_t i = 0; i < n; ++i) Frame();
+  }
+  void Frame() {
+    h->frame();
+    ++pendingFrames;
+  }
+  void FlushWait() {
+    if (recording && pendingFrames > 0) {
+      char line[64];
+      // Slightly under n frames, so the runner's rounding up gives exactly n.
+      std::snprintf(line, sizeof line, "wait %.6f", pendingFrames / 60.0 - 1e-5);
+      script.push_back(line);
+    }
+    pendingFrames = 0;
+  }
+  void Record(const char* what, Vec2 p) {
+    FlushWait();
+    if (!recording) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.3f %.3f", what, p.x, p.y);
+    script.push_back(line);
+  }
+  // Canvas points, rounded as the script stores them so a replay matches.
+  static Vec2 Rounded(Vec2 p) {
+    return {std::round(p.x * 1000) / 1000, std::round(p.y * 1000) / 1000};
+  }
+  void Down(Vec2 canvas) {
+    canvas = Rounded(canvas);
+    Record("down", canvas);
+    h->down(canvas);
+  }
+  void Move(Vec2 canvas) {
+    canvas = Rounded(canvas);
+    Record("move", canvas);
+    h->move(canvas);
+  }
+  void Up(Vec2 canvas) {
+    canvas = Rounded(canvas);
+    Record("up", canvas);
+    h->up(canvas);
+  }
+  void Tap(Vec2 canvas) {
+    Down(canvas);
+    Up(canvas);
+    Frame();
+  }
+  // Advances frames until `done` holds; fails after `limit` seconds.
+  void WaitUntil(const std::function<bool()>& done, double limit, const char* what) {
+    for (double t = 0; t < limit; t += 1.0 / 60) {
+      if (done()) return;
+      Frame();
+    }
+    ASSERT_TRUE(done()) << "waited " << limit << " s for " << what;
+  }
+
+  // ---- geometry from the live nodes ---------------------------------------------------
+  Vec2 Canvas(Vec2 level) const { return L->convertToWorldSpace(level); }
+  Vec2 ZoomPoint(Vec2 zoom) const {
+    return L->convertToNodeSpace(L->zoomLayer->convertToWorldSpace(zoom));
+  }
+  Rect Box(const eng::Node* n) const {
+    return L->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
+  }
+  Vec2 CentreOf(const eng::Node* n) const { return Box(n).center(); }
+  Vec2 CanvasOf(const eng::Node* n) const { return n->getWorldBoundingBox().center(); }
+  eng::Sprite* InUse(int tool) const { return L->tray.inUseImage[tool]; }
+  eng::Sprite* TrayOf(int tool) const { return L->tray.trayImage[tool]; }
+
+  // One move that puts the tool's working point on `target` (level space).
+  void Steer(int tool, const ToolPoint& point, Vec2 target) {
+    Vec2 offset = point(Box(InUse(tool))) - L->touchPoint;
+    Move(Canvas(target - offset));
+  }
+  // Touches the tray image and makes one move on the spot, so the tool sits
+  // at its drag offset before it is steered.
+  void Pick(int tool) {
+    Vec2 at = CanvasOf(TrayOf(tool));
+    Down(at);
+    Move(at);
+    ASSERT_TRUE(L->isDragging) << "tool " << tool << " was not picked";
+    ASSERT_EQ(L->currentTool, tool);
+  }
+  void Lift() { Up(Canvas(L->touchPoint)); }
+
+  bool Heard(const std::string& file, double t0) const { return !Played(file, t0).empty(); }
+  void ExpectHeard(const std::string& file, double t0) {
+    EXPECT_TRUE(Heard(file, t0)) << file << " not heard";
+  }
+  // The next tool becomes pickable: its tray image reaches 255 on the canvas.
+  void ExpectEnabled(int tool, double limit = 4) {
+    WaitUntil(
+        [&] {
+          eng::Sprite* t = TrayOf(tool);
+          return t->getOpacity() == 255 && t->isVisible() && t->getNumberOfRunningActions() == 0;
+        },
+        limit, "the next tool");
+  }
+
+  // ---- reaching the level --------------------------------------------------------------
+  ArmView* Level() const { return Screen<ArmView>(); }
+
+  // Waits until the story card has gone and the level takes touches.
+  void UntilPlayable() {
+    WaitUntil(
+        [&] {
+          ArmView* a = Level();
+          return a && !a->IsStoryShowing() && a->isTouchEnabled() && !a->isPausedInTree();
+        },
+        12, "the arm level to take touches");
+    L = Level();
+    Wait(0.3);
+  }
+
+  // From a fresh launch straight onto the board, then the arm picture.
+  void OpenFromBoard(int character) {
+    Launch();
+    Wait(0.1);
+    Show(LevelScreen::scene());
+    Wait(1.6);
+    if (character) Which_Character = character;
+    TapArmPicture();
+  }
+  void TapArmPicture() {
+    auto at = h->pointOf("LevelScreen_ArmView.png");
+    ASSERT_TRUE(at) << "no arm picture on the board";
+    Tap(*at);
+    ASSERT_EQ(Which_Level, 2);
+    UntilPlayable();
+    ASSERT_NE(L, nullptr);
+  }
+
+  // ---- the steps, in order --------------------------------------------------------------
+  // Rubs `spot` with the tool point: `moves` moves around it.
+  void Rub(int tool, const ToolPoint& point, Vec2 spot, int moves) {
+    for (int m = 0; m < moves; ++m)
+      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
+  }
+  static Vec2 BudTip(const Rect& b) { return {b.minX() + 15, b.minY() + 15}; }
+
+  void PlayBuds() {
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_NO_FATAL_FAILURE(Pick(0));
+      eng::Sprite* injury = L->budInjury[k];
+      Rub(0, BudTip, injury->getPosition(), 24);
+      EXPECT_GT(injury->getOpacity(), 0) << "24 moves leave some dirt";
+      Rub(0, BudTip, injury->getPosition(), 1);
+      EXPECT_EQ(injury->getOpacity(), 0) << "the 25th move cleans bud injury " << k;
+      if (k == 0) {
+        Lift();
+        Wait(2);
+      }
+    }
+    EXPECT_TRUE(L->tray.toolDone[0]);
+    EXPECT_FALSE(L->isDragging);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(1));
+    Wait(1.2);
+  }
+
+  static Vec2 Grip(const Rect& b) { return {b.minX() + 50, b.maxY() - 20}; }
+  static Vec2 ThornDrop(const Rect& b) { return {b.minX() + 20, b.maxY()}; }
+
+  void CarryThorn(int k) {
+    Steer(1, Grip, CentreOf(L->thorn[k]));
+    ASSERT_FALSE(L->thorn[k]->isVisible()) << "thorn " << k << " taken";
+    ASSERT_EQ(InUse(1)->getOpacity(), 254);
+    Wait(1.1);  // the plate comes in
+    Steer(1, ThornDrop, CentreOf(L->plate));
+    EXPECT_EQ(InUse(1)->getOpacity(), 255) << "thorn " << k << " let go on the plate";
+  }
+
+  void PlayTweezers() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(1));
+    ExpectHeard("REMOVE THE THORNS .mp3", t0);
+    for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+    EXPECT_TRUE(L->tray.toolDone[1]);
+    Lift();
+    Wait(1.1);
+    for (auto* t : L->plateThorn) EXPECT_TRUE(t->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
+  }
+
+  static Vec2 Needle(const Rect& b) { return {b.minX() + 13, b.maxY() - 10}; }
+
+  void PlayInjection() {
+    double t0 = h->time();
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_NO_FATAL_FAILURE(Pick(2));
+      Steer(2, Needle, L->injectionSpot[k]->getPosition());
+      ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
+      Lift();
+      Wait(0.6);
+      double tap = h->time();
+      Tap(CanvasOf(InUse(2)));
+      ExpectHeard("AW THAT IS PAINFUL .mp3", tap);
+      ExpectHeard("injection suck.mp3", tap);
+      EXPECT_EQ(L->injectionSpot[k]->getOpacity(), 254);
+      Wait(2);
+    }
+    ExpectHeard("USE THE INJECTION .mp3", t0);
+    EXPECT_TRUE(L->tray.toolDone[2]);
+    Wait(1.5);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(3));
+  }
+
+  void PlayIce() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(3));
+    ExpectHeard("PUT SOME ICE .mp3", t0);
+    Vec2 bruise = L->iceBruise->getPosition();
+    Rub(3, Centre, bruise, 81);
+    EXPECT_FALSE(L->tray.toolDone[3]) << "81 moves are not enough";
+    Rub(3, Centre, bruise, 1);
+    EXPECT_TRUE(L->tray.toolDone[3]) << "82 moves melt the bruise";
+    EXPECT_EQ(L->iceBruise->getOpacity(), 0);
+    ExpectHeard("ice rub.mp3", t0);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(4));
+  }
+
+  static Vec2 Nozzle(const Rect& b) { return {b.minX() - 20, b.maxY() - 30}; }
+
+  void PlaySpray() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(4));
+    ExpectHeard("CLEAN IT WITH THE SPRAY .mp3", t0);
+    for (int k = 0; k < 2; ++k) {
+      eng::Sprite* injury = L->sprayInjury[k];
+      Steer(4, Nozzle, CentreOf(injury));
+      EXPECT_EQ(injury->getOpacity(), 132);
+      Steer(4, Nozzle, CentreOf(injury) + Vec2(1, 0));
+      EXPECT_EQ(injury->getOpacity(), 132) << "a second spray within 0.31 s counts once";
+      Wait(0.35);
+      Steer(4, Nozzle, CentreOf(injury));
+      EXPECT_EQ(injury->getOpacity(), 0);
+    }
+    EXPECT_TRUE(L->tray.toolDone[4]);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(5));
+  }
+
+  void PlayGel() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(5));
+    ExpectHeard("USE SOME GEL .mp3", t0);
+    for (int k = 0; k < 2; ++k) {
+      Steer(5, TopLeft, CentreOf(L->gelInjury[k]));
+      EXPECT_EQ(L->gelInjury[k]->getTag(), 1);
+    }
+    EXPECT_TRUE(L->tray.toolDone[5]);
+    Lift();
+    // The magnifier comes onto the tray once tools 0 to 5 are done.
+    WaitUntil([&] { return L->isMagnifierEntered; }, 1, "the magnifier");
+    Wait(2.6);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(6));
+  }
+
+  static Vec2 Lens(const Rect& b) { return {b.minX() + 74, b.minY() + 218}; }
+
+  void PlayMagnifier() {
+    ASSERT_NO_FATAL_FAILURE(Pick(6));
+    Steer(6, Lens, CentreOf(L->zoomSpot));
+    EXPECT_TRUE(L->isZoomOpen) << "the zoom view opens at once";
+    EXPECT_FALSE(L->isDragging);
+    Lift();
+    Wait(2.6);
+    EXPECT_FLOAT_EQ(L->zoomLayer->getScaleX(), 1.0f);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(7));
+  }
+
+  void PlaySecondInjection() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(7));
+    ExpectHeard("USE THE INJECTION .mp3", t0);
+    Steer(7, TopLeft, ZoomPoint({464, 700}));
+    ASSERT_TRUE(L->inSecondPhase);
+    Lift();
+    Wait(1.1);
+    double tap = h->time();
+    Tap(CanvasOf(InUse(7)));
+    ExpectHeard("Injection.mp3", tap);
+    EXPECT_TRUE(L->tray.toolDone[7]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(8));
+  }
+
+  void PlayDisinfectant() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(8));
+    ExpectHeard("USE SOME OINTMENT .mp3", t0);
+    Steer(8, Centre, ZoomPoint({464, 700}));
+    EXPECT_TRUE(L->tray.toolDone[8]);
+    ExpectHeard("liquid Drop.mp3", t0);
+    Lift();
+    Wait(3.2);
+    EXPECT_NEAR(L->pool->getScale(), 0.3f, 1e-6);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(9));
+  }
+
+  void PlayRoller() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(9));
+    ExpectHeard("SPREAD THE GEL .mp3", t0);
+    auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY()); };
+    Vec2 middle = ZoomPoint({620, 760});
+    Rub(9, point, middle, 140);
+    EXPECT_FALSE(L->tray.toolDone[9]) << "140 moves are not enough";
+    Rub(9, point, middle, 1);
+    EXPECT_TRUE(L->tray.toolDone[9]) << "141 moves spread the gel";
+    Lift();
+    Wait(2.6);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(10));
+  }
+
+  void PlayMarker() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(10));
+    ExpectHeard("MARK THE AREA .mp3", t0);
+    EXPECT_TRUE(L->guideLine->isVisible());
+    for (int k = 0; k < 6; ++k) {
+      Steer(10, TopLeft, ZoomPoint(L->markPoints[k]));
+      EXPECT_EQ(L->markerCount, std::min(k + 1, 5));
+      Wait(0.25);
+    }
+    EXPECT_TRUE(L->tray.toolDone[10]);
+    EXPECT_GE(L->drawnLine->getPercentage(), 99.0f);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(11));
+  }
+
+  void PlayKnife() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(11));
+    ExpectHeard("USE THE KNIFE TO MAKE A CUT .mp3", t0);
+    ASSERT_EQ(L->cutPath.size(), 65u);
+    for (int i = 0; i < 65; ++i) {
+      Steer(11, TopLeft, ZoomPoint(L->cutPath[i]));
+      if (i < 64) {
+        EXPECT_EQ(L->knifeIndex, i + 1);
+      }
+    }
+    EXPECT_TRUE(L->tray.toolDone[11]);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(12));
+  }
+
+  // A swipe on skin flap 1 from one side of it to the other.
+  void Swipe(bool toTheRight) {
+    Rect flap = Box(L->skinFlap[0]);
+    float y = flap.midY();
+    float from = toTheRight ? flap.minX() + 10 : flap.maxX() - 10;
+    float step = toTheRight ? 20.0f : -20.0f;
+    Down(Canvas({from, y}));
+    for (int k = 1; k <= 8; ++k) Move(Canvas({from + step * k, y}));
+    Up(Canvas({from + step * 8, y}));
+  }
+
+  void PlaySpreader() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(12));
+    ExpectHeard("WIDEN THE SCAR .mp3", t0);
+    Steer(12, Centre, ZoomPoint(L->drawnLine->getPosition()));
+    ASSERT_TRUE(L->inSecondPhase);
+    ExpectHeard("Claw Use.mp3", t0);
+    Lift();
+    Wait(1.1);
+    double swipe = h->time();
+    Swipe(true);
+    ExpectHeard("Skin pull.mp3", swipe);
+    EXPECT_FALSE(L->inSecondPhase);
+    Wait(2.6);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(13));
+  }
+
+  void PlayCutter() {
+    double t0 = h->time();
+    const ToolPoint cuts[3] = {[](const Rect& b) { return Vec2(b.maxX(), b.maxY()); },
+                               [](const Rect& b) { return Vec2(b.maxX() - 50, b.minY()); },
+                               [](const Rect& b) { return Vec2(b.midX() - 50, b.maxY()); }};
+    eng::Node* spots[3] = {L->boneToCut, L->smallCut[0], L->smallCut[1]};
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_NO_FATAL_FAILURE(Pick(13));
+      Steer(13, cuts[c], CentreOf(spots[c]));
+      // The first two cuts are counted on the bone; the third ends the step.
+      EXPECT_EQ(L->boneToCut->getOpacity(), c == 0 ? 254 : 253) << "cut " << c + 1;
+      EXPECT_EQ(L->tray.toolDone[13], c == 2);
+      EXPECT_FALSE(L->isDragging);
+      Lift();
+      Wait(2.7);
+    }
+    ExpectHeard("USE THE CUTTER .mp3", t0);
+    EXPECT_TRUE(L->tray.toolDone[13]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(14));
+  }
+
+  void PlayPlucker() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(14));
+    ExpectHeard("REMOVE THE INFECTED BONE .mp3", t0);
+    Steer(14, Centre, CentreOf(L->infectedBone));
+    ASSERT_EQ(L->infectedBone->getOpacity(), 254);
+    Wait(1.1);
+    Steer(14, Centre, CentreOf(L->plate));
+    ASSERT_EQ(L->infectedBone->getOpacity(), 253);
+    // The plate leaves with the broken bone and comes back with the new one.
+    WaitUntil([&] { return L->newBone && L->newBone->getNumberOfRunningActions() == 0; }, 7,
+              "the new bone");
+    ExpectHeard("PLACE THE NEW BONE .mp3", t0);
+    Wait(0.1);
+    Steer(14, Centre, CentreOf(L->plate));
+    ASSERT_EQ(L->infectedBone->getOpacity(), 252);
+    Steer(14, Centre, CentreOf(L->infectedBone));
+    EXPECT_EQ(L->infectedBone->getOpacity(), 251);
+    EXPECT_TRUE(L->tray.toolDone[14]);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(15));
+  }
+
+  // Takes the next bolt off the plate and drops it into hole k.
+  void PlaceBolt(int k) {
+    int n = InUse(15)->getTag();
+    Down(CanvasOf(L->plate));
+    ASSERT_TRUE(L->isDragging) << "bolt " << n << " taken";
+    Vec2 hole = ZoomPoint(L->boltPoints[k]);
+    Move(Canvas(hole - Vec2(0, 50)));
+    EXPECT_TRUE(L->boltPlaced[k]);
+    Lift();
+    Wait(0.6);
+    EXPECT_EQ(InUse(15)->getTag(), n + 1);
+  }
+
+  void PlaySteelPlate() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(15));
+    ExpectHeard("PLACE THE STEEL PLATE.mp3", t0);
+    Steer(15, Centre, ZoomPoint(L->infectedBone->getPosition()));
+    ASSERT_TRUE(L->inSecondPhase);
+    ExpectHeard("PUT BOLTS ON IT .mp3", t0);
+    Lift();
+    Wait(1.1);
+    for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(PlaceBolt(k));
+    ExpectHeard("SCREW THE PLATE .mp3", t0);
+    EXPECT_FALSE(L->inSecondPhase);
+    Wait(1.1);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(16));
+  }
+
+  void PlayDrill() {
+    auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY() + 30); };
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_NO_FATAL_FAILURE(Pick(16));
+      double t0 = h->time();
+      Steer(16, point, CentreOf(L->bolt[k]));
+      ExpectHeard("drill.mp3", t0);
+      EXPECT_EQ(L->bolt[k]->getOpacity(), 254) << "bolt " << k << " screwed";
+      Lift();
+      if (k < 3) Wait(2.7);
+    }
+    double t0 = h->time();
+    WaitUntil([&] { return L->currentTool == ArmView::kClosingTool; }, 3, "the closing step");
+    ExpectHeard("NOW CLOSE THE SCAR .mp3", t0);
+    Wait(0.2);
+  }
+
+  void PlayClosing() {
+    double t0 = h->time();
+    Swipe(false);
+    ExpectHeard("Skin pull back.mp3", t0);
+    EXPECT_EQ(L->currentTool, 17);
+    Wait(3.2);
+  }
+
+  static Vec2 NeedleTip(const Rect& b) { return TopLeft(b); }
+
+  void PlayStitches() {
+    Down(CanvasOf(L->plate));
+    ASSERT_TRUE(L->isDragging) << "the needle was taken from the plate";
+    for (int k = 0; k < 10; ++k) {
+      double t0 = h->time();
+      Steer(17, NeedleTip, CentreOf(L->stitch[k]));
+      ExpectHeard("stitches.mp3", t0);
+      EXPECT_EQ(L->stitch[k]->getOpacity(), 255);
+    }
+    EXPECT_TRUE(L->isPlasterStage);
+    Lift();
+    Wait(3.2);
+  }
+
+  void PlayPlaster(int design) {
+    Down(CanvasOf(L->plasterTool));
+    ASSERT_TRUE(L->isDragging) << "the plaster was taken";
+    Move(Canvas({My_ScreenSize.width / 2, 250}));
+    ASSERT_TRUE(L->inSecondPhase) << "the plaster reached the arm";
+    Lift();
+    Wait(0.7);
+    double t0 = h->time();
+    Tap(CanvasOf(L->thumbnail[design - 1]));
+    EXPECT_TRUE(L->isHappyMode);
+    Wait(2.1);
+    ExpectHeard(kEndingVocal, t0);
+    Wait(1.5);
+  }
+
+  void PlayWholeLevel(int design) {
+    ASSERT_NO_FATAL_FAILURE(PlayBuds());
+    ASSERT_NO_FATAL_FAILURE(PlayTweezers());
+    ASSERT_NO_FATAL_FAILURE(PlayInjection());
+    ASSERT_NO_FATAL_FAILURE(PlayIce());
+    ASSERT_NO_FATAL_FAILURE(PlaySpray());
+    ASSERT_NO_FATAL_FAILURE(PlayGel());
+    ASSERT_NO_FATAL_FAILURE(PlayMagnifier());
+    ASSERT_NO_FATAL_FAILURE(PlaySecondInjection());
+    ASSERT_NO_FATAL_FAILURE(PlayDisinfectant());
+    ASSERT_NO_FATAL_FAILURE(PlayRoller());
+    ASSERT_NO_FATAL_FAILURE(PlayMarker());
+    ASSERT_NO_FATAL_FAILURE(PlayKnife());
+    ASSERT_NO_FATAL_FAILURE(PlaySpreader());
+    ASSERT_NO_FATAL_FAILURE(PlayCutter());
+    ASSERT_NO_FATAL_FAILURE(PlayPlucker());
+    ASSERT_NO_FATAL_FAILURE(PlaySteelPlate());
+    ASSERT_NO_FATAL_FAILURE(PlayDrill());
+    ASSERT_NO_FATAL_FAILURE(PlayClosing());
+    ASSERT_NO_FATAL_FAILURE(PlayStitches());
+    ASSERT_NO_FATAL_FAILURE(PlayPlaster(design));
+  }
+};
+
+}  // namespace armtest
