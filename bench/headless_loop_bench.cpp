@@ -91,8 +91,8 @@ double measure(const char* what, long frames) {
   double wall = std::chrono::duration<double>(t1 - t0).count();
   double game = double(frames) / 60.0;
   double factor = game / wall;
-  std::printf("  %-34s %7ld frames %8.3f s  %7.2f us/frame  %7.0fx real time\n", what, frames,
-              wall, wall * 1e6 / double(frames), factor);
+  std::printf("  %-34s %7ld frames %8.3f s  %7.2f us/frame  %7.0fx real time\n", what, frames, wall,
+              wall * 1e6 / double(frames), factor);
   return factor;
 }
 
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     d.setRenderDriver(&driver);
     runner = measure("runner (headless driver):", frames);
     // Looking at the kept frame now builds it if the loop did not.
-    std::printf("  %-34s %zu quads in %zu batches, %llu frames counted\n", "  its last frame:",
-                driver.lastQuadCount(), driver.lastFrame().commands().size(),
+    std::printf("  %-34s %zu quads in %zu batches, %llu frames counted\n",
+                "  its last frame:", driver.lastQuadCount(), driver.lastFrame().commands().size(),
                 static_cast<unsigned long long>(driver.frameCount()));
     d.setRenderDriver(nullptr);
   }

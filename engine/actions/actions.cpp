@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "engine/core/node.h"
+#include "engine/core/scheduler.h"
 #include "engine/nodes/progress_timer.h"
 #include "engine/nodes/sprite.h"
 
@@ -19,9 +20,14 @@ FiniteActionPtr cloneFinite(const FiniteActionPtr& a) {
 
 // Time left over from `given` once `a` has finished within its last step.
 // Instant actions take no time.
+bool isKnownInterval(const FiniteTimeAction& a);
+
 double leftoverOf(const FiniteTimeAction& a, double given) {
-  if (auto* ia = dynamic_cast<const IntervalAction*>(&a))
-    return std::clamp(ia->getElapsed() - ia->getDuration(), 0.0, given);
+  // The engine's own timed actions are told by their exact type, which is
+  // much cheaper than the cast that every other action goes through.
+  const IntervalAction* ia = isKnownInterval(a) ? static_cast<const IntervalAction*>(&a)
+                                                : dynamic_cast<const IntervalAction*>(&a);
+  if (ia) return std::clamp(ia->getElapsed() - ia->getDuration(), 0.0, given);
   return given;
 }
 
@@ -49,54 +55,70 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 // only mean taking the virtual call.
 namespace detail {
 
-void stepAction(Action& a, float dt) {
+ActionKind kindOf(const Action& a) {
   const std::type_info* type = &typeid(a);
-  if (type == &typeid(Sequence)) {
-    static_cast<Sequence&>(a).Sequence::step(dt);
-  } else if (type == &typeid(RepeatForever)) {
-    static_cast<RepeatForever&>(a).RepeatForever::step(dt);
-  } else if (type == &typeid(Repeat)) {
-    static_cast<Repeat&>(a).Repeat::step(dt);
-  } else if (type == &typeid(Spawn)) {
-    static_cast<Spawn&>(a).Spawn::step(dt);
-  } else {
-    a.step(dt);
-  }
+  if (type == &typeid(Sequence)) return ActionKind::Sequence;
+  if (type == &typeid(RepeatForever)) return ActionKind::RepeatForever;
+  if (type == &typeid(Spawn)) return ActionKind::Spawn;
+  if (type == &typeid(Repeat)) return ActionKind::Repeat;
+  return ActionKind::Other;
 }
 
-bool actionDone(const Action& a) {
-  const std::type_info* type = &typeid(a);
-  if (type == &typeid(Sequence)) return static_cast<const Sequence&>(a).Sequence::isDone();
-  if (type == &typeid(RepeatForever))
+void stepAs(ActionKind kind, Action& a, float dt) {
+  if (kind == ActionKind::Sequence)
+    static_cast<Sequence&>(a).Sequence::step(dt);
+  else if (kind == ActionKind::RepeatForever)
+    static_cast<RepeatForever&>(a).RepeatForever::step(dt);
+  else if (kind == ActionKind::Spawn)
+    static_cast<Spawn&>(a).Spawn::step(dt);
+  else if (kind == ActionKind::Repeat)
+    static_cast<Repeat&>(a).Repeat::step(dt);
+  else
+    a.step(dt);
+}
+
+bool doneAs(ActionKind kind, const Action& a) {
+  if (kind == ActionKind::Sequence) return static_cast<const Sequence&>(a).Sequence::isDone();
+  if (kind == ActionKind::RepeatForever)
     return static_cast<const RepeatForever&>(a).RepeatForever::isDone();
-  if (type == &typeid(Repeat)) return static_cast<const Repeat&>(a).Repeat::isDone();
-  if (type == &typeid(Spawn)) return static_cast<const Spawn&>(a).Spawn::isDone();
+  if (kind == ActionKind::Spawn) return static_cast<const Spawn&>(a).Spawn::isDone();
+  if (kind == ActionKind::Repeat) return static_cast<const Repeat&>(a).Repeat::isDone();
   return a.isDone();
 }
 
 // IntervalAction::step's update(t), the same way for the commonest timed actions.
 void updateInterval(IntervalAction& a, float t) {
   const std::type_info* type = &typeid(a);
-  if (type == &typeid(MoveBy)) {
-    static_cast<MoveBy&>(a).MoveBy::update(t);
+  if (type == &typeid(ScaleTo)) {
+    static_cast<ScaleTo&>(a).ScaleTo::update(t);
   } else if (type == &typeid(MoveTo)) {
     static_cast<MoveTo&>(a).MoveTo::update(t);
-  } else if (type == &typeid(ScaleTo) || type == &typeid(ScaleBy)) {
-    static_cast<ScaleTo&>(a).ScaleTo::update(t);
+  } else if (type == &typeid(MoveBy)) {
+    static_cast<MoveBy&>(a).MoveBy::update(t);
   } else if (type == &typeid(RotateBy)) {
     static_cast<RotateBy&>(a).RotateBy::update(t);
-  } else if (type == &typeid(RotateTo)) {
-    static_cast<RotateTo&>(a).RotateTo::update(t);
-  } else if (type == &typeid(FadeTo) || type == &typeid(FadeIn) || type == &typeid(FadeOut)) {
-    static_cast<FadeTo&>(a).FadeTo::update(t);
   } else if (type == &typeid(DelayTime)) {
     static_cast<DelayTime&>(a).DelayTime::update(t);
+  } else if (type == &typeid(FadeTo)) {
+    static_cast<FadeTo&>(a).FadeTo::update(t);
+  } else if (type == &typeid(RotateTo)) {
+    static_cast<RotateTo&>(a).RotateTo::update(t);
   } else {
     a.update(t);
   }
 }
 
 }  // namespace detail
+
+namespace {
+bool isKnownInterval(const FiniteTimeAction& a) {
+  const std::type_info* type = &typeid(a);
+  return type == &typeid(DelayTime) || type == &typeid(ScaleTo) || type == &typeid(MoveTo) ||
+         type == &typeid(RotateBy) || type == &typeid(Sequence) || type == &typeid(FadeTo) ||
+         type == &typeid(MoveBy) || type == &typeid(RotateTo) || type == &typeid(Spawn) ||
+         type == &typeid(Repeat);
+}
+}  // namespace
 
 // ---- movement ------------------------------------------------------------------------
 
@@ -342,9 +364,10 @@ void Sequence::step(float dt) {
       a.startWithTarget(target_);
       if (stopped(*this)) return;
     }
-    detail::stepAction(a, static_cast<float>(remaining));
+    const auto kind = detail::kindOf(a);
+    detail::stepAs(kind, a, static_cast<float>(remaining));
     if (stopped(*this)) return;
-    if (!detail::actionDone(a)) return;
+    if (!detail::doneAs(kind, a)) return;
     remaining = leftoverOf(a, remaining);
     a.stop();
     if (stopped(*this)) return;
@@ -409,9 +432,10 @@ void Spawn::step(float dt) {
   for (size_t i = 0; i < actions_.size(); ++i) {
     if (finished_[i]) continue;
     FiniteTimeAction& a = *actions_[i];
-    detail::stepAction(a, dt);
+    const auto kind = detail::kindOf(a);
+    detail::stepAs(kind, a, dt);
     if (stopped(*this)) return;
-    if (detail::actionDone(a)) {
+    if (detail::doneAs(kind, a)) {
       finished_[i] = true;
       a.stop();
       if (stopped(*this)) return;
@@ -462,9 +486,10 @@ void Repeat::step(float dt) {
   }
   double remaining = dt;
   for (;;) {
-    detail::stepAction(*inner_, static_cast<float>(remaining));
+    const auto kind = detail::kindOf(*inner_);
+    detail::stepAs(kind, *inner_, static_cast<float>(remaining));
     if (stopped(*this)) return;
-    if (!detail::actionDone(*inner_)) return;
+    if (!detail::doneAs(kind, *inner_)) return;
     double left = leftoverOf(*inner_, remaining);
     inner_->stop();
     if (stopped(*this)) return;
@@ -507,9 +532,10 @@ void RepeatForever::step(float dt) {
   if (!inner_ || stopped(*this)) return;
   double remaining = dt;
   for (;;) {
-    detail::stepAction(*inner_, static_cast<float>(remaining));
+    const auto kind = detail::kindOf(*inner_);
+    detail::stepAs(kind, *inner_, static_cast<float>(remaining));
     if (stopped(*this)) return;
-    if (!detail::actionDone(*inner_)) return;
+    if (!detail::doneAs(kind, *inner_)) return;
     double left = leftoverOf(*inner_, remaining);
     inner_->stop();
     if (stopped(*this)) return;

@@ -39,7 +39,7 @@ Director& Director::instance() {
 }
 
 void Director::reset() {
-  settleDriverFrame();
+  // The driver is not told: it may be gone already, and it is let go here.
   destroyScene(next_);
   destroyScene(outgoing_);
   destroyScene(running_);

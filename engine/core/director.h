@@ -37,8 +37,9 @@ class RenderDriver {
   virtual bool wantsFrame() const { return true; }
   virtual void frameSkipped(Size /*canvas*/) {}
   // The director is about to change the scene from outside the frame loop
-  // (input, the back key, a reset, another driver): a driver that skipped
-  // the last frame but promised to keep it builds it now.
+  // (input, the back key, stopping the loop) or to let this driver go for
+  // another: a driver that skipped the last frame but promised to keep it
+  // builds it now. Not called by reset().
   virtual void settleFrame() {}
 };
 

@@ -46,15 +46,15 @@ DrawCommand& DrawList::commandFor(const std::shared_ptr<Texture>& tex, BlendFunc
 void DrawList::addQuad(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex quad[4]) {
   DrawCommand& c = commandFor(tex, blend, 4);
   auto base = static_cast<uint16_t>(c.vertices.size());
-  c.vertices.insert(c.vertices.end(), quad, quad + 4);
+  // One element at a time: cheaper than a range insert for so few.
+  for (int i = 0; i < 4; ++i) c.vertices.push_back(quad[i]);
   // bl, br, tl, tr: two triangles bl-br-tl and br-tr-tl.
-  const uint16_t idx[6] = {base,
-                           uint16_t(base + 1),
-                           uint16_t(base + 2),
-                           uint16_t(base + 1),
-                           uint16_t(base + 3),
-                           uint16_t(base + 2)};
-  c.indices.insert(c.indices.end(), idx, idx + 6);
+  c.indices.push_back(base);
+  c.indices.push_back(uint16_t(base + 1));
+  c.indices.push_back(uint16_t(base + 2));
+  c.indices.push_back(uint16_t(base + 1));
+  c.indices.push_back(uint16_t(base + 3));
+  c.indices.push_back(uint16_t(base + 2));
   ++quadCount_;
 }
 

@@ -93,10 +93,12 @@ Affine Node::nodeToParentTransform() const {
   a.tx = -anchor_.x * contentSize_.width;
   a.ty = -anchor_.y * contentSize_.height;
 
-  parentTransform_ = t * r * k * s * a;
+  // Returned from the local, not read back from the cache just written.
+  const Affine m = t * r * k * s * a;
+  parentTransform_ = m;
   transformDirty_ = false;
   cachedIgnoreAnchor_ = ignoreAnchorForPosition_;
-  return parentTransform_;
+  return m;
 }
 
 Affine Node::nodeToWorldTransform() const {

@@ -210,27 +210,29 @@ class Node : public std::enable_shared_from_this<Node> {
   void markChildrenUnsorted();
   void leaveSortQueue();
 
+  // What actions and drawing touch every frame comes first, so that it
+  // shares as few cache lines as it can; the name comes last.
   Vec2 position_;
   Vec2 anchor_;
   Size contentSize_;
   float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
+  mutable Affine parentTransform_;
+  mutable bool cachedIgnoreAnchor_ = false;
   bool visible_ = true;
   uint8_t opacity_ = 255;
   Color3B color_;
   bool cascadeOpacity_ = false, cascadeColor_ = false;
   bool flippedX_ = false, flippedY_ = false;
-  int tag_ = kInvalidTag;
-  std::string name_;
-  int z_ = 0;
-  uint64_t arrival_ = 0;
   bool childrenSorted_ = true;
-  size_t sortSlot_ = 0;  // place in the unsorted-parents list while unsorted
-  mutable bool cachedIgnoreAnchor_ = false;
-  mutable Affine parentTransform_;
-  Node* parent_ = nullptr;
+  int z_ = 0;
+  int tag_ = kInvalidTag;
+  uint64_t arrival_ = 0;
   std::vector<NodePtr> children_;
+  Node* parent_ = nullptr;
+  size_t sortSlot_ = 0;  // place in the unsorted-parents list while unsorted
   bool running_ = false;
   bool paused_ = false;
+  std::string name_;
 };
 
 }  // namespace eng

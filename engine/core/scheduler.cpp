@@ -14,11 +14,6 @@ namespace eng {
 namespace detail {
 // Game time for the trace's default clock.
 double directorClock() { return Director::instance().getTotalTime(); }
-// In actions.cpp: step() and isDone() called directly for the composite
-// actions, which the processor predicts far better than a virtual call
-// whose target changes from one action to the next.
-void stepAction(Action& a, float dt);
-bool actionDone(const Action& a);
 }  // namespace detail
 
 namespace {
@@ -94,6 +89,7 @@ void Scheduler::addAction(const std::shared_ptr<Action>& action, Node* target, b
   ra.action = action;
   ra.target = target;
   ra.paused = paused;
+  ra.kind = detail::kindOf(*action);
   ra.seq = nextSeq_++;
   // Registered before it starts, so that actions the start itself runs
   // (an image swap running its own sequence) come after it. Nothing is
@@ -205,15 +201,13 @@ void Scheduler::tick(float dt) {
   constexpr size_t kAhead = 4;
   for (size_t i = 0; i < nActions; ++i) {
     // The actions themselves lie apart in memory: ask for the next ones early.
-    if (i + kAhead < nActions) {
-      __builtin_prefetch(actions_[i + kAhead].action.get());
-      __builtin_prefetch(actions_[i + kAhead].target);
-    }
+    if (i + kAhead < nActions) __builtin_prefetch(actions_[i + kAhead].action.get());
     const RunningAction& ra = actions_[i];
     if (ra.dead || ra.paused || !ra.started) continue;
     Action* a = ra.action.get();
-    detail::stepAction(*a, dt);
-    if (!actions_[i].dead && detail::actionDone(*a)) {
+    const detail::ActionKind kind = ra.kind;
+    detail::stepAs(kind, *a, dt);
+    if (!actions_[i].dead && detail::doneAs(kind, *a)) {
       actions_[i].dead = anyDead_ = true;
       a->stop();
     }

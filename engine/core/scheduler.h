@@ -22,6 +22,19 @@ namespace eng {
 class Node;
 class Action;
 
+namespace detail {
+// Stepping without guessing (defined with the actions). Virtual step() and
+// isDone() calls whose target changes from one action to the next (a frame
+// steps moves, turns and sequences of many nodes in turn) are mispredicted
+// by the processor about every time; a test of a small kind number is not.
+// So the composite actions are called directly by kind, the rest virtually:
+// the same function either way.
+enum class ActionKind : uint8_t { Other, Sequence, RepeatForever, Spawn, Repeat };
+ActionKind kindOf(const Action& a);
+void stepAs(ActionKind kind, Action& a, float dt);
+bool doneAs(ActionKind kind, const Action& a);
+}  // namespace detail
+
 class Scheduler {
  public:
   using Callback = std::function<void(float)>;
@@ -87,6 +100,7 @@ class Scheduler {
     bool paused;
     bool dead = false;
     bool started = false;
+    detail::ActionKind kind = detail::ActionKind::Other;
     uint64_t seq;
   };
   std::vector<std::unique_ptr<Timer>> timers_;

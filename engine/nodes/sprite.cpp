@@ -50,20 +50,17 @@ void Sprite::draw(DrawList& out, const Affine& toWorld, uint8_t opacity, Color3B
   if (isFlippedY()) std::swap(vTop, vBottom);
   auto pm = [opacity](uint8_t c) { return uint8_t((unsigned(c) * opacity + 127) / 255); };
   Color4B vc{pm(color.r), pm(color.g), pm(color.b), opacity};
+  // Corners bl, br, tl, tr, each vertex written whole in one go.
+  const Vec2 corner[4] = {{0, 0}, {s.width, 0}, {0, s.height}, {s.width, s.height}};
+  const float u[4] = {u0, u1, u0, u1};
+  const float v[4] = {vBottom, vBottom, vTop, vTop};
   Vertex q[4];
-  q[0].pos = toWorld.apply({0, 0});
-  q[0].u = u0;
-  q[0].v = vBottom;
-  q[1].pos = toWorld.apply({s.width, 0});
-  q[1].u = u1;
-  q[1].v = vBottom;
-  q[2].pos = toWorld.apply({0, s.height});
-  q[2].u = u0;
-  q[2].v = vTop;
-  q[3].pos = toWorld.apply({s.width, s.height});
-  q[3].u = u1;
-  q[3].v = vTop;
-  for (auto& v : q) v.color = vc;
+  for (int i = 0; i < 4; ++i) {
+    q[i].pos = toWorld.apply(corner[i]);
+    q[i].u = u[i];
+    q[i].v = v[i];
+    q[i].color = vc;
+  }
   out.addQuad(texture_, blend_, q);
 }
 

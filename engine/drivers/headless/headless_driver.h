@@ -6,7 +6,7 @@
 // the director to build them: it only counts them, and the kept frame is
 // built when someone asks for it (lastFrame, lastQuadCount, screenshot) or
 // when the director is about to change the scene from outside the frame
-// loop (touches, the back key, a reset, another driver).
+// loop (touches, the back key, stopping the loop, another driver).
 #pragma once
 
 #include <cstdint>
