@@ -1,6 +1,10 @@
 // The window host: opens a resizable portrait window, plays the game through
 // the same harness as the headless runner (so both set the game up alike and
-// trace alike), with the window's renderer, the mixer and real input.
+// trace alike), with the window's renderer, the mixer and real input. With
+// --script it plays a script through the same player as the headless runner,
+// one frame at a time; the script's touches and back key go through the
+// window's event queue, so the host's own input code turns them into the
+// game's.
 #include "host/desktop/desktop.h"
 
 #include <SDL.h>
@@ -16,6 +20,7 @@
 #include "Classes/platform/HostBridge.h"
 #include "Classes/platform/HostCallbacks.h"
 #include "engine/core/director.h"
+#include "engine/core/draw.h"
 #include "engine/core/texture.h"
 #include "engine/drivers/sdl/sdl_audio.h"
 #include "engine/drivers/sdl/sdl_render_driver.h"
@@ -24,6 +29,7 @@
 #include "host/desktop/input.h"
 #include "host/desktop/options.h"
 #include "host/runner/harness.h"
+#include "host/runner/script.h"
 
 namespace {
 
@@ -53,14 +59,57 @@ void defaultWindowSize(int& w, int& h) {
   w = h * 3 / 4;
 }
 
-bool saveScreenshot(eng::SdlRenderDriver& driver, const std::string& file, double time) {
+// Saves what the renderer's output holds now; `quiet` leaves the failure
+// message to the caller.
+bool saveScreenshot(eng::SdlRenderDriver& driver, const std::string& file, double time,
+                    bool quiet = false) {
   eng::Image shot = driver.readPixels();
   if (!shot.empty() && eng::writePng(file, shot)) {
     std::fprintf(stderr, "merrymend: screenshot at %.3f s saved as %s\n", time, file.c_str());
     return true;
   }
-  std::fprintf(stderr, "merrymend: cannot write the screenshot %s\n", file.c_str());
+  if (!quiet) std::fprintf(stderr, "merrymend: cannot write the screenshot %s\n", file.c_str());
   return false;
+}
+
+// The script's finger: a touch device and finger of its own, so a real
+// touch screen's fingers are told apart from it.
+constexpr SDL_TouchID kScriptTouchDevice = 0x4d4d5343;
+constexpr SDL_FingerID kScriptFinger = 0x4d4d;
+
+// Queues a touch of the script at a view pixel as the window's own finger
+// event (window-relative 0..1 coordinates keep the fraction of a pixel).
+bool pushScriptTouch(SDL_Window* window, mm::ScriptPlayer::Touch phase, eng::Vec2 view) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  SDL_Event e{};
+  e.type = phase == mm::ScriptPlayer::Touch::Down   ? SDL_FINGERDOWN
+           : phase == mm::ScriptPlayer::Touch::Move ? SDL_FINGERMOTION
+                                                    : SDL_FINGERUP;
+  e.tfinger.timestamp = SDL_GetTicks();
+  e.tfinger.touchId = kScriptTouchDevice;
+  e.tfinger.fingerId = kScriptFinger;
+  e.tfinger.x = view.x / float(w);
+  e.tfinger.y = view.y / float(h);
+  e.tfinger.pressure = phase == mm::ScriptPlayer::Touch::Up ? 0.0f : 1.0f;
+  e.tfinger.windowID = SDL_GetWindowID(window);
+  return SDL_PushEvent(&e) == 1;
+}
+
+// Queues the back key (Escape) as a key press and release of the window.
+bool pushBackKey(SDL_Window* window) {
+  for (Uint32 type : {Uint32(SDL_KEYDOWN), Uint32(SDL_KEYUP)}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    if (SDL_PushEvent(&e) != 1) return false;
+  }
+  return true;
 }
 
 struct SdlSession {
@@ -82,6 +131,12 @@ int runDesktop(int argc, char** argv) {
   if (opt.help) {
     std::fputs(mm::kDesktopUsage, stdout);
     return 0;
+  }
+  // The script is read before the window opens, so a bad line costs nothing.
+  mm::Script script;
+  if (!opt.script.empty() && !mm::loadScript(opt.script, script, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   if (!haveDisplay())
     return fail(
@@ -113,8 +168,9 @@ int runDesktop(int argc, char** argv) {
       SDL_CreateWindow("Merry Mend", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!sdl.window) return fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdl.window, 150, 200);
-  sdl.renderer =
-      SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // --fast does not wait for the screen's refresh between frames.
+  sdl.renderer = SDL_CreateRenderer(
+      sdl.window, -1, SDL_RENDERER_ACCELERATED | (opt.fast ? 0 : SDL_RENDERER_PRESENTVSYNC));
   if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
   if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
   // Let the window settle (mapped, exposed, its real size known) before
@@ -163,7 +219,55 @@ int runDesktop(int argc, char** argv) {
       if (end && end != opt.viewScale->c_str()) input.setViewScale(int(v));
     }
 
-    const bool wantShot = !opt.screenshot.empty();
+    // The script's player: it runs the commands due before each frame the
+    // loop runs. Its touches and back key are queued as window events and
+    // handled at once, so they reach the game in the script's order.
+    std::unique_ptr<mm::ScriptPlayer> player;
+    bool closed = false;  // the window was closed while a command pumped events
+    if (!opt.script.empty()) {
+      player = std::make_unique<mm::ScriptPlayer>(script, harness);
+      player->touch = [&](mm::ScriptPlayer::Touch phase, eng::Vec2 canvas) {
+        if (!pushScriptTouch(sdl.window, phase, harness.toViewPixels(canvas))) {
+          // A full or filtered queue: the touch still reaches the game.
+          if (phase == mm::ScriptPlayer::Touch::Down) harness.down(canvas);
+          if (phase == mm::ScriptPlayer::Touch::Move) harness.move(canvas);
+          if (phase == mm::ScriptPlayer::Touch::Up) harness.up(canvas);
+        }
+        if (!input.pump()) closed = true;
+      };
+      player->back = [&] {
+        if (!pushBackKey(sdl.window)) harness.back();
+        if (!input.pump()) closed = true;
+      };
+      // The window takes the new size; its resize event re-creates the
+      // surface as a user's resize does.
+      player->surface = [&](int sw, int sh) {
+        SDL_SetWindowSize(sdl.window, sw, sh);
+        if (!input.pump()) closed = true;
+      };
+      // The scene as the last frame left it, drawn again with the badge and
+      // read back before anything is presented.
+      player->screenshot = [&](const std::string& file, std::string& err) {
+        eng::Director& d = eng::Director::instance();
+        eng::DrawList frame;
+        d.buildFrame(frame);
+        driver.presentFrame(frame, d.getWinSize());
+        badge.draw();
+        if (saveScreenshot(driver, file, harness.time(), true)) return true;
+        err = "cannot write the screenshot " + file;
+        return false;
+      };
+    }
+
+    // --screenshot pictures, earliest first; the run ends once they are all
+    // saved (and the script, if any, has ended).
+    auto pictures = opt.screenshots;
+    std::stable_sort(pictures.begin(), pictures.end(),
+                     [](const auto& a, const auto& b) { return a.at < b.at; });
+    size_t nextPicture = 0;
+    const bool wantShot = !pictures.empty();
+    auto picturesLeft = [&] { return nextPicture < pictures.size(); };
+    bool scriptDone = !player;
     const double freq = double(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     double acc = kStep;  // the first frame runs at once
@@ -172,14 +276,45 @@ int runDesktop(int argc, char** argv) {
     while (running) {
       if (!input.pump()) break;
       Uint64 now = SDL_GetPerformanceCounter();
-      acc = std::min(acc + double(now - last) / freq, kStep * kMaxCatchUp);
+      // --fast: one frame, drawn, every time round.
+      acc = opt.fast ? kStep : std::min(acc + double(now - last) / freq, kStep * kMaxCatchUp);
       last = now;
 
       // Whole frames for the time that passed; only the last one is drawn.
       bool ranFrame = false;
-      while (acc >= kStep) {
+      while (acc >= kStep && running) {
+        if (!scriptDone) {
+          std::string message;
+          mm::ScriptPlayer::Status st = player->advance(message);
+          if (closed) {
+            running = false;
+            break;
+          }
+          if (st == mm::ScriptPlayer::Status::Failed) {
+            std::fprintf(stderr, "%s:%d: %s\n", script.file.c_str(), player->line(),
+                         message.c_str());
+            rc = 1;
+            running = false;
+            break;
+          }
+          if (st == mm::ScriptPlayer::Status::Ended) {
+            scriptDone = true;
+            std::fprintf(stderr, "merrymend: the script ended at %.3f s of game time\n",
+                         harness.time());
+            if (opt.quitAfterScript && picturesLeft()) {
+              std::fprintf(stderr,
+                           "merrymend: the script ended before the screenshot time %.3f s\n",
+                           pictures[nextPicture].at);
+              rc = 1;
+            }
+            if (opt.quitAfterScript || (wantShot && !picturesLeft())) {
+              running = false;
+              break;
+            }
+          }
+        }
         acc -= kStep;
-        bool shotDue = wantShot && harness.time() + kStep >= opt.screenshotAt - 1e-9;
+        bool shotDue = picturesLeft() && harness.time() + kStep >= pictures[nextPicture].at - 1e-9;
         bool draw = acc < kStep || shotDue;
         driver.setWantsFrames(draw);
         harness.frame();
@@ -190,9 +325,14 @@ int runDesktop(int argc, char** argv) {
 
       if (driver.hasFrame()) {
         badge.draw();
-        if (wantShot && harness.time() >= opt.screenshotAt - 1e-9) {
-          rc = saveScreenshot(driver, opt.screenshot, harness.time()) ? 0 : 1;
-          running = false;
+        while (running && picturesLeft() && harness.time() >= pictures[nextPicture].at - 1e-9) {
+          if (!saveScreenshot(driver, pictures[nextPicture].file, harness.time())) {
+            rc = 1;
+            running = false;
+          }
+          ++nextPicture;
+          // A script plays on to its end first.
+          if (!picturesLeft() && scriptDone) running = false;
         }
         if (input.takeScreenshotRequest()) {
           // F12: a picture of the window into the writable directory.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace mm {
 
@@ -17,7 +18,17 @@ const char kDesktopUsage[] =
     "  --mute                 no sound\n"
     "  --view-scale TEXT      the view-scale report the game gets at start\n"
     "  --screenshot FILE      save the window as PNG at --screenshot-at, then quit\n"
-    "  --screenshot-at S      game time of the screenshot in seconds (default 0)\n"
+    "                         (with --script: once the script has ended too)\n"
+    "  --screenshot-at S      game time of the screenshot in seconds (default 0);\n"
+    "                         repeat the pair for more pictures in one run\n"
+    "  --script FILE          play a script's commands in game time, the same\n"
+    "                         commands as merrymend --headless --help lists; its\n"
+    "                         touches go through the window's event queue, its\n"
+    "                         screenshot FILE saves the window. The window stays\n"
+    "                         open when it ends.\n"
+    "  --quit-after-script    quit when the script has ended\n"
+    "  --fast                 run frames as fast as the window draws them instead of\n"
+    "                         60 a second (for scripts)\n"
     "  --seed N               random seed (default 1)\n"
     "  --assets DIR           asset pack (default: the generated pack)\n"
     "  --data DIR             writable directory (default: $XDG_DATA_HOME/merrymend,\n"
@@ -58,7 +69,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 }  // namespace
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
-  bool haveShotAt = false;
+  std::vector<double> times;  // --screenshot-at values, in order
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -73,6 +84,14 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       out.mute = true;
       continue;
     }
+    if (arg == "--quit-after-script") {
+      out.quitAfterScript = true;
+      continue;
+    }
+    if (arg == "--fast") {
+      out.fast = true;
+      continue;
+    }
     std::string value;
     bool inlineValue = false;
     if (arg.rfind("--", 0) == 0) {
@@ -84,8 +103,8 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       }
     }
     static const char* const kWithValue[] = {
-        "--size",   "--view-scale", "--screenshot", "--screenshot-at", "--seed",
-        "--assets", "--data",       "--language",   "--analytics-url", "--trace"};
+        "--size", "--view-scale", "--screenshot",    "--screenshot-at", "--seed",  "--assets",
+        "--data", "--language",   "--analytics-url", "--trace",         "--script"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) {
@@ -111,7 +130,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         error = "--screenshot needs a file name";
         return false;
       }
-      out.screenshot = value;
+      out.screenshots.push_back({value, 0});
     } else if (arg == "--screenshot-at") {
       char* end = nullptr;
       double s = std::strtod(value.c_str(), &end);
@@ -119,8 +138,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         error = "--screenshot-at needs a number of seconds, not \"" + value + "\"";
         return false;
       }
-      out.screenshotAt = s;
-      haveShotAt = true;
+      times.push_back(s);
     } else if (arg == "--seed") {
       if (!parseUnsigned(value, out.harness.seed)) {
         error = "--seed needs a whole number, not \"" + value + "\"";
@@ -142,10 +160,23 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       out.harness.analyticsUrl = value;
     } else if (arg == "--trace") {
       out.harness.traceFile = value;
+    } else if (arg == "--script") {
+      if (value.empty()) {
+        error = "--script needs a file name";
+        return false;
+      }
+      out.script = value;
     }
   }
-  if (haveShotAt && out.screenshot.empty() && !out.help) {
-    error = "--screenshot-at needs --screenshot FILE";
+  // The k-th --screenshot-at is the time of the k-th --screenshot.
+  if (times.size() > out.screenshots.size() && !out.help) {
+    error = out.screenshots.empty() ? "--screenshot-at needs --screenshot FILE"
+                                    : "--screenshot-at needs a --screenshot FILE of its own";
+    return false;
+  }
+  for (size_t i = 0; i < times.size(); ++i) out.screenshots[i].at = times[i];
+  if (out.quitAfterScript && out.script.empty() && !out.help) {
+    error = "--quit-after-script needs --script FILE";
     return false;
   }
   return true;

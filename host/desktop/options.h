@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/runner/harness.h"
 
@@ -15,8 +16,15 @@ struct DesktopOptions {
   bool fullscreen = false;
   bool mute = false;
   std::optional<std::string> viewScale;  // the host's view-scale report at start
-  std::string screenshot;                // save the window as PNG, then quit
-  double screenshotAt = 0;               // game time of the screenshot
+  // Pictures of the window to save (then quit): file and game time.
+  struct Screenshot {
+    std::string file;
+    double at = 0;
+  };
+  std::vector<Screenshot> screenshots;  // in the order given
+  std::string script;                   // commands to play in game time
+  bool quitAfterScript = false;         // quit once the script has ended
+  bool fast = false;                    // frames as fast as they draw, not 60 a second
   bool help = false;
 };
 

@@ -43,6 +43,7 @@ const char kUsage[] =
     "  surface W H                  the rendering surface is re-created at W x H\n"
     "  viewscale TEXT               the host's view-scale report\n"
     "  dump                         the scene tree into the trace\n"
+    "  screenshot FILE              the last frame as PNG at the surface size\n"
     "A point P is X Y in canvas units (768 x 1024, origin bottom-left) or\n"
     "@IMAGE, @IMAGE#K, @IMAGE+DX,DY, @IMAGE#K+DX,DY: the centre (plus offset) of\n"
     "the K-th visible node, in drawing order, showing that image. Quote names with\n"

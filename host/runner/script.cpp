@@ -1,6 +1,7 @@
 // Script parsing and execution for the headless runner.
 #include "host/runner/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -118,6 +119,7 @@ const std::map<std::string, Kind>& commandNames() {
       {"surface", Kind::Surface},
       {"viewscale", Kind::ViewScale},
       {"dump", Kind::Dump},
+      {"screenshot", Kind::Screenshot},
   };
   return names;
 }
@@ -226,6 +228,15 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
     case Kind::ViewScale:
       if (i >= words.size()) {
         error = "viewscale needs the text the host reports (for example -21)";
+        return false;
+      }
+      cmd.text = words.size() == 2 ? words[1].text
+                                   : raw.substr(words[1].begin, words.back().end - words[1].begin);
+      return true;
+    case Kind::Screenshot:
+      // The file name is one (possibly quoted) word or the rest of the line.
+      if (i >= words.size() || words[1].text.empty()) {
+        error = "screenshot needs a file name (a .png)";
         return false;
       }
       cmd.text = words.size() == 2 ? words[1].text
@@ -345,65 +356,169 @@ bool resolve(const ScriptPoint& p, const Harness& h, eng::Vec2& out, std::string
 
 }  // namespace
 
-bool runCommand(const ScriptCommand& cmd, Harness& h, std::string& error) {
+ScriptPlayer::ScriptPlayer(const Script& script, Harness& harness)
+    : script_(script), harness_(harness) {}
+
+bool ScriptPlayer::ended() const {
+  return next_ >= script_.commands.size() && framesLeft_ == 0 && !dragging_;
+}
+
+void ScriptPlayer::sendTouch(Touch phase, eng::Vec2 p) {
+  if (touch) {
+    touch(phase, p);
+    return;
+  }
+  switch (phase) {
+    case Touch::Down:
+      harness_.down(p);
+      break;
+    case Touch::Move:
+      harness_.move(p);
+      break;
+    case Touch::Up:
+      harness_.up(p);
+      break;
+  }
+}
+
+// Carries out what a command does at once; what it does over frames is
+// left in framesLeft_ / drag_.
+bool ScriptPlayer::start(const ScriptCommand& cmd, std::string& error) {
   eng::Vec2 a, b;
   switch (cmd.kind) {
     case Kind::Wait:
-      h.wait(cmd.seconds);
+      if (cmd.seconds > 0)
+        framesLeft_ = static_cast<uint64_t>(std::ceil(cmd.seconds * 60.0 - 1e-6));
       return true;
     case Kind::Down:
-      if (!resolve(cmd.p1, h, a, error)) return false;
-      h.down(a);
-      return true;
     case Kind::Move:
-      if (!resolve(cmd.p1, h, a, error)) return false;
-      h.move(a);
-      return true;
     case Kind::Up:
-      if (!resolve(cmd.p1, h, a, error)) return false;
-      h.up(a);
+      if (!resolve(cmd.p1, harness_, a, error)) return false;
+      sendTouch(cmd.kind == Kind::Down   ? Touch::Down
+                : cmd.kind == Kind::Move ? Touch::Move
+                                         : Touch::Up,
+                a);
       return true;
     case Kind::Tap:
-      if (!resolve(cmd.p1, h, a, error)) return false;
-      h.tap(a);
+      if (!resolve(cmd.p1, harness_, a, error)) return false;
+      sendTouch(Touch::Down, a);
+      sendTouch(Touch::Up, a);
+      framesLeft_ = 1;
       return true;
     case Kind::Drag:
       // Both ends are found before the finger goes down, so the drag goes
       // where the nodes were when it started.
-      if (!resolve(cmd.p1, h, a, error) || !resolve(cmd.p2, h, b, error)) return false;
-      h.drag(a, b, cmd.steps, cmd.seconds);
+      if (!resolve(cmd.p1, harness_, a, error) || !resolve(cmd.p2, harness_, b, error))
+        return false;
+      drag_ = Drag{a, b, std::max(cmd.steps, 1), 1, std::max(cmd.seconds, 0.0), frames_};
+      dragging_ = true;
+      sendTouch(Touch::Down, a);
       return true;
     case Kind::Back:
-      h.back();
+      if (back)
+        back();
+      else
+        harness_.back();
       return true;
     case Kind::Background:
-      h.background();
+      harness_.background();
       return true;
     case Kind::Foreground:
-      h.foreground();
+      harness_.foreground();
       return true;
     case Kind::Surface:
-      h.surface(cmd.width, cmd.height);
+      if (surface)
+        surface(cmd.width, cmd.height);
+      else
+        harness_.surface(cmd.width, cmd.height);
       return true;
     case Kind::ViewScale:
-      h.viewScale(cmd.text);
+      harness_.viewScale(cmd.text);
       return true;
     case Kind::Dump:
-      h.dump();
+      harness_.dump();
+      return true;
+    case Kind::Screenshot:
+      if (screenshot) return screenshot(cmd.text, error);
+      if (!harness_.screenshot(cmd.text)) {
+        error = "cannot write the screenshot " + cmd.text;
+        return false;
+      }
       return true;
   }
   return true;
 }
 
-bool runScript(const Script& script, Harness& h, std::string& error) {
-  for (const auto& cmd : script.commands) {
-    std::string message;
-    if (!runCommand(cmd, h, message)) {
-      error = script.file + ":" + std::to_string(cmd.line) + ": " + message;
-      return false;
+ScriptPlayer::Status ScriptPlayer::advance(std::string& error) {
+  for (;;) {
+    if (framesLeft_ > 0) {
+      --framesLeft_;
+      ++frames_;
+      return Status::Frame;
+    }
+    if (dragging_) {
+      // Move i of n is due once i/n of the drag's time has passed; after
+      // the last one the finger lifts at the end and one frame runs.
+      Drag& d = drag_;
+      if (d.step > d.steps) {
+        dragging_ = false;
+        sendTouch(Touch::Up, d.to);
+        framesLeft_ = 1;
+        continue;
+      }
+      double f = static_cast<double>(d.step) / d.steps;
+      uint64_t due = d.start + static_cast<uint64_t>(std::ceil(d.seconds * 60.0 * f - 1e-6));
+      if (frames_ < due) {
+        ++frames_;
+        return Status::Frame;
+      }
+      sendTouch(Touch::Move, d.from + (d.to - d.from) * static_cast<float>(f));
+      ++d.step;
+      continue;
+    }
+    if (next_ >= script_.commands.size()) return Status::Ended;
+    const ScriptCommand& cmd = script_.commands[next_++];
+    line_ = cmd.line;
+    if (!start(cmd, error)) {
+      // Nothing more is played after a command that could not run.
+      next_ = script_.commands.size();
+      return Status::Failed;
     }
   }
-  return true;
+}
+
+namespace {
+
+// Plays through the harness's own frames.
+bool playAll(ScriptPlayer& player, Harness& h, std::string& error) {
+  for (;;) {
+    switch (player.advance(error)) {
+      case ScriptPlayer::Status::Frame:
+        h.frame();
+        break;
+      case ScriptPlayer::Status::Ended:
+        return true;
+      case ScriptPlayer::Status::Failed:
+        return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool runCommand(const ScriptCommand& cmd, Harness& h, std::string& error) {
+  Script one;
+  one.commands.push_back(cmd);
+  ScriptPlayer player(one, h);
+  return playAll(player, h, error);
+}
+
+bool runScript(const Script& script, Harness& h, std::string& error) {
+  ScriptPlayer player(script, h);
+  std::string message;
+  if (playAll(player, h, message)) return true;
+  error = script.file + ":" + std::to_string(player.line()) + ": " + message;
+  return false;
 }
 
 }  // namespace mm

@@ -40,7 +40,11 @@ TEST(DesktopOptions, GoodCommandLines) {
                      "--analytics-url",
                      "http://x/",
                      "--trace",
-                     "t.jsonl"},
+                     "t.jsonl",
+                     "--script",
+                     "demo/arm.txt",
+                     "--quit-after-script",
+                     "--fast"},
                     o, error))
       << error;
   EXPECT_EQ(o.width, 600);
@@ -48,20 +52,41 @@ TEST(DesktopOptions, GoodCommandLines) {
   EXPECT_TRUE(o.fullscreen);
   EXPECT_TRUE(o.mute);
   EXPECT_EQ(o.viewScale.value_or(""), "-21");
-  EXPECT_EQ(o.screenshot, "s.png");
-  EXPECT_DOUBLE_EQ(o.screenshotAt, 2.5);
+  ASSERT_EQ(o.screenshots.size(), 1u);
+  EXPECT_EQ(o.screenshots[0].file, "s.png");
+  EXPECT_DOUBLE_EQ(o.screenshots[0].at, 2.5);
   EXPECT_EQ(o.harness.seed, 42u);
   EXPECT_EQ(o.harness.assetDir, "/a");
   EXPECT_EQ(o.harness.dataDir, "/d");
   EXPECT_EQ(o.harness.language, "fr");
   EXPECT_EQ(o.harness.analyticsUrl, "http://x/");
   EXPECT_EQ(o.harness.traceFile, "t.jsonl");
+  EXPECT_EQ(o.script, "demo/arm.txt");
+  EXPECT_TRUE(o.quitAfterScript);
+  EXPECT_TRUE(o.fast);
 
   mm::DesktopOptions d;
   ASSERT_TRUE(parse({}, d, error));
   EXPECT_EQ(d.width, 0);  // fit the screen
   EXPECT_FALSE(d.viewScale.has_value());
-  EXPECT_TRUE(d.screenshot.empty());
+  EXPECT_TRUE(d.screenshots.empty());
+
+  // Pairs in order; a --screenshot without its time is at 0.
+  mm::DesktopOptions m;
+  ASSERT_TRUE(parse({"--screenshot", "a.png", "--screenshot-at", "9", "--screenshot", "b.png",
+                     "--screenshot-at", "1", "--screenshot", "c.png"},
+                    m, error))
+      << error;
+  ASSERT_EQ(m.screenshots.size(), 3u);
+  EXPECT_EQ(m.screenshots[0].file, "a.png");
+  EXPECT_DOUBLE_EQ(m.screenshots[0].at, 9);
+  EXPECT_EQ(m.screenshots[1].file, "b.png");
+  EXPECT_DOUBLE_EQ(m.screenshots[1].at, 1);
+  EXPECT_EQ(m.screenshots[2].file, "c.png");
+  EXPECT_DOUBLE_EQ(m.screenshots[2].at, 0);
+  EXPECT_TRUE(d.script.empty());
+  EXPECT_FALSE(d.quitAfterScript);
+  EXPECT_FALSE(d.fast);
 }
 
 TEST(DesktopOptions, BadCommandLinesSayWhatIsWrong) {
@@ -79,7 +104,12 @@ TEST(DesktopOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--language", "eng"}, "--language"},
       {{"--screenshot-at", "-1"}, "--screenshot-at"},
       {{"--screenshot-at", "2"}, "--screenshot"},
+      {{"--screenshot", "a.png", "--screenshot-at", "1", "--screenshot-at", "2"},
+       "a --screenshot FILE of its own"},
       {{"--trace"}, "needs a value"},
+      {{"--script"}, "needs a value"},
+      {{"--script="}, "--script needs a file name"},
+      {{"--quit-after-script"}, "--quit-after-script needs --script"},
       {{"--surface", "1x1"}, "unknown option --surface"},
       {{"--bogus"}, "unknown option"},
   };

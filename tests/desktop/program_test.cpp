@@ -1,6 +1,8 @@
 // The merrymend program in a window: screenshots at two moments of a run
 // are the window's size, show a real picture, differ from each other, and
-// the splash agrees with what the headless runner draws.
+// the splash agrees with what the headless runner draws; scripts play in
+// the window, take screenshots, reach the game through the window's events
+// and report their faults.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/texture.h"
 #include "host/runner/harness.h"
@@ -43,6 +47,18 @@ class ProgramTest : public ::testing::Test {
                   "' --screenshot-at " + at),
               0);
     return eng::decodeImageFile(png.string());
+  }
+
+  // Writes a script file into the test directory; returns its path.
+  static std::string writeScript(const std::string& name, const std::string& text) {
+    fs::path p = dir_ / name;
+    std::ofstream(p) << text;
+    return p.string();
+  }
+
+  static std::string stderrText() {
+    std::ifstream err(dir_ / "stderr.txt");
+    return std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   }
 
   static fs::path dir_;
@@ -126,4 +142,80 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails) {
   std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("no display"), std::string::npos) << text;
   EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+}
+
+TEST_F(ProgramTest, ScriptScreenshotsAndScreenshotAtInOneRun) {
+  const fs::path a = dir_ / "script-a.png", b = dir_ / "script b.png", c = dir_ / "script-c.png",
+                 d = dir_ / "script-d.png";
+  // The second name has a space: the command takes the rest of the line.
+  std::string script = writeScript("shots.txt", "wait 0.5\nscreenshot " + a.string() +
+                                                    "\nwait 2.5\nscreenshot " + b.string() + "\n");
+  // Two --screenshot pairs, the later one first.
+  ASSERT_EQ(run("--mute --fast --size 300x400 --script '" + script + "' --screenshot '" +
+                d.string() + "' --screenshot-at 2 --screenshot '" + c.string() +
+                "' --screenshot-at 1 --quit-after-script"),
+            0)
+      << stderrText();
+  eng::Image splash = eng::decodeImageFile(a.string());
+  eng::Image main = eng::decodeImageFile(b.string());
+  // --screenshot-at 1 and 2 came during the script, which still played to
+  // its end.
+  eng::Image atOne = eng::decodeImageFile(c.string());
+  eng::Image atTwo = eng::decodeImageFile(d.string());
+  for (const eng::Image* img : {&splash, &main, &atOne, &atTwo}) {
+    ASSERT_EQ(img->width, 300);
+    ASSERT_EQ(img->height, 400);
+    EXPECT_GE(distinctColours(*img), 4u) << "a blank picture";
+  }
+  EXPECT_GT(meanDifference(splash, main), 5.0) << "the splash and the main screen look the same";
+}
+
+TEST_F(ProgramTest, ScriptTouchesReachTheGameThroughTheWindow) {
+  // The title screen's play button leads to the level board.
+  std::string script = writeScript("play.txt", "wait 3.2\ntap @MS_play.png\nwait 2.5\n");
+  fs::path trace = dir_ / "play.jsonl";
+  ASSERT_EQ(run("--mute --fast --size 300x400 --script '" + script + "' --trace '" +
+                trace.string() + "' --quit-after-script"),
+            0)
+      << stderrText();
+  std::ifstream in(trace);
+  std::vector<std::string> scenes;
+  std::string last;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j.value("ev", "") == "scene") scenes.push_back(j.value("layer", ""));
+    last = j.value("ev", "");
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"SplashScreen", "MainScreen", "LevelScreen"}));
+  EXPECT_EQ(last, "end");
+}
+
+TEST_F(ProgramTest, ScriptFaultsEndTheRunWithTheirLine) {
+  struct Case {
+    std::string name, text, extra;
+    std::string mentions;
+  };
+  const std::vector<Case> cases = {
+      {"bad.txt", "wait 1\njump 3\n", "", "bad.txt:2: unknown command \"jump\""},
+      {"missing.txt", "wait 0.2\ntap @nope.png\ntap 1 1\n", "",
+       "missing.txt:2: no visible node shows \"nope.png\""},
+      {"unwritable.txt", "wait 0.2\nscreenshot /nonexistent-dir/x.png\n", "",
+       "unwritable.txt:2: cannot write the screenshot /nonexistent-dir/x.png"},
+      {"short.txt", "wait 0.2\n",
+       "--screenshot '" + (dir_ / "never.png").string() + "' --screenshot-at 5 ",
+       "ended before the screenshot time"},
+  };
+  for (const Case& c : cases) {
+    std::string script = writeScript(c.name, c.text);
+    EXPECT_EQ(run("--mute --fast --size 300x400 " + c.extra + "--script '" + script +
+                  "' --quit-after-script"),
+              1)
+        << c.name;
+    EXPECT_NE(stderrText().find(c.mentions), std::string::npos) << stderrText();
+  }
+  // A script that does not parse stops the program before it needs a window.
+  EXPECT_EQ(
+      run("--script '" + (dir_ / "bad.txt").string() + "'", "env -u DISPLAY -u WAYLAND_DISPLAY "),
+      1);
+  EXPECT_EQ(run("--script '" + (dir_ / "absent.txt").string() + "'"), 1);
 }

@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Plays demo/arm.txt with `merrymend --headless` and checks that the run goes
 from launch through the whole arm level: the trace runs from start to end and
-the last sound it plays is the patient's thank-you at the end of the level."""
+the last sound it plays is the patient's thank-you at the end of the level.
+
+With --window as a third argument the window host plays it instead (under a
+display, such as xvfb-run's): the script's touches then go through the
+window's event queue and the host's own input code."""
 import json
 import os
 import subprocess
@@ -18,10 +22,18 @@ def fail(message):
 
 def main():
     exe, script = sys.argv[1], sys.argv[2]
+    window = "--window" in sys.argv[3:]
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "t.jsonl")
-        r = subprocess.run([exe, "--headless", "--script", script, "--trace", trace,
-                            "--language", "en"], capture_output=True, text=True, timeout=600)
+        if window:
+            # A fresh writable directory: the player's saved settings must not
+            # change the run.
+            cmd = [exe, "--script", script, "--trace", trace, "--language", "en",
+                   "--quit-after-script", "--fast", "--size", "384x512",
+                   "--data", os.path.join(tmp, "data")]
+        else:
+            cmd = [exe, "--headless", "--script", script, "--trace", trace, "--language", "en"]
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
         if r.returncode != 0:
             fail("the run exited with %d: %s" % (r.returncode, r.stderr[-2000:]))
         with open(trace, encoding="utf-8") as f:
