@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/runner/option_values.h"
+
 namespace mm {
 
 const char kDesktopUsage[] =
@@ -43,30 +45,6 @@ const char kDesktopUsage[] =
     "  F2 / F3                view scale down / up by 10 (starts at 99)\n"
     "  F12                    screenshot into the writable directory\n"
     "  Minimising the window sends the game to the background.\n";
-
-namespace {
-
-bool parseUnsigned(const std::string& s, uint64_t& out) {
-  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-  if (end != s.c_str() + s.size()) return false;
-  out = v;
-  return true;
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  size_t x = s.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  uint64_t a = 0, b = 0;
-  if (!parseUnsigned(s.substr(0, x), a) || !parseUnsigned(s.substr(x + 1), b)) return false;
-  if (a == 0 || b == 0 || a > 16384 || b > 16384) return false;
-  w = static_cast<int>(a);
-  h = static_cast<int>(b);
-  return true;
-}
-
-}  // namespace
 
 bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string& error) {
   std::vector<double> times;  // --screenshot-at values, in order
@@ -119,7 +97,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       value = argv[++i];
     }
     if (arg == "--size") {
-      if (!parseSize(value, out.width, out.height)) {
+      if (!parsePixelSize(value, out.width, out.height)) {
         error = "--size needs WIDTHxHEIGHT in pixels such as 600x800, not \"" + value + "\"";
         return false;
       }
@@ -140,7 +118,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       }
       times.push_back(s);
     } else if (arg == "--seed") {
-      if (!parseUnsigned(value, out.harness.seed)) {
+      if (!parseWholeNumber(value, out.harness.seed)) {
         error = "--seed needs a whole number, not \"" + value + "\"";
         return false;
       }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/runner/harness.h"
+#include "host/runner/option_values.h"
 #include "host/runner/script.h"
 
 namespace mm {
@@ -63,26 +64,6 @@ int fail(const std::string& message) {
   return 2;
 }
 
-bool parseUnsigned(const std::string& s, uint64_t& out) {
-  if (s.empty() || s[0] == '-') return false;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-  if (end != s.c_str() + s.size()) return false;
-  out = v;
-  return true;
-}
-
-bool parseSurface(const std::string& s, int& w, int& h) {
-  size_t x = s.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  uint64_t a = 0, b = 0;
-  if (!parseUnsigned(s.substr(0, x), a) || !parseUnsigned(s.substr(x + 1), b)) return false;
-  if (a == 0 || b == 0 || a > 16384 || b > 16384) return false;
-  w = static_cast<int>(a);
-  h = static_cast<int>(b);
-  return true;
-}
-
 }  // namespace
 
 int runHeadless(int argc, char** argv) {
@@ -127,7 +108,7 @@ int runHeadless(int argc, char** argv) {
           seconds < 0)
         return fail("--seconds needs a number of seconds, not \"" + value + "\"");
     } else if (arg == "--seed") {
-      if (!parseUnsigned(value, opt.seed))
+      if (!parseWholeNumber(value, opt.seed))
         return fail("--seed needs a whole number, not \"" + value + "\"");
     } else if (arg == "--assets") {
       opt.assetDir = value;
@@ -141,7 +122,7 @@ int runHeadless(int argc, char** argv) {
       value[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(value[1])));
       opt.language = value;
     } else if (arg == "--surface") {
-      if (!parseSurface(value, opt.surfaceW, opt.surfaceH))
+      if (!parsePixelSize(value, opt.surfaceW, opt.surfaceH))
         return fail("--surface needs WIDTHxHEIGHT in pixels such as 768x1024, not \"" + value +
                     "\"");
     } else if (arg == "--analytics-url") {
