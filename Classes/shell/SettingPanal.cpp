@@ -230,15 +230,21 @@ void SettingPanal::Setting(eng::MenuItem* item) {
   }
 }
 
+namespace {
+// A switch button shows the same image pressed and released.
+void ShowSwitchImage(eng::MenuItemImage* item, const char* image) {
+  if (!item) return;
+  item->setNormalImage(image);
+  item->setSelectedImage(image);
+}
+}  // namespace
+
 void SettingPanal::Sound(eng::MenuItem* item) {
   if (IsBouncing(item)) return;
   Bounce(item);
   isPlayBackground = !isPlayBackground;
   const char* image = isPlayBackground ? "Setting_Soundon.png" : "Setting_Soundof.png";
-  if (soundItem) {
-    soundItem->setNormalImage(image);
-    soundItem->setSelectedImage(image);
-  }
+  ShowSwitchImage(soundItem, image);
   eng::audio().setMusicVolume(isPlayBackground ? 1.0f : 0.0f);
   if (isPlayBackground) eng::audio().playEffect("Other button.mp3");
 }
@@ -248,10 +254,7 @@ void SettingPanal::Sound_effect(eng::MenuItem* item) {
   Bounce(item);
   isPlaySFX = !isPlaySFX;
   const char* image = isPlaySFX ? "Setting_Micon.png" : "Setting_Micof.png";
-  if (effectItem) {
-    effectItem->setNormalImage(image);
-    effectItem->setSelectedImage(image);
-  }
+  ShowSwitchImage(effectItem, image);
   eng::audio().setEffectsVolume(isPlaySFX ? 1.0f : 0.0f);
   if (isPlaySFX) eng::audio().playEffect("Other button.mp3");
 }

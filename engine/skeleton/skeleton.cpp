@@ -110,22 +110,27 @@ void SkeletonAnimation::buildPose() {
 
 // ---- set-up pose -------------------------------------------------------------
 
+namespace {
+// A bone's local values as the skeleton's set-up pose gives them.
+void resetBoneToSetupPose(Bone& b) {
+  const BoneData& d = *b.data;
+  b.x = d.x;
+  b.y = d.y;
+  b.rotation = d.rotation;
+  b.scaleX = d.scaleX;
+  b.scaleY = d.scaleY;
+  b.shearX = d.shearX;
+  b.shearY = d.shearY;
+}
+}  // namespace
+
 void SkeletonAnimation::setToSetupPose() {
   setBonesToSetupPose();
   setSlotsToSetupPose();
 }
 
 void SkeletonAnimation::setBonesToSetupPose() {
-  for (Bone& b : bones_) {
-    const BoneData& d = *b.data;
-    b.x = d.x;
-    b.y = d.y;
-    b.rotation = d.rotation;
-    b.scaleX = d.scaleX;
-    b.scaleY = d.scaleY;
-    b.shearX = d.shearX;
-    b.shearY = d.shearY;
-  }
+  for (Bone& b : bones_) resetBoneToSetupPose(b);
   updateWorldTransforms();
 }
 
@@ -343,16 +348,7 @@ void SkeletonAnimation::applyAnimations() {
     if (!t.queue.empty() && t.queue.front().delay <= 0) playing = true;
   if (!playing) return;
 
-  for (Bone& b : bones_) {
-    const BoneData& d = *b.data;
-    b.x = d.x;
-    b.y = d.y;
-    b.rotation = d.rotation;
-    b.scaleX = d.scaleX;
-    b.scaleY = d.scaleY;
-    b.shearX = d.shearX;
-    b.shearY = d.shearY;
-  }
+  for (Bone& b : bones_) resetBoneToSetupPose(b);
 
   for (const Track& t : tracks_) {
     if (t.queue.empty()) continue;
