@@ -47,34 +47,34 @@ void FillStoryText() {
 bool AppDelegate::applicationDidFinishLaunching() {
   eng::Director& director = eng::Director::instance();
 
-  // 1.-3. The surface and the design canvas (exact fit).
+  // The surface and the design canvas (exact fit).
   eng::Size frame = director.getFrameSize();
   I5_Width = HorizontalInsetFor(frame.width, frame.height);
   My_ScreenSize = eng::Size(768, 1024);
   director.setDesignResolutionSize(My_ScreenSize);
 
-  // 4. Only this run's table decides what the skeleton cache holds.
+  // Only this run's table decides what the skeleton cache holds.
   ResetSkeletonCacheBookkeeping();
 
-  // 5. Music.
+  // Music starts at full volume.
   eng::audio().playMusic("LEVEL SCREEN MUSIC.mp3", true);
   eng::audio().setMusicVolume(1.0f);
 
-  // 6. Language: the player's choice, else the device's.
+  // Language: the player's choice, else the device's.
   if (eng::store().getBool("IsLocalAppLanguage"))
     LanguageID = eng::store().getInt("MyMultiLanguageID");
   else
     LanguageID = LanguageIndexForCode(eng::host::deviceLanguage());
   demoClass::My_LanguageCodeIs(13);
 
-  // 7.-9.
+  // Story sentences, 60 frames a second without stats, and the tall-screen layout.
   FillStoryText();
   director.setDisplayStats(false);
   director.setAnimationInterval(1.0 / 60.0);
   isIphone5 = true;
   I5_Height = 44;
 
-  // 10.
+  // The game opens on the splash screen.
   director.runWithScene(SplashScreen::scene());
   return true;
 }

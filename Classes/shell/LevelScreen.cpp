@@ -46,26 +46,26 @@ std::shared_ptr<eng::Scene> LevelScreen::scene() { return MakeSceneWith<LevelScr
 std::shared_ptr<LevelScreen> LevelScreen::create() { return MakeLayer<LevelScreen>(); }
 
 bool LevelScreen::init() {
-  // 1. Shared screen pieces.
+  // Shared screen pieces: view scaling, screen report, startKeyBack after 1.5 s.
   StartViewScaling(ViewScaleFamily::Board);
   ReportScreen("MM_LevelScreen");
   ScheduleKeyBack(1.5f);
   isMainScreen = false;
 
-  // 2. Textures of the screens left behind are rebuilt on demand.
+  // Textures of the screens left behind are rebuilt on demand.
   eng::TextureCache::instance().removeUnusedTextures();
 
-  // 3. Music.
+  // The board's music, silent while music is switched off.
   eng::audio().playMusic("LEVEL SCREEN.mp3", true);
   eng::audio().setMusicVolume(isPlayBackground ? 1.0f : 0.0f);
 
-  // 4. A new patient on every visit.
+  // A new patient on every visit.
   Which_Character = 1 + eng::random().nextInt(0, 3);
   isMultiLanguagePopupOpen = false;
   demoClass::VESKPromotion_ShowHomeScreenPopup(false);
   setTouchEnabled(true);
 
-  // 5.-11.
+  // Reward bursts, background, level pictures, trees with their touch burst, and the buttons.
   if (auto layer = ParticleSetup::create()) {
     particles = layer.get();
     addChild(layer, 1000);
@@ -77,12 +77,12 @@ bool LevelScreen::init() {
   if (treeParticle) treeParticle->setScale(1.0f);
   BuildButtons();
 
-  // 12. Nothing is pressed before startKeyBack.
+  // Nothing can be pressed until startKeyBack turns touches and menus back on.
   setTouchEnabled(false);
   if (languageMenu) languageMenu->setEnabled(false);
   if (backMenu) backMenu->setEnabled(false);
 
-  // 13. Tall layout.
+  // Tall screens: the layer moves down and stretches to fill the height.
   if (isIphone5) {
     setPositionY(getPositionY() - 40);
     setScaleY(ViewScaleValue(ViewScaleFamily::Board));

@@ -50,20 +50,20 @@ std::shared_ptr<eng::Scene> MainScreen::scene() { return MakeSceneWith<MainScree
 std::shared_ptr<MainScreen> MainScreen::create() { return MakeLayer<MainScreen>(); }
 
 bool MainScreen::init() {
-  // 1. Shared screen pieces.
+  // Shared screen pieces: view scaling, screen report, startKeyBack after 1.5 s.
   StartViewScaling(ViewScaleFamily::Board);
   ReportScreen("MM_MainScreen");
   ScheduleKeyBack(1.5f);
   isMainScreen = true;
   setTouchEnabled(true);
 
-  // 2. Reward bursts.
+  // Reward bursts.
   if (auto layer = ParticleSetup::create()) {
     particles = layer.get();
     addChild(layer, 10000000);
   }
 
-  // 3.-6. Sky, clouds and the characters' busy timers.
+  // Sky, clouds and the characters' busy timers.
   background = createSprite(this, "MS_bg.png", 384, 512, 0);
   skyParticle = AddParticle(this, "SkyParticle.plist", eng::Vec2(384, 700), false, false, 0);
   if (skyParticle) skyParticle->setScale(1.0f);
@@ -72,12 +72,12 @@ bool MainScreen::init() {
   scheduleUpdate([this](float) { move_Cloud(); }, "move_Cloud");
   for (auto*& timer : busyTimer) timer = createSprite(this, "MS_cloud.png", 10000, 10000, 0);
 
-  // 7.-8. Characters and their idle looks.
+  // Characters and their idle looks.
   BuildCharacters();
   schedule([this](float) { char_Random_Anim(); }, "char_Random_Anim", 3.0f,
            eng::Node::kRepeatForever, 2.0f);
 
-  // 9.-11. Title, trees and buttons.
+  // Title, trees and buttons.
   BuildTitle();
   tree1 = createSprite(this, "MS_tree.png", 131, 164 - I5_Height, 0);
   tree2 = createSprite(this, "MS_tree1.png", 747, 204 - I5_Height, 0);
@@ -90,19 +90,19 @@ bool MainScreen::init() {
   if (treeParticle) treeParticle->setScale(1.0f);
   BuildButtons();
 
-  // 12. Nothing is pressed before startKeyBack.
+  // Nothing can be pressed until startKeyBack turns touches back on.
   setTouchOff();
 
-  // 13. Music fades in after 0.8 s when it is switched on.
+  // Music fades in after 0.8 s when it is switched on.
   eng::audio().playMusic("MAIN SCREEN.mp3", true);
   eng::audio().setMusicVolume(0.0f);
   if (isPlayBackground) scheduleOnce([this](float) { start_BG_Sound(); }, 0.8f, "start_BG_Sound");
 
-  // 14. The title is spoken after 0.8 s.
+  // The title is spoken after 0.8 s.
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.8f), SoundAction::create("MERRY MEND.mp3", 1.65f)}));
 
-  // 15. Tall layout.
+  // Tall screens: the layer moves down and stretches to fill the height.
   if (isIphone5) {
     setPositionY(getPositionY() - 40);
     setScaleY(ViewScaleValue(ViewScaleFamily::Board));

@@ -59,11 +59,11 @@ std::shared_ptr<eng::Scene> Story::scene() { return MakeSceneWith<Story>(); }
 std::shared_ptr<Story> Story::create() { return MakeLayer<Story>(); }
 
 bool Story::init() {
-  // 1.
+  // startKeyBack after 0.2 s; report the screen.
   ScheduleKeyBack(0.2f);
   ReportScreen("ArtRoomScene");
 
-  // 2.-5. Card, picture, close button and the sentence.
+  // Card, picture, close button and the sentence.
   auto onButton = [this](eng::MenuItem* item) { bg(item); };
   cardButton =
       createButton(this, "Complete_PopupBg.png", "Complete_PopupBg.png", onButton, 384, 512);
@@ -79,13 +79,14 @@ bool Story::init() {
     text->setDimensions(eng::Size(470, 240));
   }
 
-  // 6.-7. The voice, then the later steps.
+  // The story is read out; after 1.5 s touches come on and the opening vocal plays,
+  // and after 5 s the card closes by itself.
   soundId = eng::audio().playEffect(VoiceFile(Which_Level, Which_Character));
   scheduleOnce([this](float) { setTouchOn(); }, 1.5f, "setTouchOn");
   scheduleOnce([this](float) { playStartingVocal(); }, 1.5f, "playStartingVocal");
   scheduleOnce([this](float) { CloseStory(); }, 5.0f, "CloseStory");
 
-  // 8. The card unfolds downward from the top edge.
+  // The card unfolds downward from the top edge.
   setScale(0.8f);
   setAnchorPoint({0.5f, 1.0f});
   setScaleY(0.0f);

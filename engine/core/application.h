@@ -30,12 +30,12 @@ namespace host {
 // Which application launch completion creates. Hosts pass the game's
 // createApplication; the runtime itself never names the game.
 void setApplicationFactory(ApplicationFactory factory);
-// 1. library loaded: reports the native-interface version (0x00010004 = 1.4).
+// Library loaded: reports the native-interface version (0x00010004 = 1.4).
 int libraryLoaded();
-// 2. rendering surface created (first time: sets the frame size, creates
-//    the application and runs launch completion) or re-created.
+// Rendering surface created (first time: sets the frame size, creates the
+// application and runs launch completion) or re-created.
 void surfaceCreated(int widthPx, int heightPx);
-// 4. / 5.
+// The app goes to the background / comes back to the foreground.
 void enterBackground();
 void enterForeground();
 // The device language as a two-letter code ("en", "fr", ...), set by the
