@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "arm_knee/TrayMachinery.h"
-#include "shell/LevelLayer.h"
 
 namespace eng {
 class ProgressTimer;
@@ -15,7 +14,7 @@ class SkeletonAnimation;
 class HintAnimation;
 class ParticleSetup;
 
-class ArmView : public LevelLayer {
+class ArmView : public TrayLevel {
  public:
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<ArmView> create();
@@ -38,19 +37,16 @@ class ArmView : public LevelLayer {
   void PlayToolPickAnimation(eng::Vec2 point);
   void playStartingVocal();
   void playEndingVocal();
-  bool PlaySfxContinous(const std::string& file, float seconds);
   // Tool burst of the particle layer.
-  void ToolBurst(eng::Vec2 at, float delay);
+  void ToolBurst(eng::Vec2 at, float delay) override;
 
   // ---- tray and main-view steps (ArmView_Tray.cpp, ArmView_MainSteps.cpp)
-  void ToolEntry(int first, int last, float delay);
-  void EnableTool(int tool, float delay);
-  void ShowToolPickHint(int tool);
-  void HideAllHint();
-  void ShowToolHint(int tool);
-  void PlayToolVocal();
+  // The arm's tools, one record each.
+  static const std::vector<ToolRecord<ArmView>>& ToolTable();
+  void EnableTool(int tool, float delay) override;
+  void ShowToolPickHint(int tool) override;
+  void OnToolPicked(int tool, eng::Vec2 touch) override;
   void CheckToolComplete();
-  void ReturnTool(int tool, float delay);
 
   // ---- zoom-view steps and plaster (ArmView_Zoom.cpp) ---------------------
   void EnableGear();
@@ -58,11 +54,6 @@ class ArmView : public LevelLayer {
   // ---- level state -----------------------------------------------------------
   static constexpr int kTools = 18;
   static constexpr int kClosingTool = 18;  // the skin-closing swipe
-  ToolTray tray;  // trayImage, inUseImage, toolSlot, toolTarget, toolDone, vocalPlayed
-  int currentTool = -1;
-  bool isDragging = false;
-  bool inSecondPhase = false;
-  bool isZoomOpen = false;
   bool isHappyMode = false;
   bool isMagnifierEntered = false;
   bool isPlasterStage = false;
@@ -72,7 +63,6 @@ class ArmView : public LevelLayer {
   int stitchCount = 0;
   bool boltPlaced[4] = {};
   eng::Vec2 touchStart;
-  eng::Vec2 touchPoint;
 
   std::vector<eng::Vec2> markPoints, cutPath, boltPoints, drillPoints, keptPoints;
   std::vector<std::string> happyMoods, sadMoods;
@@ -142,17 +132,46 @@ class ArmView : public LevelLayer {
   void BuildHintLayers();
   void FillPointLists();
 
-  // Touch handling, split by view.
+  // Touch handling.
   void TouchBegan(eng::Vec2 p);
   void TouchMoved(eng::Vec2 p, eng::Vec2 previous);
   void TouchEnded(eng::Vec2 p);
-  void PickMainViewTool(eng::Vec2 p);
-  void PickZoomViewTool(eng::Vec2 p);
-  void PickTool(int tool, eng::Vec2 p);
-  void Release();
+
+ public:
+  // The tools' own rules, named in ToolTable (public so the table can name
+  // them).
+  void PickBud(eng::Vec2 p);
+  void PickIce(eng::Vec2 p);
+  void PickSecondInjection(eng::Vec2 p);
+  void PickMarker(eng::Vec2 p);
+  void PickCutter(eng::Vec2 p);
+  void ReleaseBud();
+  void ReleaseTweezers();
+  void ReleaseMarker();
+  void ReleaseKnife();
+  void ReleaseCutter();
+  void ReleasePlucker();
   void ThrowBudAway();
   void DropHeldThorn();
   void FinishTweezers();
+
+  // Each tool's hint arrows.
+  void HintBuds();
+  void HintThorns();
+  void HintInjection();
+  void HintIce();
+  void HintSpray();
+  void HintGel();
+  void HintMagnifier();
+  void HintSecondInjection();
+  void HintDisinfectant();
+  void HintRoller();
+  void HintMarker();
+  void HintKnife();
+  void HintInfectedBone();
+  void HintCutter();
+  void HintDrill();
+  void HintStitch();
 
   // Main-view steps, run on every move.
   void StepBuds();
@@ -178,15 +197,16 @@ class ArmView : public LevelLayer {
   void RepickPlucker(eng::Vec2 p);
   void StepSteelPlate();
   void TakeBolt(eng::Vec2 p);
-  void CarryBolt(eng::Vec2 p);
+  void CarryBolt(eng::Vec2 p, eng::Vec2 previous);
   void DropBolt();
   void StepDrill();
   void SwipeClose(eng::Vec2 p, eng::Vec2 previous);
   void TakeNeedle(eng::Vec2 p);
-  void Stitch(eng::Vec2 p);
+  void Stitch(eng::Vec2 p, eng::Vec2 previous);
   void LetGoNeedle();
   void FinishSurgery();
+  void PickPlaster(eng::Vec2 p);
   void MovePlaster(eng::Vec2 p);
+  void ReleasePlaster();
   void ChoosePlaster(eng::Vec2 p);
-  void ZoomRelease();
 };

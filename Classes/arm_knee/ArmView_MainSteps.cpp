@@ -19,8 +19,6 @@ namespace {
 // One of two mood names, even chance.
 const char* EitherOf(const char* a, const char* b) { return eng::random().next() % 2 == 0 ? a : b; }
 
-float UniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
 }  // namespace
 
 // Step 0: the two tip squares of the bud rub the dirt off; the middle of
@@ -65,13 +63,9 @@ void ArmView::StepBuds() {
   }
   if (!tray.toolDone[0] && budInjury[0] && budInjury[1] && budInjury[0]->getOpacity() <= 4 &&
       budInjury[1]->getOpacity() <= 4) {
-    isDragging = false;
-    tray.ShowPanel();
-    tray.toolDone[0] = true;
-    EnableTool(1, 0);
     if (budCap) budCap->setVisible(true);
     ThrowBudAway();
-    ReturnTool(0, 0.5f);
+    FinishStep(0, {.next = 1, .returnDelay = 0.5f});
   }
 }
 
@@ -200,13 +194,8 @@ void ArmView::StepIce() {
   }
   if (!tray.toolDone[3] && iceBruise->getOpacity() < 11) {
     PlayAnimationContinous(EitherOf("Wonder", "Wonder_Down"));
-    tray.ShowPanel();
-    isDragging = false;
     iceBruise->setOpacity(0);
-    tray.toolDone[3] = true;
-    EnableTool(4, 0);
-    ToolBackToPositionEffect(ice, iceCube, tray.toolSlot[3] + eng::Vec2(0, 100), 0);
-    ToolBurst(at, 1);
+    FinishStep(3, {.next = 4, .burst = true, .burstAt = at, .burstDelay = 1});
   }
 }
 
@@ -235,11 +224,7 @@ void ArmView::StepSpray() {
   }
   if (!tray.toolDone[4] && sprayInjury[0] && sprayInjury[1] && sprayInjury[0]->getOpacity() == 0 &&
       sprayInjury[1]->getOpacity() == 0) {
-    isDragging = false;
-    tray.toolDone[4] = true;
-    EnableTool(5, 0);
-    tray.ShowPanel();
-    ReturnTool(4, 0);
+    FinishStep(4, {.next = 5});
   }
 }
 
@@ -273,11 +258,7 @@ void ArmView::StepGel() {
   }
   if (!tray.toolDone[5] && gelInjury[0] && gelInjury[1] && gelInjury[0]->getTag() == 1 &&
       gelInjury[1]->getTag() == 1) {
-    isDragging = false;
-    tray.toolDone[5] = true;
-    EnableTool(6, 0);
-    ReturnTool(5, 0);
-    tray.ShowPanel();
+    FinishStep(5, {.next = 6});
   }
 }
 

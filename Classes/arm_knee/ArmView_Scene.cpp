@@ -20,47 +20,6 @@
 
 namespace {
 
-const eng::Vec2 kParked{10000, 10000};
-
-// Tray slots as written; the tall layout lowers every one by 70.
-const eng::Vec2 kSlots[ArmView::kTools] = {{120, 0},  {390, 20}, {730, -20}, {169, 15}, {400, 20},
-                                           {625, 0},  {397, 12}, {265, -30}, {399, 2},  {650, 2},
-                                           {150, 2},  {405, 10}, {650, 0},   {130, 0},  {384, 0},
-                                           {613, 36}, {613, 0},  {130, 0}};
-
-const eng::Vec2 kTargets[17] = {{439.92f, 228.44f}, {353.15f, 277.50f}, {398.97f, 274.48f},
-                                {593.70f, 271.45f}, {491.79f, 224.55f}, {321.16f, 260.43f},
-                                {564.73f, 241.41f}, {474.93f, 688.79f}, {421.01f, 590.89f},
-                                {421.01f, 590.89f}, {267.24f, 760.54f}, {267.24f, 760.54f},
-                                {377.03f, 628.71f}, {417.01f, 633.89f}, {429.01f, 617.90f},
-                                {429.01f, 617.90f}, {558.79f, 540.96f}};
-
-struct ToolImages {
-  const char* tray;
-  const char* inUse;
-  const char* prompt;
-};
-
-const ToolImages kToolImages[ArmView::kTools] = {
-    {"Armview_Shadow.png", "Armview_Bud_Use.png", ""},
-    {"ArmView_TwizPanel.png", "Armview_Open_Twiz.png", "REMOVE THE THORNS .mp3"},
-    {"Kneeview_Injection_1.png", "Kneeview_Injection_1.png", "USE THE INJECTION .mp3"},
-    {"Armview_Plate_ICE.png", "ArmView_Ice_Use.png", "PUT SOME ICE .mp3"},
-    {"Armview_Kept_spray.png", "ArmView_Cream_Use.png", "CLEAN IT WITH THE SPRAY .mp3"},
-    {"Armview_KeptPaste.png", "ArmView_Tube_Use.png", "USE SOME GEL .mp3"},
-    {"Armview_Kept_zoom.png", "ArmView_Magnifire_Use.png", ""},
-    {"Kneeview_Injection_1.png", "Kneeview_Injection_1.png", "USE THE INJECTION .mp3"},
-    {"Armview_Bottle_Panel.png", "ArmView_Liquid_Use.png", "USE SOME OINTMENT .mp3"},
-    {"Armview_Cleaner.png", "ArmView_Roller_Use.png", "SPREAD THE GEL .mp3"},
-    {"Armview_Marker_Panel.png", "ArmView_Marker_Use.png", "MARK THE AREA .mp3"},
-    {"Armview_Knife_panel.png", "ArmView_Knife_Use.png", "USE THE KNIFE TO MAKE A CUT .mp3"},
-    {"Armview_big_Pluck1.png", "ArmView_BigPluckerUseDouble.png", "WIDEN THE SCAR .mp3"},
-    {"Armview_Cutter_Panel.png", "ArmView_Cutter_Use.png", "USE THE CUTTER .mp3"},
-    {"Armview_Plucker.png", "Kneeview_Plucker-use_Arm.png", "REMOVE THE INFECTED BONE .mp3"},
-    {"Armview_Clamp.png", "ArmView_Clamp_Use.png", "PLACE THE STEEL PLATE.mp3"},
-    {"Armview_Drill_panel.png", "ArmView_Drill_Use.png", ""},
-    {"ArmView_Niddle_Use.png", "ArmView_Niddle_Use.png", ""}};
-
 // The cut the knife follows: 65 points along these corners, 3 to 8 units
 // apart (26, 17, 11 and 10 steps on the four stretches).
 const eng::Vec2 kCutCorners[5] = {{255.352f, 773.511f},
@@ -92,7 +51,6 @@ void ArmView::BuildLevelContent() {
   knifeIndex = 0;
   currentTool = -1;
   keptPoints = {{355, 490}, {600, 530}, {400, 330}, {405, 260}, {345, 500}};
-  tray.Init(kTools);
   tray.settingPanel = settingPanel;
   tray.hintCardPattern = "Armview_Hint_%d.png";
 
@@ -135,7 +93,6 @@ void ArmView::BuildLevelContent() {
               "Sad_Right_Cross_Down",
               "Sad_Right_Cross_Up",
               "Sad_Up"};
-  for (int i = 0; i < 17; ++i) tray.toolTarget[i] = kTargets[i];
   scheduleUpdate([this](float) { PlayAnimations(); }, "PlayAnimations");
   ShowToolPickHint(0);
 
@@ -208,8 +165,6 @@ void ArmView::BuildMainView() {
 }
 
 void ArmView::BuildTray() {
-  for (int i = 0; i < kTools; ++i) tray.toolSlot[i] = kSlots[i] + eng::Vec2(0, -70);
-
   plate = createSprite(this, "Kneeview_Plate.png", -300, 475, 22);
   if (plate) {
     plate->setAnchorPoint({0, 0.5f});
@@ -221,20 +176,12 @@ void ArmView::BuildTray() {
     if (plateThorn[k]) plateThorn[k]->setRotation(70);
   }
 
-  for (int i = 0; i < kTools; ++i) {
-    eng::Vec2 at = i >= 13 ? tray.toolSlot[13] : tray.toolSlot[i];
-    eng::Sprite* t = createSprite(this, kToolImages[i].tray, at, 21);
-    if (t) {
-      t->setAnchorPoint(i == 17 ? eng::Vec2(0.5f, 0.5f) : eng::Vec2(0.5f, 0));
-      t->setPositionX(1000);
-      if (i != 0) t->setOpacity(kToolWaiting);
-    }
-    tray.trayImage[i] = t;
-    eng::Sprite* u = createSprite(this, kToolImages[i].inUse, kParked, 22);
-    if (u) u->setAnchorPoint({0.5f, 0});
-    tray.inUseImage[i] = u;
-    tray.prompt[i] = kToolImages[i].prompt;
-  }
+  LoadTools(ToolTable(), 21, 22);
+  // The last tools wait off the tray at the cutter's height; the needle
+  // hangs from its middle.
+  for (int i = 13; i < kTools; ++i)
+    if (eng::Sprite* t = tray.trayImage[i]) t->setPositionY(tray.toolSlot[13].y);
+  if (eng::Sprite* needle = tray.trayImage[17]) needle->setAnchorPoint({0.5f, 0.5f});
   for (int i : {2, 7}) {
     if (tray.trayImage[i]) tray.trayImage[i]->setRotation(-40);
     if (tray.inUseImage[i]) tray.inUseImage[i]->setRotation(-40);
@@ -247,11 +194,15 @@ void ArmView::BuildTray() {
                             "Armview_Cap.png"};
     for (int k = 0; k < 4; ++k) budBoxParts[k] = createSprite(shadow, parts[k], mid, 6);
     budCap = budBoxParts[3];
+    tray.trayParts[0].assign(budBoxParts, budBoxParts + 4);
   }
   // The ice cube on its plate.
   if (eng::Sprite* icePlate = tray.trayImage[3])
     iceCube = createSprite(icePlate, "Kneeview_Ice_1.png",
                            eng::Vec2(icePlate->getContentSize().width / 2, 135), 6);
+  // The ice goes home to its cube, which dims once the spray comes.
+  tray.home[3] = iceCube;
+  tray.trayParts[3] = {iceCube};
   // The cutter's blade turns behind its handle.
   if (eng::Sprite* cutter = tray.inUseImage[13])
     cutterBlade = createSprite(cutter, "Armview_Cutter.png", eng::Vec2(87, 107), -1);
@@ -435,10 +386,6 @@ void ArmView::PlayToolPickAnimation(eng::Vec2 point) {
                      : point.x <= 512 ? "Sad_Down"
                                       : "Sad_Right_Cross_Down";
   patient->setAnimation(0, name, false);
-}
-
-bool ArmView::PlaySfxContinous(const std::string& file, float seconds) {
-  return tray.PlaySfxContinous(file, seconds);
 }
 
 void ArmView::ToolBurst(eng::Vec2 at, float delay) {

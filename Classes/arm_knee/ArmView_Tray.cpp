@@ -1,7 +1,7 @@
-// The arm level's tool machinery: which tools are on the tray, which one may
-// be picked, the hints that lead the player, the spoken prompts, and the
-// touch handlers that pick, drag and release the tools and hand every move
-// to the step of the tool in use.
+// The arm level's tool table and tray rules: which tools are on the tray and
+// where, what each one is called and says, how it sits in the hand, the hint
+// arrows that lead the player, and the touch handlers that hand every touch
+// to the shared tray machinery or to the step in progress.
 #include "arm_knee/ArmView.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
@@ -14,131 +14,206 @@
 
 namespace {
 
-const eng::Vec2 kParked{10000, 10000};
-
-// Where the in-use image sits against the finger while a tool is dragged.
-const eng::Vec2 kDragOffset[ArmView::kTools] = {
-    {0, -70}, {-50, 0}, {50, -50}, {0, 0}, {-50, 0}, {-50, -50}, {0, 0}, {0, -70}, {0, 0},
-    {0, 0},   {0, 0},   {0, 0},    {0, 0}, {0, 0},   {50, 0},    {0, 0}, {0, 0},   {0, 0}};
-
 bool IsShown(const eng::Node* n) { return n && n->isVisible() && n->getOpacity() != 0; }
+
+// Tray slots as written; the tall layout lowers every one by 70.
+eng::Vec2 Slot(float x, float y) { return {x, y - 70}; }
+
+constexpr eng::Vec2 kSyringeHintFrom{-100, 100};
 
 }  // namespace
 
-// ---- the tray -----------------------------------------------------------------------
+const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
+  using A = ArmView;
+  using R = ToolRecord<ArmView>;
+  static const std::vector<R> table = {
+      {.trayImage = "Armview_Shadow.png",
+       .inUseImage = "Armview_Bud_Use.png",
+       .slot = Slot(120, 0),
+       .target = {439.92f, 228.44f},
+       .dragOffset = {0, -70},
+       .keepTrayImage = true,
+       .onPick = &A::PickBud,
+       .onMove = &A::StepBuds,
+       .onRelease = &A::ReleaseBud,
+       .onHint = &A::HintBuds},
+      {.trayImage = "ArmView_TwizPanel.png",
+       .inUseImage = "Armview_Open_Twiz.png",
+       .prompt = "REMOVE THE THORNS .mp3",
+       .slot = Slot(390, 20),
+       .target = {353.15f, 277.50f},
+       .dragOffset = {-50, 0},
+       .onMove = &A::StepTweezers,
+       .onRelease = &A::ReleaseTweezers,
+       .onHint = &A::HintThorns},
+      {.trayImage = "Kneeview_Injection_1.png",
+       .inUseImage = "Kneeview_Injection_1.png",
+       .prompt = "USE THE INJECTION .mp3",
+       .slot = Slot(730, -20),
+       .target = {398.97f, 274.48f},
+       .dragOffset = {50, -50},
+       .hintFrom = kSyringeHintFrom,
+       .onMove = &A::StepInjection,
+       .onTap = &A::TapInjection,
+       .onHint = &A::HintInjection},
+      {.trayImage = "Armview_Plate_ICE.png",
+       .inUseImage = "ArmView_Ice_Use.png",
+       .prompt = "PUT SOME ICE .mp3",
+       .slot = Slot(169, 15),
+       .target = {593.70f, 271.45f},
+       .keepTrayImage = true,
+       .homeOffset = {0, 100},
+       .onPick = &A::PickIce,
+       .onMove = &A::StepIce,
+       .onHint = &A::HintIce},
+      {.trayImage = "Armview_Kept_spray.png",
+       .inUseImage = "ArmView_Cream_Use.png",
+       .prompt = "CLEAN IT WITH THE SPRAY .mp3",
+       .slot = Slot(400, 20),
+       .target = {491.79f, 224.55f},
+       .dragOffset = {-50, 0},
+       .onMove = &A::StepSpray,
+       .onHint = &A::HintSpray},
+      {.trayImage = "Armview_KeptPaste.png",
+       .inUseImage = "ArmView_Tube_Use.png",
+       .prompt = "USE SOME GEL .mp3",
+       .slot = Slot(625, 0),
+       .target = {321.16f, 260.43f},
+       .dragOffset = {-50, -50},
+       .onMove = &A::StepGel,
+       .onHint = &A::HintGel},
+      {.trayImage = "Armview_Kept_zoom.png",
+       .inUseImage = "ArmView_Magnifire_Use.png",
+       .slot = Slot(397, 12),
+       .target = {564.73f, 241.41f},
+       .onMove = &A::StepMagnifier,
+       .onHint = &A::HintMagnifier},
+      {.trayImage = "Kneeview_Injection_1.png",
+       .inUseImage = "Kneeview_Injection_1.png",
+       .prompt = "USE THE INJECTION .mp3",
+       .slot = Slot(265, -30),
+       .target = {474.93f, 688.79f},
+       .dragOffset = {0, -70},
+       .pick = PickRule::ZoomView,
+       .hintFrom = kSyringeHintFrom,
+       .onPick = &A::PickSecondInjection,
+       .onMove = &A::StepSecondInjection,
+       .onTap = &A::TapSecondInjection,
+       .onHint = &A::HintSecondInjection},
+      {.trayImage = "Armview_Bottle_Panel.png",
+       .inUseImage = "ArmView_Liquid_Use.png",
+       .prompt = "USE SOME OINTMENT .mp3",
+       .slot = Slot(399, 2),
+       .target = {421.01f, 590.89f},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepDisinfectant,
+       .onHint = &A::HintDisinfectant},
+      {.trayImage = "Armview_Cleaner.png",
+       .inUseImage = "ArmView_Roller_Use.png",
+       .prompt = "SPREAD THE GEL .mp3",
+       .slot = Slot(650, 2),
+       .target = {421.01f, 590.89f},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepRoller,
+       .onHint = &A::HintRoller},
+      {.trayImage = "Armview_Marker_Panel.png",
+       .inUseImage = "ArmView_Marker_Use.png",
+       .prompt = "MARK THE AREA .mp3",
+       .slot = Slot(150, 2),
+       .target = {267.24f, 760.54f},
+       .pick = PickRule::ZoomView,
+       .onPick = &A::PickMarker,
+       .onMove = &A::StepMarker,
+       .onRelease = &A::ReleaseMarker,
+       .onHint = &A::HintMarker},
+      {.trayImage = "Armview_Knife_panel.png",
+       .inUseImage = "ArmView_Knife_Use.png",
+       .prompt = "USE THE KNIFE TO MAKE A CUT .mp3",
+       .slot = Slot(405, 10),
+       .target = {267.24f, 760.54f},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepKnife,
+       .onRelease = &A::ReleaseKnife,
+       .onHint = &A::HintKnife},
+      {.trayImage = "Armview_big_Pluck1.png",
+       .inUseImage = "ArmView_BigPluckerUseDouble.png",
+       .prompt = "WIDEN THE SCAR .mp3",
+       .slot = Slot(650, 0),
+       .target = {377.03f, 628.71f},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepSpreader,
+       .onPhaseMove = &A::SwipeOpen,
+       .onHint = &A::HintInfectedBone},
+      {.trayImage = "Armview_Cutter_Panel.png",
+       .inUseImage = "ArmView_Cutter_Use.png",
+       .prompt = "USE THE CUTTER .mp3",
+       .slot = Slot(130, 0),
+       .target = {417.01f, 633.89f},
+       .pick = PickRule::ZoomView,
+       .onPick = &A::PickCutter,
+       .onMove = &A::StepCutter,
+       .onRelease = &A::ReleaseCutter,
+       .onHint = &A::HintCutter},
+      {.trayImage = "Armview_Plucker.png",
+       .inUseImage = "Kneeview_Plucker-use_Arm.png",
+       .prompt = "REMOVE THE INFECTED BONE .mp3",
+       .slot = Slot(384, 0),
+       .target = {429.01f, 617.90f},
+       .dragOffset = {50, 0},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepPlucker,
+       .onRetake = &A::RepickPlucker,
+       .onRelease = &A::ReleasePlucker,
+       .onHint = &A::HintInfectedBone},
+      {.trayImage = "Armview_Clamp.png",
+       .inUseImage = "ArmView_Clamp_Use.png",
+       .prompt = "PLACE THE STEEL PLATE.mp3",
+       .slot = Slot(613, 36),
+       .target = {429.01f, 617.90f},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepSteelPlate,
+       .onPhaseMove = &A::CarryBolt,
+       .onTap = &A::TakeBolt,
+       .onPhaseRelease = &A::DropBolt,
+       .onHint = &A::HintInfectedBone},
+      {.trayImage = "Armview_Drill_panel.png",
+       .inUseImage = "ArmView_Drill_Use.png",
+       .slot = Slot(613, 0),
+       .target = {558.79f, 540.96f},
+       .pick = PickRule::ZoomView,
+       .onMove = &A::StepDrill,
+       .onHint = &A::HintDrill},
+      // The needle comes from the plate, not from the tray.
+      {.trayImage = "ArmView_Niddle_Use.png",
+       .inUseImage = "ArmView_Niddle_Use.png",
+       .slot = Slot(130, 0),
+       .pick = PickRule::ZoomView,
+       .pickHint = false,
+       .onPhaseMove = &A::Stitch,
+       .onTap = &A::TakeNeedle,
+       .onPhaseRelease = &A::LetGoNeedle,
+       .onHint = &A::HintStitch},
+      // The skin is closed with a swipe, no tool in the hand.
+      {.pick = PickRule::Never, .pickHint = false, .onPhaseMove = &A::SwipeClose},
+  };
+  return table;
+}
 
-void ArmView::ToolEntry(int first, int last, float delay) { tray.ToolEntry(first, last, delay); }
+// ---- the tray's rules --------------------------------------------------------------
 
 void ArmView::EnableTool(int tool, float delay) {
   if (isPlasterStage) return;
-  if (tool == 1)
-    for (auto* part : budBoxParts)
-      if (part) part->setOpacity(kToolWaiting);
-  if (tool == 4 && iceCube) iceCube->setOpacity(kToolWaiting);
-  tray.ShowPanel();
-  ShowToolPickHint(tool);
-  tray.FadeInTool(tool, delay, kToolWaiting);
+  TrayLevel::EnableTool(tool, delay);
 }
 
 void ArmView::ShowToolPickHint(int tool) {
   if (isPlasterStage) return;
-  if (tool < 0 || tool > 16) {
-    HideAllHint();
-    return;
-  }
-  eng::Vec2 from = (tool == 2 || tool == 7) ? eng::Vec2(-100, 100) : eng::Vec2(0, 60);
-  tray.ShowToolPickHint(tool, from);
+  TrayLevel::ShowToolPickHint(tool);
 }
 
-void ArmView::HideAllHint() { tray.HideAllHint(); }
-
-void ArmView::ShowToolHint(int tool) {
-  if (!tray.valid(tool) || tray.toolDone[tool]) return;
-  tray.SwingHintCardDown(tool);
-  auto inLevel = [this](eng::Node* n) {
-    return ConvertBetween(n->getParent(), this, n->getPosition());
-  };
-  auto tapArrow = [](HintAnimation* h, eng::Vec2 at, float rotation) {
-    if (h) h->ShowTapHintArrow(at, rotation, 0);
-  };
-  switch (tool) {
-    case 0:
-      for (int k = 0; k < 2; ++k)
-        if (budInjury[k] && budInjury[k]->getOpacity() != 0 && mainHint[1 + k])
-          mainHint[1 + k]->ShowArrowHint(budInjury[k]->getPosition() + eng::Vec2(0, 50), -180, 0,
-                                         0);
-      break;
-    case 1:
-      for (int k = 0; k < 4; ++k)
-        if (thorn[k] && thorn[k]->isVisible())
-          tapArrow(spotHint[k], thorn[k]->getBoundingBox().center(),
-                   30 + eng::random().next01() * 30);
-      break;
-    case 2:
-      for (int k = 0; k < 2; ++k)
-        if (injectionSpot[k] && injectionSpot[k]->getScaleX() > 0)
-          tapArrow(mainHint[1 + k], injectionSpot[k]->getPosition(), -180);
-      break;
-    case 3:
-      if (mainHint[0])
-        mainHint[0]->OneWayHintAnimation(0, 543.77f, 229.52f, 606.66f, 336.29f, -2, 1);
-      break;
-    case 4:
-      for (int k = 0; k < 2; ++k)
-        if (IsShown(sprayInjury[k])) tapArrow(mainHint[1 + k], sprayInjury[k]->getPosition(), -180);
-      break;
-    case 5:
-      for (int k = 0; k < 2; ++k)
-        if (IsShown(gelInjury[k])) tapArrow(mainHint[1 + k], gelInjury[k]->getPosition(), -180);
-      break;
-    case 6:
-      if (zoomSpot) tapArrow(mainHint[0], zoomSpot->getPosition(), -180);
-      break;
-    case 7:
-      tapArrow(mainHint[0], {476, 673}, -180);
-      break;
-    case 8:
-      if (pool) tapArrow(mainHint[0], inLevel(pool), -180);
-      break;
-    case 9:
-      if (mainHint[0]) mainHint[0]->TwoWayHintAnimation(0, 342, 476, 537, 654, -2, 2);
-      break;
-    case 10:
-      for (int k = markerCount; k < 6; ++k)
-        tapArrow(markHint[k], ConvertBetween(zoomLayer, this, markPoints[k]), 0);
-      break;
-    case 11:
-      if (knifeIndex >= 0 && knifeIndex < static_cast<int>(cutPath.size()))
-        tapArrow(mainHint[0], ConvertBetween(zoomLayer, this, cutPath[knifeIndex]), 0);
-      break;
-    case 12:
-    case 14:
-    case 15:
-      if (infectedBone) tapArrow(mainHint[0], inLevel(infectedBone), 0);
-      break;
-    case 13:
-      if (!boneToCut) break;
-      if (boneToCut->getOpacity() == 255 && infectedBone)
-        tapArrow(mainHint[0], inLevel(infectedBone), 0);
-      else if (boneToCut->getOpacity() == 254 && smallCut[0])
-        tapArrow(mainHint[0], inLevel(smallCut[0]), 180);
-      else if (boneToCut->getOpacity() == 253 && smallCut[1])
-        tapArrow(mainHint[0], inLevel(smallCut[1]), 0);
-      break;
-    case 16:
-      for (int k = 0; k < 4; ++k)
-        if (bolt[k] && bolt[k]->getOpacity() == 255) tapArrow(spotHint[k], inLevel(bolt[k]), 270);
-      break;
-    case 17:
-      if (stitchCount < 10 && stitch[stitchCount])
-        tapArrow(mainHint[0], inLevel(stitch[stitchCount]), 90);
-      break;
-    default:
-      break;
-  }
+void ArmView::OnToolPicked(int, eng::Vec2 touch) {
+  if (!isZoomOpen) PlayToolPickAnimation(touch);
 }
-
-void ArmView::PlayToolVocal() { tray.PlayToolVocal(currentTool); }
 
 void ArmView::CheckToolComplete() {
   if (isZoomOpen || isMagnifierEntered) return;
@@ -148,8 +223,6 @@ void ArmView::CheckToolComplete() {
   ToolEntry(6, 6, 1.5f);
 }
 
-void ArmView::ReturnTool(int tool, float delay) { tray.ReturnTool(tool, delay); }
-
 // ---- touches ---------------------------------------------------------------------------
 
 void ArmView::TouchBegan(eng::Vec2 p) {
@@ -157,53 +230,23 @@ void ArmView::TouchBegan(eng::Vec2 p) {
   touchStart = p;
   budTipState = 0;
   if (!inSecondPhase) {
-    if (!isZoomOpen)
-      PickMainViewTool(p);
+    if (isPlasterStage)
+      PickPlaster(p);
     else
-      PickZoomViewTool(p);
+      PickFromTray(p);
     return;
   }
   if (isPlasterStage) {
     ChoosePlaster(p);
     return;
   }
-  switch (currentTool) {
-    case 2:
-      TapInjection(p);
-      break;
-    case 7:
-      TapSecondInjection(p);
-      break;
-    case 15:
-      TakeBolt(p);
-      break;
-    case 17:
-      TakeNeedle(p);
-      break;
-    default:
-      break;
-  }
+  TapTool(p);
 }
 
 void ArmView::TouchMoved(eng::Vec2 p, eng::Vec2 previous) {
   touchPoint = p;
   if (inSecondPhase) {
-    switch (currentTool) {
-      case 12:
-        SwipeOpen(p, previous);
-        break;
-      case kClosingTool:
-        SwipeClose(p, previous);
-        break;
-      case 15:
-        if (isDragging) CarryBolt(p);
-        break;
-      case 17:
-        if (isDragging) Stitch(p);
-        break;
-      default:
-        break;
-    }
+    PhaseMove(p, previous);
     return;
   }
   if (!isDragging) return;
@@ -211,137 +254,45 @@ void ArmView::TouchMoved(eng::Vec2 p, eng::Vec2 previous) {
     MovePlaster(p);
     return;
   }
-  if (!tray.valid(currentTool)) return;
-  if (eng::Sprite* tool = tray.inUseImage[currentTool])
-    tool->setPosition(p + kDragOffset[currentTool]);
-  switch (currentTool) {
-    case 0:
-      StepBuds();
-      break;
-    case 1:
-      StepTweezers();
-      break;
-    case 2:
-      StepInjection();
-      break;
-    case 3:
-      StepIce();
-      break;
-    case 4:
-      StepSpray();
-      break;
-    case 5:
-      StepGel();
-      break;
-    case 6:
-      StepMagnifier();
-      break;
-    case 7:
-      StepSecondInjection();
-      break;
-    case 8:
-      StepDisinfectant();
-      break;
-    case 9:
-      StepRoller();
-      break;
-    case 10:
-      StepMarker();
-      break;
-    case 11:
-      StepKnife();
-      break;
-    case 12:
-      StepSpreader();
-      break;
-    case 13:
-      StepCutter();
-      break;
-    case 14:
-      StepPlucker();
-      break;
-    case 15:
-      StepSteelPlate();
-      break;
-    case 16:
-      StepDrill();
-      break;
-    default:
-      break;
-  }
+  DragTool(p);
 }
 
 void ArmView::TouchEnded(eng::Vec2 p) {
   touchPoint = p;
   if (inSecondPhase) {
-    if (!isDragging) return;
-    if (currentTool == 15) DropBolt();
-    if (currentTool == 17) LetGoNeedle();
+    if (isDragging) PhaseRelease();
     return;
   }
-  if (isDragging) Release();
+  if (!isDragging) return;
+  if (isPlasterStage)
+    ReleasePlaster();
+  else
+    ReleaseTool();
 }
 
-void ArmView::PickMainViewTool(eng::Vec2 p) {
-  for (int i = 0; i <= 6; ++i) {
-    eng::Sprite* t = tray.trayImage[i];
-    eng::Sprite* u = tray.inUseImage[i];
-    if (!t || !u || t->getOpacity() != kToolReady) continue;
-    if (!t->getBoundingBox().containsPoint(p) || u->getPositionX() != kParked.x) continue;
-    PickTool(i, p);
-    PlayToolPickAnimation(p);
-    if (i == 3) {
-      if (iceCube) iceCube->setVisible(false);
-    } else if (i == 0) {
-      if (budCap) budCap->setVisible(false);
-      u->setTexture("Armview_Bud_Use.png");
-    } else {
-      t->setVisible(false);
-    }
-    return;
-  }
+// ---- picks and releases of single tools -------------------------------------------
+
+void ArmView::PickBud(eng::Vec2) {
+  if (budCap) budCap->setVisible(false);
+  if (eng::Sprite* bud = tray.inUseImage[0]) bud->setTexture("Armview_Bud_Use.png");
 }
 
-void ArmView::PickTool(int tool, eng::Vec2 p) {
-  TapButtonSound();
-  HideAllHint();
-  ShowToolHint(tool);
-  currentTool = tool;
-  PlayToolVocal();
-  isDragging = true;
-  if (eng::Sprite* u = tray.inUseImage[tool]) u->setPosition(p);
-  tray.HidePanel();
+void ArmView::PickIce(eng::Vec2) {
+  if (iceCube) iceCube->setVisible(false);
 }
 
-void ArmView::Release() {
-  isDragging = false;
-  tray.ShowPanel();
-  HideAllHint();
-  ShowToolPickHint(currentTool);
-  if (isPlasterStage) {
-    if (plasterTool) MoveToPositionEffect(plasterTool, {My_ScreenSize.width / 2, 80}, 0);
-    return;
-  }
-  if (!tray.valid(currentTool)) return;
-  eng::Sprite* tool = tray.inUseImage[currentTool];
-  switch (currentTool) {
-    case 0:
-      if (budCap) budCap->setVisible(true);
-      if (tool && tool->isVisible()) ThrowBudAway();
-      ReturnTool(0, 0.5f);
-      break;
-    case 1:
-      HidePlate();
-      ReturnTool(1, 0);
-      if (tool && tool->getOpacity() == 254) DropHeldThorn();
-      break;
-    case 3:
-      ToolBackToPositionEffect(tool, iceCube, tray.toolSlot[3] + eng::Vec2(0, 100), 0);
-      break;
-    default:
-      ZoomRelease();
-      break;
-  }
+void ArmView::ReleaseBud() {
+  eng::Sprite* bud = tray.inUseImage[0];
+  if (budCap) budCap->setVisible(true);
+  if (bud && bud->isVisible()) ThrowBudAway();
+  ReturnTool(0, 0.5f);
+}
+
+void ArmView::ReleaseTweezers() {
+  eng::Sprite* tweezers = tray.inUseImage[1];
+  HidePlate();
+  ReturnTool(1, 0);
+  if (tweezers && tweezers->getOpacity() == 254) DropHeldThorn();
 }
 
 void ArmView::ThrowBudAway() {
@@ -379,4 +330,102 @@ void ArmView::FinishTweezers() {
   EnableTool(2, 0);
   for (auto* t : plateThorn)
     if (t) t->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Hide::create()}));
+}
+
+// ---- the tools' hint arrows --------------------------------------------------------
+
+namespace {
+
+void TapArrow(HintAnimation* h, eng::Vec2 at, float rotation) {
+  if (h) h->ShowTapHintArrow(at, rotation, 0);
+}
+
+}  // namespace
+
+void ArmView::HintBuds() {
+  for (int k = 0; k < 2; ++k)
+    if (budInjury[k] && budInjury[k]->getOpacity() != 0 && mainHint[1 + k])
+      mainHint[1 + k]->ShowArrowHint(budInjury[k]->getPosition() + eng::Vec2(0, 50), -180, 0, 0);
+}
+
+void ArmView::HintThorns() {
+  for (int k = 0; k < 4; ++k)
+    if (thorn[k] && thorn[k]->isVisible())
+      TapArrow(spotHint[k], thorn[k]->getBoundingBox().center(), 30 + eng::random().next01() * 30);
+}
+
+void ArmView::HintInjection() {
+  for (int k = 0; k < 2; ++k)
+    if (injectionSpot[k] && injectionSpot[k]->getScaleX() > 0)
+      TapArrow(mainHint[1 + k], injectionSpot[k]->getPosition(), -180);
+}
+
+void ArmView::HintIce() {
+  if (mainHint[0]) mainHint[0]->OneWayHintAnimation(0, 543.77f, 229.52f, 606.66f, 336.29f, -2, 1);
+}
+
+void ArmView::HintSpray() {
+  for (int k = 0; k < 2; ++k)
+    if (IsShown(sprayInjury[k])) TapArrow(mainHint[1 + k], sprayInjury[k]->getPosition(), -180);
+}
+
+void ArmView::HintGel() {
+  for (int k = 0; k < 2; ++k)
+    if (IsShown(gelInjury[k])) TapArrow(mainHint[1 + k], gelInjury[k]->getPosition(), -180);
+}
+
+void ArmView::HintMagnifier() {
+  if (zoomSpot) TapArrow(mainHint[0], zoomSpot->getPosition(), -180);
+}
+
+void ArmView::HintSecondInjection() { TapArrow(mainHint[0], {476, 673}, -180); }
+
+void ArmView::HintDisinfectant() {
+  if (pool)
+    TapArrow(mainHint[0], ConvertBetween(pool->getParent(), this, pool->getPosition()), -180);
+}
+
+void ArmView::HintRoller() {
+  if (mainHint[0]) mainHint[0]->TwoWayHintAnimation(0, 342, 476, 537, 654, -2, 2);
+}
+
+void ArmView::HintMarker() {
+  for (int k = markerCount; k < 6; ++k)
+    TapArrow(markHint[k], ConvertBetween(zoomLayer, this, markPoints[k]), 0);
+}
+
+void ArmView::HintKnife() {
+  if (knifeIndex >= 0 && knifeIndex < static_cast<int>(cutPath.size()))
+    TapArrow(mainHint[0], ConvertBetween(zoomLayer, this, cutPath[knifeIndex]), 0);
+}
+
+void ArmView::HintInfectedBone() {
+  if (infectedBone)
+    TapArrow(mainHint[0],
+             ConvertBetween(infectedBone->getParent(), this, infectedBone->getPosition()), 0);
+}
+
+void ArmView::HintCutter() {
+  if (!boneToCut) return;
+  auto inLevel = [this](eng::Node* n) {
+    return ConvertBetween(n->getParent(), this, n->getPosition());
+  };
+  if (boneToCut->getOpacity() == 255 && infectedBone)
+    TapArrow(mainHint[0], inLevel(infectedBone), 0);
+  else if (boneToCut->getOpacity() == 254 && smallCut[0])
+    TapArrow(mainHint[0], inLevel(smallCut[0]), 180);
+  else if (boneToCut->getOpacity() == 253 && smallCut[1])
+    TapArrow(mainHint[0], inLevel(smallCut[1]), 0);
+}
+
+void ArmView::HintDrill() {
+  for (int k = 0; k < 4; ++k)
+    if (bolt[k] && bolt[k]->getOpacity() == 255)
+      TapArrow(spotHint[k], ConvertBetween(bolt[k]->getParent(), this, bolt[k]->getPosition()),
+               270);
+}
+
+void ArmView::HintStitch() {
+  if (stitchCount < 10 && stitch[stitchCount])
+    TapArrow(mainHint[0], ConvertBetween(zoomLayer, this, stitch[stitchCount]->getPosition()), 90);
 }

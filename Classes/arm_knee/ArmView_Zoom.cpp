@@ -16,22 +16,11 @@
 
 namespace {
 
-const eng::Vec2 kParked{10000, 10000};
 const eng::Vec2 kInjectionPoint{464, 700};
 const eng::Vec2 kPlateHint{614.66f, 393.13f};
 const eng::Vec2 kNewBoneHint{425.01f, 614.79f};
 const eng::Vec2 kBoltHint{620.60f, 381.63f};
 const int kBladeTurnTag = 7713;
-
-float UniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
-// A node's box in the space of `level` (the zoom view's nodes live one
-// layer further down).
-eng::Rect BoxIn(const eng::Node* level, const eng::Node* n) {
-  if (!n) return {};
-  if (n->getParent() == level) return n->getBoundingBox();
-  return level->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
-}
 
 // Moves a node to another parent, keeping where it shows.
 void Reparent(eng::Node* node, eng::Node* to, int z) {
@@ -47,33 +36,29 @@ void Reparent(eng::Node* node, eng::Node* to, int z) {
 
 // ---- picking and release in the zoom view ---------------------------------------------
 
-void ArmView::PickZoomViewTool(eng::Vec2 p) {
-  if (isPlasterStage) {
-    if (plasterTool && plasterTool->getBoundingBox().containsPoint(p)) {
-      isDragging = true;
-      TapButtonSound();
-      plasterTool->setTexture("Armview_KeptPlasterUse.png");
-      tray.HidePanel();
-    }
-    return;
+void ArmView::PickPlaster(eng::Vec2 p) {
+  if (plasterTool && plasterTool->getBoundingBox().containsPoint(p)) {
+    isDragging = true;
+    TapButtonSound();
+    plasterTool->setTexture("Armview_KeptPlasterUse.png");
+    tray.HidePanel();
   }
-  for (int i = 6; i < kTools; ++i) {
-    eng::Sprite* t = tray.trayImage[i];
-    if (!t || !t->isVisible() || t->getOpacity() != kToolReady) continue;
-    if (!t->getBoundingBox().containsPoint(p)) continue;
-    PickTool(i, p);
-    t->setVisible(false);
-    if (i == 10 && guideLine) guideLine->setVisible(true);
-    if (i == 13 && cutterBlade) {
-      cutterBlade->stopActionByTag(kBladeTurnTag);
-      auto turn = eng::RepeatForever::create(eng::RotateBy::create(0.1f, 90));
-      turn->setTag(kBladeTurnTag);
-      cutterBlade->runAction(turn);
-    }
-    if (i == 7 && tray.inUseImage[7]) tray.inUseImage[7]->setTexture("Kneeview_Injection_5.png");
-    return;
-  }
-  if (currentTool == 14) RepickPlucker(p);
+}
+
+void ArmView::PickSecondInjection(eng::Vec2) {
+  if (tray.inUseImage[7]) tray.inUseImage[7]->setTexture("Kneeview_Injection_5.png");
+}
+
+void ArmView::PickMarker(eng::Vec2) {
+  if (guideLine) guideLine->setVisible(true);
+}
+
+void ArmView::PickCutter(eng::Vec2) {
+  if (!cutterBlade) return;
+  cutterBlade->stopActionByTag(kBladeTurnTag);
+  auto turn = eng::RepeatForever::create(eng::RotateBy::create(0.1f, 90));
+  turn->setTag(kBladeTurnTag);
+  cutterBlade->runAction(turn);
 }
 
 void ArmView::RepickPlucker(eng::Vec2 p) {
@@ -90,29 +75,29 @@ void ArmView::RepickPlucker(eng::Vec2 p) {
   tray.HidePanel();
 }
 
-void ArmView::ZoomRelease() {
-  eng::Sprite* tool = tray.inUseImage[currentTool];
-  switch (currentTool) {
-    case 10:
-      if (guideLine) guideLine->setVisible(false);
-      break;
-    case 11:
-      if (tool) tool->setOpacity(255);
-      break;
-    case 13:
-      if (cutterBlade) cutterBlade->stopActionByTag(kBladeTurnTag);
-      break;
-    case 14:
-      if (infectedBone && infectedBone->getOpacity() != 255) {
-        HideAllHint();
-        MoveToPositionEffect(tool, {280, 600}, 0);
-        return;
-      }
-      break;
-    default:
-      break;
+void ArmView::ReleaseMarker() {
+  if (guideLine) guideLine->setVisible(false);
+  ReturnTool(10, 0);
+}
+
+void ArmView::ReleaseKnife() {
+  if (eng::Sprite* knife = tray.inUseImage[11]) knife->setOpacity(255);
+  ReturnTool(11, 0);
+}
+
+void ArmView::ReleaseCutter() {
+  if (cutterBlade) cutterBlade->stopActionByTag(kBladeTurnTag);
+  ReturnTool(13, 0);
+}
+
+// The plucker holding a bone is laid down beside the wound, not sent home.
+void ArmView::ReleasePlucker() {
+  if (infectedBone && infectedBone->getOpacity() != 255) {
+    HideAllHint();
+    MoveToPositionEffect(tray.inUseImage[14], {280, 600}, 0);
+    return;
   }
-  ReturnTool(currentTool, 0);
+  ReturnTool(14, 0);
 }
 
 // ---- step 7: second injection -------------------------------------------------------
@@ -205,11 +190,11 @@ void ArmView::StepRoller() {
     pool->setScale(grown);
   }
   if (pool->getScale() >= 1) {
-    isDragging = false;
-    tray.toolDone[9] = true;
-    ToolBurst(ConvertBetween(zoomLayer, this, pool->getPosition()), 1);
-    EnableTool(10, 0);
-    ReturnTool(9, 0);
+    FinishStep(9, {.next = 10,
+                   .burst = true,
+                   .burstAt = ConvertBetween(zoomLayer, this, pool->getPosition()),
+                   .burstDelay = 1,
+                   .showPanel = false});
     pool->runAction(eng::FadeOut::create(1.0f));
     ToolEntry(10, 12, 1.5f);
   }
@@ -235,14 +220,14 @@ void ArmView::StepMarker() {
   } else {
     if (guideLine) guideLine->setVisible(false);
     HideAllHint();
-    isDragging = false;
-    tray.toolDone[10] = true;
-    EnableTool(11, 0);
-    ReturnTool(10, 0);
-    ToolBurst(ConvertBetween(zoomLayer, this, drawnLine->getPosition()), 1);
-    if (tray.trayImage[11]) tray.trayImage[11]->runAction(eng::FadeTo::create(1.0f, 255));
-    if (tray.trayImage[10]) tray.trayImage[10]->runAction(eng::FadeTo::create(0.5f, 150));
-    tray.SwingHintCardUp();
+    FinishStep(10, {.next = 11,
+                    .burst = true,
+                    .burstAt = ConvertBetween(zoomLayer, this, drawnLine->getPosition()),
+                    .burstDelay = 1,
+                    .cardUp = true,
+                    .showPanel = false});
+    tray.FadeTray(11, 255, 1.0f);
+    tray.FadeTray(10, 150, 0.5f);
   }
   if (drawnLine->getPercentage() < 84)
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
@@ -508,7 +493,8 @@ void ArmView::TakeBolt(eng::Vec2 p) {
       spotHint[k]->ShowTapHintArrow(ConvertBetween(zoomLayer, this, boltPoints[k]), 50, 0);
 }
 
-void ArmView::CarryBolt(eng::Vec2 p) {
+void ArmView::CarryBolt(eng::Vec2 p, eng::Vec2) {
+  if (!isDragging) return;
   eng::Sprite* steel = tray.inUseImage[15];
   if (!steel) return;
   int n = steel->getTag();
@@ -684,7 +670,8 @@ void ArmView::TakeNeedle(eng::Vec2 p) {
   ShowToolHint(17);
 }
 
-void ArmView::Stitch(eng::Vec2 p) {
+void ArmView::Stitch(eng::Vec2 p, eng::Vec2) {
+  if (!isDragging) return;
   eng::Sprite* needle = tray.inUseImage[17];
   if (!needle || tray.toolDone[17]) return;
   needle->setPosition(p);
@@ -755,6 +742,13 @@ void ArmView::MovePlaster(eng::Vec2 p) {
   if (plasterChooser)
     plasterChooser->runAction(eng::EaseBounceOut::create(eng::ScaleTo::create(0.5f, 1)));
   tray.ShowPanel();
+}
+
+void ArmView::ReleasePlaster() {
+  isDragging = false;
+  tray.ShowPanel();
+  HideAllHint();
+  if (plasterTool) MoveToPositionEffect(plasterTool, {My_ScreenSize.width / 2, 80}, 0);
 }
 
 void ArmView::ChoosePlaster(eng::Vec2 p) {

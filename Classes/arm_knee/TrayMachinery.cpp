@@ -5,13 +5,18 @@
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/services/services.h"
+#include "shell/Globals.h"
 #include "shell/SettingPanal.h"
 #include "toolkit/HintAnimation.h"
 #include "toolkit/SceneHelpers.h"
 
+// ---- the tray's nodes and flags --------------------------------------------------------
+
 void ToolTray::Init(int count) {
   trayImage.assign(count, nullptr);
   inUseImage.assign(count, nullptr);
+  home.assign(count, nullptr);
+  trayParts.assign(count, {});
   toolSlot.assign(count, {});
   toolTarget.assign(count, {});
   toolDone.assign(count, false);
@@ -29,6 +34,16 @@ void ToolTray::ToolEntry(int first, int last, float delay) {
   }
 }
 
+void ToolTray::MoveIn(int first, int last, float delay, float stagger) {
+  for (int i = first; i <= last; ++i, delay += stagger)
+    if (valid(i) && trayImage[i]) MoveToPositionEffect(trayImage[i], toolSlot[i], delay);
+}
+
+void ToolTray::MoveOut(int first, int last, float delay, float stagger) {
+  for (int i = first; i <= last; ++i, delay += stagger)
+    if (valid(i) && trayImage[i]) MoveToPositionEffect(trayImage[i], {1000, toolSlot[i].y}, delay);
+}
+
 void ToolTray::FadeInTool(int tool, float delay, uint8_t previousOpacity) {
   if (valid(tool) && trayImage[tool])
     trayImage[tool]->runAction(eng::Sequence::create(
@@ -38,8 +53,12 @@ void ToolTray::FadeInTool(int tool, float delay, uint8_t previousOpacity) {
         {eng::DelayTime::create(delay), eng::FadeTo::create(1.0f, previousOpacity)}));
 }
 
-void ToolTray::ShowToolPickHint(int tool, eng::Vec2 fromOffset) {
-  HideAllHint();
+void ToolTray::FadeTray(int tool, uint8_t opacity, float seconds) {
+  if (valid(tool) && trayImage[tool])
+    trayImage[tool]->runAction(eng::FadeTo::create(seconds, opacity));
+}
+
+void ToolTray::GlidePickHint(int tool, eng::Vec2 fromOffset) {
   if (!valid(tool) || !pickHint) return;
   eng::Vec2 from = toolSlot[tool] + fromOffset;
   eng::Vec2 to = toolTarget[tool];
@@ -62,8 +81,7 @@ void ToolTray::SwingHintCardDown(int tool) {
   hintCard->runAction(eng::EaseElasticOut::create(eng::RotateTo::create(0.5f, 0)));
 }
 
-void ToolTray::HideAllHint() {
-  SwingHintCardUp();
+void ToolTray::HideHintLayers() {
   for (auto* layer : hintLayers)
     if (layer) layer->HideHint();
 }
@@ -82,9 +100,10 @@ bool ToolTray::PlaySfxContinous(const std::string& file, float seconds) {
   return true;
 }
 
-void ToolTray::ReturnTool(int tool, float delay) {
+void ToolTray::ReturnTool(int tool, float delay, eng::Vec2 offset) {
   if (!valid(tool)) return;
-  ToolBackToPositionEffect(inUseImage[tool], trayImage[tool], toolSlot[tool], delay);
+  eng::Node* to = home[tool] ? home[tool] : trayImage[tool];
+  ToolBackToPositionEffect(inUseImage[tool], to, toolSlot[tool] + offset, delay);
 }
 
 void ToolTray::ShowPanel() const {
@@ -94,6 +113,159 @@ void ToolTray::ShowPanel() const {
 void ToolTray::HidePanel() const {
   if (settingPanel) settingPanel->hideSettingPanal();
 }
+
+void BuildTrayImages(ToolTray& tray, eng::Node* level, int tool, const char* trayImage,
+                     const char* inUseImage, int trayZ, int inUseZ) {
+  if (trayImage && *trayImage) {
+    eng::Sprite* t = createSprite(level, trayImage, tray.toolSlot[tool], trayZ);
+    if (t) {
+      t->setAnchorPoint({0.5f, 0});
+      t->setPositionX(1000);
+      if (tool != 0) t->setOpacity(kToolWaiting);
+    }
+    tray.trayImage[tool] = t;
+  }
+  if (inUseImage && *inUseImage) {
+    eng::Sprite* u = createSprite(level, inUseImage, kParked, inUseZ);
+    if (u) u->setAnchorPoint({0.5f, 0});
+    tray.inUseImage[tool] = u;
+  }
+}
+
+// ---- the level's default rules ---------------------------------------------------------
+
+void TrayLevel::HideAllHint() {
+  tray.SwingHintCardUp();
+  tray.HideHintLayers();
+}
+
+void TrayLevel::ShowToolPickHint(int tool) {
+  HideAllHint();
+  if (!tray.valid(tool) || !tools_[tool].pickHint) return;
+  tray.GlidePickHint(tool, tools_[tool].hintFrom);
+}
+
+void TrayLevel::EnableTool(int tool, float delay) {
+  if (tray.valid(tool - 1))
+    for (eng::Node* part : tray.trayParts[tool - 1])
+      if (part) part->setOpacity(kToolWaiting);
+  tray.ShowPanel();
+  ShowToolPickHint(tool);
+  tray.FadeInTool(tool, delay, dimmedOpacity);
+}
+
+void TrayLevel::ToolEntry(int first, int last, float delay) { tray.ToolEntry(first, last, delay); }
+
+void TrayLevel::ShowToolHint(int tool) {
+  if (!tray.valid(tool) || tray.toolDone[tool]) return;
+  tray.SwingHintCardDown(tool);
+  if (tools_[tool].onHint) tools_[tool].onHint();
+}
+
+void TrayLevel::ReturnTool(int tool, float delay) {
+  if (!tray.valid(tool)) return;
+  tray.ReturnTool(tool, delay, tools_[tool].homeOffset);
+}
+
+void TrayLevel::FinishStep(int tool, const StepEnd& end) {
+  isDragging = false;
+  if (end.showPanel) tray.ShowPanel();
+  if (tray.valid(tool)) tray.toolDone[tool] = true;
+  if (end.next >= 0) EnableTool(end.next, end.enableDelay);
+  if (end.returnTool) ReturnTool(tool, end.returnDelay);
+  if (end.burst) ToolBurst(end.burstAt, end.burstDelay);
+  if (end.cardUp) tray.SwingHintCardUp();
+}
+
+// ---- picking, dragging and letting go --------------------------------------------------
+
+bool TrayLevel::Pickable(int tool, eng::Vec2 p) const {
+  eng::Sprite* t = tray.trayImage[tool];
+  eng::Sprite* u = tray.inUseImage[tool];
+  if (!t || !u || t->getOpacity() != kToolReady) return false;
+  if (!t->getBoundingBox().containsPoint(p)) return false;
+  bool parked = u->getPositionX() == kParked.x;
+  switch (tools_[tool].pick) {
+    case PickRule::MainView:
+      return !isZoomOpen && parked;
+    case PickRule::ZoomView:
+      return isZoomOpen && t->isVisible();
+    case PickRule::ZoomViewParked:
+      return isZoomOpen && t->isVisible() && parked;
+    case PickRule::Never:
+      return false;
+  }
+  return false;
+}
+
+bool TrayLevel::PickFromTray(eng::Vec2 p) {
+  for (int i = 0; i < tray.count(); ++i) {
+    if (!Pickable(i, p)) continue;
+    PickTool(i, p);
+    return true;
+  }
+  if (tray.valid(currentTool) && tools_[currentTool].onRetake) tools_[currentTool].onRetake(p);
+  return false;
+}
+
+void TrayLevel::PickTool(int tool, eng::Vec2 p) {
+  const Hooks& h = tools_[tool];
+  TapButtonSound();
+  HideAllHint();
+  ShowToolHint(tool);
+  currentTool = tool;
+  PlayToolVocal();
+  isDragging = true;
+  if (eng::Sprite* u = tray.inUseImage[tool]) u->setPosition(p + h.pickOffset);
+  tray.HidePanel();
+  OnToolPicked(tool, p);
+  if (!h.keepTrayImage && tray.trayImage[tool]) tray.trayImage[tool]->setVisible(false);
+  if (h.onPick) h.onPick(p);
+}
+
+bool TrayLevel::TapTool(eng::Vec2 p) {
+  if (!tray.valid(currentTool) || !tools_[currentTool].onTap) return false;
+  tools_[currentTool].onTap(p);
+  return true;
+}
+
+void TrayLevel::DragTool(eng::Vec2 p) {
+  if (!tray.valid(currentTool)) return;
+  const Hooks& h = tools_[currentTool];
+  if (eng::Sprite* tool = tray.inUseImage[currentTool]) {
+    eng::Vec2 to = p + h.dragOffset, at = tool->getPosition();
+    const DragLimits& l = h.limits;
+    if (to.x > l.minX && to.x < l.maxX) at.x = to.x;
+    if (to.y > l.minY && to.y < l.maxY) at.y = to.y;
+    tool->setPosition(at);
+  }
+  if (h.onMove) h.onMove();
+}
+
+void TrayLevel::PhaseMove(eng::Vec2 p, eng::Vec2 previous) {
+  if (tray.valid(currentTool) && tools_[currentTool].onPhaseMove)
+    tools_[currentTool].onPhaseMove(p, previous);
+}
+
+void TrayLevel::ReleaseTool() {
+  isDragging = false;
+  tray.ShowPanel();
+  if (cardUpOnRelease) tray.SwingHintCardUp();
+  HideAllHint();
+  ShowToolPickHint(currentTool);
+  if (!tray.valid(currentTool)) return;
+  if (tools_[currentTool].onRelease)
+    tools_[currentTool].onRelease();
+  else
+    ReturnTool(currentTool, 0);
+}
+
+void TrayLevel::PhaseRelease() {
+  if (tray.valid(currentTool) && tools_[currentTool].onPhaseRelease)
+    tools_[currentTool].onPhaseRelease();
+}
+
+// ---- small geometry helpers ------------------------------------------------------------
 
 eng::Sprite* ThrowCopy(eng::Node* parent, const std::string& image, eng::Vec2 from, int z,
                        eng::Vec2 to, float height, float seconds, float turn) {
@@ -114,3 +286,11 @@ eng::Vec2 ConvertBetween(const eng::Node* from, const eng::Node* to, eng::Vec2 p
 eng::Rect SquareAround(eng::Vec2 centre, float side) {
   return {centre.x - side / 2, centre.y - side / 2, side, side};
 }
+
+eng::Rect BoxIn(const eng::Node* level, const eng::Node* n) {
+  if (!n) return {};
+  if (n->getParent() == level) return n->getBoundingBox();
+  return level->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
+}
+
+float UniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }

@@ -1,17 +1,27 @@
-// The tool tray that the arm and knee levels share: one tray image and one
-// in-use image per tool, the slots the tools slide into, the spots they are
-// used on, which tools are done and which prompts were heard, the hint card
-// that swings down from the top-left corner, the gliding pick hint, the
-// spoken prompts and the throttled tool sounds. Each level keeps one of
-// these and calls it from its own steps; the tray holds no node itself (the
+// The tool tray that the arm and knee levels share.
+//
+// Each level describes its tools in one table of `ToolRecord`s: the tray and
+// in-use pictures, the spoken prompt, the slot on the tray and the spot the
+// pick hint glides to, where the tool sits against the finger, how far it may
+// be dragged, when it may be picked, where it goes home, and the level's own
+// functions for what the tool does (on every move, on a tap, on release, its
+// hint). `TrayLevel` turns that table into the pick, the drag and the release
+// every tool goes through, and `FinishStep` into the ending every step
+// shares. A level adds a tool step by adding one record and one step
+// function.
+//
+// `ToolTray` holds the per-tool nodes and flags; it owns no node itself (the
 // level's node tree owns them all).
 #pragma once
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/base/math.h"
 #include "engine/nodes/sprite.h"
+#include "shell/LevelLayer.h"
 
 class HintAnimation;
 class SettingPanal;
@@ -21,6 +31,48 @@ class SettingPanal;
 constexpr uint8_t kToolReady = 255;
 constexpr uint8_t kToolWaiting = 155;
 
+// Where a tool may be picked up from.
+enum class PickRule {
+  MainView,        // before the zoom view opens, while its in-use image is parked
+  ZoomView,        // once the zoom view is open, while its tray image shows
+  ZoomViewParked,  // the same, and only while its in-use image is parked
+  Never,           // not on the tray (brought in by a step of its own)
+};
+
+// A drag coordinate follows the finger only while the tool's place stays
+// inside these bounds; outside them it keeps its last value.
+struct DragLimits {
+  static constexpr float kFar = std::numeric_limits<float>::max();
+  float minX = -kFar, maxX = kFar, minY = -kFar, maxY = kFar;
+};
+
+// One tool of a level, as the level's table gives it. The hooks are the
+// level's member functions; any may be left out.
+template <class Level>
+struct ToolRecord {
+  const char* trayImage = "";
+  const char* inUseImage = "";
+  const char* prompt = "";  // spoken when first picked ("" = none)
+  eng::Vec2 slot;           // place on the tray
+  eng::Vec2 target;         // spot the pick hint glides to
+  eng::Vec2 pickOffset;     // in-use image against the touch when picked
+  eng::Vec2 dragOffset;     // ... and from the first move on
+  DragLimits limits;
+  PickRule pick = PickRule::MainView;
+  bool keepTrayImage = false;                        // the tray image stays when the tool is picked
+  eng::Vec2 homeOffset;                              // the tool glides home to its slot plus this
+  eng::Vec2 hintFrom{0, 60};                         // the pick hint starts at the slot plus this
+  bool pickHint = true;                              // whether the pick hint leads to it at all
+  void (Level::*onPick)(eng::Vec2 touch) = nullptr;  // after the pick
+  void (Level::*onMove)() = nullptr;                 // every drag move
+  void (Level::*onPhaseMove)(eng::Vec2 p, eng::Vec2 previous) = nullptr;  // second phase
+  void (Level::*onTap)(eng::Vec2 touch) = nullptr;     // touch began, second phase
+  void (Level::*onRetake)(eng::Vec2 touch) = nullptr;  // touch began on a tool left lying
+  void (Level::*onRelease)() = nullptr;                // replaces the glide home on release
+  void (Level::*onPhaseRelease)() = nullptr;           // touch ended while dragging, second phase
+  void (Level::*onHint)() = nullptr;                   // the tool's own hint arrows
+};
+
 class ToolTray {
  public:
   // Sizes every per-tool list for `count` tools (all cleared).
@@ -29,10 +81,12 @@ class ToolTray {
   bool valid(int tool) const { return tool >= 0 && tool < count(); }
 
   // ---- per tool ------------------------------------------------------------
-  std::vector<eng::Sprite*> trayImage;   // on the tray while available
-  std::vector<eng::Sprite*> inUseImage;  // in the hand, parked while unused
-  std::vector<eng::Vec2> toolSlot;       // place on the tray
-  std::vector<eng::Vec2> toolTarget;     // spot the pick hint glides to
+  std::vector<eng::Sprite*> trayImage;             // on the tray while available
+  std::vector<eng::Sprite*> inUseImage;            // in the hand, parked while unused
+  std::vector<eng::Node*> home;                    // shows again when the tool is back
+  std::vector<std::vector<eng::Node*>> trayParts;  // dim once the next tool comes
+  std::vector<eng::Vec2> toolSlot;                 // place on the tray
+  std::vector<eng::Vec2> toolTarget;               // spot the pick hint glides to
   std::vector<bool> toolDone;
   std::vector<bool> vocalPlayed;
   std::vector<std::string> prompt;  // spoken when first picked ("" = none)
@@ -49,30 +103,174 @@ class ToolTray {
   // Tools first..last glide (after `delay`, 1 s back-out) to their slots;
   // every other tool leaves to x = 1000 at its slot's height.
   void ToolEntry(int first, int last, float delay);
+  // Tools first..last glide in to their slots, or out to x = 1000 at their
+  // slot's height, one after the other: the first after `delay`, each next
+  // one `stagger` later.
+  void MoveIn(int first, int last, float delay, float stagger);
+  void MoveOut(int first, int last, float delay, float stagger);
   // Tray image `tool` fades to kToolReady and tray image `tool` - 1 to
   // `previousOpacity`, each after `delay` over 1 s.
   void FadeInTool(int tool, float delay, uint8_t previousOpacity);
+  // Tray image `tool` fades to `opacity` over `seconds` (no delay).
+  void FadeTray(int tool, uint8_t opacity, float seconds);
   // After 2.5 s a hand glides from the slot (plus `fromOffset`) to the
-  // tool's target, 1 s per glide, until hidden. Clears the hints first.
-  void ShowToolPickHint(int tool, eng::Vec2 fromOffset);
+  // tool's target, 1 s per glide, until hidden.
+  void GlidePickHint(int tool, eng::Vec2 fromOffset);
   // The hint card swings up (0.2 s, bounce-out). `onlyWhenStill`: leave it
   // alone while it is still moving.
   void SwingHintCardUp(bool onlyWhenStill = false);
   // The card shows the tool's picture and swings down (0.5 s, elastic-out).
   void SwingHintCardDown(int tool);
-  // Card up and every hint layer cleared.
-  void HideAllHint();
+  // Clears every hint layer.
+  void HideHintLayers();
   // The tool's prompt, once per level: the previous prompt is cut off.
   void PlayToolVocal(int tool);
   // Plays the file unless the timer still runs its wait, then waits
   // `seconds` on it. True when the sound started.
   bool PlaySfxContinous(const std::string& file, float seconds);
-  // The in-use image glides back to the tool's slot and the tray image
-  // shows again (ToolBackToPositionEffect).
-  void ReturnTool(int tool, float delay);
+  // The in-use image glides back (ToolBackToPositionEffect) to the slot plus
+  // `offset` and the tool's home shows again.
+  void ReturnTool(int tool, float delay, eng::Vec2 offset = {});
   void ShowPanel() const;
   void HidePanel() const;
 };
+
+// The step ending that the tray levels share: which parts of it a step uses.
+struct StepEnd {
+  int next = -1;  // EnableTool(next, enableDelay) unless -1
+  float enableDelay = 0;
+  bool returnTool = true;  // the tool glides home after `returnDelay`
+  float returnDelay = 0;
+  bool burst = false;  // a tool burst at `burstAt` after `burstDelay`
+  eng::Vec2 burstAt;
+  float burstDelay = 0;
+  bool cardUp = false;    // the hint card swings up
+  bool showPanel = true;  // the settings panel shows again
+};
+
+// A level built around the tool tray: the arm and the knee.
+class TrayLevel : public LevelLayer {
+ public:
+  std::string typeName() const override { return "TrayLevel"; }
+
+  ToolTray tray;  // trayImage, inUseImage, toolSlot, toolTarget, toolDone, vocalPlayed
+  int currentTool = -1;
+  bool isDragging = false;
+  bool inSecondPhase = false;
+  bool isZoomOpen = false;
+  eng::Vec2 touchPoint;  // latest touch, level space
+
+  // ---- level hooks (each level's own rules, the arm's as the defaults) -----
+  // The card swings up and every hint layer is cleared.
+  virtual void HideAllHint();
+  // Clears the hints, then a hand glides from the tool's slot to its target.
+  virtual void ShowToolPickHint(int tool);
+  // The settings panel shows, the pick hint leads to the tool, its tray
+  // image fades in and the previous one dims.
+  virtual void EnableTool(int tool, float delay);
+  // Tools first..last come onto the tray.
+  virtual void ToolEntry(int first, int last, float delay);
+  // Called on every pick, after the in-use image is in the hand.
+  virtual void OnToolPicked(int tool, eng::Vec2 touch) {}
+  // The small reward burst where a tool has finished its job.
+  virtual void ToolBurst(eng::Vec2 at, float delay) = 0;
+
+  // The card shows the tool's picture and the tool's own hint arrows show.
+  void ShowToolHint(int tool);
+  void PlayToolVocal() { tray.PlayToolVocal(currentTool); }
+  void ReturnTool(int tool, float delay);
+  bool PlaySfxContinous(const std::string& file, float seconds) {
+    return tray.PlaySfxContinous(file, seconds);
+  }
+  // Ends the step of `tool`: dragging stops, the tool is done, and the parts
+  // of `end` follow.
+  void FinishStep(int tool, const StepEnd& end);
+
+ protected:
+  // Builds the tray's nodes from the table: tray images at their slots but
+  // x = 1000 (z `trayZ`, opacity kToolWaiting except tool 0), in-use images
+  // parked (z `inUseZ`), both anchored at the middle of their bottom edge.
+  template <class Level>
+  void LoadTools(const std::vector<ToolRecord<Level>>& table, int trayZ, int inUseZ);
+
+  // The shared touch handling. `PickFromTray` picks the first tool of the
+  // tray under the touch that its rule allows (or takes up the current tool
+  // where it lies); `TapTool` hands a second-phase touch to the current
+  // tool; `DragTool` moves the tool with the finger and runs its step;
+  // `PhaseMove` hands a second-phase move on; `ReleaseTool` lets it go.
+  bool PickFromTray(eng::Vec2 p);
+  void PickTool(int tool, eng::Vec2 p);
+  bool TapTool(eng::Vec2 p);
+  void DragTool(eng::Vec2 p);
+  void PhaseMove(eng::Vec2 p, eng::Vec2 previous);
+  void ReleaseTool();
+  void PhaseRelease();
+
+  // Dimmed opacity of the previous tool when the next one is enabled.
+  uint8_t dimmedOpacity = kToolWaiting;
+  // The hint card swings up on every release, before the hints are cleared.
+  bool cardUpOnRelease = false;
+
+ private:
+  struct Hooks {
+    eng::Vec2 pickOffset, dragOffset, homeOffset, hintFrom;
+    DragLimits limits;
+    PickRule pick = PickRule::Never;
+    bool keepTrayImage = false;
+    bool pickHint = true;
+    std::function<void(eng::Vec2)> onPick, onTap, onRetake;
+    std::function<void()> onMove, onRelease, onPhaseRelease, onHint;
+    std::function<void(eng::Vec2, eng::Vec2)> onPhaseMove;
+  };
+  std::vector<Hooks> tools_;
+  bool Pickable(int tool, eng::Vec2 p) const;
+};
+
+// ---- template part -------------------------------------------------------------
+
+void BuildTrayImages(ToolTray& tray, eng::Node* level, int tool, const char* trayImage,
+                     const char* inUseImage, int trayZ, int inUseZ);
+
+template <class Level>
+void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table, int trayZ, int inUseZ) {
+  Level* level = static_cast<Level*>(this);
+  const int n = static_cast<int>(table.size());
+  tray.Init(n);
+  tools_.assign(n, {});
+  auto bind0 = [level](void (Level::*f)()) -> std::function<void()> {
+    if (!f) return {};
+    return [level, f] { (level->*f)(); };
+  };
+  auto bind1 = [level](void (Level::*f)(eng::Vec2)) -> std::function<void(eng::Vec2)> {
+    if (!f) return {};
+    return [level, f](eng::Vec2 p) { (level->*f)(p); };
+  };
+  for (int i = 0; i < n; ++i) {
+    const ToolRecord<Level>& r = table[i];
+    tray.toolSlot[i] = r.slot;
+    tray.toolTarget[i] = r.target;
+    tray.prompt[i] = r.prompt;
+    BuildTrayImages(tray, this, i, r.trayImage, r.inUseImage, trayZ, inUseZ);
+    Hooks& h = tools_[i];
+    h.pickOffset = r.pickOffset;
+    h.dragOffset = r.dragOffset;
+    h.homeOffset = r.homeOffset;
+    h.hintFrom = r.hintFrom;
+    h.limits = r.limits;
+    h.pick = r.pick;
+    h.keepTrayImage = r.keepTrayImage;
+    h.pickHint = r.pickHint;
+    h.onPick = bind1(r.onPick);
+    h.onTap = bind1(r.onTap);
+    h.onRetake = bind1(r.onRetake);
+    h.onMove = bind0(r.onMove);
+    h.onRelease = bind0(r.onRelease);
+    h.onPhaseRelease = bind0(r.onPhaseRelease);
+    h.onHint = bind0(r.onHint);
+    if (auto f = r.onPhaseMove)
+      h.onPhaseMove = [level, f](eng::Vec2 p, eng::Vec2 q) { (level->*f)(p, q); };
+  }
+}
 
 // A copy of `image` made at `from` (parent's space, z) that jumps to `to`
 // (height, one jump, `seconds`), turning `turn` degrees meanwhile, and is
@@ -83,3 +281,10 @@ eng::Sprite* ThrowCopy(eng::Node* parent, const std::string& image, eng::Vec2 fr
 eng::Vec2 ConvertBetween(const eng::Node* from, const eng::Node* to, eng::Vec2 p);
 // A square of side `side` centred on `centre`.
 eng::Rect SquareAround(eng::Vec2 centre, float side);
+// A node's box in the space of `level` (the zoom views' nodes live one layer
+// further down).
+eng::Rect BoxIn(const eng::Node* level, const eng::Node* n);
+// The canvas's uniform scale, the mean of the two design factors.
+float UniformScale();
+// The parked place of nodes that are out of play.
+inline const eng::Vec2 kParked{10000, 10000};
