@@ -3,6 +3,7 @@
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/services/services.h"
@@ -151,12 +152,19 @@ void SettingPanal::FlipOut(eng::Node* button, float delay, float endScale) {
        eng::CallFuncN::create([](eng::Node* n) { n->setRotation(0); })}));
 }
 
+void SettingPanal::MarkOpen() {
+  state = kOpen;
+  // Nothing else of the opening reaches the trace (the level's finish opens
+  // it without a sound), so a run's trace says so itself.
+  eng::trace::emit("panel_open", {{"layer", typeName()}});
+}
+
 void SettingPanal::OpenSettingPanl() {
   if (state == kOpen) {
     StartMenuPulse();
     return;
   }
-  state = kOpen;
+  MarkOpen();
   if (menuItem) {
     menuItem->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.1f),
@@ -211,7 +219,7 @@ void SettingPanal::Setting(eng::MenuItem* item) {
   Bounce(item);
   if (menuItem) menuItem->setScale(0);
   if (state == kClosed) {
-    state = kOpen;
+    MarkOpen();
     eng::audio().playEffect("Other button.mp3");
     FlipIn(gearItem, 0, 1);
     FlipIn(menuItem, 0.1f, 1);

@@ -57,6 +57,8 @@ class SettingPanal : public ScreenLayer {
   void FlipIn(eng::Node* button, float delay, float endScale);
   void FlipOut(eng::Node* button, float delay, float endScale);
   void GoToLevel(int level);
+  // Sets the open state and puts a "panel_open" line in the trace.
+  void MarkOpen();
   eng::Node* Level() const { return getParent(); }
 
   eng::MenuItemImage* gearItem = nullptr;

@@ -231,13 +231,38 @@ TEST_F(LevelTest, PanelHidesAndShowsItsControlsAndFlipsOnce) {
   panel->showSettingPanal();
   EXPECT_NE(h->findByImage("Setting_Menu.png"), nullptr);
 
+  double t0 = h->time();
+  EXPECT_TRUE(Events("panel_open", t0).empty());
   panel->OpenSettingPanl();
   EXPECT_EQ(panel->panelState(), SettingPanal::kOpen);
+  auto opened = Events("panel_open", t0);
+  ASSERT_EQ(opened.size(), 1u) << "the opening is in the trace";
+  EXPECT_EQ(opened[0].value("layer", ""), "SettingPanal");
   size_t running = panel->menuButton()->getNumberOfRunningActions();
   panel->OpenSettingPanl();
   EXPECT_EQ(panel->menuButton()->getNumberOfRunningActions(), running) << "no second flip";
+  EXPECT_EQ(Events("panel_open", t0).size(), 1u) << "an open panel does not open again";
   h->wait(0.7);
   EXPECT_FLOAT_EQ(panel->menuButton()->getRotation(), 0.0f);
+}
+
+TEST_F(LevelTest, HiddenGearTogglesThePanelAndOnlyTheOpeningIsTraced) {
+  OpenLevel(2);
+  h->wait(0.3);
+  h->back();
+  h->wait(0.3);
+  SettingPanal* panel = Level()->settingPanel;
+  ASSERT_NE(panel, nullptr);
+  double t0 = h->time();
+  panel->Setting(nullptr);
+  EXPECT_EQ(panel->panelState(), SettingPanal::kOpen);
+  EXPECT_EQ(Events("panel_open", t0).size(), 1u);
+  EXPECT_EQ(Played("Other button.mp3", t0).size(), 1u);
+  h->wait(1.0);
+  double t1 = h->time();
+  panel->Setting(nullptr);
+  EXPECT_EQ(panel->panelState(), SettingPanal::kClosed);
+  EXPECT_TRUE(Events("panel_open", t1).empty()) << "closing is not an opening";
 }
 
 TEST_F(LevelTest, HiddenShareControlSavesTheLevelPicture) {
