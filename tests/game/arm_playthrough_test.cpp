@@ -73,14 +73,26 @@ TEST_F(ArmTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
   ASSERT_NE(Screen<LevelScreen>(), nullptr);
   ASSERT_NO_FATAL_FAILURE(TapArmPicture());
   ASSERT_NO_FATAL_FAILURE(PlayWholeLevel(1));
+  // On to the level's last event: the fanfare, then the menu button flips.
+  WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 2,
+            "the settings panel to open");
+  Wait(0.25);
   FlushWait();
+  auto vocal = Played(kEndingVocal);
+  ASSERT_EQ(vocal.size(), 1u);
+  double saidAt = vocal[0].value("t", 0.0);
   auto sounds = Events("sfx");
   ASSERT_FALSE(sounds.empty());
-  EXPECT_EQ(sounds.back().value("file", ""), kEndingVocal) << "the run ends on the ending vocal";
+  EXPECT_EQ(sounds.back().value("file", ""), "particle.mp3") << "the run ends on the fanfare";
+  auto fanfare = Played("particle.mp3", saidAt);
+  ASSERT_EQ(fanfare.size(), 1u);
+  auto opened = Events("panel_open", saidAt);
+  ASSERT_EQ(opened.size(), 1u) << "the settings panel opens once";
+  EXPECT_GE(opened[0].value("t", 0.0), fanfare[0].value("t", 0.0));
 
   std::ofstream out(std::string(MM_BINARY_DIR) + "/arm_demo.txt");
-  out << "# The arm level from launch to its end (default seed), written by the test\n"
-         "# ArmTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n";
+  out << "# The arm level from launch to its end, where the settings panel opens (default\n"
+         "# seed), written by the test ArmTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n";
   for (auto& line : script) out << line << "\n";
   EXPECT_TRUE(out.good());
 }

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Plays a level's demo script (such as demo/arm.txt) with `merrymend --headless`
+and checks that the run goes from launch through the whole level to its last
+event: the level's prompts are heard, then the patient's thank-you, then the
+treatment-complete fanfare with every effect cut just before it, and finally
+the settings panel opens (its "panel_open" trace line). No sound, screen or
+other event of the game may come in a later frame.
+
+    check_level_demo.py EXE SCRIPT --level arm|knee [--window]
+
+With --window the window host plays it instead (under a display, such as
+xvfb-run's): the script's touches then go through the window's event queue
+and the host's own input code."""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+FANFARE = "particle.mp3"
+PANEL = "SettingPanal"
+# Lines that may follow the level's last event: the run's own closing line,
+# a scene-tree dump asked for by the script and the patient's idle
+# animations, which go on for as long as the screen is shown.
+AFTER_THE_LEVEL = {"end", "tree", "anim"}
+SLACK = 0.05  # seconds: a frame and the trace's rounding
+
+# What each level's run must show. "fanfare_after" is the time from the
+# ending vocal to the fanfare (None: not checked).
+LEVELS = {
+    "arm": {
+        "layer": "ArmView",
+        "prompts": ["REMOVE THE THORNS .mp3", "PLACE THE STEEL PLATE.mp3",
+                    "NOW CLOSE THE SCAR .mp3"],
+        "ending": "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3",
+        "fanfare_after": 3.0,
+    },
+    "knee": {
+        "layer": "KneeView",
+        "prompts": ["KINDLY REMOVE THE THORNS .mp3", "X-RAY TIME .mp3", "USE COTTON .mp3"],
+        "ending": "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3",
+        "fanfare_after": None,
+    },
+}
+
+
+def fail(message):
+    print("check_level_demo: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def run(exe, script, window):
+    with tempfile.TemporaryDirectory() as tmp:
+        trace = os.path.join(tmp, "t.jsonl")
+        if window:
+            # A fresh writable directory: the player's saved settings must not
+            # change the run.
+            cmd = [exe, "--script", script, "--trace", trace, "--language", "en",
+                   "--quit-after-script", "--fast", "--size", "384x512",
+                   "--data", os.path.join(tmp, "data")]
+        else:
+            cmd = [exe, "--headless", "--script", script, "--trace", trace, "--language", "en"]
+        r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
+        if r.returncode != 0:
+            fail("the run exited with %d: %s" % (r.returncode, r.stderr[-2000:]))
+        with open(trace, encoding="utf-8") as f:
+            return [json.loads(text) for text in f if text.strip()]
+
+
+def check(lines, level):
+    want = LEVELS[level]
+    if not lines or lines[0].get("ev") != "start" or lines[-1].get("ev") != "end":
+        fail("the trace does not run from start to end")
+    scenes = [l.get("layer") for l in lines if l.get("ev") == "scene"]
+    if want["layer"] not in scenes:
+        fail("the %s screen was never entered (screens: %s)" % (want["layer"], scenes))
+
+    def sounds(file):
+        return [i for i, l in enumerate(lines) if l.get("ev") == "sfx" and l.get("file") == file]
+
+    ending = sounds(want["ending"])
+    if len(ending) != 1:
+        fail("the ending vocal %r was heard %d times, not once" % (want["ending"], len(ending)))
+    said = ending[0]
+    for prompt in want["prompts"]:
+        heard = sounds(prompt)
+        if not heard:
+            fail("the prompt %r was never heard" % prompt)
+        if heard[0] > said:
+            fail("the prompt %r first came after the ending vocal" % prompt)
+
+    fanfares = [i for i in sounds(FANFARE) if i > said]
+    if len(fanfares) != 1:
+        fail("%d fanfares (%s) after the ending vocal, not one" % (len(fanfares), FANFARE))
+    fanfare = fanfares[0]
+    if not any(l.get("ev") == "sfx_stop_all" for l in lines[said + 1:fanfare]):
+        fail("the effects were not all stopped between the ending vocal and the fanfare")
+    delay = lines[fanfare]["t"] - lines[said]["t"]
+    if want["fanfare_after"] is not None and abs(delay - want["fanfare_after"]) > SLACK:
+        fail("the fanfare came %.3f s after the ending vocal, not %.3f s" %
+             (delay, want["fanfare_after"]))
+
+    panels = [i for i, l in enumerate(lines)
+              if l.get("ev") == "panel_open" and l.get("layer") == PANEL]
+    if len(panels) != 1:
+        fail("the settings panel opened %d times, not once" % len(panels))
+    panel = panels[0]
+    opened_at = lines[panel]["t"]
+    if panel < said:
+        fail("the settings panel opened before the ending vocal")
+    if opened_at < lines[fanfare]["t"]:
+        fail("the settings panel opened before the fanfare")
+    # The level's last event: the fanfare and the opening share their frame,
+    # in either order; no sound or screen of the game comes in a later frame.
+    later = [l for l in lines if l["t"] > opened_at and l.get("ev") not in AFTER_THE_LEVEL]
+    if later:
+        fail("the run goes on after the settings panel opened: %s" % later[0])
+    last_sound = [l.get("file") for l in lines if l.get("ev") == "sfx"][-1]
+    if last_sound != FANFARE:
+        fail("the last sound is %r, not the fanfare" % last_sound)
+    return len(scenes), delay
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("exe")
+    parser.add_argument("script")
+    parser.add_argument("--level", required=True, choices=sorted(LEVELS))
+    parser.add_argument("--window", action="store_true")
+    args = parser.parse_args()
+    lines = run(args.exe, args.script, args.window)
+    scenes, delay = check(lines, args.level)
+    print("check_level_demo: %s: %d trace lines, %d scenes, the fanfare %.3f s after the "
+          "ending vocal, ends with the settings panel open" %
+          (args.level, len(lines), scenes, delay))
+
+
+if __name__ == "__main__":
+    main()
