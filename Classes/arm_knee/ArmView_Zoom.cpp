@@ -22,16 +22,6 @@ const eng::Vec2 kNewBoneHint{425.01f, 614.79f};
 const eng::Vec2 kBoltHint{620.60f, 381.63f};
 const int kBladeTurnTag = 7713;
 
-// Moves a node to another parent, keeping where it shows.
-void Reparent(eng::Node* node, eng::Node* to, int z) {
-  if (!node || !to || !node->getParent()) return;
-  eng::NodePtr keep = node->sharedFromThis();
-  eng::Vec2 at = ConvertBetween(node->getParent(), to, node->getPosition());
-  node->removeFromParent(false);
-  node->setPosition(at);
-  to->addChild(keep, z);
-}
-
 }  // namespace
 
 // ---- picking and release in the zoom view ---------------------------------------------

@@ -1,21 +1,32 @@
 #include "arm_knee/KneeView.h"
 
 #include "engine/actions/actions.h"
+#include "engine/base/log.h"
 #include "shell/Globals.h"
 #include "shell/Story.h"
+#include "toolkit/SceneHelpers.h"
 
 std::shared_ptr<eng::Scene> KneeView::scene() { return MakeSceneWith<KneeView>(); }
 
 std::shared_ptr<KneeView> KneeView::create() { return MakeLayer<KneeView>(); }
 
 bool KneeView::init() {
-  // The pieces every level shares.
+  markerCount = 0;
+  tongsStep = 1;
+  knifeIndex = 0;
+  tongsTarget = {320, 310};
+  // The pieces every level shares; the knee re-scales at once when the host
+  // changes the view scale.
   StartViewScaling(ViewScaleFamily::Level, 0.0f);
   ScheduleKeyBack(1.5f);
   ReportScreen("MM_KneeView");
+  currentTool = -1;
   AddSettingPanel(10000000, 0.1f);
+  syringeRest[0] = {580, 530};
+  syringeRest[1] = {400, 330};
+  keptPoints[0] = {405, 260};
+  keptPoints[1] = {345, 500};
   setTouchOff();
-  scheduleOnce([this](float) { setTouchOn(); }, 2.5f, "setTouchOn");
 
   BuildLevelContent();
 
@@ -24,20 +35,63 @@ bool KneeView::init() {
     setPositionY(getPositionY() - 35);
     setScaleY(0.8f);
   }
+  scheduleOnce([this](float) { setTouchOn(); }, 2.5f, "setTouchOn");
+  scheduleOnce([this](float) { playStartingVocal(); }, 3.5f, "playStartingVocal");
+  scheduleUpdate([this](float) { CheckToolComplete(); }, "CheckToolComplete");
 
+  BuildHintLayers();
+
+  for (int i = 0; i < kTools; ++i) tray.toolTarget[i] = ToolTable()[i].target;
   // The story card opens over the level.
   scheduleOnce([this](float) { AddStory(); }, 0.001f, "AddStory");
   return true;
 }
 
-void KneeView::BuildLevelContent() {
-  // The level's background, patient, tools, hints and bursts are added here.
-}
-
 void KneeView::AddStory() { OpenStory(4646); }
 
-void KneeView::onTouchesBegan(const eng::TouchList& touches) { StoreTouch(touches); }
+// The dark start: the switch is the only thing to touch until the light is
+// on (no tool is on the tray before that). Then the tray's tools, the step
+// in its second phase, or the knee brace at the end.
+void KneeView::onTouchesBegan(const eng::TouchList& touches) {
+  eng::Vec2 p = StoreTouch(touches);
+  touchPoint = p;
+  if (!isZoomOpen && lightSwitch && lightSwitch->getOpacity() == 255 &&
+      lightSwitch->getBoundingBox().containsPoint(p)) {
+    SwitchOnLight();
+    return;
+  }
+  if (kneeBrace && !isBraceFitted && currentTool == -1 && !isDragging &&
+      kneeBrace->getBoundingBox().containsPoint(p) && lightSwitch && !lightSwitch->isVisible()) {
+    isDragging = true;
+    TapButtonSound();
+    tray.HidePanel();
+    return;
+  }
+  if (inSecondPhase)
+    TapTool(p);
+  else
+    PickFromTray(p);
+}
 
-void KneeView::onTouchesMoved(const eng::TouchList& touches) { StoreTouch(touches); }
+void KneeView::onTouchesMoved(const eng::TouchList& touches) {
+  eng::Vec2 p = StoreTouch(touches);
+  touchPoint = p;
+  if (!isDragging) return;
+  if (currentTool == -1) {
+    MoveBrace(p);
+    return;
+  }
+  if (!inSecondPhase) DragTool(p);
+}
 
-void KneeView::onTouchesEnded(const eng::TouchList& touches) { StoreTouch(touches); }
+void KneeView::onTouchesEnded(const eng::TouchList& touches) {
+  eng::Vec2 p = StoreTouch(touches);
+  touchPoint = p;
+  eng::log("%f %f", p.x, p.y);
+  if (!isDragging) return;
+  if (currentTool == -1) {
+    ReleaseBrace();
+    return;
+  }
+  if (!inSecondPhase) ReleaseTool();
+}

@@ -1,10 +1,26 @@
 // The knee surgery (level 1): the cracked knee under the lamp, the tool tray
-// along the bottom edge and the zoom view of the knee.
+// along the bottom edge and the zoom view of the knee. The level starts in
+// the dark; the child switches the light on, then treats the leg with
+// fourteen tools and ends with a knee brace.
+//
+// The scene, the x-ray sheet, the plates and the end of the level are in
+// KneeView_Scene.cpp; the tool table, the tray's rules and the steps on the
+// leg (ice to lamp) in KneeView_MainSteps.cpp; the steps inside the zoom
+// view (x-ray to cotton) in KneeView_Zoom.cpp.
 #pragma once
 
-#include "shell/LevelLayer.h"
+#include <vector>
 
-class KneeView : public LevelLayer {
+#include "arm_knee/TrayMachinery.h"
+
+namespace eng {
+class ProgressTimer;
+class RenderTexture;
+}  // namespace eng
+class HintAnimation;
+class ParticleSetup;
+
+class KneeView : public TrayLevel {
  public:
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<KneeView> create();
@@ -18,7 +34,146 @@ class KneeView : public LevelLayer {
   // Creates the story card above the level and lets it freeze the level.
   void AddStory();
 
+  // ---- the scene (KneeView_Scene.cpp) ---------------------------------------
+  void playStartingVocal();
+  void playEndingVocal();
+  void ShowPlate();
+  void HidePlate();
+  // The zoom plate slides in from the left (side 1) or the right (side 0).
+  void ShowPlateZoomView(int side, float delay);
+  void HidePlateZoomView(int side, float delay);
+  // The x-ray sheet: cleared and covered with the zoom view's pictures, then
+  // the eraser punches the hole the bones show through.
+  void clear_texture();
+  void draw_taxture();
+  void DisablexRay();
+  void StopClockSound();
+  void ToolBurst(eng::Vec2 at, float delay) override;
+
+  // ---- the tray (KneeView_MainSteps.cpp) -----------------------------------
+  static const std::vector<ToolRecord<KneeView>>& ToolTable();
+  void HideAllHint() override;
+  void ShowToolPickHint(int tool) override;
+  void ToolEntry(int first, int last, float delay) override;
+  void OnToolPicked(int tool, eng::Vec2 touch) override;
+  void CheckToolComplete();
+
+  // ---- level state ------------------------------------------------------------
+  static constexpr int kTools = 14;
+  bool isBraceFitted = false;
+  bool firstGroupDone = false;
+  unsigned clockSoundId = 0;
+  int markerCount = 0;
+  int knifeIndex = 0;
+  int stitchCount = 0;
+  int tongsStep = 1;
+  eng::Vec2 tongsTarget;
+  eng::Vec2 syringeRest[2];
+  eng::Vec2 keptPoints[2];
+  std::vector<eng::Vec2> markPoints, knifePoints;
+
+  // ---- nodes of the main view -------------------------------------------------
+  eng::Sprite* background = nullptr;
+  eng::Sprite* hintCard = nullptr;
+  eng::Sprite* panel = nullptr;
+  eng::Sprite* lightSwitch = nullptr;
+  eng::Sprite* lightBeam = nullptr;
+  eng::Sprite* leg = nullptr;
+  eng::Sprite* iceBruise = nullptr;
+  eng::Sprite* iceCube = nullptr;
+  eng::Sprite* bandageSpot[2] = {};
+  eng::Sprite* ointmentSpot[2] = {};
+  eng::Sprite* injectionSpot[2] = {};
+  eng::Sprite* thorn[2] = {};
+  eng::Sprite* lampSpot[2] = {};
+  eng::Sprite* bandage[2] = {};
+  eng::Sprite* clock = nullptr;
+  eng::Sprite* clockDial = nullptr;
+  eng::Sprite* plate = nullptr;
+  eng::Sprite* plateThorn[2] = {};
+  eng::Sprite* xrayEraser = nullptr;
+  eng::Sprite* xrayNewBone = nullptr;
+  eng::Sprite* xrayBrokenBone = nullptr;
+  eng::RenderTexture* xraySheet = nullptr;
+  eng::Sprite* zoomPlate = nullptr;
+  eng::Sprite* zoomPlateBone = nullptr;
+  eng::Sprite* stitchesDone = nullptr;
+  eng::Sprite* kneeBrace = nullptr;
+  ParticleSetup* particles = nullptr;
+  HintAnimation* hintA = nullptr;
+  HintAnimation* hintB = nullptr;
+  HintAnimation* hintC = nullptr;
+  HintAnimation* markHint[10] = {};
+
+  // ---- nodes of the zoom view -------------------------------------------------
+  eng::Layer* zoomLayer = nullptr;
+  eng::Sprite* zoomBackground = nullptr;
+  eng::Sprite* openedLeg = nullptr;
+  eng::Sprite* legUnderside = nullptr;
+  eng::Sprite* kneeBone = nullptr;
+  eng::Sprite* spareNewBone = nullptr;
+  eng::Sprite* liftedLeg = nullptr;
+  eng::Sprite* guideLine = nullptr;
+  eng::ProgressTimer* drawnLine = nullptr;
+  eng::ProgressTimer* cutNode = nullptr;
+  eng::ProgressTimer* ointmentFilm = nullptr;
+  eng::Sprite* stitch[11] = {};
+
+  // ---- the tools' own rules (named in ToolTable) -------------------------------
+  // Main view (KneeView_MainSteps.cpp).
+  void PickIce(eng::Vec2 touch);
+  void PickLamp(eng::Vec2 touch);
+  void StepIce();
+  void StepThorns();
+  void ReleaseThornPlucker();
+  void StepOintment();
+  void StepInjection();
+  void TapInjection(eng::Vec2 touch);
+  void StepBandage();
+  void TearBandage(eng::Vec2 touch);
+  void StepLamp();
+  void HintIce();
+  void HintThorns();
+  void HintOintment();
+  void HintInjection();
+  void HintBandage();
+  void HintLamp();
+  // Zoom view (KneeView_Zoom.cpp).
+  void PickXray(eng::Vec2 touch);
+  void StepXray();
+  void ReleaseXray();
+  void PickMarker(eng::Vec2 touch);
+  void StepMarker();
+  void StepKnife();
+  void ReleaseKnife();
+  void StepTongs();
+  void TapTongs(eng::Vec2 touch);
+  void StepKneeCap();
+  void RetakeKneeCap(eng::Vec2 touch);
+  void ReleaseKneeCap();
+  void StepNeedle();
+  void StepFilm();
+  void PickCotton(eng::Vec2 touch);
+  void StepCotton();
+  void HintMarker();
+  void HintKnife();
+  void HintKneeBone();
+  void HintStitch();
+  void HintCut();
+
  private:
-  // The level's own scene, tools and steps.
   void BuildLevelContent();
+  void BuildMainView();
+  void BuildTray();
+  void BuildZoomView();
+  void BuildXray();
+  void BuildHintLayers();
+
+  // The light switch, the end of the treatment and the knee brace.
+  void SwitchOnLight();
+  void StartEnding();
+  void MoveBrace(eng::Vec2 p);
+  void ReleaseBrace();
+  // A node's position in the level's space.
+  eng::Vec2 InLevel(const eng::Node* n) const;
 };

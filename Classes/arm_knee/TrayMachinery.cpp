@@ -293,4 +293,13 @@ eng::Rect BoxIn(const eng::Node* level, const eng::Node* n) {
   return level->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
 }
 
+void Reparent(eng::Node* node, eng::Node* to, int z) {
+  if (!node || !to || !node->getParent()) return;
+  eng::NodePtr keep = node->sharedFromThis();
+  eng::Vec2 at = ConvertBetween(node->getParent(), to, node->getPosition());
+  node->removeFromParent(false);
+  node->setPosition(at);
+  to->addChild(keep, z);
+}
+
 float UniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }

@@ -53,14 +53,14 @@ struct ToolRecord {
   const char* trayImage = "";
   const char* inUseImage = "";
   const char* prompt = "";  // spoken when first picked ("" = none)
-  eng::Vec2 slot;           // place on the tray
-  eng::Vec2 target;         // spot the pick hint glides to
-  eng::Vec2 pickOffset;     // in-use image against the touch when picked
-  eng::Vec2 dragOffset;     // ... and from the first move on
-  DragLimits limits;
+  eng::Vec2 slot{};         // place on the tray
+  eng::Vec2 target{};       // spot the pick hint glides to
+  eng::Vec2 pickOffset{};   // in-use image against the touch when picked
+  eng::Vec2 dragOffset{};   // ... and from the first move on
+  DragLimits limits{};
   PickRule pick = PickRule::MainView;
   bool keepTrayImage = false;                        // the tray image stays when the tool is picked
-  eng::Vec2 homeOffset;                              // the tool glides home to its slot plus this
+  eng::Vec2 homeOffset{};                            // the tool glides home to its slot plus this
   eng::Vec2 hintFrom{0, 60};                         // the pick hint starts at the slot plus this
   bool pickHint = true;                              // whether the pick hint leads to it at all
   void (Level::*onPick)(eng::Vec2 touch) = nullptr;  // after the pick
@@ -142,7 +142,7 @@ struct StepEnd {
   bool returnTool = true;  // the tool glides home after `returnDelay`
   float returnDelay = 0;
   bool burst = false;  // a tool burst at `burstAt` after `burstDelay`
-  eng::Vec2 burstAt;
+  eng::Vec2 burstAt{};
   float burstDelay = 0;
   bool cardUp = false;    // the hint card swings up
   bool showPanel = true;  // the settings panel shows again
@@ -171,7 +171,7 @@ class TrayLevel : public LevelLayer {
   // Tools first..last come onto the tray.
   virtual void ToolEntry(int first, int last, float delay);
   // Called on every pick, after the in-use image is in the hand.
-  virtual void OnToolPicked(int tool, eng::Vec2 touch) {}
+  virtual void OnToolPicked(int /*tool*/, eng::Vec2 /*touch*/) {}
   // The small reward burst where a tool has finished its job.
   virtual void ToolBurst(eng::Vec2 at, float delay) = 0;
 
@@ -284,6 +284,8 @@ eng::Rect SquareAround(eng::Vec2 centre, float side);
 // A node's box in the space of `level` (the zoom views' nodes live one layer
 // further down).
 eng::Rect BoxIn(const eng::Node* level, const eng::Node* n);
+// Moves a node to another parent at z, keeping where it shows.
+void Reparent(eng::Node* node, eng::Node* to, int z);
 // The canvas's uniform scale, the mean of the two design factors.
 float UniformScale();
 // The parked place of nodes that are out of play.

@@ -34,6 +34,12 @@ void ParticleSetup::ResetParticle(bool phaseComplete, eng::Vec2 position, float 
   scheduleOnce([this](float) { ResetTimer(); }, delay, kTimerKey);
 }
 
+void ParticleSetup::FirePending() {
+  if (!isScheduled(kTimerKey)) return;
+  unschedule(kTimerKey);
+  ResetTimer();
+}
+
 void ParticleSetup::ResetTimer() {
   const float sx = DesignScaleX(), sy = DesignScaleY();
   std::shared_ptr<eng::ParticleSystem> burst;

@@ -21,6 +21,9 @@ class ParticleSetup : public eng::Layer {
   void ResetParticle(bool phaseComplete, eng::Vec2 position, float delay);
   // Fires the pending burst (scheduled by ResetParticle).
   void ResetTimer();
+  // Fires a burst still waiting for its delay at once; nothing when none
+  // waits.
+  void FirePending();
 
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;

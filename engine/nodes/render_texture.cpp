@@ -54,6 +54,7 @@ void RenderTexture::visit(Node* node) {
     parentToWorld = p->nodeToWorldTransform();
     if (p->isCascadeOpacityEnabled()) opacity = p->getDisplayedOpacity();
   }
+  if (space_) parentToWorld = space_->worldToNodeTransform() * parentToWorld;
   DrawList list;
   node->visit(drawing_ ? pending_ : list, parentToWorld, opacity, color);
   if (!drawing_) {

@@ -26,6 +26,10 @@ class RenderTexture : public Node {
   void end();
   // Convenience: begin, visit, end.
   void drawNode(Node* node);
+  // Nodes are drawn where they stand in `space` (null: the canvas), so a
+  // texture shown inside a moved or scaled layer lines up with that layer's
+  // own nodes. The node must outlive its use here.
+  void setDrawSpace(const Node* space) { space_ = space; }
 
   // Writes a PNG (relative names go to the writable directory). Returns
   // false when the file cannot be written.
@@ -41,6 +45,7 @@ class RenderTexture : public Node {
   Sprite* sprite_ = nullptr;
   DrawList pending_;
   bool drawing_ = false;
+  const Node* space_ = nullptr;
 };
 
 }  // namespace eng

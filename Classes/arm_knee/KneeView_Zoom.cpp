@@ -1,0 +1,460 @@
+// The knee level's surgery proper, inside the zoom view: the x-ray that
+// finds the broken knee cap, the marker, the knife, the tongs that widen the
+// cut, the knee-cap plucker that swaps the broken knee cap for a new one,
+// the stitches, the ointment film and the cotton that wipes it.
+#include <cstdio>
+#include <string>
+
+#include "arm_knee/KneeView.h"
+#include "engine/actions/actions.h"
+#include "engine/actions/ease.h"
+#include "engine/base/log.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/render_texture.h"
+#include "engine/services/services.h"
+#include "shell/Globals.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/HintAnimation.h"
+#include "toolkit/SceneHelpers.h"
+
+namespace {
+
+// The knee-cap plucker's phases, kept in its opacity.
+constexpr uint8_t kPluckerEmpty = 255;
+constexpr uint8_t kPluckerHoldingBroken = 254;
+constexpr uint8_t kPluckerEmptied = 253;
+constexpr uint8_t kPluckerHoldingNew = 252;
+
+eng::Vec2 TopLeft(const eng::Rect& b) { return {b.minX(), b.maxY()}; }
+
+eng::FiniteActionPtr After(float wait, eng::FiniteActionPtr a) {
+  return eng::Sequence::create({eng::DelayTime::create(wait), std::move(a)});
+}
+
+}  // namespace
+
+// ---- step 6: x-ray --------------------------------------------------------------------
+
+void KneeView::PickXray(eng::Vec2 touch) {
+  eng::Sprite* xray = tray.inUseImage[6];
+  if (!xray) return;
+  xray->setPosition(touch.x, 310);
+  if (xrayEraser) xrayEraser->setPosition(xray->getPosition());
+  clear_texture();
+  draw_taxture();
+  for (eng::Node* n : {static_cast<eng::Node*>(xrayNewBone), static_cast<eng::Node*>(xraySheet),
+                       static_cast<eng::Node*>(xrayBrokenBone)})
+    if (n) n->setVisible(true);
+}
+
+// The sheet covers the zoom view but for the eraser's hole, so the bones show
+// only under the x-ray; the anchor point over the broken bone finds it.
+void KneeView::StepXray() {
+  eng::Sprite* xray = tray.inUseImage[6];
+  if (!xray || tray.toolDone[6]) return;
+  if (xrayEraser) xrayEraser->setPosition(xray->getPosition());
+  clear_texture();
+  draw_taxture();
+  if (!xrayBrokenBone || !xrayBrokenBone->getBoundingBox().containsPoint(xray->getPosition()))
+    return;
+  eng::audio().playEffect("x-ray finding.mp3");
+  isDragging = false;
+  tray.toolDone[6] = true;
+  EnableTool(7, 0);
+  schedule(
+      [this](float) {
+        clear_texture();
+        draw_taxture();
+      },
+      "clear_texture");
+  const float s = UniformScale();
+  for (eng::Node* n : {static_cast<eng::Node*>(xray), static_cast<eng::Node*>(xrayEraser)}) {
+    if (!n) continue;
+    auto pulse = eng::Sequence::create(
+        {eng::ScaleTo::create(0.2f, 1.05f * s), eng::ScaleTo::create(0.2f, s)});
+    n->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(0.5f, {352, 461}), eng::Repeat::create(pulse, 3)}));
+  }
+  runAction(After(2.0f, eng::CallFunc::create([this] { DisablexRay(); })));
+  ReturnTool(6, 2);
+  ToolBackToPositionEffect(xrayEraser, tray.trayImage[6], tray.toolSlot[6], 2);
+  ToolBurst(InLevel(kneeBone), 1);
+  tray.FadeTray(7, 255, 1.0f);
+  tray.FadeTray(6, 150, 0.5f);
+  tray.SwingHintCardUp();
+}
+
+void KneeView::ReleaseXray() {
+  for (eng::Node* n : {static_cast<eng::Node*>(xrayNewBone), static_cast<eng::Node*>(xraySheet),
+                       static_cast<eng::Node*>(xrayBrokenBone)})
+    if (n) n->setVisible(false);
+  ReturnTool(6, 0);
+  ToolBackToPositionEffect(xrayEraser, tray.trayImage[6], tray.toolSlot[6], 0);
+}
+
+// ---- step 7: marker -----------------------------------------------------------------------
+
+void KneeView::PickMarker(eng::Vec2) {
+  if (guideLine) guideLine->setVisible(true);
+}
+
+// Six marks along the knee, in order; each waits for the drawn line.
+void KneeView::StepMarker() {
+  eng::Sprite* marker = tray.inUseImage[7];
+  if (!marker || !drawnLine || tray.toolDone[7]) return;
+  if (markerCount < 0 || markerCount > 5) return;
+  eng::Vec2 mark = ConvertBetween(zoomLayer, this, markPoints[markerCount]);
+  if (!SquareAround(mark, 30).containsPoint(TopLeft(marker->getBoundingBox())) ||
+      drawnLine->getNumberOfRunningActions() > 0)
+    return;
+  eng::log("markerCounter %d  ", markerCount);
+  AddParticle(this, "MarkerParticle.plist", mark, false, true, marker->getLocalZOrder());
+  eng::audio().playEffect("Marker pen.mp3");
+  if (markerCount < 5) {
+    if (hintA) hintA->HideHint();
+    if (markHint[markerCount]) markHint[markerCount]->HideHint();
+    ++markerCount;
+  } else {
+    if (guideLine) {
+      guideLine->removeFromParent();
+      guideLine = nullptr;
+    }
+    FinishStep(
+        7,
+        {.next = 8, .burst = true, .burstAt = InLevel(drawnLine), .burstDelay = 1, .cardUp = true});
+    tray.FadeTray(8, 255, 1.0f);
+    tray.FadeTray(7, 150, 0.5f);
+  }
+  if (drawnLine->getPercentage() < 84)
+    drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
+}
+
+// ---- step 8: knife ------------------------------------------------------------------------
+
+// Nine points down the line, in order; each counts only while the cut is
+// still.
+void KneeView::StepKnife() {
+  eng::Sprite* knife = tray.inUseImage[8];
+  if (!knife || !cutNode || knifeIndex < 0 || knifeIndex > 8) return;
+  eng::Vec2 tip = TopLeft(knife->getBoundingBox());
+  eng::Vec2 next = ConvertBetween(zoomLayer, this, knifePoints[knifeIndex]);
+  if (BoxIn(this, cutNode).containsPoint(tip) && knife->getOpacity() == 255) {
+    knife->setOpacity(254);
+    if (hintA) {
+      hintA->HideHint();
+      eng::Vec2 last = ConvertBetween(zoomLayer, this, knifePoints.back());
+      hintA->OneWayHintAnimation(0, next.x, next.y, last.x, last.y, -2, 2);
+    }
+  }
+  eng::Rect square(next.x - 25, next.y - 25, 25, 25);
+  if (!square.containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0) return;
+  HideAllHint();
+  AddParticle(this, "KnifeParticle.plist", next, false, true, knife->getLocalZOrder());
+  eng::audio().playEffect("blade.mp3");
+  if (knifeIndex < 8) {
+    ++knifeIndex;
+  } else if (!tray.toolDone[8]) {
+    knife->setOpacity(255);
+    tray.MoveIn(9, 10, 1.95f, 0.05f);
+    tray.MoveOut(6, 8, 1.8f, 0.05f);
+    cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
+    if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
+    FinishStep(8, {.next = 9,
+                   .burst = true,
+                   .burstAt = InLevel(cutNode),
+                   .burstDelay = 1,
+                   .cardUp = true,
+                   .showPanel = false});
+    tray.FadeTray(9, 255, 1.0f);
+    tray.FadeTray(8, 150, 0.5f);
+  }
+  if (cutNode->getPercentage() < 84)
+    cutNode->runAction(eng::ProgressTo::create(0.2f, cutNode->getPercentage() + 12.5f));
+}
+
+void KneeView::ReleaseKnife() {
+  if (eng::Sprite* knife = tray.inUseImage[8]) knife->setOpacity(255);
+  ReturnTool(8, 0);
+}
+
+// ---- step 9: tongs --------------------------------------------------------------------------
+
+// The tongs lock onto the cut, then three taps widen it.
+void KneeView::StepTongs() {
+  eng::Sprite* tongs = tray.inUseImage[9];
+  if (!tongs || tray.toolDone[9] || !tongs->getBoundingBox().containsPoint(tongsTarget)) return;
+  inSecondPhase = true;
+  isDragging = false;
+  HideAllHint();
+  if (hintA) hintA->ShowTapHintArrow({128, 422}, 60, 0.5f);
+  tongs->setLocalZOrder(tongs->getLocalZOrder() - 2);
+  tongs->runAction(
+      eng::EaseBackOut::create(eng::MoveTo::create(1.0f, tongsTarget + eng::Vec2(0, 50))));
+  tray.ShowPanel();
+}
+
+void KneeView::TapTongs(eng::Vec2 p) {
+  eng::Sprite* tongs = tray.inUseImage[9];
+  if (!tongs || tray.toolDone[9] || !tongs->getBoundingBox().containsPoint(p)) return;
+  ++tongsStep;
+  if (tongsStep == 2) {
+    if (liftedLeg) liftedLeg->setVisible(true);
+    if (cutNode) cutNode->setVisible(false);
+    if (xrayNewBone) {
+      Reparent(xrayNewBone, zoomLayer, xrayNewBone->getLocalZOrder());
+      xrayNewBone->setPositionX(xrayNewBone->getPositionX() + 25);
+      xrayNewBone->setVisible(true);
+    }
+    if (legUnderside) legUnderside->setVisible(true);
+    if (kneeBone) kneeBone->setVisible(true);
+  }
+  char file[64];
+  std::snprintf(file, sizeof file,
+                Which_Character == 2 ? "Kneeview_Leg_Up_%dBoy_Black.png" : "Kneeview_Leg_Up_%d.png",
+                tongsStep);
+  if (liftedLeg) liftedLeg->setTexture(file);
+  std::snprintf(file, sizeof file, "Kneeview_big_Pluck%d.png", tongsStep);
+  tongs->setTexture(file);
+  eng::audio().playEffect("Tap Button.mp3");
+  if (tongsStep < 4) return;
+  inSecondPhase = false;
+  HideAllHint();
+  FinishStep(9, {.next = 10,
+                 .returnTool = false,
+                 .burst = true,
+                 .burstAt = InLevel(cutNode),
+                 .burstDelay = 0.1f,
+                 .cardUp = true,
+                 .showPanel = false});
+  tray.FadeTray(10, 255, 1.0f);
+  tray.FadeTray(9, 150, 0.5f);
+}
+
+// ---- step 10: knee-cap plucker ------------------------------------------------------------
+
+// The broken knee cap to the plate from the left; the plate goes and comes
+// back from the right with the new one; the new one into the knee.
+void KneeView::StepKneeCap() {
+  eng::Sprite* plucker = tray.inUseImage[10];
+  if (!plucker || !kneeBone || !zoomPlate || tray.toolDone[10]) return;
+  eng::Vec2 point = plucker->getBoundingBox().center();
+  bool onBone = BoxIn(this, kneeBone).containsPoint(point);
+  bool onPlate = zoomPlate->getNumberOfRunningActions() == 0 &&
+                 zoomPlate->getBoundingBox().containsPoint(point);
+  switch (plucker->getOpacity()) {
+    case kPluckerEmpty:
+      if (!onBone) return;
+      eng::audio().playEffect("knee pick.mp3");
+      HideAllHint();
+      if (hintA) {
+        hintA->setLocalZOrder(25);
+        hintA->ShowTapHintArrow({132, 477}, 180, 0.5f);
+      }
+      plucker->setTexture("PluckerWIthBrokenBone.png");
+      plucker->setOpacity(kPluckerHoldingBroken);
+      kneeBone->setVisible(false);
+      ShowPlateZoomView(1, 0);
+      zoomPlate->setLocalZOrder(plucker->getLocalZOrder() + 1);
+      plucker->setLocalZOrder(zoomPlate->getLocalZOrder() + 3);
+      return;
+    case kPluckerHoldingBroken:
+      if (!onPlate) return;
+      eng::audio().playEffect("put in plate.mp3");
+      plucker->setTexture("Kneeview_Plucke_Use_Big.png");
+      if (zoomPlateBone) {
+        zoomPlateBone->setVisible(true);
+        zoomPlateBone->runAction(ImageChange::create("Kneeview_New-BoneNEW.png", 2));
+      }
+      HidePlateZoomView(1, 1);
+      plucker->setOpacity(kPluckerEmptied);
+      plucker->runAction(After(2.0f, eng::FlipX::create(false)));
+      ShowPlateZoomView(0, 2.05f);
+      HideAllHint();
+      if (hintA) hintA->ShowTapHintArrow({695, 464}, 180, 2.5f);
+      return;
+    case kPluckerEmptied:
+      if (!onPlate) return;
+      plucker->setTexture("PluckerWIthNewBone.png");
+      plucker->setOpacity(kPluckerHoldingNew);
+      HidePlateZoomView(0, 1);
+      if (zoomPlateBone) zoomPlateBone->setVisible(false);
+      eng::audio().playEffect("knee pick.mp3");
+      HideAllHint();
+      if (hintA) hintA->ShowTapHintArrow(InLevel(kneeBone), 180, 0);
+      return;
+    case kPluckerHoldingNew:
+      if (!onBone) return;
+      break;
+    default:
+      return;
+  }
+  // The new knee cap is in: the leg closes over it.
+  if (hintA) hintA->HideHint();
+  eng::audio().playEffect("knee new put.mp3");
+  plucker->setTexture("Kneeview_Plucke_Use_Big.png");
+  kneeBone->setTexture("Kneeview_New-BoneNEW.png");
+  kneeBone->setVisible(true);
+  if (tray.trayImage[10]) tray.trayImage[10]->setOpacity(kToolWaiting);
+  if (eng::Sprite* tongs = tray.inUseImage[9]) {
+    tongs->runAction(eng::Animate::create(
+        {"Kneeview_big_Pluck5.png", "Kneeview_big_Pluck4.png", "Kneeview_big_Pluck3.png",
+         "Kneeview_big_Pluck2.png", "Kneeview_big_Pluck1.png"},
+        0.1f));
+    tongs->runAction(eng::MoveTo::create(0.5f, {-600, tongs->getPositionY()}));
+  }
+  if (liftedLeg) {
+    std::vector<std::string> frames;
+    for (int k = 4; k >= 1; --k) {
+      char file[64];
+      std::snprintf(
+          file, sizeof file,
+          Which_Character == 2 ? "Kneeview_Leg_Up_%dBoy_Black.png" : "Kneeview_Leg_Up_%d.png", k);
+      frames.push_back(file);
+    }
+    liftedLeg->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(1.5f), eng::Animate::create(frames, 0.1f), eng::Hide::create()}));
+  }
+  if (cutNode) cutNode->runAction(After(1.9f, eng::Show::create()));
+  for (eng::Node* n : {static_cast<eng::Node*>(legUnderside), static_cast<eng::Node*>(kneeBone),
+                       static_cast<eng::Node*>(xrayNewBone)})
+    if (n) n->runAction(After(1.85f, eng::Hide::create()));
+  FinishStep(10, {.next = 11,
+                  .enableDelay = 3.5f,
+                  .returnDelay = 0.2f,
+                  .burst = true,
+                  .burstAt = InLevel(kneeBone),
+                  .burstDelay = 2,
+                  .showPanel = false});
+  tray.MoveIn(11, 13, 2, 0);
+  tray.MoveOut(9, 10, 2, 0);
+  tray.FadeTray(11, 255, 1.0f);
+  tray.FadeTray(9, 150, 0.5f);
+}
+
+// The plucker left lying with a knee cap is taken up where it lies.
+void KneeView::RetakeKneeCap(eng::Vec2 p) {
+  eng::Sprite* plucker = tray.inUseImage[10];
+  if (!plucker || tray.toolDone[10] || isDragging || plucker->getOpacity() == kPluckerEmpty ||
+      !plucker->getBoundingBox().containsPoint(p))
+    return;
+  isDragging = true;
+  TapButtonSound();
+  tray.HidePanel();
+}
+
+void KneeView::ReleaseKneeCap() {
+  eng::Sprite* plucker = tray.inUseImage[10];
+  if (plucker && plucker->getOpacity() == kPluckerEmpty) ReturnTool(10, 0);
+}
+
+// ---- step 11: needle ------------------------------------------------------------------------
+
+void KneeView::StepNeedle() {
+  eng::Sprite* needle = tray.inUseImage[11];
+  if (!needle || !cutNode || tray.toolDone[11] || stitchCount < 0 || stitchCount > 10) return;
+  needle->setFlippedX(touchPoint.x < InLevel(cutNode).x);
+  eng::Sprite* s = stitch[stitchCount];
+  eng::Rect tip = SquareAround(TopLeft(needle->getBoundingBox()), 20);
+  if (!s || !tip.intersectsRect(BoxIn(this, s))) return;
+  s->setOpacity(255);
+  eng::audio().playEffect("stitches.mp3");
+  if (stitchCount < 10) {
+    ++stitchCount;
+    if (stitchCount != 10 && hintA) {
+      hintA->HideHint();
+      hintA->ShowTapHintArrow(InLevel(stitch[stitchCount]), 180, 0);
+    }
+    eng::log("Stiches if %d", stitchCount);
+    return;
+  }
+  HideAllHint();
+  eng::log("Stiches else ");
+  FinishStep(11, {.next = 12,
+                  .burst = true,
+                  .burstAt = InLevel(kneeBone),
+                  .burstDelay = 0.5f,
+                  .cardUp = true,
+                  .showPanel = false});
+  tray.FadeTray(12, 255, 1.0f);
+  tray.FadeTray(11, 150, 0.5f);
+}
+
+// ---- step 12: ointment film -----------------------------------------------------------------
+
+void KneeView::StepFilm() {
+  eng::Sprite* tube = tray.inUseImage[12];
+  if (!tube || !ointmentFilm || !cutNode || tray.toolDone[12]) return;
+  eng::Rect tip = SquareAround(TopLeft(tube->getBoundingBox()), 20);
+  if (!tip.intersectsRect(BoxIn(this, cutNode))) return;
+  HideAllHint();
+  if (ointmentFilm->getOpacity() < 250) {
+    if (ointmentFilm->getNumberOfRunningActions() > 0) return;
+    ointmentFilm->setOpacity(ointmentFilm->getOpacity() + 3);
+    AddParticle(tube, "TubeParticle.plist", {23, 90}, false, true, 0);
+    PlaySfxContinous("cream.mp3", 0.51f);
+    return;
+  }
+  ointmentFilm->setOpacity(255);
+  FinishStep(12, {.next = 13,
+                  .burst = true,
+                  .burstAt = InLevel(kneeBone),
+                  .burstDelay = 0.5f,
+                  .cardUp = true,
+                  .showPanel = false});
+  tray.FadeTray(13, 255, 1.0f);
+  tray.FadeTray(12, 150, 0.5f);
+}
+
+// ---- step 13: cotton ---------------------------------------------------------------------------
+
+void KneeView::PickCotton(eng::Vec2) {
+  if (eng::Sprite* cotton = tray.inUseImage[13]) cotton->setTexture("Kneeview_Cotton.png");
+}
+
+// Wiping the film off: its width grows by 0.01 a wipe; the move after it
+// passes 0.9 ends the treatment.
+void KneeView::StepCotton() {
+  eng::Sprite* cotton = tray.inUseImage[13];
+  if (!cotton || !ointmentFilm || tray.toolDone[13]) return;
+  if (ointmentFilm->getScaleX() > 0.9f) {
+    isDragging = false;
+    cotton->setTexture("Cotton_Red_Armview.png");
+    ointmentFilm->setScaleX(0.9f);
+    ointmentFilm->runAction(eng::FadeOut::create(2.0f));
+    FinishStep(13,
+               {.burst = true, .burstAt = InLevel(kneeBone), .burstDelay = 0.5f, .cardUp = true});
+    tray.FadeTray(13, 150, 0.5f);
+    return;
+  }
+  if (!BoxIn(this, ointmentFilm).containsPoint(TopLeft(cotton->getBoundingBox()))) return;
+  HideAllHint();
+  PlaySfxContinous("cotton rub.mp3", 0.55f);
+  float wider = ointmentFilm->getScaleX() + 0.01f;
+  ointmentFilm->setScaleX(wider);
+}
+
+// ---- the zoom view's hints ----------------------------------------------------------------
+
+void KneeView::HintMarker() {
+  for (int k = markerCount; k < 6; ++k)
+    if (markHint[k])
+      markHint[k]->ShowTapHintArrow(ConvertBetween(zoomLayer, this, markPoints[k]), -30, 0);
+}
+
+void KneeView::HintKnife() {
+  if (hintA && knifeIndex >= 0 && knifeIndex < static_cast<int>(knifePoints.size()))
+    hintA->ShowTapHintArrow(ConvertBetween(zoomLayer, this, knifePoints[knifeIndex]), 180, 0);
+}
+
+void KneeView::HintKneeBone() {
+  if (hintA && kneeBone) hintA->ShowArrowHint(InLevel(kneeBone), 180, 0, 0);
+}
+
+void KneeView::HintStitch() {
+  if (hintA && stitchCount >= 0 && stitchCount <= 10 && stitch[stitchCount])
+    hintA->ShowTapHintArrow(InLevel(stitch[stitchCount]), 180, 0);
+}
+
+void KneeView::HintCut() {
+  if (hintA && cutNode) hintA->ShowArrowHint(InLevel(cutNode), 180, 0, 0);
+}
