@@ -30,15 +30,3 @@ bool ArmView::init() {
   scheduleOnce([this](float) { AddStory(); }, 0.001f, "AddStory");
   return true;
 }
-
-void ArmView::AddStory() { OpenStory(4646); }
-
-// The steps live in ArmView_Tray.cpp, ArmView_MainSteps.cpp and ArmView_Zoom.cpp.
-void ArmView::onTouchesBegan(const eng::TouchList& touches) { TouchBegan(StoreTouch(touches)); }
-
-void ArmView::onTouchesMoved(const eng::TouchList& touches) {
-  eng::Vec2 previous = touchPoint;
-  TouchMoved(StoreTouch(touches), previous);
-}
-
-void ArmView::onTouchesEnded(const eng::TouchList& touches) { TouchEnded(StoreTouch(touches)); }

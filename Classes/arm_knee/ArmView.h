@@ -21,13 +21,6 @@ class ArmView : public TrayLevel {
   std::string typeName() const override { return "ArmView"; }
   bool init();
 
-  void onTouchesBegan(const eng::TouchList& touches) override;
-  void onTouchesMoved(const eng::TouchList& touches) override;
-  void onTouchesEnded(const eng::TouchList& touches) override;
-
-  // Creates the story card above the level and lets it freeze the level.
-  void AddStory();
-
   // ---- the scene and the patient (ArmView_Scene.cpp) ----------------------
   void ShowPlate();
   void HidePlate();
@@ -68,8 +61,6 @@ class ArmView : public TrayLevel {
   std::vector<std::string> happyMoods, sadMoods;
 
   // ---- nodes of the main view -------------------------------------------------
-  eng::Sprite* background = nullptr;
-  eng::Sprite* hintCard = nullptr;
   eng::SkeletonAnimation* patient = nullptr;
   eng::SkeletonAnimation* patientBack = nullptr;
   eng::Sprite* bodyBack = nullptr;
@@ -133,9 +124,9 @@ class ArmView : public TrayLevel {
   void FillPointLists();
 
   // Touch handling.
-  void TouchBegan(eng::Vec2 p);
-  void TouchMoved(eng::Vec2 p, eng::Vec2 previous);
-  void TouchEnded(eng::Vec2 p);
+  void TouchBegan(eng::Vec2 p) override;
+  void TouchMoved(eng::Vec2 p, eng::Vec2 previous) override;
+  void TouchEnded(eng::Vec2 p) override;
 
  public:
   // The tools' own rules, named in ToolTable (public so the table can name

@@ -101,16 +101,8 @@ void ArmView::BuildLevelContent() {
 }
 
 void ArmView::BuildMainView() {
-  const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-  background = createBackground(this, "ArmView_I-Pad.png");
-  tray.sfxTimer = background;
-
-  hintCard = createSprite(this, "Armview_Hint_1.png", 0, H + I5_Height, 25);
-  if (hintCard) {
-    hintCard->setAnchorPoint({0, 1});
-    hintCard->setRotation(90);
-  }
-  tray.hintCard = hintCard;
+  const float W = My_ScreenSize.width;
+  AddRoom("ArmView_I-Pad.png", "Armview_Hint_1.png", 25);
 
   int who = (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1;
   std::string name = kPatientSkeletons[who - 1];

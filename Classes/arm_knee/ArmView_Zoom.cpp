@@ -215,9 +215,8 @@ void ArmView::StepMarker() {
                     .burstAt = ConvertBetween(zoomLayer, this, drawnLine->getPosition()),
                     .burstDelay = 1,
                     .cardUp = true,
-                    .showPanel = false});
-    tray.FadeTray(11, 255, 1.0f);
-    tray.FadeTray(10, 150, 0.5f);
+                    .showPanel = false,
+                    .handOver = true});
   }
   if (drawnLine->getPercentage() < 84)
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));

@@ -47,13 +47,10 @@ bool KneeView::init() {
   return true;
 }
 
-void KneeView::AddStory() { OpenStory(4646); }
-
 // The dark start: the switch is the only thing to touch until the light is
 // on (no tool is on the tray before that). Then the tray's tools, the step
 // in its second phase, or the knee brace at the end.
-void KneeView::onTouchesBegan(const eng::TouchList& touches) {
-  eng::Vec2 p = StoreTouch(touches);
+void KneeView::TouchBegan(eng::Vec2 p) {
   touchPoint = p;
   if (!isZoomOpen && lightSwitch && lightSwitch->getOpacity() == 255 &&
       lightSwitch->getBoundingBox().containsPoint(p)) {
@@ -73,8 +70,7 @@ void KneeView::onTouchesBegan(const eng::TouchList& touches) {
     PickFromTray(p);
 }
 
-void KneeView::onTouchesMoved(const eng::TouchList& touches) {
-  eng::Vec2 p = StoreTouch(touches);
+void KneeView::TouchMoved(eng::Vec2 p, eng::Vec2) {
   touchPoint = p;
   if (!isDragging) return;
   if (currentTool == -1) {
@@ -84,8 +80,7 @@ void KneeView::onTouchesMoved(const eng::TouchList& touches) {
   if (!inSecondPhase) DragTool(p);
 }
 
-void KneeView::onTouchesEnded(const eng::TouchList& touches) {
-  eng::Vec2 p = StoreTouch(touches);
+void KneeView::TouchEnded(eng::Vec2 p) {
   touchPoint = p;
   eng::log("%f %f", p.x, p.y);
   if (!isDragging) return;

@@ -27,13 +27,6 @@ class KneeView : public TrayLevel {
   std::string typeName() const override { return "KneeView"; }
   bool init();
 
-  void onTouchesBegan(const eng::TouchList& touches) override;
-  void onTouchesMoved(const eng::TouchList& touches) override;
-  void onTouchesEnded(const eng::TouchList& touches) override;
-
-  // Creates the story card above the level and lets it freeze the level.
-  void AddStory();
-
   // ---- the scene (KneeView_Scene.cpp) ---------------------------------------
   void playStartingVocal();
   void playEndingVocal();
@@ -73,8 +66,6 @@ class KneeView : public TrayLevel {
   std::vector<eng::Vec2> markPoints, knifePoints;
 
   // ---- nodes of the main view -------------------------------------------------
-  eng::Sprite* background = nullptr;
-  eng::Sprite* hintCard = nullptr;
   eng::Sprite* panel = nullptr;
   eng::Sprite* lightSwitch = nullptr;
   eng::Sprite* lightBeam = nullptr;
@@ -162,6 +153,9 @@ class KneeView : public TrayLevel {
   void HintCut();
 
  private:
+  void TouchBegan(eng::Vec2 p) override;
+  void TouchMoved(eng::Vec2 p, eng::Vec2 previous) override;
+  void TouchEnded(eng::Vec2 p) override;
   void BuildLevelContent();
   void BuildMainView();
   void BuildTray();

@@ -98,16 +98,8 @@ void KneeView::BuildLevelContent() {
 }
 
 void KneeView::BuildMainView() {
-  const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-  background = createBackground(this, "Kneeview_I-Pad.png");
-  tray.sfxTimer = background;
-
-  hintCard = createSprite(this, "KneeView_Hint_1.png", 0, H + I5_Height, 20);
-  if (hintCard) {
-    hintCard->setAnchorPoint({0, 1});
-    hintCard->setRotation(90);
-  }
-  tray.hintCard = hintCard;
+  const float W = My_ScreenSize.width;
+  AddRoom("Kneeview_I-Pad.png", "KneeView_Hint_1.png", 20);
 
   panel = createSprite(this, "Kneeview_Panel.png", W / 2, -355, 5);
   if (panel) {

@@ -119,11 +119,12 @@ void KneeView::StepMarker() {
       guideLine->removeFromParent();
       guideLine = nullptr;
     }
-    FinishStep(
-        7,
-        {.next = 8, .burst = true, .burstAt = InLevel(drawnLine), .burstDelay = 1, .cardUp = true});
-    tray.FadeTray(8, 255, 1.0f);
-    tray.FadeTray(7, 150, 0.5f);
+    FinishStep(7, {.next = 8,
+                   .burst = true,
+                   .burstAt = InLevel(drawnLine),
+                   .burstDelay = 1,
+                   .cardUp = true,
+                   .handOver = true});
   }
   if (drawnLine->getPercentage() < 84)
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
@@ -164,9 +165,8 @@ void KneeView::StepKnife() {
                    .burstAt = InLevel(cutNode),
                    .burstDelay = 1,
                    .cardUp = true,
-                   .showPanel = false});
-    tray.FadeTray(9, 255, 1.0f);
-    tray.FadeTray(8, 150, 0.5f);
+                   .showPanel = false,
+                   .handOver = true});
   }
   if (cutNode->getPercentage() < 84)
     cutNode->runAction(eng::ProgressTo::create(0.2f, cutNode->getPercentage() + 12.5f));
@@ -225,9 +225,8 @@ void KneeView::TapTongs(eng::Vec2 p) {
                  .burstAt = InLevel(cutNode),
                  .burstDelay = 0.1f,
                  .cardUp = true,
-                 .showPanel = false});
-  tray.FadeTray(10, 255, 1.0f);
-  tray.FadeTray(9, 150, 0.5f);
+                 .showPanel = false,
+                 .handOver = true});
 }
 
 // ---- step 10: knee-cap plucker ------------------------------------------------------------
@@ -374,9 +373,8 @@ void KneeView::StepNeedle() {
                   .burstAt = InLevel(kneeBone),
                   .burstDelay = 0.5f,
                   .cardUp = true,
-                  .showPanel = false});
-  tray.FadeTray(12, 255, 1.0f);
-  tray.FadeTray(11, 150, 0.5f);
+                  .showPanel = false,
+                  .handOver = true});
 }
 
 // ---- step 12: ointment film -----------------------------------------------------------------
@@ -400,9 +398,8 @@ void KneeView::StepFilm() {
                   .burstAt = InLevel(kneeBone),
                   .burstDelay = 0.5f,
                   .cardUp = true,
-                  .showPanel = false});
-  tray.FadeTray(13, 255, 1.0f);
-  tray.FadeTray(12, 150, 0.5f);
+                  .showPanel = false,
+                  .handOver = true});
 }
 
 // ---- step 13: cotton ---------------------------------------------------------------------------

@@ -175,7 +175,32 @@ void TrayLevel::FinishStep(int tool, const StepEnd& end) {
   if (end.returnTool) ReturnTool(tool, end.returnDelay);
   if (end.burst) ToolBurst(end.burstAt, end.burstDelay);
   if (end.cardUp) tray.SwingHintCardUp();
+  if (end.handOver) {
+    tray.FadeTray(end.next, 255, 1.0f);
+    tray.FadeTray(tool, 150, 0.5f);
+  }
 }
+
+void TrayLevel::AddRoom(const std::string& backgroundImage, const std::string& cardImage,
+                        int cardZ) {
+  background = createBackground(this, backgroundImage);
+  tray.sfxTimer = background;
+  hintCard = createSprite(this, cardImage, 0, My_ScreenSize.height + I5_Height, cardZ);
+  if (hintCard) {
+    hintCard->setAnchorPoint({0, 1});
+    hintCard->setRotation(90);
+  }
+  tray.hintCard = hintCard;
+}
+
+void TrayLevel::onTouchesBegan(const eng::TouchList& touches) { TouchBegan(StoreTouch(touches)); }
+
+void TrayLevel::onTouchesMoved(const eng::TouchList& touches) {
+  eng::Vec2 previous = touchPoint;
+  TouchMoved(StoreTouch(touches), previous);
+}
+
+void TrayLevel::onTouchesEnded(const eng::TouchList& touches) { TouchEnded(StoreTouch(touches)); }
 
 // ---- picking, dragging and letting go --------------------------------------------------
 

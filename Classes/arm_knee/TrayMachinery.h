@@ -146,6 +146,9 @@ struct StepEnd {
   float burstDelay = 0;
   bool cardUp = false;    // the hint card swings up
   bool showPanel = true;  // the settings panel shows again
+  // Tray image `next` fades in over 1 s and this tool's dims to 150 over
+  // 0.5 s, on top of what EnableTool does.
+  bool handOver = false;
 };
 
 // A level built around the tool tray: the arm and the knee.
@@ -158,7 +161,17 @@ class TrayLevel : public LevelLayer {
   bool isDragging = false;
   bool inSecondPhase = false;
   bool isZoomOpen = false;
-  eng::Vec2 touchPoint;  // latest touch, level space
+  eng::Vec2 touchPoint;               // latest touch, level space
+  eng::Sprite* background = nullptr;  // the room; a wait on it gates the rubbing sounds
+  eng::Sprite* hintCard = nullptr;    // swings down from the top-left corner
+
+  // Touches, in the level's space, go to the level's TouchBegan, TouchMoved
+  // (with the previous touch) and TouchEnded.
+  void onTouchesBegan(const eng::TouchList& touches) override;
+  void onTouchesMoved(const eng::TouchList& touches) override;
+  void onTouchesEnded(const eng::TouchList& touches) override;
+  // Creates the story card above the level and lets it freeze the level.
+  void AddStory() { OpenStory(4646); }
 
   // ---- level hooks (each level's own rules, the arm's as the defaults) -----
   // The card swings up and every hint layer is cleared.
@@ -187,6 +200,12 @@ class TrayLevel : public LevelLayer {
   void FinishStep(int tool, const StepEnd& end);
 
  protected:
+  virtual void TouchBegan(eng::Vec2 p) = 0;
+  virtual void TouchMoved(eng::Vec2 p, eng::Vec2 previous) = 0;
+  virtual void TouchEnded(eng::Vec2 p) = 0;
+  // The room's background (also the sound timer) and the hint card at z.
+  void AddRoom(const std::string& backgroundImage, const std::string& cardImage, int cardZ);
+
   // Builds the tray's nodes from the table: tray images at their slots but
   // x = 1000 (z `trayZ`, opacity kToolWaiting except tool 0), in-use images
   // parked (z `inUseZ`), both anchored at the middle of their bottom edge.
