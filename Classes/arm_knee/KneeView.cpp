@@ -59,6 +59,8 @@ void KneeView::TouchBegan(eng::Vec2 p) {
   }
   if (kneeBrace && !isBraceFitted && currentTool == -1 && !isDragging &&
       kneeBrace->getBoundingBox().containsPoint(p) && lightSwitch && !lightSwitch->isVisible()) {
+    // Taken up, it stops gliding in.
+    kneeBrace->stopAllActions();
     isDragging = true;
     TapButtonSound();
     tray.HidePanel();
