@@ -292,13 +292,49 @@ void KneeView::HidePlateZoomView(int side, float delay) {
 
 // ---- the x-ray sheet ------------------------------------------------------------------
 
+namespace {
+
+// Everything that decides how a node is drawn: place, visibility, opacity,
+// picture.
+void AddDrawState(std::vector<double>& state, const eng::Node* n) {
+  if (!n) {
+    state.push_back(-1);
+    return;
+  }
+  eng::Affine m = n->nodeToWorldTransform();
+  state.insert(state.end(), {m.a, m.b, m.c, m.d, m.tx, m.ty, double(n->isVisible()),
+                             double(n->getDisplayedOpacity())});
+  if (auto* s = dynamic_cast<const eng::Sprite*>(n); s && s->getTexture())
+    state.insert(state.end(), {double(reinterpret_cast<uintptr_t>(s->getTexture().get())),
+                               double(s->getTexture()->revision())});
+}
+
+}  // namespace
+
+// The room behind the zoom view, the opened leg and the panel hardly ever
+// change while the x-ray is at work: they are drawn once and restored from
+// then on, and only the two tray pictures above them are drawn again.
 void KneeView::clear_texture() {
   if (!xraySheet) return;
-  xraySheet->clear(0, 0, 0, 0);
+  std::vector<double> state;
+  for (const eng::Node* n : {static_cast<eng::Node*>(zoomBackground),
+                             static_cast<eng::Node*>(openedLeg), static_cast<eng::Node*>(panel)})
+    AddDrawState(state, n);
+  AddDrawState(state, this);
+  if (state != sheetDrawnFrom || sheetBase.empty()) {
+    xraySheet->clear(0, 0, 0, 0);
+    xraySheet->begin();
+    for (eng::Node* n : {static_cast<eng::Node*>(zoomBackground),
+                         static_cast<eng::Node*>(openedLeg), static_cast<eng::Node*>(panel)})
+      if (n) xraySheet->visit(n);
+    xraySheet->end();
+    sheetBase = xraySheet->pixels();
+    sheetDrawnFrom = std::move(state);
+  } else {
+    xraySheet->setPixels(sheetBase);
+  }
   xraySheet->begin();
-  for (eng::Node* n : {static_cast<eng::Node*>(zoomBackground), static_cast<eng::Node*>(openedLeg),
-                       static_cast<eng::Node*>(panel), static_cast<eng::Node*>(tray.trayImage[7]),
-                       static_cast<eng::Node*>(tray.trayImage[8])})
+  for (eng::Node* n : {tray.trayImage[7], tray.trayImage[8]})
     if (n) xraySheet->visit(n);
   xraySheet->end();
 }

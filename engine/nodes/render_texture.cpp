@@ -77,6 +77,14 @@ void RenderTexture::drawNode(Node* node) {
 
 Image RenderTexture::readPixels() const { return unpremultiplied(texture_->image()); }
 
+Image RenderTexture::pixels() const { return texture_->image(); }
+
+void RenderTexture::setPixels(const Image& image) {
+  const Image& now = texture_->image();
+  if (image.width != now.width || image.height != now.height) return;
+  texture_->mutableImage().rgba = image.rgba;
+}
+
 bool RenderTexture::saveToFile(const std::string& path) const {
   if (path.empty()) return false;
   std::string full = path;

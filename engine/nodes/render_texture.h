@@ -36,6 +36,11 @@ class RenderTexture : public Node {
   bool saveToFile(const std::string& path) const;
   // Pixels as last drawn (rows top to bottom, straight alpha).
   Image readPixels() const;
+  // The pixels as kept (premultiplied), and putting such a copy back: a
+  // picture drawn again and again from unchanged nodes can be kept once and
+  // restored instead of drawn. A copy of another size is ignored.
+  Image pixels() const;
+  void setPixels(const Image& image);
 
   Sprite* getSprite() const { return sprite_; }
   const std::shared_ptr<Texture>& getTexture() const { return texture_; }

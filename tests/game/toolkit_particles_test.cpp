@@ -71,6 +71,23 @@ TEST_F(ToolkitParticleSetupTest, TreatmentCompleteStopsEverySoundAndIgnoresThePo
   EXPECT_EQ(fired[0]->getLocalZOrder(), 9990);
 }
 
+// A level that says its closing words in the very frame its fanfare is due
+// fires the waiting burst first, so the burst's stop of every effect cannot
+// cut the words off; nothing fires twice, and nothing fires when none waits.
+TEST_F(ToolkitParticleSetupTest, AWaitingBurstFiredAtOnceLeavesTheWordsAfterItPlaying) {
+  bursts->FirePending();
+  EXPECT_TRUE(audio->played.empty()) << "no burst waits yet";
+  bursts->ResetParticle(true, {0, 0}, 1.0f);
+  runUntil(0.5);
+  bursts->FirePending();
+  EXPECT_EQ(countPlayed("particle.mp3"), 1u);
+  audio->playEffect("YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3");
+  runUntil(2.0);
+  EXPECT_EQ(countPlayed("particle.mp3"), 1u) << "the burst's own timer was dropped";
+  EXPECT_EQ(audio->playingEffectCount(), 2u) << "fanfare and words both still play";
+  EXPECT_EQ(systems().size(), 1u);
+}
+
 TEST_F(ToolkitParticleSetupTest, ToolBurstPlaysOverWhateverIsPlaying) {
   audio->playEffect("PUT SOME ICE .mp3");
   bursts->ResetParticle(false, {5, 5}, 0);
