@@ -479,7 +479,10 @@ void KneeView::TearBandage(eng::Vec2 p) {
     if (bandageSpot[k]) bandageSpot[k]->setScale(0);
     b->stopAllActions();
     b->setOpacity(254);
-    b->runAction(eng::JumpTo::create(1.0f, {b->getPositionX(), -250}, 300, 1));
+    // It flies off below the tray (and is hidden there, where the tall
+    // layout would still show its end).
+    b->runAction(eng::Sequence::create(
+        {eng::JumpTo::create(1.0f, {b->getPositionX(), -250}, 300, 1), eng::Hide::create()}));
     inSecondPhase = false;
     ToolBurst(b->getPosition(), 0.1f);
     tray.SwingHintCardUp();
