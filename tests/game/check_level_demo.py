@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Plays a level's demo script (such as demo/arm.txt) with `merrymend --headless`
 and checks that the run goes from launch through the whole level to its last
-event: the level's prompts are heard, then the patient's thank-you, then the
-treatment-complete fanfare with every effect cut just before it, and finally
-the settings panel opens (its "panel_open" trace line). No sound, screen or
-other event of the game may come in a later frame.
+event: the level's prompts are heard, then the patient's thank-you and the
+treatment-complete fanfare with every effect cut just before it (after the
+thank-you, or in its very frame and then before it, so that the words are heard
+whole), and finally the settings panel opens (its "panel_open" trace line). No
+sound, screen or other event of the game may come in a later frame.
 
     check_level_demo.py EXE SCRIPT --level arm|knee [--window]
 
@@ -27,7 +28,8 @@ AFTER_THE_LEVEL = {"end", "tree", "anim"}
 SLACK = 0.05  # seconds: a frame and the trace's rounding
 
 # What each level's run must show. "fanfare_after" is the time from the
-# ending vocal to the fanfare (None: not checked).
+# ending vocal to the fanfare (None: not checked); "words_whole": nothing may
+# stop the ending vocal once it has started.
 LEVELS = {
     "arm": {
         "layer": "ArmView",
@@ -35,12 +37,20 @@ LEVELS = {
                     "NOW CLOSE THE SCAR .mp3"],
         "ending": "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3",
         "fanfare_after": 3.0,
+        "words_whole": False,
     },
     "knee": {
         "layer": "KneeView",
-        "prompts": ["KINDLY REMOVE THE THORNS .mp3", "X-RAY TIME .mp3", "USE COTTON .mp3"],
+        "prompts": ["SWITCH ON THE LIGHT .mp3", "KINDLY REMOVE THE THORNS .mp3",
+                    "OH OINTMENT .mp3", "AWW INJECTION .mp3", "AWW BANDAGE .mp3",
+                    "X-RAY TIME .mp3", "MARK THE AREA .mp3", "MAKE A CUT WITH THE KNIFE .mp3",
+                    "WIDEN WITH THE TONGS .mp3", "REPLACE THE KNEE CAP .mp3",
+                    "TIME FOR THE STITCHES .mp3", "APPLY THE OINTMENT .mp3", "USE COTTON .mp3"],
         "ending": "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3",
-        "fanfare_after": None,
+        # The brace's burst and the thanks are both due 1 s after the fitting:
+        # they come in the same frame.
+        "fanfare_after": 0.0,
+        "words_whole": True,
     },
 }
 
@@ -90,12 +100,23 @@ def check(lines, level):
         if heard[0] > said:
             fail("the prompt %r first came after the ending vocal" % prompt)
 
-    fanfares = [i for i in sounds(FANFARE) if i > said]
+    said_at = lines[said]["t"]
+    fanfares = [i for i in sounds(FANFARE) if lines[i]["t"] >= said_at]
     if len(fanfares) != 1:
-        fail("%d fanfares (%s) after the ending vocal, not one" % (len(fanfares), FANFARE))
+        fail("%d fanfares (%s) from the ending vocal's frame on, not one" %
+             (len(fanfares), FANFARE))
     fanfare = fanfares[0]
-    if not any(l.get("ev") == "sfx_stop_all" for l in lines[said + 1:fanfare]):
-        fail("the effects were not all stopped between the ending vocal and the fanfare")
+    # The fanfare's own stop of every effect comes just before it, in its frame.
+    stop = fanfare - 1
+    while stop >= 0 and lines[stop].get("ev") != "sfx_stop_all":
+        stop -= 1
+    if stop < 0 or lines[stop]["t"] != lines[fanfare]["t"] or (fanfare > said and stop < said):
+        fail("the effects were not all stopped just before the fanfare")
+    if want["words_whole"]:
+        vocal_id = lines[said].get("id")
+        for l in lines[said + 1:]:
+            if l.get("ev") == "sfx_stop_all" or (l.get("ev") == "sfx_stop" and l.get("id") == vocal_id):
+                fail("the ending vocal was cut off at %.3f s" % l["t"])
     delay = lines[fanfare]["t"] - lines[said]["t"]
     if want["fanfare_after"] is not None and abs(delay - want["fanfare_after"]) > SLACK:
         fail("the fanfare came %.3f s after the ending vocal, not %.3f s" %
@@ -117,8 +138,8 @@ def check(lines, level):
     if later:
         fail("the run goes on after the settings panel opened: %s" % later[0])
     last_sound = [l.get("file") for l in lines if l.get("ev") == "sfx"][-1]
-    if last_sound != FANFARE:
-        fail("the last sound is %r, not the fanfare" % last_sound)
+    if last_sound not in (FANFARE, want["ending"]):
+        fail("the last sound is %r, not the fanfare or the ending vocal" % last_sound)
     return len(scenes), delay
 
 

@@ -1,0 +1,776 @@
+// Shared fixture of the knee level tests: the real game played through the
+// headless harness, with one helper per treatment step that plays it as a
+// child would, with touches computed from the live nodes (fixed points only
+// where the level itself uses them, such as the tongs' target). The fixture
+// can record what it did as headless-runner script lines, which is how
+// demo/knee.txt is made.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "arm_knee/KneeView.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/render_texture.h"
+#include "shell/LevelScreen.h"
+#include "shell/MainScreen.h"
+#include "shell/SettingPanal.h"
+#include "shell/Story.h"
+#include "shell_support.h"
+#include "toolkit/HintAnimation.h"
+
+namespace kneetest {
+
+using eng::Rect;
+using eng::Vec2;
+using shelltest::Json;
+using shelltest::kFrame;
+using shelltest::kSlack;
+
+constexpr const char* kEndingVocal = "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3";
+constexpr const char* kFanfare = "particle.mp3";
+
+// Tool numbers, in the order of the treatment.
+enum Tool {
+  kIce,
+  kThornPlucker,
+  kOintment,
+  kInjection,
+  kBandage,
+  kLamp,
+  kXray,
+  kMarker,
+  kKnife,
+  kTongs,
+  kKneeCapPlucker,
+  kNeedle,
+  kFilm,
+  kCotton,
+};
+
+// A tool's working point, from its in-use image's box (level space).
+using ToolPoint = std::function<Vec2(const Rect&)>;
+
+inline Vec2 Centre(const Rect& b) { return b.center(); }
+inline Vec2 TopLeft(const Rect& b) { return {b.minX(), b.maxY()}; }
+// The tools stand on the middle of their bottom edge: this is their place.
+inline Vec2 Foot(const Rect& b) { return {b.midX(), b.minY()}; }
+inline bool Near(Vec2 a, Vec2 b, float d = 0.5f) {
+  return std::abs(a.x - b.x) <= d && std::abs(a.y - b.y) <= d;
+}
+
+class KneeTest : public shelltest::ShellTest {
+ protected:
+  KneeView* L = nullptr;
+  double braceFittedAt = -1;  // game time the brace reached the knee
+  bool recording = false;
+  std::vector<std::string> script;
+  uint64_t pendingFrames = 0;
+
+  // ---- time and touches (recorded as script lines when asked) -------------------------
+  void Wait(double seconds) {
+    if (!(seconds > 0)) return;
+    auto n = static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-6));
+    for (uint64_t i = 0; i < n; ++i) Frame();
+  }
+  void Frame() {
+    h->frame();
+    ++pendingFrames;
+  }
+  void FlushWait() {
+    if (recording && pendingFrames > 0) {
+      char line[64];
+      // Slightly under n frames, so the runner's rounding up gives exactly n.
+      std::snprintf(line, sizeof line, "wait %.6f", pendingFrames / 60.0 - 1e-5);
+      script.push_back(line);
+    }
+    pendingFrames = 0;
+  }
+  void Record(const char* what, Vec2 p) {
+    FlushWait();
+    if (!recording) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %.3f %.3f", what, p.x, p.y);
+    script.push_back(line);
+  }
+  // Canvas points, rounded as the script stores them so a replay matches.
+  static Vec2 Rounded(Vec2 p) {
+    return {std::round(p.x * 1000) / 1000, std::round(p.y * 1000) / 1000};
+  }
+  void Down(Vec2 canvas) {
+    canvas = Rounded(canvas);
+    Record("down", canvas);
+    h->down(canvas);
+  }
+  void Move(Vec2 canvas) {
+    canvas = Rounded(canvas);
+    Record("move", canvas);
+    h->move(canvas);
+  }
+  void Up(Vec2 canvas) {
+    canvas = Rounded(canvas);
+    Record("up", canvas);
+    h->up(canvas);
+  }
+  void Tap(Vec2 canvas) {
+    Down(canvas);
+    Up(canvas);
+    Frame();
+  }
+  // Advances frames until `done` holds; fails after `limit` seconds.
+  void WaitUntil(const std::function<bool()>& done, double limit, const char* what) {
+    for (double t = 0; t < limit; t += 1.0 / 60) {
+      if (done()) return;
+      Frame();
+    }
+    ASSERT_TRUE(done()) << "waited " << limit << " s for " << what;
+  }
+
+  // ---- geometry from the live nodes -----------------------------------------------------
+  Vec2 Canvas(Vec2 level) const { return L->convertToWorldSpace(level); }
+  Vec2 ZoomPoint(Vec2 zoom) const {
+    return L->convertToNodeSpace(L->zoomLayer->convertToWorldSpace(zoom));
+  }
+  Rect Box(const eng::Node* n) const {
+    return L->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
+  }
+  Vec2 CentreOf(const eng::Node* n) const { return Box(n).center(); }
+  Vec2 CanvasOf(const eng::Node* n) const { return n->getWorldBoundingBox().center(); }
+  eng::Sprite* InUse(int tool) const { return L->tray.inUseImage[tool]; }
+  eng::Sprite* TrayOf(int tool) const { return L->tray.trayImage[tool]; }
+  bool Parked(const eng::Node* n) const { return n->getPositionX() == kParked.x; }
+  // Drawn and at least partly on the 768 x 1024 canvas.
+  static bool OnCanvas(const eng::Node* n) {
+    if (!n || !n->isVisibleInTree()) return false;
+    Rect b = n->getWorldBoundingBox();
+    return b.maxX() > 0 && b.minX() < 768 && b.maxY() > 0 && b.minY() < 1024;
+  }
+
+  // One move that puts the tool's working point on `target` (level space).
+  // The tool must follow the finger rigidly at that moment (no drag limit
+  // holding it).
+  void Steer(int tool, const ToolPoint& point, Vec2 target) {
+    Vec2 offset = point(Box(InUse(tool))) - L->touchPoint;
+    Move(Canvas(target - offset));
+  }
+  // Touches the tray image and makes one move on the spot, so the tool sits
+  // at its drag offset before it is steered.
+  void Pick(int tool) {
+    Vec2 at = CanvasOf(TrayOf(tool));
+    Down(at);
+    Move(at);
+    ASSERT_TRUE(L->isDragging) << "tool " << tool << " was not picked";
+    ASSERT_EQ(L->currentTool, tool);
+  }
+  void Lift() { Up(Canvas(L->touchPoint)); }
+
+  bool Heard(const std::string& file, double t0) const { return !Played(file, t0).empty(); }
+  void ExpectHeard(const std::string& file, double t0) {
+    EXPECT_TRUE(Heard(file, t0)) << file << " not heard";
+  }
+  // The next tool becomes pickable: its tray image reaches 255 on the canvas.
+  void ExpectEnabled(int tool, double limit = 4) {
+    WaitUntil(
+        [&] {
+          eng::Sprite* t = TrayOf(tool);
+          return t->getOpacity() == 255 && t->isVisible() && t->getNumberOfRunningActions() == 0;
+        },
+        limit, "the next tool");
+  }
+  // Waits for a node's animation (a line or a cut growing) to end.
+  void UntilStill(const eng::Node* n, const char* what) {
+    WaitUntil([&] { return n->getNumberOfRunningActions() == 0; }, 1, what);
+  }
+  // A tool let go glides home and its tray image shows again.
+  void UntilHome(int tool) {
+    WaitUntil([&] { return Parked(InUse(tool)) && TrayOf(tool)->isVisible(); }, 3,
+              "the tool to come home");
+  }
+
+  // ---- reaching the level ------------------------------------------------------------
+  KneeView* Level() const { return Screen<KneeView>(); }
+
+  // Waits until the story card has gone and the level takes touches.
+  void UntilPlayable() {
+    WaitUntil(
+        [&] {
+          KneeView* k = Level();
+          return k && !k->IsStoryShowing() && k->isTouchEnabled() && !k->isPausedInTree();
+        },
+        12, "the knee level to take touches");
+    L = Level();
+    Wait(0.3);
+  }
+
+  // From a fresh launch straight onto the board, then the knee picture.
+  void OpenFromBoard(int character) {
+    Launch();
+    Wait(0.1);
+    Show(LevelScreen::scene());
+    Wait(1.6);
+    if (character) Which_Character = character;
+    TapKneePicture();
+  }
+  void TapKneePicture() {
+    auto at = h->pointOf("LevelScreen_KneeView.png");
+    ASSERT_TRUE(at) << "no knee picture on the board";
+    Tap(*at);
+    ASSERT_EQ(Which_Level, 1);
+    UntilPlayable();
+    ASSERT_NE(L, nullptr);
+  }
+
+  // ---- the steps, in order -----------------------------------------------------------------
+  // Rubs `spot` with the tool point: `moves` moves around it.
+  void Rub(int tool, const ToolPoint& point, Vec2 spot, int moves) {
+    for (int m = 0; m < moves; ++m)
+      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
+  }
+
+  void WaitForTheSwitch() {
+    WaitUntil([&] { return L->lightSwitch->getNumberOfRunningActions() == 0; }, 3,
+              "the light switch to come in");
+  }
+
+  void PlaySwitch() {
+    ASSERT_NO_FATAL_FAILURE(WaitForTheSwitch());
+    double t0 = h->time();
+    Tap(CanvasOf(L->lightSwitch));
+    ExpectHeard("Light on.mp3", t0);
+    EXPECT_EQ(L->lightSwitch->imageFile(), "Kneeview_Switch-On.png");
+    EXPECT_EQ(L->lightSwitch->getOpacity(), 254);
+    EXPECT_TRUE(L->lightBeam->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kIce));
+    // The thorn plucker and the ointment come along, still waiting.
+    Wait(0.2);
+    for (int i = kIce; i <= kOintment; ++i) {
+      EXPECT_TRUE(Near(TrayOf(i)->getPosition(), L->tray.toolSlot[i])) << "tray image " << i;
+      EXPECT_TRUE(OnCanvas(TrayOf(i))) << "tray image " << i;
+    }
+  }
+
+  void PlayIce() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kIce));
+    EXPECT_FALSE(L->iceCube->isVisible()) << "the cube is in the hand";
+    eng::Sprite* bruise = L->iceBruise;
+    Vec2 at = CentreOf(bruise);
+    Rub(kIce, Centre, at, 240);
+    EXPECT_EQ(bruise->getOpacity(), 15) << "the bruise fades by one a move";
+    EXPECT_FALSE(L->tray.toolDone[kIce]) << "240 moves are not enough";
+    Rub(kIce, Centre, at, 1);
+    EXPECT_TRUE(L->tray.toolDone[kIce]) << "the 241st move ends the rubbing";
+    EXPECT_EQ(bruise->getOpacity(), 0);
+    EXPECT_FALSE(L->isDragging);
+    ExpectHeard("OH THIS IS GOING TO HELP ME .mp3", t0);
+    ExpectHeard("ice rub.mp3", t0);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kThornPlucker));
+    ASSERT_NO_FATAL_FAILURE(UntilHome(kIce));
+    EXPECT_TRUE(L->iceCube->isVisible()) << "the cube is back on the tray";
+  }
+
+  static Vec2 Grip(const Rect& b) { return {b.maxX() - 50, b.maxY()}; }
+
+  void CarryThorn(int k) {
+    double t0 = h->time();
+    Steer(kThornPlucker, Grip, CentreOf(L->thorn[k]));
+    ASSERT_EQ(InUse(kThornPlucker)->getOpacity(), 254) << "thorn " << k << " taken";
+    EXPECT_EQ(L->thorn[k]->getScaleX(), 0.0f);
+    EXPECT_EQ(InUse(kThornPlucker)->imageFile(), "Kneeview_Plucker-use_2.png");
+    ExpectHeard("scissor pick.mp3", t0);
+    WaitUntil([&] { return L->plate->getNumberOfRunningActions() == 0; }, 1.5,
+              "the plate to come in");
+    // Well inside the square at the plate's bottom-left corner.
+    Rect plate = Box(L->plate);
+    Steer(kThornPlucker, Grip, {plate.minX() + 25, plate.minY() + 25});
+    EXPECT_EQ(InUse(kThornPlucker)->getOpacity(), 255) << "thorn " << k << " put on the plate";
+    EXPECT_EQ(InUse(kThornPlucker)->imageFile(), "Kneeview_Plucker-use_1.png");
+    ExpectHeard("put in plate.mp3", t0);
+  }
+
+  void PlayThorns() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kThornPlucker));
+    ExpectHeard("KINDLY REMOVE THE THORNS .mp3", t0);
+    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+    Lift();
+    Wait(0.6);
+    EXPECT_TRUE(L->tray.toolDone[kThornPlucker]);
+    for (auto* t : L->plateThorn) {
+      EXPECT_TRUE(t->isVisible()) << "both thorns lie on the plate";
+      EXPECT_EQ(t->getOpacity(), 254);
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kOintment));
+  }
+
+  static Vec2 Nozzle(const Rect& b) { return {b.minX(), b.midY() + 25}; }
+
+  void PlayOintment() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kOintment));
+    ExpectHeard("OH OINTMENT .mp3", t0);
+    for (int k = 0; k < 2; ++k) {
+      Steer(kOintment, Nozzle, CentreOf(L->ointmentSpot[k]));
+      EXPECT_EQ(L->ointmentSpot[k]->getOpacity(), 254) << "ointment spot " << k;
+    }
+    EXPECT_TRUE(L->tray.toolDone[kOintment]);
+    EXPECT_FALSE(L->isDragging);
+    ExpectHeard("THANK YOU.mp3", t0);
+    Lift();
+    // The injection and the bandage come onto the tray.
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kInjection));
+    WaitUntil([&] { return TrayOf(kBandage)->getNumberOfRunningActions() == 0; }, 1,
+              "the bandage on the tray");
+    EXPECT_TRUE(Near(TrayOf(kBandage)->getPosition(), L->tray.toolSlot[kBandage]));
+    ASSERT_NO_FATAL_FAILURE(UntilHome(kOintment));
+  }
+
+  static Vec2 NeedlePoint(const Rect& b) { return {(b.midX() + b.minX()) / 2, b.maxY()}; }
+
+  // The syringe onto injection spot k, then the tap on it where it rests.
+  void Inject(int k) {
+    ASSERT_NO_FATAL_FAILURE(Pick(kInjection));
+    eng::Sprite* spot = L->injectionSpot[k];
+    Steer(kInjection, NeedlePoint, CentreOf(spot));
+    ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
+    EXPECT_FALSE(L->isDragging);
+    EXPECT_EQ(spot->getOpacity(), 254);
+    Lift();
+    WaitUntil([&] { return InUse(kInjection)->getNumberOfRunningActions() == 0; }, 1.5,
+              "the syringe to rest");
+    double tap = h->time();
+    Tap(CanvasOf(InUse(kInjection)));
+    ExpectHeard("injection suck.mp3", tap);
+    EXPECT_FALSE(L->inSecondPhase);
+    Wait(1.6);
+    EXPECT_LT(spot->getScaleX(), 0.1f) << "the tap takes injection spot " << k;
+    ASSERT_NO_FATAL_FAILURE(UntilHome(kInjection));
+  }
+
+  void PlayInjection() {
+    double t0 = h->time();
+    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(Inject(k));
+    ExpectHeard("AWW INJECTION .mp3", t0);
+    EXPECT_TRUE(L->tray.toolDone[kInjection]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kBandage));
+  }
+
+  // The bandage onto bandage spot k; it then lies there for its wait.
+  void ApplyBandage(int k) {
+    ASSERT_NO_FATAL_FAILURE(Pick(kBandage));
+    double t0 = h->time();
+    Steer(kBandage, Centre, CentreOf(L->bandageSpot[k]));
+    ASSERT_TRUE(L->inSecondPhase) << "bandage " << k << " applied";
+    EXPECT_FALSE(L->isDragging);
+    EXPECT_TRUE(Parked(InUse(kBandage))) << "the bandage left the hand";
+    EXPECT_FALSE(Parked(L->bandage[k]));
+    ExpectHeard("clock.mp3", t0);
+    Lift();
+  }
+  // Waits until bandage k runs only its pulse, then tears it off.
+  void TearBandage(int k) {
+    eng::Sprite* b = L->bandage[k];
+    WaitUntil([&] { return b->getNumberOfRunningActions() == 1; }, 5,
+              "the bandage to run only its pulse");
+    EXPECT_EQ(b->imageFile(), "Kneeview_Bandage_2.png");
+    Tap(CanvasOf(b));
+    EXPECT_EQ(b->getOpacity(), 254) << "bandage " << k << " torn off";
+    EXPECT_FALSE(L->inSecondPhase);
+  }
+
+  void PlayBandage() {
+    double t0 = h->time();
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_NO_FATAL_FAILURE(ApplyBandage(k));
+      ASSERT_NO_FATAL_FAILURE(TearBandage(k));
+      if (k == 0) {
+        ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kBandage, 2));
+      }
+    }
+    ExpectHeard("AWW BANDAGE .mp3", t0);
+    Frame();
+    EXPECT_TRUE(L->tray.toolDone[kBandage]);
+    // Tools 0 to 4 leave the tray and the lamp comes.
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kLamp, 5));
+    EXPECT_TRUE(Near(TrayOf(kLamp)->getPosition(), L->tray.toolSlot[kLamp]));
+    for (int i = kIce; i <= kBandage; ++i) EXPECT_FALSE(OnCanvas(TrayOf(i))) << "tray image " << i;
+  }
+
+  static Vec2 Light(const Rect& b) { return {b.minX() + 73, b.minY()}; }
+
+  void PlayLamp() {
+    ASSERT_NO_FATAL_FAILURE(Pick(kLamp));
+    // Right of x 539 the lamp follows the finger both ways.
+    Move(Canvas({650, L->touchPoint.y}));
+    Steer(kLamp, Light, CentreOf(L->lampSpot[0]));
+    Vec2 light = Light(Box(InUse(kLamp)));
+    ASSERT_TRUE(L->isZoomOpen) << "the light at (" << light.x << ", " << light.y
+                               << ") missed lamp spot 1 at (" << CentreOf(L->lampSpot[0]).x << ", "
+                               << CentreOf(L->lampSpot[0]).y << ")";
+    EXPECT_TRUE(L->tray.toolDone[kLamp]);
+    EXPECT_FALSE(L->isDragging);
+    Lift();
+    WaitUntil(
+        [&] {
+          return L->zoomLayer->getScaleX() == 1.0f &&
+                 L->zoomLayer->getNumberOfRunningActions() == 0;
+        },
+        4, "the zoom view to open");
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kXray));
+    for (int i = kXray; i <= kKnife; ++i)
+      EXPECT_TRUE(Near(TrayOf(i)->getPosition(), L->tray.toolSlot[i])) << "tray image " << i;
+  }
+
+  // Picks the x-ray and lifts the finger above the floor the tool stops at,
+  // so the tool follows it from then on.
+  void PickXray() {
+    ASSERT_NO_FATAL_FAILURE(Pick(kXray));
+    EXPECT_GE(InUse(kXray)->getPositionY(), 310.0f);
+    Move(Canvas({L->touchPoint.x, 450}));
+    ASSERT_TRUE(Near(InUse(kXray)->getPosition(), L->touchPoint));
+  }
+
+  void PlayXray() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(PickXray());
+    ExpectHeard("X-RAY TIME .mp3", t0);
+    EXPECT_TRUE(L->xraySheet->isVisible());
+    EXPECT_TRUE(L->xrayBrokenBone->isVisible());
+    Steer(kXray, Foot, CentreOf(L->xrayBrokenBone));
+    EXPECT_TRUE(L->tray.toolDone[kXray]) << "the broken bone is found";
+    EXPECT_FALSE(L->isDragging);
+    ExpectHeard("x-ray finding.mp3", t0);
+    Lift();
+    Wait(2.1);
+    EXPECT_FALSE(L->xraySheet->isVisible());
+    EXPECT_FALSE(L->xrayBrokenBone->isVisible());
+    EXPECT_FALSE(L->xrayNewBone->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kMarker));
+  }
+
+  void PlayMarker() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kMarker));
+    ExpectHeard("MARK THE AREA .mp3", t0);
+    EXPECT_TRUE(L->guideLine->isVisible());
+    for (int k = 0; k < 6; ++k) {
+      Steer(kMarker, TopLeft, ZoomPoint(L->markPoints[k]));
+      EXPECT_EQ(L->markerCount, std::min(k + 1, 5)) << "mark " << k + 1;
+      ASSERT_NO_FATAL_FAILURE(UntilStill(L->drawnLine, "the drawn line to grow"));
+    }
+    EXPECT_TRUE(L->tray.toolDone[kMarker]);
+    EXPECT_GE(L->drawnLine->getPercentage(), 99.0f);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kKnife));
+  }
+
+  // Inside the 25 x 25 square whose top-right corner is knife point i.
+  Vec2 KnifeSpot(int i) const { return ZoomPoint(L->knifePoints[i] - Vec2(12.5f, 12.5f)); }
+
+  void PlayKnife() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kKnife));
+    ExpectHeard("MAKE A CUT WITH THE KNIFE .mp3", t0);
+    ASSERT_EQ(L->knifePoints.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+      Steer(kKnife, TopLeft, KnifeSpot(i));
+      if (i < 8) {
+        EXPECT_EQ(L->knifeIndex, i + 1) << "knife point " << i;
+      }
+      ASSERT_NO_FATAL_FAILURE(UntilStill(L->cutNode, "the cut to grow"));
+    }
+    EXPECT_TRUE(L->tray.toolDone[kKnife]);
+    EXPECT_FLOAT_EQ(L->cutNode->getPercentage(), 100.0f);
+    ExpectHeard("blade.mp3", t0);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kTongs));
+    WaitUntil([&] { return TrayOf(kKneeCapPlucker)->getNumberOfRunningActions() == 0; }, 1,
+              "the knee-cap plucker on the tray");
+  }
+
+  static std::string LiftedLeg(int step) {
+    char name[64];
+    std::snprintf(
+        name, sizeof name,
+        Which_Character == 2 ? "Kneeview_Leg_Up_%dBoy_Black.png" : "Kneeview_Leg_Up_%d.png", step);
+    return name;
+  }
+
+  void PlayTongs() {
+    double t0 = h->time();
+    // Big tongs: they may take the cut from far away, even on the first
+    // move, so they are steered at once.
+    Down(CanvasOf(TrayOf(kTongs)));
+    ASSERT_TRUE(L->isDragging) << "the tongs were not picked";
+    ASSERT_EQ(L->currentTool, kTongs);
+    ExpectHeard("WIDEN WITH THE TONGS .mp3", t0);
+    Steer(kTongs, Centre, L->tongsTarget);
+    ASSERT_TRUE(L->inSecondPhase) << "the tongs lock on the cut";
+    EXPECT_FALSE(L->isDragging);
+    Lift();
+    WaitUntil([&] { return InUse(kTongs)->getNumberOfRunningActions() == 0; }, 1.5,
+              "the tongs to settle");
+    EXPECT_TRUE(Near(InUse(kTongs)->getPosition(), L->tongsTarget + Vec2(0, 50)));
+    for (int step = 2; step <= 4; ++step) {
+      double tap = h->time();
+      Tap(CanvasOf(InUse(kTongs)));
+      EXPECT_EQ(L->tongsStep, step);
+      ExpectHeard("Tap Button.mp3", tap);
+      char tongs[64];
+      std::snprintf(tongs, sizeof tongs, "Kneeview_big_Pluck%d.png", step);
+      EXPECT_EQ(InUse(kTongs)->imageFile(), tongs);
+      EXPECT_EQ(L->liftedLeg->imageFile(), LiftedLeg(step));
+      if (step == 2) {
+        EXPECT_TRUE(L->liftedLeg->isVisible());
+        EXPECT_FALSE(L->cutNode->isVisible());
+        EXPECT_TRUE(L->legUnderside->isVisible());
+        EXPECT_TRUE(L->kneeBone->isVisible());
+        EXPECT_TRUE(L->xrayNewBone->isVisible());
+        EXPECT_EQ(L->xrayNewBone->getParent(), L->zoomLayer);
+      }
+      Wait(0.3);
+    }
+    EXPECT_FALSE(L->inSecondPhase);
+    EXPECT_TRUE(L->tray.toolDone[kTongs]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kKneeCapPlucker));
+  }
+
+  // A point of the zoom plate that the plucker can reach (it stops at
+  // x 700): the side of the plate nearer the knee.
+  Vec2 OnZoomPlate() const {
+    Rect plate = Box(L->zoomPlate);
+    float x = std::clamp(CentreOf(L->kneeBone).x, plate.minX() + 30, plate.maxX() - 30);
+    return {x, plate.midY()};
+  }
+  void ExpectPluckerOn(const eng::Node* n, const char* what) {
+    EXPECT_TRUE(Box(n).containsPoint(CentreOf(InUse(kKneeCapPlucker))))
+        << "the plucker did not reach " << what;
+  }
+
+  void PlayKneeCap() {
+    double t0 = h->time();
+    eng::Sprite* plucker = InUse(kKneeCapPlucker);
+    ASSERT_NO_FATAL_FAILURE(Pick(kKneeCapPlucker));
+    ExpectHeard("REPLACE THE KNEE CAP .mp3", t0);
+    // The broken knee cap out.
+    Steer(kKneeCapPlucker, Centre, CentreOf(L->kneeBone));
+    ASSERT_EQ(plucker->getOpacity(), 254) << "the broken knee cap taken";
+    EXPECT_EQ(plucker->imageFile(), "PluckerWIthBrokenBone.png");
+    EXPECT_FALSE(L->kneeBone->isVisible());
+    ExpectHeard("knee pick.mp3", t0);
+    // Onto the plate, which comes in from the left.
+    WaitUntil([&] { return L->zoomPlate->getNumberOfRunningActions() == 0; }, 1.5,
+              "the plate from the left");
+    Steer(kKneeCapPlucker, Centre, OnZoomPlate());
+    ExpectPluckerOn(L->zoomPlate, "the plate from the left");
+    ASSERT_EQ(plucker->getOpacity(), 253) << "the broken knee cap left on the plate";
+    EXPECT_EQ(plucker->imageFile(), "Kneeview_Plucke_Use_Big.png");
+    ExpectHeard("put in plate.mp3", t0);
+    // The plate leaves and comes back from the right with the new knee cap.
+    WaitUntil(
+        [&] {
+          return L->zoomPlate->getNumberOfRunningActions() == 0 &&
+                 L->zoomPlate->getPositionX() > 384;
+        },
+        5, "the plate back from the right");
+    Steer(kKneeCapPlucker, Centre, OnZoomPlate());
+    ExpectPluckerOn(L->zoomPlate, "the plate from the right");
+    ASSERT_EQ(plucker->getOpacity(), 252) << "the new knee cap taken";
+    EXPECT_EQ(plucker->imageFile(), "PluckerWIthNewBone.png");
+    // The new knee cap in.
+    double put = h->time();
+    Steer(kKneeCapPlucker, Centre, CentreOf(L->kneeBone));
+    EXPECT_TRUE(L->tray.toolDone[kKneeCapPlucker]) << "the new knee cap placed";
+    EXPECT_FALSE(L->isDragging);
+    EXPECT_TRUE(L->kneeBone->isVisible());
+    EXPECT_EQ(L->kneeBone->imageFile(), "Kneeview_New-BoneNEW.png");
+    ExpectHeard("knee new put.mp3", put);
+    Lift();
+    // The needle is offered 3.5 s later, with the ointment and the cotton.
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kNeedle, 6));
+    EXPECT_GE(h->time() - put, 4.4);
+    EXPECT_TRUE(L->cutNode->isVisible());
+    EXPECT_FALSE(L->liftedLeg->isVisible());
+  }
+
+  void PlayNeedle() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kNeedle));
+    ExpectHeard("TIME FOR THE STITCHES .mp3", t0);
+    for (int k = 0; k < 11; ++k) {
+      double at = h->time();
+      Steer(kNeedle, TopLeft, CentreOf(L->stitch[k]));
+      EXPECT_EQ(L->stitch[k]->getOpacity(), 255) << "stitch " << k + 1;
+      EXPECT_EQ(L->stitchCount, std::min(k + 1, 10));
+      ExpectHeard("stitches.mp3", at);
+    }
+    EXPECT_TRUE(L->tray.toolDone[kNeedle]);
+    EXPECT_FALSE(L->isDragging);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kFilm));
+  }
+
+  void PlayFilm() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kFilm));
+    ExpectHeard("APPLY THE OINTMENT .mp3", t0);
+    Vec2 cut = CentreOf(L->cutNode);
+    Rub(kFilm, TopLeft, cut, 84);
+    EXPECT_EQ(L->ointmentFilm->getOpacity(), 252) << "three more a move";
+    EXPECT_FALSE(L->tray.toolDone[kFilm]) << "84 moves are not enough";
+    Rub(kFilm, TopLeft, cut, 1);
+    EXPECT_TRUE(L->tray.toolDone[kFilm]) << "the 85th move ends the step";
+    EXPECT_EQ(L->ointmentFilm->getOpacity(), 255);
+    ExpectHeard("cream.mp3", t0);
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kCotton));
+  }
+
+  void PlayCotton() {
+    double t0 = h->time();
+    ASSERT_NO_FATAL_FAILURE(Pick(kCotton));
+    ExpectHeard("USE COTTON .mp3", t0);
+    Vec2 film = CentreOf(L->ointmentFilm);
+    Rub(kCotton, TopLeft, film, 41);
+    EXPECT_GT(L->ointmentFilm->getScaleX(), 0.9f);
+    EXPECT_FALSE(L->tray.toolDone[kCotton]) << "the 41st wipe does not end the step yet";
+    Rub(kCotton, TopLeft, film, 1);
+    EXPECT_TRUE(L->tray.toolDone[kCotton]) << "the move after the last wipe ends it";
+    EXPECT_FALSE(L->isDragging);
+    EXPECT_EQ(InUse(kCotton)->imageFile(), "Cotton_Red_Armview.png");
+    ExpectHeard("cotton rub.mp3", t0);
+    Lift();
+  }
+
+  // After the cotton the zoom view leaves and the brace comes; it is
+  // dragged onto the stitched knee. Returns when it is fitted.
+  void PlayBrace() {
+    WaitUntil(
+        [&] {
+          return L->kneeBrace->getNumberOfRunningActions() == 0 &&
+                 L->kneeBrace->getPositionX() < 768 &&
+                 L->zoomLayer->getNumberOfRunningActions() == 0;
+        },
+        5, "the knee brace to come");
+    EXPECT_FALSE(L->lightSwitch->isVisible());
+    EXPECT_TRUE(L->stitchesDone->isVisible());
+    EXPECT_FALSE(L->lampSpot[0]->isVisible());
+    EXPECT_FALSE(L->lampSpot[1]->isVisible());
+    EXPECT_FLOAT_EQ(L->zoomLayer->getPositionX(), My_ScreenSize.width) << "the zoom view left";
+    EXPECT_EQ(L->currentTool, -1);
+    Vec2 at = CanvasOf(L->kneeBrace);
+    Down(at);
+    ASSERT_TRUE(L->isDragging) << "the brace was taken";
+    Move(at);
+    Vec2 offset = CentreOf(L->kneeBrace) - L->touchPoint;
+    Move(Canvas(L->stitchesDone->getPosition() - offset));
+    ASSERT_TRUE(L->isBraceFitted) << "the brace reached the knee";
+    braceFittedAt = h->time();
+    EXPECT_FALSE(L->isDragging);
+    Lift();
+  }
+
+  void PlayWholeLevel() {
+    ASSERT_NO_FATAL_FAILURE(PlaySwitch());
+    ASSERT_NO_FATAL_FAILURE(PlayIce());
+    ASSERT_NO_FATAL_FAILURE(PlayThorns());
+    ASSERT_NO_FATAL_FAILURE(PlayOintment());
+    ASSERT_NO_FATAL_FAILURE(PlayInjection());
+    ASSERT_NO_FATAL_FAILURE(PlayBandage());
+    ASSERT_NO_FATAL_FAILURE(PlayLamp());
+    ASSERT_NO_FATAL_FAILURE(PlayXray());
+    ASSERT_NO_FATAL_FAILURE(PlayMarker());
+    ASSERT_NO_FATAL_FAILURE(PlayKnife());
+    ASSERT_NO_FATAL_FAILURE(PlayTongs());
+    ASSERT_NO_FATAL_FAILURE(PlayKneeCap());
+    ASSERT_NO_FATAL_FAILURE(PlayNeedle());
+    ASSERT_NO_FATAL_FAILURE(PlayFilm());
+    ASSERT_NO_FATAL_FAILURE(PlayCotton());
+    ASSERT_NO_FATAL_FAILURE(PlayBrace());
+  }
+
+  // Plays the switch and every step before tool `tool`.
+  void PlayUpTo(int tool) {
+    ASSERT_NO_FATAL_FAILURE(PlaySwitch());
+    for (int i = 0; i < tool; ++i) ASSERT_NO_FATAL_FAILURE(PlayStep(i));
+  }
+  void PlayStep(int tool) {
+    switch (tool) {
+      case kIce:
+        return PlayIce();
+      case kThornPlucker:
+        return PlayThorns();
+      case kOintment:
+        return PlayOintment();
+      case kInjection:
+        return PlayInjection();
+      case kBandage:
+        return PlayBandage();
+      case kLamp:
+        return PlayLamp();
+      case kXray:
+        return PlayXray();
+      case kMarker:
+        return PlayMarker();
+      case kKnife:
+        return PlayKnife();
+      case kTongs:
+        return PlayTongs();
+      case kKneeCapPlucker:
+        return PlayKneeCap();
+      case kNeedle:
+        return PlayNeedle();
+      case kFilm:
+        return PlayFilm();
+      case kCotton:
+        return PlayCotton();
+      default:
+        FAIL() << "no step " << tool;
+    }
+  }
+
+  // ---- the end of the level ------------------------------------------------------------
+  // The brace has just been fitted at `fittedAt`: the burst stops every
+  // effect and plays its fanfare, the ending vocal starts in that frame and
+  // is heard whole, and the settings panel opens.
+  void ExpectTheEnding(double fittedAt) {
+    WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 4,
+              "the settings panel to open");
+    Wait(0.25);
+    auto vocal = Played(kEndingVocal);
+    ASSERT_EQ(vocal.size(), 1u) << "the ending vocal once";
+    double saidAt = vocal[0].value("t", 0.0);
+    EXPECT_NEAR(saidAt - fittedAt, 1.0, kSlack);
+    auto fanfare = Played(kFanfare, fittedAt);
+    ASSERT_EQ(fanfare.size(), 1u);
+    EXPECT_NEAR(fanfare[0].value("t", 0.0), saidAt, 1e-6) << "the fanfare comes in that frame";
+    long said = IndexOf("sfx", "file", kEndingVocal);
+    long stopAll = IndexOf("sfx_stop_all", "", nullptr, fittedAt);
+    long played = IndexOf("sfx", "file", kFanfare, fittedAt);
+    ASSERT_GE(stopAll, 0) << "the burst stops every effect";
+    EXPECT_LT(stopAll, played) << "every effect stops before the fanfare";
+    EXPECT_LT(stopAll, said) << "the burst's stop comes before the vocal starts";
+    // Nothing cuts the vocal afterwards.
+    const auto& lines = h->trace();
+    auto id = vocal[0].value("id", 0u);
+    for (size_t i = static_cast<size_t>(said) + 1; i < lines.size(); ++i) {
+      std::string ev = lines[i].value("ev", "");
+      EXPECT_NE(ev, "sfx_stop_all") << "line " << i << " stops the ending vocal";
+      if (ev == "sfx_stop") {
+        EXPECT_NE(lines[i].value("id", 0u), id) << "line " << i << " stops the ending vocal";
+      }
+    }
+    EXPECT_NE(h->findByImage("PhaseCompleteParticle.plist"), nullptr);
+    auto opened = Events("panel_open", fittedAt);
+    ASSERT_EQ(opened.size(), 1u) << "the settings panel opens once";
+    EXPECT_NEAR(opened[0].value("t", 0.0) - fittedAt, 3.0, kSlack);
+    EXPECT_EQ(L->settingPanel->panelState(), SettingPanal::kOpen);
+  }
+};
+
+}  // namespace kneetest
