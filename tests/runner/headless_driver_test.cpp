@@ -66,6 +66,21 @@ TEST_F(DriverScene, ScreenshotShowsTheFrameStretchedToTheRequestedSize) {
   }
 }
 
+// An erasing sprite takes the alpha away as well as the colour; the picture
+// still shows what a window shows there: opaque black, never a see-through
+// hole.
+TEST_F(DriverScene, WhatAnEraserTakesAwayShowsBlackAsInTheWindow) {
+  auto eraser = eng::Sprite::createWithTexture(
+      mm::testing::solidTexture("eraser.png", 20, 20, {255, 255, 255, 255}));
+  eraser->setBlendFunc(eng::BlendFunc::erase());
+  eraser->setPosition(200, 800);
+  eng::Director::instance().getRunningScene()->getChildren().front()->addChild(eraser, 5);
+  h->frame();
+  eng::Image img = h->driver().screenshot();
+  EXPECT_EQ(pixel(img, 200, 1024 - 800), (eng::Color4B{0, 0, 0, 255}));
+  EXPECT_EQ(pixel(img, 240, 1024 - 800), (eng::Color4B{255, 0, 0, 255})) << "beside it, the red";
+}
+
 TEST(HeadlessDriver, NoFrameNoScreenshot) {
   eng::HeadlessDriver d;
   EXPECT_TRUE(d.screenshot().empty());

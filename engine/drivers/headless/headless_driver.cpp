@@ -37,6 +37,10 @@ Image HeadlessDriver::screenshot(int widthPx, int heightPx) const {
   // An opaque black surface, as the window clears to before each frame.
   Image img = makeImage(widthPx, heightPx, Color4B{0, 0, 0, 255});
   rasterize(last_, img, canvasToImageTransform(canvas_, widthPx, heightPx));
+  // A screen shows colour only: where an erase blend took the alpha away,
+  // the window shows what is left of the colour (black), and so does the
+  // picture.
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return unpremultiplied(img);
 }
 
