@@ -245,29 +245,7 @@ TEST_F(ArmEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
 }
 
 TEST_F(ArmEdge, TheBackKeyOverTheStoryClosesOnlyTheStory) {
-  // A fresh visit: the card is up again.
-  Show(LevelScreen::scene());
-  Wait(1.6);
-  auto at = h->pointOf("LevelScreen_ArmView.png");
-  ASSERT_TRUE(at);
-  Tap(*at);
-  WaitUntil(
-      [&] {
-        return !eng::Director::instance().isInTransition() && Level() && Level()->IsStoryShowing();
-      },
-      4, "the story card after the fade");
-  Wait(0.3);
-  L = Level();
-  double t0 = h->time();
-  h->back();
-  Wait(1.0);
-  EXPECT_FALSE(L->IsStoryShowing());
-  EXPECT_EQ(Level(), L) << "the level stays";
-  EXPECT_TRUE(Replaces(t0).empty());
-  ASSERT_NO_FATAL_FAILURE(UntilPlayable());
-  h->back();
-  Wait(1.2);
-  EXPECT_NE(Screen<LevelScreen>(), nullptr) << "without the card the back key leaves";
+  ASSERT_NO_FATAL_FAILURE(BackKeyOverTheStory());
 }
 
 }  // namespace

@@ -64,14 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Patients, ArmPlaythrough, ::testing::Values(1, 2, 3, 4)
 // (the checked-in demo/arm.txt is this file).
 TEST_F(ArmTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
   recording = true;
-  Launch();
-  Wait(3.2);  // splash, then the title screen takes touches
-  auto play = h->pointOf("MS_play.png");
-  ASSERT_TRUE(play) << "no play button on the title screen";
-  Tap(*play);
-  Wait(3.0);  // 0.3 s, the 1 s fade, then the board takes touches
-  ASSERT_NE(Screen<LevelScreen>(), nullptr);
-  ASSERT_NO_FATAL_FAILURE(TapArmPicture());
+  ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
+  ASSERT_NO_FATAL_FAILURE(TapPicture());
   ASSERT_NO_FATAL_FAILURE(PlayWholeLevel(1));
   // On to the level's last event: the fanfare, then the menu button flips.
   WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 2,
@@ -90,11 +84,10 @@ TEST_F(ArmTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
   ASSERT_EQ(opened.size(), 1u) << "the settings panel opens once";
   EXPECT_GE(opened[0].value("t", 0.0), fanfare[0].value("t", 0.0));
 
-  std::ofstream out(std::string(MM_BINARY_DIR) + "/arm_demo.txt");
-  out << "# The arm level from launch to its end, where the settings panel opens (default\n"
-         "# seed), written by the test ArmTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n";
-  for (auto& line : script) out << line << "\n";
-  EXPECT_TRUE(out.good());
+  WriteScript(
+      "arm_demo.txt",
+      "# The arm level from launch to its end, where the settings panel opens (default\n"
+      "# seed), written by the test ArmTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n");
 }
 
 }  // namespace

@@ -67,14 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Patients, KneePlaythrough, ::testing::ValuesIn(kPatient
 // (the checked-in demo/knee.txt is this file).
 TEST_F(KneeTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
   recording = true;
-  Launch();
-  Wait(3.2);  // splash, then the title screen takes touches
-  auto play = h->pointOf("MS_play.png");
-  ASSERT_TRUE(play) << "no play button on the title screen";
-  Tap(*play);
-  Wait(3.0);  // 0.3 s, the 1 s fade, then the board takes touches
-  ASSERT_NE(Screen<LevelScreen>(), nullptr);
-  ASSERT_NO_FATAL_FAILURE(TapKneePicture());
+  ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
+  ASSERT_NO_FATAL_FAILURE(TapPicture());
   ASSERT_NO_FATAL_FAILURE(PlayWholeLevel());
   // On to the level's last event: the settings panel opens.
   ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(braceFittedAt));
@@ -84,11 +78,10 @@ TEST_F(KneeTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
   EXPECT_EQ(sounds.back().value("file", ""), kEndingVocal)
       << "the run's last sound is the thanks, after the fanfare of its frame";
 
-  std::ofstream out(std::string(MM_BINARY_DIR) + "/knee_demo.txt");
-  out << "# The knee level from launch to its end, where the settings panel opens (default\n"
-         "# seed), written by the test KneeTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n";
-  for (auto& line : script) out << line << "\n";
-  EXPECT_TRUE(out.good());
+  WriteScript(
+      "knee_demo.txt",
+      "# The knee level from launch to its end, where the settings panel opens (default\n"
+      "# seed), written by the test KneeTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/Story.h"
 #include "shell_support.h"
 #include "toolkit/HintAnimation.h"
+#include "tray_level_support.h"
 
 namespace kneetest {
 
@@ -52,96 +53,22 @@ enum Tool {
   kCotton,
 };
 
-// A tool's working point, from its in-use image's box (level space).
-using ToolPoint = std::function<Vec2(const Rect&)>;
-
-inline Vec2 Centre(const Rect& b) { return b.center(); }
-inline Vec2 TopLeft(const Rect& b) { return {b.minX(), b.maxY()}; }
+using trayleveltest::Centre;
+using trayleveltest::ToolPoint;
+using trayleveltest::TopLeft;
 // The tools stand on the middle of their bottom edge: this is their place.
 inline Vec2 Foot(const Rect& b) { return {b.midX(), b.minY()}; }
 inline bool Near(Vec2 a, Vec2 b, float d = 0.5f) {
   return std::abs(a.x - b.x) <= d && std::abs(a.y - b.y) <= d;
 }
 
-class KneeTest : public shelltest::ShellTest {
+class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
  protected:
-  KneeView* L = nullptr;
+  KneeTest() : TrayLevelTest("LevelScreen_KneeView.png", 1) {}
+
   double braceFittedAt = -1;  // game time the brace reached the knee
-  bool recording = false;
-  std::vector<std::string> script;
-  uint64_t pendingFrames = 0;
 
-  // ---- time and touches (recorded as script lines when asked) -------------------------
-  void Wait(double seconds) {
-    if (!(seconds > 0)) return;
-    auto n = static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-6));
-    for (uint64_t i = 0; i < n; ++i) Frame();
-  }
-  void Frame() {
-    h->frame();
-    ++pendingFrames;
-  }
-  void FlushWait() {
-    if (recording && pendingFrames > 0) {
-      char line[64];
-      // Slightly under n frames, so the runner's rounding up gives exactly n.
-      std::snprintf(line, sizeof line, "wait %.6f", pendingFrames / 60.0 - 1e-5);
-      script.push_back(line);
-    }
-    pendingFrames = 0;
-  }
-  void Record(const char* what, Vec2 p) {
-    FlushWait();
-    if (!recording) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "%s %.3f %.3f", what, p.x, p.y);
-    script.push_back(line);
-  }
-  // Canvas points, rounded as the script stores them so a replay matches.
-  static Vec2 Rounded(Vec2 p) {
-    return {std::round(p.x * 1000) / 1000, std::round(p.y * 1000) / 1000};
-  }
-  void Down(Vec2 canvas) {
-    canvas = Rounded(canvas);
-    Record("down", canvas);
-    h->down(canvas);
-  }
-  void Move(Vec2 canvas) {
-    canvas = Rounded(canvas);
-    Record("move", canvas);
-    h->move(canvas);
-  }
-  void Up(Vec2 canvas) {
-    canvas = Rounded(canvas);
-    Record("up", canvas);
-    h->up(canvas);
-  }
-  void Tap(Vec2 canvas) {
-    Down(canvas);
-    Up(canvas);
-    Frame();
-  }
-  // Advances frames until `done` holds; fails after `limit` seconds.
-  void WaitUntil(const std::function<bool()>& done, double limit, const char* what) {
-    for (double t = 0; t < limit; t += 1.0 / 60) {
-      if (done()) return;
-      Frame();
-    }
-    ASSERT_TRUE(done()) << "waited " << limit << " s for " << what;
-  }
-
-  // ---- geometry from the live nodes -----------------------------------------------------
-  Vec2 Canvas(Vec2 level) const { return L->convertToWorldSpace(level); }
-  Vec2 ZoomPoint(Vec2 zoom) const {
-    return L->convertToNodeSpace(L->zoomLayer->convertToWorldSpace(zoom));
-  }
-  Rect Box(const eng::Node* n) const {
-    return L->worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
-  }
-  Vec2 CentreOf(const eng::Node* n) const { return Box(n).center(); }
-  Vec2 CanvasOf(const eng::Node* n) const { return n->getWorldBoundingBox().center(); }
-  eng::Sprite* InUse(int tool) const { return L->tray.inUseImage[tool]; }
-  eng::Sprite* TrayOf(int tool) const { return L->tray.trayImage[tool]; }
+  // ---- geometry and waits of the knee's own ---------------------------------------------
   bool Parked(const eng::Node* n) const { return n->getPositionX() == kParked.x; }
   // Drawn and at least partly on the 768 x 1024 canvas.
   static bool OnCanvas(const eng::Node* n) {
@@ -150,37 +77,6 @@ class KneeTest : public shelltest::ShellTest {
     return b.maxX() > 0 && b.minX() < 768 && b.maxY() > 0 && b.minY() < 1024;
   }
 
-  // One move that puts the tool's working point on `target` (level space).
-  // The tool must follow the finger rigidly at that moment (no drag limit
-  // holding it).
-  void Steer(int tool, const ToolPoint& point, Vec2 target) {
-    Vec2 offset = point(Box(InUse(tool))) - L->touchPoint;
-    Move(Canvas(target - offset));
-  }
-  // Touches the tray image and makes one move on the spot, so the tool sits
-  // at its drag offset before it is steered.
-  void Pick(int tool) {
-    Vec2 at = CanvasOf(TrayOf(tool));
-    Down(at);
-    Move(at);
-    ASSERT_TRUE(L->isDragging) << "tool " << tool << " was not picked";
-    ASSERT_EQ(L->currentTool, tool);
-  }
-  void Lift() { Up(Canvas(L->touchPoint)); }
-
-  bool Heard(const std::string& file, double t0) const { return !Played(file, t0).empty(); }
-  void ExpectHeard(const std::string& file, double t0) {
-    EXPECT_TRUE(Heard(file, t0)) << file << " not heard";
-  }
-  // The next tool becomes pickable: its tray image reaches 255 on the canvas.
-  void ExpectEnabled(int tool, double limit = 4) {
-    WaitUntil(
-        [&] {
-          eng::Sprite* t = TrayOf(tool);
-          return t->getOpacity() == 255 && t->isVisible() && t->getNumberOfRunningActions() == 0;
-        },
-        limit, "the next tool");
-  }
   // Waits for a node's animation (a line or a cut growing) to end.
   void UntilStill(const eng::Node* n, const char* what) {
     WaitUntil([&] { return n->getNumberOfRunningActions() == 0; }, 1, what);
@@ -189,39 +85,6 @@ class KneeTest : public shelltest::ShellTest {
   void UntilHome(int tool) {
     WaitUntil([&] { return Parked(InUse(tool)) && TrayOf(tool)->isVisible(); }, 3,
               "the tool to come home");
-  }
-
-  // ---- reaching the level ------------------------------------------------------------
-  KneeView* Level() const { return Screen<KneeView>(); }
-
-  // Waits until the story card has gone and the level takes touches.
-  void UntilPlayable() {
-    WaitUntil(
-        [&] {
-          KneeView* k = Level();
-          return k && !k->IsStoryShowing() && k->isTouchEnabled() && !k->isPausedInTree();
-        },
-        12, "the knee level to take touches");
-    L = Level();
-    Wait(0.3);
-  }
-
-  // From a fresh launch straight onto the board, then the knee picture.
-  void OpenFromBoard(int character) {
-    Launch();
-    Wait(0.1);
-    Show(LevelScreen::scene());
-    Wait(1.6);
-    if (character) Which_Character = character;
-    TapKneePicture();
-  }
-  void TapKneePicture() {
-    auto at = h->pointOf("LevelScreen_KneeView.png");
-    ASSERT_TRUE(at) << "no knee picture on the board";
-    Tap(*at);
-    ASSERT_EQ(Which_Level, 1);
-    UntilPlayable();
-    ASSERT_NE(L, nullptr);
   }
 
   // ---- the steps, in order -----------------------------------------------------------------
