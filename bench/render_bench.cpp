@@ -1,8 +1,9 @@
 // What a window frame costs the frame thread (CPU time, the renderer's own
 // threads not counted), against a bare loop that submits the same textured
 // quads from the same images straight to the renderer (the floor).
-// Scenes: the main screen after launch, and 500 animated sprites of pack
-// images. Run it under a display, e.g.
+// Scenes: the main screen after launch, the arm level's main view and zoom
+// view and the knee level's zoom view (their demo scripts played up to that
+// moment), and 500 animated sprites of pack images. Run it under a display, e.g.
 //   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" bench/render_bench [FRAMES]
 // Target: the game's frame at most 1.5x the floor.
 #if __has_include(<SDL.h>)
@@ -26,6 +27,7 @@
 #include "engine/drivers/sdl/sdl_render_driver.h"
 #include "engine/nodes/sprite.h"
 #include "host/runner/harness.h"
+#include "host/runner/script.h"
 
 namespace {
 
@@ -57,14 +59,14 @@ struct Floor {
     float w = float(driver.outputWidth()), h = float(driver.outputHeight());
     for (const auto& cmd : list.commands()) {
       if (!cmd.texture) continue;
-      SDL_Texture* t = driver.textureFor(*cmd.texture);
-      if (!t) continue;
-      Batch b{t, {}, {}};
+      eng::SdlRenderDriver::Place at = driver.placeOf(*cmd.texture);
+      if (!at.texture) continue;
+      Batch b{at.texture, {}, {}};
       for (const auto& v : cmd.vertices)
         b.v.push_back(
             SDL_Vertex{{v.pos.x * w / canvas.width, (canvas.height - v.pos.y) * h / canvas.height},
                        {v.color.r, v.color.g, v.color.b, v.color.a},
-                       {v.u, v.v}});
+                       {at.u0 + v.u * (at.u1 - at.u0), at.v0 + v.v * (at.v1 - at.v0)}});
       b.idx.assign(cmd.indices.begin(), cmd.indices.end());
       quads += cmd.indices.size() / 6;
       batches.push_back(std::move(b));
@@ -79,6 +81,35 @@ struct Floor {
     SDL_RenderPresent(r);
   }
 };
+
+// Plays a demo script up to game time `seconds` (whole commands; a wait is
+// cut short).
+bool playUpTo(mm::Harness& h, const std::string& file, double seconds) {
+  mm::Script script, cut;
+  std::string error;
+  if (!mm::loadScript(file, script, error)) {
+    std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    return false;
+  }
+  double t = 0;
+  cut.file = script.file;
+  for (mm::ScriptCommand c : script.commands) {
+    if (c.kind == mm::ScriptCommand::Kind::Wait) {
+      if (t + c.seconds >= seconds) {
+        c.seconds = seconds - t;
+        cut.commands.push_back(c);
+        break;
+      }
+      t += c.seconds;
+    }
+    cut.commands.push_back(c);
+  }
+  if (!mm::runScript(cut, h, error)) {
+    std::fprintf(stderr, "render_bench: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
 
 void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Renderer* r) {
   eng::Director& d = eng::Director::instance();
@@ -105,8 +136,11 @@ void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Ren
   });
 
   double ratio = game / bare;
-  std::printf("%s: %zu quads in %zu batches per frame\n", name, list.quadCount(),
-              list.commands().size());
+  driver.presentFrame(list, d.getWinSize());
+  size_t calls = driver.lastDrawCalls();
+  driver.present();
+  std::printf("%s: %zu quads in %zu batches per frame, %zu draw calls\n", name, list.quadCount(),
+              list.commands().size(), calls);
   std::printf("  game frame (update + draw + present)  %7.3f ms\n", game);
   std::printf("  floor (same quads, bare SDL loop)      %7.3f ms\n", bare);
   std::printf("  ratio                                  %7.2fx  (target <= 1.5x: %s)\n", ratio,
@@ -158,6 +192,25 @@ int main(int argc, char** argv) {
       h.launch();
       h.wait(3.0);
       report("main screen", frames, driver, r);
+    }
+    // The level screens, reached by playing their demos.
+    struct Shot {
+      const char* name;
+      const char* demo;
+      double at;
+    };
+    for (Shot shot :
+         {Shot{"arm main view", "demo/arm.txt", 19}, Shot{"arm zoom view", "demo/arm.txt", 58},
+          Shot{"knee zoom view", "demo/knee.txt", 50}}) {
+      mm::HarnessOptions o;
+      o.renderDriver = &driver;
+      o.keepTraceInMemory = false;
+      o.logToStderr = false;
+      mm::Harness h(o);
+      h.launch();
+      if (!playUpTo(h, std::string(MM_SOURCE_DIR) + "/" + shot.demo, shot.at)) return 1;
+      std::printf("\n");
+      report(shot.name, frames, driver, r);
     }
     {
       eng::Director& d = eng::Director::instance();

@@ -204,6 +204,7 @@ Scene* Director::drawnScene() const {
 
 void Director::buildFrame(DrawList& out) {
   out.clear();
+  out.setView({0, 0, canvas_.width, canvas_.height});
   const Affine identity;
   const Color3B white{255, 255, 255};
   if (Scene* scene = drawnScene()) scene->visit(out, identity, 255, white);

@@ -1,6 +1,8 @@
 // Draw list building: quads and triangle lists grouped by texture and blend.
 #include "engine/core/draw.h"
 
+#include <cmath>
+
 namespace eng {
 
 namespace {
@@ -44,6 +46,21 @@ DrawCommand& DrawList::commandFor(const std::shared_ptr<Texture>& tex, BlendFunc
 }
 
 void DrawList::addQuad(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex quad[4]) {
+  if (hasView_) {
+    const Vec2 &a = quad[0].pos, &b = quad[1].pos, &c = quad[2].pos;
+    // The quad is a parallelogram: its area from two of its edges.
+    float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (area == 0) return;
+    float x0 = a.x, x1 = a.x, y0 = a.y, y1 = a.y;
+    for (int i = 1; i < 4; ++i) {
+      x0 = std::fmin(x0, quad[i].pos.x);
+      x1 = std::fmax(x1, quad[i].pos.x);
+      y0 = std::fmin(y0, quad[i].pos.y);
+      y1 = std::fmax(y1, quad[i].pos.y);
+    }
+    if (x1 <= view_.minX() || x0 >= view_.maxX() || y1 <= view_.minY() || y0 >= view_.maxY())
+      return;
+  }
   DrawCommand& c = commandFor(tex, blend, 4);
   auto base = static_cast<uint16_t>(c.vertices.size());
   // One element at a time: cheaper than a range insert for so few.

@@ -33,16 +33,20 @@ struct BlendFunc {
   BlendFactor src = BlendFactor::One;  // textures are premultiplied
   BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
   constexpr bool operator==(const BlendFunc&) const = default;
-  static constexpr BlendFunc alphaPremultiplied() { return {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}; }
-  static constexpr BlendFunc alphaNonPremultiplied() { return {BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha}; }
+  static constexpr BlendFunc alphaPremultiplied() {
+    return {BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+  }
+  static constexpr BlendFunc alphaNonPremultiplied() {
+    return {BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha};
+  }
   static constexpr BlendFunc additive() { return {BlendFactor::SrcAlpha, BlendFactor::One}; }
   static constexpr BlendFunc erase() { return {BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha}; }
 };
 
 struct Vertex {
-  Vec2 pos;       // canvas units
+  Vec2 pos;            // canvas units
   float u = 0, v = 0;  // texture coordinates, 0..1, v = 0 at the image's top row
-  Color4B color;  // multiplies the texel (premultiplied by the vertex alpha)
+  Color4B color;       // multiplies the texel (premultiplied by the vertex alpha)
 };
 
 // One batch: triangles (indices into vertices) sharing a texture and a blend.
@@ -69,7 +73,9 @@ class DrawList {
   DrawList& operator=(DrawList&&) noexcept = default;
 
   // Appends a quad (bl, br, tl, tr order of corners), merging it into the
-  // last command when texture and blend match.
+  // last command when texture and blend match. With a view set, a quad that
+  // lies wholly outside it, or has no area, is left out: it would draw
+  // nothing.
   void addQuad(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex quad[4]);
   void addTriangles(const std::shared_ptr<Texture>& tex, BlendFunc blend, const Vertex* v,
                     size_t nv, const uint16_t* idx, size_t ni);
@@ -77,6 +83,12 @@ class DrawList {
   // kept, so a list refilled every frame stops allocating.
   void clear();
   const std::vector<DrawCommand>& commands() const { return commands_; }
+  // The visible rectangle in canvas units (the director sets the canvas);
+  // without one every quad is kept.
+  void setView(const Rect& view) {
+    view_ = view;
+    hasView_ = true;
+  }
   size_t quadCount() const { return quadCount_; }
 
  private:
@@ -86,6 +98,8 @@ class DrawList {
   std::vector<DrawCommand> commands_;
   std::vector<DrawCommand> spare_;  // emptied batches, no texture, capacity kept
   size_t quadCount_ = 0;
+  Rect view_;
+  bool hasView_ = false;
 };
 
 }  // namespace eng

@@ -70,7 +70,8 @@ TEST_F(WindowTest, CanvasIsStretchedOverTheWholeWindowWithYUp) {
   quad(list, blue, BlendFunc::alphaPremultiplied(), 384, 512, 768, 1024);
   driver_->presentFrame(list, kCanvas);
   EXPECT_TRUE(driver_->hasFrame());
-  EXPECT_EQ(driver_->lastDrawCalls(), 2u);
+  // Two pictures drawn one after the other share a page: one call.
+  EXPECT_EQ(driver_->lastDrawCalls(), 1u);
   eng::Image img = driver_->readPixels();
   ASSERT_EQ(img.width, kW);
   ASSERT_EQ(img.height, kH);
@@ -153,6 +154,46 @@ TEST_F(WindowTest, TexturesUploadOnceAndAgainWhenTheirPixelsChange) {
   // A new size (a render texture re-made) gets a new texture.
   tex->mutableImage() = eng::makeImage(16, 2, {0, 0, 255, 255});
   expectNear(draw(), {0, 0, 255, 255}, "after the size changed");
+}
+
+// Pictures share page textures; a small picture blown up over the whole
+// window must show none of its neighbour on the page at its edges, and a
+// picture that changes after its first upload leaves the page and still
+// draws right beside the pictures that stay.
+TEST_F(WindowTest, PicturesSharingAPageShowNothingOfTheirNeighbours) {
+  auto red = solidTexture("page red", {255, 0, 0, 255}, 2, 2);
+  auto blue = solidTexture("page blue", {0, 0, 255, 255}, 2, 2);
+  auto green = solidTexture("page green", {0, 255, 0, 255}, 2, 2);
+  DrawList first;
+  quad(first, red, BlendFunc::alphaPremultiplied(), 0, 0, 1, 1);
+  quad(first, blue, BlendFunc::alphaPremultiplied(), 1, 0, 2, 1);
+  quad(first, green, BlendFunc::alphaPremultiplied(), 2, 0, 3, 1);
+  driver_->presentFrame(first, kCanvas);
+  driver_->present();
+
+  DrawList big;
+  quad(big, red, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+  driver_->presentFrame(big, kCanvas);
+  eng::Image img = driver_->readPixels();
+  for (Probe p : {Probe{0, 0, {255, 0, 0, 255}}, Probe{kW - 1, 0, {255, 0, 0, 255}},
+                  Probe{0, kH - 1, {255, 0, 0, 255}}, Probe{kW - 1, kH - 1, {255, 0, 0, 255}},
+                  Probe{kW / 2, kH / 2, {255, 0, 0, 255}}})
+    expectNear(pixel(img, p.x, p.y), p.want,
+               "red blown up, pixel " + std::to_string(p.x) + "," + std::to_string(p.y));
+  driver_->present();
+
+  eng::fillImage(blue->mutableImage(), {255, 255, 0, 255});
+  DrawList halves;
+  quad(halves, red, BlendFunc::alphaPremultiplied(), 0, 0, 384, 1024);
+  quad(halves, blue, BlendFunc::alphaPremultiplied(), 384, 0, 768, 512);
+  quad(halves, green, BlendFunc::alphaPremultiplied(), 384, 512, 768, 1024);
+  driver_->presentFrame(halves, kCanvas);
+  EXPECT_EQ(driver_->lastDrawCalls(), 3u) << "red, the changed picture, green";
+  img = driver_->readPixels();
+  expectNear(pixel(img, 10, kH / 2), {255, 0, 0, 255}, "red");
+  expectNear(pixel(img, kW - 10, kH - 10), {255, 255, 0, 255}, "the changed picture");
+  expectNear(pixel(img, kW - 10, 10), {0, 255, 0, 255}, "green");
+  driver_->present();
 }
 
 TEST_F(WindowTest, TexturesOutliveTheirDriverSafely) {

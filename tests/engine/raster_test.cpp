@@ -173,3 +173,50 @@ TEST(RasterTest, UnpremultiplyRestoresStraightColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quad of the given corners (bl, br, tl, tr), solid colour.
+void addCorners(DrawList& list, Vec2 bl, Vec2 br, Vec2 tl, Vec2 tr) {
+  Vertex q[4];
+  q[0].pos = bl;
+  q[1].pos = br;
+  q[2].pos = tl;
+  q[3].pos = tr;
+  for (auto& v : q) v.color = {255, 255, 255, 255};
+  list.addQuad(nullptr, BlendFunc::alphaPremultiplied(), q);
+}
+
+// A frame's list leaves out the quads that cannot show: wholly outside the
+// canvas, or squeezed to no area (a sprite scaled to 0, a parked tool); a
+// quad with any part on the canvas stays, and a list without a view (a
+// render texture's) keeps everything.
+TEST(DrawListView, QuadsThatCannotShowAreLeftOut) {
+  struct Case {
+    const char* what;
+    Vec2 bl, br, tl, tr;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"inside", {10, 10}, {50, 10}, {10, 50}, {50, 50}, true},
+      {"over the right edge", {750, 10}, {790, 10}, {750, 50}, {790, 50}, true},
+      {"rotated, one corner in", {-40, 20}, {0, -20}, {0, 60}, {40, 20}, true},
+      {"parked far away", {9950, 9950}, {10050, 9950}, {9950, 10050}, {10050, 10050}, false},
+      {"left of the canvas", {-100, 10}, {-1, 10}, {-100, 50}, {-1, 50}, false},
+      {"touching the top edge from above", {10, 1024}, {50, 1024}, {10, 1064}, {50, 1064}, false},
+      {"scaled to no width", {30, 10}, {30, 10}, {30, 50}, {30, 50}, false},
+      {"scaled to no height", {10, 30}, {50, 30}, {10, 30}, {50, 30}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawList framed;
+    framed.setView({0, 0, 768, 1024});
+    addCorners(framed, c.bl, c.br, c.tl, c.tr);
+    EXPECT_EQ(framed.quadCount(), c.kept ? 1u : 0u);
+    DrawList open;
+    addCorners(open, c.bl, c.br, c.tl, c.tr);
+    EXPECT_EQ(open.quadCount(), 1u);
+  }
+}
+
+}  // namespace

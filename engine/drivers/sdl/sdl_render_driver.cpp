@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 #include <unordered_set>
@@ -17,21 +18,85 @@ static_assert(offsetof(Color4B, r) == offsetof(SDL_Color, r));
 static_assert(offsetof(Color4B, a) == offsetof(SDL_Color, a));
 static_assert(offsetof(Vertex, v) == offsetof(Vertex, u) + sizeof(float));
 
+namespace {
+
+// Pictures share large page textures, so that a screen's sprites drawn one
+// after another from different pictures go to the renderer in one call. Each
+// picture sits on its page with a border of its own edge texels, so that
+// sampling at its edges gives what a texture of its own would.
+constexpr int kPageSize = 2048;
+constexpr int kBorder = 2;
+
+struct Page {
+  SDL_Texture* tex = nullptr;
+  int size = 0;
+  int live = 0;  // pictures on it
+  struct Shelf {
+    int y, h, x;
+  };
+  std::vector<Shelf> shelves;
+  int bottom = 0;
+
+  // Room for a w x h box: its top-left corner, or false when full.
+  bool place(int w, int h, int& x, int& y) {
+    for (Shelf& s : shelves)
+      if (h <= s.h && s.x + w <= size) {
+        x = s.x;
+        y = s.y;
+        s.x += w;
+        return true;
+      }
+    if (bottom + h > size || w > size) return false;
+    shelves.push_back({bottom, h, w});
+    x = 0;
+    y = bottom;
+    bottom += h;
+    return true;
+  }
+};
+
+struct Handle {
+  SDL_Texture* tex = nullptr;  // its own texture, or its page's
+  int w = 0, h = 0;
+  std::weak_ptr<void> owner;
+  Page* page = nullptr;  // where it shares a page: its pixels start at (x, y)
+  int x = 0, y = 0;
+};
+
+}  // namespace
+
 // What the driver shares with the handles it stores in textures: a texture
 // released after the driver is gone must not touch the renderer again.
 struct SdlRenderDriver::State {
   std::unordered_set<SDL_Texture*> live;
+  std::vector<std::unique_ptr<Page>> pages;
   std::set<std::string> reported;  // textures that could not be uploaded
   bool blendReported = false;
+  int pageSize = kPageSize;
+
+  // The handle lets go of its texture or of its place on a page (the page
+  // goes with its last picture).
+  void release(Handle* h) {
+    if (!h->page) {
+      if (h->tex) {
+        live.erase(h->tex);
+        SDL_DestroyTexture(h->tex);
+      }
+      h->tex = nullptr;
+      return;
+    }
+    Page* page = h->page;
+    h->page = nullptr;
+    h->tex = nullptr;
+    if (--page->live > 0) return;
+    live.erase(page->tex);
+    SDL_DestroyTexture(page->tex);
+    pages.erase(std::find_if(pages.begin(), pages.end(),
+                             [page](const std::unique_ptr<Page>& p) { return p.get() == page; }));
+  }
 };
 
 namespace {
-
-struct Handle {
-  SDL_Texture* tex = nullptr;
-  int w = 0, h = 0;
-  std::weak_ptr<void> owner;
-};
 
 SDL_BlendFactor sdlFactor(BlendFactor f) {
   switch (f) {
@@ -77,6 +142,10 @@ int sdlBlendMode(BlendFunc b) {
 
 SdlRenderDriver::SdlRenderDriver(SDL_Renderer* renderer)
     : renderer_(renderer), state_(std::make_shared<State>()) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+      info.max_texture_height > 0)
+    state_->pageSize = std::min({kPageSize, info.max_texture_width, info.max_texture_height});
   Image white;
   white.width = white.height = 1;
   white.rgba = {255, 255, 255, 255};
@@ -99,39 +168,103 @@ SDL_Texture* SdlRenderDriver::createTexture(const Image& img) const {
   return t;
 }
 
-SDL_Texture* SdlRenderDriver::textureFor(Texture& tex) {
+SDL_Texture* SdlRenderDriver::textureFor(Texture& tex) { return placeOf(tex).texture; }
+
+namespace {
+
+// The image with a border of its own edge texels around it.
+std::vector<uint8_t> withBorder(const Image& img, int border) {
+  const int w = img.width + 2 * border, h = img.height + 2 * border;
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    int sy = std::clamp(y - border, 0, img.height - 1);
+    const uint8_t* row = &img.rgba[size_t(sy) * size_t(img.width) * 4];
+    uint8_t* to = &out[size_t(y) * size_t(w) * 4];
+    for (int x = 0; x < w; ++x) {
+      int sx = std::clamp(x - border, 0, img.width - 1);
+      std::copy_n(row + size_t(sx) * 4, 4, to + size_t(x) * 4);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   const Image& img = tex.image();
-  if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return nullptr;
+  if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return {};
   auto* h = static_cast<Handle*>(tex.driverHandle.get());
   bool mine = h && h->owner.lock().get() == state_.get();
-  if (mine && tex.driverRevision == tex.revision() && h->w == img.width && h->h == img.height)
-    return h->tex;
-
-  if (!mine || h->w != img.width || h->h != img.height) {
-    SDL_Texture* t = makeTexture(renderer_, img.width, img.height);
-    if (!t) {
-      if (state_->reported.insert(tex.key()).second)
-        log("Window: cannot upload texture \"%s\" (%dx%d): %s", tex.key().c_str(), img.width,
-            img.height, SDL_GetError());
-      tex.driverHandle.reset();
-      return nullptr;
+  auto placeFor = [](const Handle* hp) {
+    Place p{hp->tex, 0, 0, 1, 1};
+    if (hp->page) {
+      const float size = float(hp->page->size);
+      p = {hp->tex, hp->x / size, hp->y / size, (hp->x + hp->w) / size, (hp->y + hp->h) / size};
     }
-    state_->live.insert(t);
-    auto* nh = new Handle{t, img.width, img.height, std::weak_ptr<void>(state_)};
+    return p;
+  };
+  if (mine && tex.driverRevision == tex.revision() && h->w == img.width && h->h == img.height)
+    return placeFor(h);
+
+  // A picture that changes after its first upload (a label, a render
+  // texture) gets a texture of its own from then on.
+  if (mine && h->page) {
+    state_->release(h);
+    mine = false;
+  }
+  if (!mine || h->w != img.width || h->h != img.height) {
+    auto* nh = new Handle{nullptr, img.width, img.height, std::weak_ptr<void>(state_)};
+    const int bw = img.width + 2 * kBorder, bh = img.height + 2 * kBorder;
+    if (!mine && tex.driverRevision == 0 && bw <= state_->pageSize && bh <= state_->pageSize) {
+      for (auto& page : state_->pages)
+        if (page->place(bw, bh, nh->x, nh->y)) {
+          nh->page = page.get();
+          break;
+        }
+      if (!nh->page) {
+        auto page = std::make_unique<Page>();
+        page->size = state_->pageSize;
+        page->tex = makeTexture(renderer_, page->size, page->size);
+        if (page->tex && page->place(bw, bh, nh->x, nh->y)) {
+          state_->live.insert(page->tex);
+          nh->page = page.get();
+          state_->pages.push_back(std::move(page));
+        } else if (page->tex) {
+          SDL_DestroyTexture(page->tex);
+        }
+      }
+    }
+    if (nh->page) {
+      ++nh->page->live;
+      nh->tex = nh->page->tex;
+      std::vector<uint8_t> padded = withBorder(img, kBorder);
+      SDL_Rect at{nh->x, nh->y, bw, bh};
+      SDL_UpdateTexture(nh->tex, &at, padded.data(), bw * 4);
+      nh->x += kBorder;
+      nh->y += kBorder;
+    } else {
+      nh->tex = makeTexture(renderer_, img.width, img.height);
+      if (!nh->tex) {
+        if (state_->reported.insert(tex.key()).second)
+          log("Window: cannot upload texture \"%s\" (%dx%d): %s", tex.key().c_str(), img.width,
+              img.height, SDL_GetError());
+        delete nh;
+        tex.driverHandle.reset();
+        return {};
+      }
+      state_->live.insert(nh->tex);
+    }
     tex.driverHandle = std::shared_ptr<void>(nh, [](void* p) {
       auto* hp = static_cast<Handle*>(p);
-      if (auto owner = hp->owner.lock()) {
-        static_cast<State*>(owner.get())->live.erase(hp->tex);
-        SDL_DestroyTexture(hp->tex);
-      }
+      if (auto owner = hp->owner.lock()) static_cast<State*>(owner.get())->release(hp);
       delete hp;
     });
     h = nh;
   }
-  SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
+  if (!h->page) SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
   tex.driverRevision = tex.revision();
   ++uploads_;
-  return h->tex;
+  return placeFor(h);
 }
 
 void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
@@ -146,29 +279,50 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   const float sx = float(w) / canvas.width, sy = float(h) / canvas.height;
   const float top = canvas.height;
 
-  for (const DrawCommand& cmd : frame.commands()) {
-    if (cmd.vertices.empty() || cmd.indices.size() < 3) continue;
-    SDL_Texture* t = cmd.texture ? textureFor(*cmd.texture) : white_;
-    if (!t) continue;
-    auto mode = static_cast<SDL_BlendMode>(sdlBlendMode(cmd.blend));
-    if (SDL_SetTextureBlendMode(t, mode) != 0 && !state_->blendReported) {
+  // Commands one after another on the same texture (a shared page) with the
+  // same blend go to the renderer in one call.
+  SDL_Texture* batchTex = nullptr;
+  BlendFunc batchBlend;
+  auto flush = [&] {
+    if (!batchTex || idx_.empty()) return;
+    auto mode = static_cast<SDL_BlendMode>(sdlBlendMode(batchBlend));
+    if (SDL_SetTextureBlendMode(batchTex, mode) != 0 && !state_->blendReported) {
       state_->blendReported = true;
       log("Window: this renderer cannot blend as the game needs (%s); use the opengl renderer",
           SDL_GetError());
     }
-    const size_t n = cmd.vertices.size();
-    xy_.resize(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-      xy_[2 * i] = cmd.vertices[i].pos.x * sx;
-      xy_[2 * i + 1] = (top - cmd.vertices[i].pos.y) * sy;
-    }
-    const Vertex& v0 = cmd.vertices[0];
-    SDL_RenderGeometryRaw(renderer_, t, xy_.data(), int(2 * sizeof(float)),
-                          reinterpret_cast<const SDL_Color*>(&v0.color), int(sizeof(Vertex)), &v0.u,
-                          int(sizeof(Vertex)), int(n), cmd.indices.data(), int(cmd.indices.size()),
-                          int(sizeof(uint16_t)));
+    SDL_RenderGeometryRaw(renderer_, batchTex, xy_.data(), int(2 * sizeof(float)),
+                          reinterpret_cast<const SDL_Color*>(colors_.data()),
+                          int(sizeof(SDL_Color)), uv_.data(), int(2 * sizeof(float)),
+                          int(colors_.size()), idx_.data(), int(idx_.size()), int(sizeof(int)));
     ++drawCalls_;
+    xy_.clear();
+    uv_.clear();
+    colors_.clear();
+    idx_.clear();
+  };
+  for (const DrawCommand& cmd : frame.commands()) {
+    if (cmd.vertices.empty() || cmd.indices.size() < 3) continue;
+    Place place{white_, 0, 0, 1, 1};
+    if (cmd.texture) place = placeOf(*cmd.texture);
+    if (!place.texture) continue;
+    if (place.texture != batchTex || !(cmd.blend == batchBlend)) {
+      flush();
+      batchTex = place.texture;
+      batchBlend = cmd.blend;
+    }
+    const int base = int(colors_.size());
+    const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
+    for (const Vertex& v : cmd.vertices) {
+      xy_.push_back(v.pos.x * sx);
+      xy_.push_back((top - v.pos.y) * sy);
+      uv_.push_back(place.u0 + v.u * du);
+      uv_.push_back(place.v0 + v.v * dv);
+      colors_.push_back(v.color);
+    }
+    for (uint16_t i : cmd.indices) idx_.push_back(base + i);
   }
+  flush();
 }
 
 void SdlRenderDriver::present() {

@@ -1,7 +1,8 @@
 // The window render back end: draws the director's frames with an SDL
 // renderer. Every texture's premultiplied pixels are uploaded once (and
-// again when their revision changes); each draw command (a run of triangles
-// sharing texture and blend) becomes one geometry call, with the canvas
+// again when their revision changes), pictures that do not change onto
+// shared page textures; the draw commands that follow one another on the
+// same page with the same blend become one geometry call, with the canvas
 // stretched over the whole output (exact fit, no borders).
 //
 // Render textures and labels are rasterised by the runtime itself and only
@@ -47,8 +48,14 @@ class SdlRenderDriver : public RenderDriver {
   int outputHeight() const;
 
   SDL_Renderer* renderer() const { return renderer_; }
-  // The uploaded texture for `tex` (uploading or refreshing it); null when
-  // it cannot be made (empty image, too big for the renderer).
+  // Where `tex` is on the renderer (uploading or refreshing it): the SDL
+  // texture (its own or a shared page; null when it cannot be made) and the
+  // picture's corners in that texture's coordinates (0..1, v down).
+  struct Place {
+    SDL_Texture* texture = nullptr;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  };
+  Place placeOf(Texture& tex);
   SDL_Texture* textureFor(Texture& tex);
   // An SDL texture of an image the host owns (premultiplied pixels); the
   // caller destroys it. Null on failure.
@@ -63,7 +70,9 @@ class SdlRenderDriver : public RenderDriver {
   SDL_Renderer* renderer_;
   std::shared_ptr<State> state_;
   SDL_Texture* white_ = nullptr;  // solid-colour commands draw with it
-  std::vector<float> xy_;
+  std::vector<float> xy_, uv_;
+  std::vector<Color4B> colors_;
+  std::vector<int> idx_;
   bool drawn_ = false;
   bool wantFrames_ = true;
   size_t drawCalls_ = 0;
