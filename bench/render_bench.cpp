@@ -45,7 +45,9 @@ double perFrame(long frames, const std::function<void()>& fn) {
   return (cpuNow() - t0) * 1000.0 / double(frames);
 }
 
-// The floor: one frame's commands as ready-made renderer vertices.
+// The floor: one frame's commands as ready-made renderer vertices, one
+// renderer call per command (solid-colour ones with a white texel of its
+// own), from the pictures where the driver keeps them.
 struct Floor {
   struct Batch {
     SDL_Texture* tex;
@@ -55,11 +57,17 @@ struct Floor {
   std::vector<Batch> batches;
   size_t quads = 0;
 
+  SDL_Texture* white = nullptr;
+
   Floor(eng::SdlRenderDriver& driver, const eng::DrawList& list, eng::Size canvas) {
     float w = float(driver.outputWidth()), h = float(driver.outputHeight());
+    eng::Image texel;
+    texel.width = texel.height = 1;
+    texel.rgba = {255, 255, 255, 255};
+    white = driver.createTexture(texel);
     for (const auto& cmd : list.commands()) {
-      if (!cmd.texture) continue;
-      eng::SdlRenderDriver::Place at = driver.placeOf(*cmd.texture);
+      eng::SdlRenderDriver::Place at{white, 0, 0, 1, 1};
+      if (cmd.texture) at = driver.placeOf(*cmd.texture);
       if (!at.texture) continue;
       Batch b{at.texture, {}, {}};
       for (const auto& v : cmd.vertices)
@@ -72,6 +80,11 @@ struct Floor {
       batches.push_back(std::move(b));
     }
   }
+  ~Floor() {
+    if (white) SDL_DestroyTexture(white);
+  }
+  Floor(const Floor&) = delete;
+  Floor& operator=(const Floor&) = delete;
 
   void draw(SDL_Renderer* r) const {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -117,11 +130,18 @@ void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Ren
   d.buildFrame(list);
   Floor floor(driver, list, d.getWinSize());
 
-  double game = perFrame(frames, [&] {
-    d.mainLoop();
-    driver.present();
-  });
-  double bare = perFrame(frames, [&] { floor.draw(r); });
+  // Game and floor in turns, five rounds each; the medians.
+  std::vector<double> games, bares;
+  for (int round = 0; round < 5; ++round) {
+    games.push_back(perFrame(frames / 5 + 1, [&] {
+      d.mainLoop();
+      driver.present();
+    }));
+    bares.push_back(perFrame(frames / 5 + 1, [&] { floor.draw(r); }));
+  }
+  std::sort(games.begin(), games.end());
+  std::sort(bares.begin(), bares.end());
+  double game = games[2], bare = bares[2];
 
   // Where the game's time goes.
   d.setRenderDriver(nullptr);

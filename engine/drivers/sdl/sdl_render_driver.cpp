@@ -26,6 +26,10 @@ namespace {
 // sampling at its edges gives what a texture of its own would.
 constexpr int kPageSize = 2048;
 constexpr int kBorder = 2;
+// Large pictures (the rooms behind a screen, skeleton pages) keep a texture of
+// their own: they are drawn one at a time anyway and would leave pages half
+// empty.
+constexpr int kLargestShared = 512 * 512;
 
 struct Page {
   SDL_Texture* tex = nullptr;
@@ -215,7 +219,8 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   if (!mine || h->w != img.width || h->h != img.height) {
     auto* nh = new Handle{nullptr, img.width, img.height, std::weak_ptr<void>(state_)};
     const int bw = img.width + 2 * kBorder, bh = img.height + 2 * kBorder;
-    if (!mine && tex.driverRevision == 0 && bw <= state_->pageSize && bh <= state_->pageSize) {
+    if (!mine && tex.driverRevision == 0 && img.width * img.height <= kLargestShared &&
+        bw <= state_->pageSize && bh <= state_->pageSize) {
       for (auto& page : state_->pages)
         if (page->place(bw, bh, nh->x, nh->y)) {
           nh->page = page.get();
