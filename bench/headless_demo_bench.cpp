@@ -8,7 +8,9 @@
 //
 // For each script it prints
 //   process  game time over the wall time of the whole merrymend --headless
-//            --script process (start-up, every frame, exit), as `time` shows it
+//            --script process (start-up, every frame, exit), as `time` shows it,
+//            and over the CPU time it used (the gap is time spent waiting,
+//            mostly for the disk under the store's writes)
 //   harness  the same for the run inside this process (a harness made,
 //            launched and played through), without process start-up
 //   build    the wall time of each frame in which a scene is built (the frame
@@ -19,6 +21,7 @@
 // Targets: 1000x real time or more for the process, and 5 ms or less for the
 // frame that builds a level (ArmView, KneeView).
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +54,10 @@ double median(std::vector<double> v) {
 }
 
 // Runs merrymend --headless --script FILE with its output thrown away but
-// for the "ran S s of game time" line; returns wall seconds and sets `game`.
-double runProcess(const std::string& script, double& game) {
-  game = 0;
+// for the "ran S s of game time" line; returns wall seconds and sets `game`
+// and the CPU seconds (user and system) the process used.
+double runProcess(const std::string& script, double& game, double& cpu) {
+  game = cpu = 0;
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return -1;
   auto t0 = Clock::now();
@@ -73,8 +77,11 @@ double runProcess(const std::string& script, double& game) {
   for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) err.append(buf, size_t(n));
   close(pipeFd[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   double wall = secondsSince(t0);
+  cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
   size_t at = err.rfind("ran ");
   if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
     std::fprintf(stderr, "headless_demo_bench: %s failed:\n%s", script.c_str(), err.c_str());
@@ -173,13 +180,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "headless_demo_bench: %s\n", error.c_str());
       return 1;
     }
-    std::vector<double> processFactor;
+    std::vector<double> processFactor, cpuFactor;
     Figures sqlite, memory;
     double game = 0;
     for (int r = 0; r < runs; ++r) {
-      double wall = runProcess(file, game);
+      double cpu = 0;
+      double wall = runProcess(file, game, cpu);
       if (wall <= 0) return 1;
       processFactor.push_back(game / wall);
+      cpuFactor.push_back(cpu > 0 ? game / cpu : 0);
       HarnessRun a, b;
       if (!runInProcess(script, false, a) || !runInProcess(script, true, b)) return 1;
       sqlite.add(a);
@@ -187,7 +196,8 @@ int main(int argc, char** argv) {
     }
     double proc = median(processFactor);
     std::printf("%s: %.3f s of game time, medians of %d runs\n", file.c_str(), game, runs);
-    std::printf("  process  %7.0fx real time\n", proc);
+    std::printf("  process  %7.0fx real time (game time over its CPU time: %.0fx)\n", proc,
+                median(cpuFactor));
     std::printf("  %-32s %14s %14s\n", "", "SQLite store", "memory store");
     std::printf("  %-32s %13.0fx %13.0fx\n", "harness (real time)", median(sqlite.factor),
                 median(memory.factor));
