@@ -13,6 +13,11 @@ namespace eng {
 
 namespace {
 
+// A picture drawn on again and again without a clear and without a look
+// (a canvas painted on) is drawn once this many draws wait, so what waits
+// stays small.
+constexpr size_t kMostWaitingDraws = 64;
+
 Affine canvasToPixels(int heightPx) {
   Affine m;
   m.d = -1;
@@ -86,10 +91,11 @@ void RenderTexture::draw(DrawList list) {
   bool now = false;
   for (const DrawCommand& cmd : list.commands())
     now = now || (cmd.texture && cmd.texture->changeable());
-  waiting().draws.push_back(std::move(list));
+  Work& work = waiting();
+  work.draws.push_back(std::move(list));
   texture_->bumpRevision();
   // A texture that may change is read while it still shows what it shows now.
-  if (now) texture_->image();
+  if (now || work.draws.size() >= kMostWaitingDraws) texture_->image();
 }
 
 void RenderTexture::begin() {

@@ -176,6 +176,22 @@ TEST_F(NodesTest, RenderTextureDrawsWhenItsPixelsAreReadWhatStoodWhenAsked) {
   EXPECT_EQ(pixelAt(px, 2, 12), blue);
 }
 
+TEST_F(NodesTest, RenderTexturePaintedOnWithoutALookKeepsFewDrawsWaiting) {
+  auto rt = RenderTexture::create(70, 1);
+  rt->clear(0, 0, 0, 0);
+  auto dot = solidSprite("dot.png", 1, 1, Color4B{0, 0, 255, 255});
+  int waitedFor = 0;
+  for (int x = 0; x < 70; ++x) {
+    dot->setPosition(float(x) + 0.5f, 0.5f);
+    rt->drawNode(dot.get());
+    if (!rt->getTexture()->pixelsPending() && !waitedFor) waitedFor = x + 1;
+  }
+  EXPECT_GT(waitedFor, 1);
+  EXPECT_LE(waitedFor, 64);
+  Image px = rt->readPixels();
+  for (int x = 0; x < 70; ++x) EXPECT_EQ(pixelAt(px, x, 0), (Color4B{0, 0, 255, 255})) << x;
+}
+
 TEST_F(NodesTest, RenderTextureKeepsAPictureAndRestoresIt) {
   const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
   auto left = solidSprite("left.png", 8, 8, red);
