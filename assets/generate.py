@@ -9,7 +9,9 @@ spoken prompts, synthesized effects and music loops, particle emitters,
 skeletons with their atlas, fonts and the translation table. A file is only
 rebuilt when the hash of its recipe (and of the generator version) differs
 from the stamp kept in OUT/.stamps/. Files that a previous run wrote but the
-manifest no longer lists are removed. Nothing is written outside OUT.
+manifest no longer lists are removed. Pictures are stored with premultiplied
+colour, which the file OUT/.premultiplied says. Nothing is written outside
+OUT.
 """
 
 import argparse
@@ -25,7 +27,7 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = "5"
+GENERATOR_VERSION = "6"
 HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST_DIR = os.path.join(HERE, "manifest")
 LABEL_FONTS = [
@@ -301,9 +303,23 @@ def draw_image(recipe):
     return img
 
 
+# The pack's pictures hold premultiplied colour, and the pack says so with
+# this file, so the game need not premultiply every picture it loads.
+PREMULTIPLIED_MARKER = ".premultiplied"
+
+
+def premultiplied(img):
+    """The picture with its colour scaled by its alpha, rounded to nearest:
+    (c * a + 127) // 255, exactly what the game does for a pack without the
+    marker (Pillow's RGBa conversion rounds the same way for every c and a)."""
+    from PIL import Image
+
+    rgba = img.convert("RGBA")
+    return Image.frombytes("RGBA", rgba.size, rgba.convert("RGBa").tobytes())
+
+
 def write_image(path, recipe):
-    img = draw_image(recipe)
-    img.save(path, format="PNG", optimize=False)
+    premultiplied(draw_image(recipe)).save(path, format="PNG", optimize=False)
 
 
 # ---------------------------------------------------------------- sounds
@@ -582,7 +598,7 @@ def write_skeleton(paths, name, recipe):
         fh.write("\n")
     with open(atlas_path, "w", encoding="utf-8") as fh:
         fh.write("\n".join(atlas_lines) + "\n")
-    page.save(page_path, format="PNG")
+    premultiplied(page).save(page_path, format="PNG")
 
 
 # ---------------------------------------------------------------- fonts
@@ -725,6 +741,11 @@ def main(argv=None):
                     if os.path.exists(p):
                         os.remove(p)
                 removed += 1
+        # The marker stands only while every picture is premultiplied: it goes
+        # while pictures are rewritten and comes back when all were.
+        marker = os.path.join(out_dir, PREMULTIPLIED_MARKER)
+        if todo and os.path.exists(marker):
+            os.remove(marker)
         # Slow jobs (speech, skeleton pages) first so the pool finishes evenly.
         weight = {"sound": 0, "skeleton": 1, "image": 2, "particle": 3, "font": 3, "plist": 3}
         todo.sort(key=lambda j: (weight[j[0]], j[1][0]))
@@ -751,6 +772,10 @@ def main(argv=None):
             for e in sorted(errors):
                 print("assets: error: " + e, file=sys.stderr)
             return 1
+        if not os.path.exists(marker):
+            with open(marker, "w", encoding="utf-8") as fh:
+                fh.write("Every PNG picture of this pack holds premultiplied colour "
+                         "(red, green and blue scaled by alpha).\n")
         return 0
     except PackError as e:
         print("assets: error: %s" % e, file=sys.stderr)

@@ -162,9 +162,9 @@ class KneeView : public TrayLevel {
   void BuildZoomView();
   void BuildXray();
   void BuildHintLayers();
-  // What the x-ray sheet's still part was last drawn from, and its pixels.
+  // What the x-ray sheet's still part was last drawn from (the sheet keeps
+  // that picture).
   std::vector<double> sheetDrawnFrom;
-  eng::Image sheetBase;
 
   // The light switch, the end of the treatment and the knee brace.
   void SwitchOnLight();

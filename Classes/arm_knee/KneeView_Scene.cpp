@@ -321,17 +321,17 @@ void KneeView::clear_texture() {
                              static_cast<eng::Node*>(openedLeg), static_cast<eng::Node*>(panel)})
     AddDrawState(state, n);
   AddDrawState(state, this);
-  if (state != sheetDrawnFrom || sheetBase.empty()) {
+  if (state != sheetDrawnFrom || !xraySheet->hasKeptPixels()) {
     xraySheet->clear(0, 0, 0, 0);
     xraySheet->begin();
     for (eng::Node* n : {static_cast<eng::Node*>(zoomBackground),
                          static_cast<eng::Node*>(openedLeg), static_cast<eng::Node*>(panel)})
       if (n) xraySheet->visit(n);
     xraySheet->end();
-    sheetBase = xraySheet->pixels();
+    xraySheet->keepPixels();
     sheetDrawnFrom = std::move(state);
   } else {
-    xraySheet->setPixels(sheetBase);
+    xraySheet->restoreKeptPixels();
   }
   xraySheet->begin();
   for (eng::Node* n : {tray.trayImage[7], tray.trayImage[8]})

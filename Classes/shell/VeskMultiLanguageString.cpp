@@ -1,8 +1,10 @@
 #include "shell/VeskMultiLanguageString.h"
 
 #include <array>
+#include <string>
 
 #include "engine/base/plist.h"
+#include "engine/core/texture.h"
 #include "engine/services/services.h"
 #include "shell/Globals.h"
 
@@ -17,6 +19,21 @@ constexpr std::array<const char*, 55> kLanguageCodes = {
 // The entry every lookup shows in this build.
 constexpr size_t kShownEntry = 13;
 
+// The translation table, parsed again only when the file's bytes change:
+// a screen looks up many strings, and the table is large.
+const eng::PlistValue* TranslationTable() {
+  static std::string parsedFrom;
+  static eng::PlistValue table;
+  static bool parsed = false;
+  std::string bytes;
+  if (!eng::readAssetFile("MultiLanguage.plist", bytes)) return nullptr;
+  if (!parsed || bytes != parsedFrom) {
+    parsed = eng::parsePlist(bytes, table);
+    parsedFrom = parsed ? std::move(bytes) : std::string();
+  }
+  return parsed ? &table : nullptr;
+}
+
 }  // namespace
 
 int LanguageIndexForCode(const std::string& code) {
@@ -28,9 +45,9 @@ int LanguageIndexForCode(const std::string& code) {
 std::string VeskMultiLanguageString(const std::string& key) {
   if (eng::store().getBool("IsLocalAppLanguage"))
     LanguageID = eng::store().getInt("MyMultiLanguageID");
-  eng::PlistValue table;
-  if (!eng::loadPlistFile("MultiLanguage.plist", table)) return "";
-  const eng::PlistValue* entries = table.find(key);
+  const eng::PlistValue* table = TranslationTable();
+  if (!table) return "";
+  const eng::PlistValue* entries = table->find(key);
   if (!entries || entries->type != eng::PlistValue::Type::Array ||
       entries->array.size() <= kShownEntry)
     return "";

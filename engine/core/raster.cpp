@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -176,13 +177,14 @@ void rasterize(const DrawList& list, Image& target, const Affine& toPixels, Samp
 }
 
 void fillImage(Image& img, Color4B c) {
-  img.rgba.resize(size_t(std::max(0, img.width)) * size_t(std::max(0, img.height)) * 4);
-  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
-    img.rgba[i] = c.r;
-    img.rgba[i + 1] = c.g;
-    img.rgba[i + 2] = c.b;
-    img.rgba[i + 3] = c.a;
+  const size_t bytes = size_t(std::max(0, img.width)) * size_t(std::max(0, img.height)) * 4;
+  if (c.r == c.g && c.g == c.b && c.b == c.a) {
+    img.rgba.assign(bytes, c.r);  // transparent and white: one byte value
+    return;
   }
+  img.rgba.resize(bytes);
+  const uint8_t px[4] = {c.r, c.g, c.b, c.a};
+  for (size_t i = 0; i + 3 < bytes; i += 4) std::memcpy(&img.rgba[i], px, 4);
 }
 
 Image makeImage(int width, int height, Color4B color) {

@@ -1,11 +1,16 @@
 // Image decoding and writing, textures and the texture cache.
 #include "engine/core/texture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "engine/base/log.h"
 
@@ -30,15 +35,47 @@ bool isFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+uint32_t bigEndian32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Textures whose draws wait for later and read other textures' pixels.
+std::vector<const Texture*>& waitingReaders() {
+  static std::vector<const Texture*> readers;
+  return readers;
+}
+
+void forgetReader(const Texture* t) {
+  auto& r = waitingReaders();
+  r.erase(std::remove(r.begin(), r.end(), t), r.end());
+}
+
 bool readWholeFile(const std::string& path, std::string& out) {
-  if (!isFile(path)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::string bytes;
+  if (ok) {
+    // The size is a hint (one byte more, so the end shows without growing):
+    // a file that grows or shrinks meanwhile is read to its end.
+    bytes.resize(size_t(st.st_size) + 1);
+    size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+      ssize_t n = ::read(fd, &bytes[got], bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      got += size_t(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  if (ok) out = std::move(bytes);
+  return ok;
 }
 
 }  // namespace
@@ -76,7 +113,73 @@ void premultiplyAlpha(Image& img) {
   }
 }
 
+bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  size_t at = 8;
+  bool first = true, haveData = false;
+  while (size - at >= 12) {
+    uint32_t length = bigEndian32(data + at);
+    if (length > size - at - 12) return false;
+    const uint8_t* type = data + at + 4;
+    uint32_t crc = uint32_t(crc32(0, type, uInt(length + 4)));
+    if (crc != bigEndian32(type + 4 + length)) return false;
+    bool header = std::memcmp(type, "IHDR", 4) == 0;
+    if (first != header) return false;
+    if (header) {
+      if (length < 13) return false;
+      uint32_t w = bigEndian32(type + 4), h = bigEndian32(type + 8);
+      if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+      width = int(w);
+      height = int(h);
+    }
+    first = false;
+    haveData = haveData || std::memcmp(type, "IDAT", 4) == 0;
+    at += 12 + size_t(length);
+    if (std::memcmp(type, "IEND", 4) == 0) return haveData && at == size;
+  }
+  return false;
+}
+
 Texture::Texture(std::string key, Image pixels) : key_(std::move(key)), image_(std::move(pixels)) {}
+
+Texture::Texture(std::string key, int width, int height, std::function<void(Image&)> make)
+    : key_(std::move(key)), pending_(std::move(make)) {
+  image_.width = width;
+  image_.height = height;
+}
+
+Texture::~Texture() {
+  if (readsTextures_) forgetReader(this);
+}
+
+void Texture::settle() const {
+  std::function<void(Image&)> work = std::move(pending_);
+  pending_ = nullptr;
+  if (readsTextures_) {
+    readsTextures_ = false;
+    forgetReader(this);
+  }
+  work(image_);
+}
+
+void Texture::setPending(std::function<void(Image&)> work, bool readsTextures) {
+  pending_ = std::move(work);
+  const bool reads = readsTextures && pending_;
+  if (reads && !readsTextures_) waitingReaders().push_back(this);
+  if (!reads && readsTextures_) forgetReader(this);
+  readsTextures_ = reads;
+  bumpRevision();
+}
+
+Image& Texture::mutableImage() {
+  if (pending_) settle();
+  changeable_ = true;
+  // Waiting work that may read this texture runs before it changes.
+  while (!waitingReaders().empty()) waitingReaders().back()->image();
+  bumpRevision();
+  return image_;
+}
 
 // ---- texture cache -----------------------------------------------------------
 
@@ -91,21 +194,57 @@ std::string TextureCache::fullPath(const std::string& file) const {
   return searchPath_ + "/" + file;
 }
 
+void TextureCache::setSearchPath(const std::string& dir) {
+  searchPath_ = dir;
+  searchPathPremultiplied_ = !dir.empty() && isFile(fullPath(kPremultipliedMarker));
+}
+
+bool TextureCache::packPremultiplied(const std::string& path) const {
+  if (!searchPathPremultiplied_) return false;
+  std::string dir = searchPath_.back() == '/' ? searchPath_ : searchPath_ + "/";
+  return path.compare(0, dir.size(), dir) == 0;
+}
+
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   if (file.empty()) return nullptr;
   std::string path = fullPath(file);
   auto it = textures_.find(path);
   if (it != textures_.end()) return it->second;
-  Image img = decodeImageFile(path);
-  if (img.empty()) {
+  auto bytes = std::make_shared<std::string>();
+  bool readable = readWholeFile(path, *bytes) && bytes->size() <= 0x7fffffff;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
+  const bool premultiplied = packPremultiplied(path);
+  std::shared_ptr<Texture> tex;
+  int w = 0, h = 0;
+  if (readable && pngIsWhole(data, bytes->size(), w, h)) {
+    // Decoded when first drawn in software or uploaded.
+    tex = std::make_shared<Texture>(file, w, h, [bytes, file, premultiplied](Image& img) {
+      Image decoded =
+          decodeImageMemory(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+      if (decoded.width != img.width || decoded.height != img.height) {
+        log("Texture: cannot decode image \"%s\"; it shows transparent", file.c_str());
+        img.rgba.assign(size_t(img.width) * size_t(img.height) * 4, 0);
+        return;
+      }
+      if (!premultiplied) premultiplyAlpha(decoded);
+      img = std::move(decoded);
+    });
+  } else if (readable) {
+    // Another format the decoder reads, or a damaged file: decoded now, so
+    // a file that cannot be read gives no texture.
+    Image img = decodeImageMemory(data, bytes->size());
+    if (!img.empty()) {
+      if (!premultiplied) premultiplyAlpha(img);
+      tex = std::make_shared<Texture>(file, std::move(img));
+    }
+  }
+  if (!tex) {
     if (!reportedMissing_[path]) {
       reportedMissing_[path] = true;
       log("Texture: cannot load image \"%s\"", file.c_str());
     }
     return nullptr;
   }
-  premultiplyAlpha(img);
-  auto tex = std::make_shared<Texture>(file, std::move(img));
   textures_[path] = tex;
   reportedMissing_.erase(path);
   return tex;

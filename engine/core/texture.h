@@ -1,7 +1,10 @@
-// Textures and the texture cache. A texture keeps its decoded RGBA pixels
+// Textures and the texture cache. A texture keeps its RGBA pixels
 // (premultiplied alpha) so the headless driver can rasterise and tests can
-// read image sizes; the window driver uploads them on first use and keeps
-// its own handle in `driverHandle`.
+// read them; the window driver uploads them on first use and keeps its own
+// handle in `driverHandle`. Pixels may be made late: an image file is
+// decoded the first time its pixels are read (a headless run that never
+// draws a picture in software never decodes it), and a render texture's
+// draws wait until someone looks at its pixels. The size is always known.
 #pragma once
 
 #include <cstdint>
@@ -28,42 +31,89 @@ Image decodeImageFile(const std::string& path);
 Image decodeImageMemory(const uint8_t* data, size_t size);
 bool writePng(const std::string& path, const Image& img);
 void premultiplyAlpha(Image& img);
+// Whether `data` is a whole PNG file: the signature, an IHDR chunk first,
+// image data, every chunk within the file with its checksum right, and IEND
+// last. Sets the size from IHDR. Reads no pixels.
+bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height);
 
 class Texture {
  public:
   Texture(std::string key, Image pixels);  // pixels must be premultiplied
+  // A texture of the given size whose pixels are made the first time they
+  // are read: `make` gets an image of that size without pixel storage and
+  // must fill it (premultiplied, width * height * 4 bytes).
+  Texture(std::string key, int width, int height, std::function<void(Image&)> make);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
   const std::string& key() const { return key_; }  // file name it was loaded from
   int pixelsWide() const { return image_.width; }
   int pixelsHigh() const { return image_.height; }
   Size contentSize() const { return Size(float(image_.width), float(image_.height)); }
-  const Image& image() const { return image_; }
-  Image& mutableImage() { bumpRevision(); return image_; }
-  // Raised whenever the pixels change, so drivers re-upload.
+  // The pixels, made first if they are still to be made.
+  const Image& image() const {
+    if (pending_) settle();
+    return image_;
+  }
+  // The pixels to change in place. Work still waiting that reads other
+  // textures (a render texture's draws) runs first, so it sees the pixels
+  // as they were when it was asked for; the texture counts as changeable
+  // from then on.
+  Image& mutableImage();
+  // Raised whenever the pixels change (or are due to change), so drivers
+  // re-upload.
   uint64_t revision() const { return revision_; }
   void bumpRevision() { ++revision_; }
+
+  // Work that makes the pixels when they are next read, replacing any work
+  // still waiting (a render texture queues its draws this way). It gets the
+  // pixels as they are and must keep their size. `readsTextures`: it reads
+  // other textures' pixels, so it runs before any texture is changed through
+  // mutableImage().
+  void setPending(std::function<void(Image&)> work, bool readsTextures);
+  bool pixelsPending() const { return bool(pending_); }
+  // Pixels that may change after they were made (a render texture's, or
+  // any changed through mutableImage()): a render texture draws such a
+  // texture at once instead of later.
+  bool changeable() const { return changeable_; }
+  void markChangeable() { changeable_ = true; }
 
   // Opaque per-driver data (an uploaded GPU texture); released with the texture.
   std::shared_ptr<void> driverHandle;
   uint64_t driverRevision = 0;
 
  private:
+  void settle() const;
+
   std::string key_;
-  Image image_;
+  mutable Image image_;
+  mutable std::function<void(Image&)> pending_;
+  mutable bool readsTextures_ = false;
+  bool changeable_ = false;
   uint64_t revision_ = 1;
 };
+
+// The file a pack directory holds when its pictures are premultiplied.
+inline constexpr const char* kPremultipliedMarker = ".premultiplied";
 
 class TextureCache {
  public:
   static TextureCache& instance();
 
-  // Search path for relative file names (the asset pack directory).
-  void setSearchPath(const std::string& dir) { searchPath_ = dir; }
+  // Search path for relative file names (the asset pack directory). A pack
+  // that holds the marker file kPremultipliedMarker stores its pictures with
+  // premultiplied colour already; any other directory's pictures are
+  // premultiplied when they are decoded.
+  void setSearchPath(const std::string& dir);
   const std::string& searchPath() const { return searchPath_; }
   // Full path of a file name in the asset pack (absolute names stay).
   std::string fullPath(const std::string& file) const;
 
   // Loads (once) and returns the texture for an image file; null and one
-  // log line when the file cannot be read.
+  // log line when the file cannot be read. A PNG file is read and its
+  // structure checked (chunks, checksums) here, and decoded when its pixels
+  // are first read.
   std::shared_ptr<Texture> addImage(const std::string& file);
   std::shared_ptr<Texture> find(const std::string& file) const;
   // Pixel size of an image file without keeping it; (0,0) when unreadable.
@@ -74,7 +124,10 @@ class TextureCache {
   size_t count() const { return textures_.size(); }
 
  private:
+  bool packPremultiplied(const std::string& path) const;
+
   std::string searchPath_;
+  bool searchPathPremultiplied_ = false;
   std::map<std::string, std::shared_ptr<Texture>> textures_;
   std::map<std::string, bool> reportedMissing_;
 };

@@ -37,10 +37,9 @@ void Label::setDimensions(Size box) {
 }
 
 void Label::rebuild() {
-  Image img;
   TextLayout layout;
-  if (renderText(text_, font_, fontSize_, box_, h_, v_, textColor_, img, &layout)) {
-    Sprite::setTexture(std::make_shared<Texture>("", std::move(img)));
+  if (auto tex = makeTextTexture(text_, font_, fontSize_, box_, h_, v_, textColor_, &layout)) {
+    Sprite::setTexture(std::move(tex));
   } else {
     // Nothing to show (no font, or no text), but the label keeps its size.
     Sprite::setTexture(std::shared_ptr<Texture>());

@@ -1,6 +1,7 @@
 // Render textures: nodes are rasterised into the texture's pixels (1 canvas
-// unit = 1 pixel, the canvas origin at the image's bottom-left corner), the
-// texture is shown by the node's own sprite and can be saved as PNG.
+// unit = 1 pixel, the canvas origin at the image's bottom-left corner) when
+// the pixels are next read, the texture is shown by the node's own sprite
+// and can be saved as PNG.
 #include "engine/nodes/render_texture.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@ namespace eng {
 
 namespace {
 
+// A picture drawn on again and again without a clear and without a look
+// (a canvas painted on) is drawn once this many draws wait, so what waits
+// stays small.
+constexpr size_t kMostWaitingDraws = 64;
+
 Affine canvasToPixels(int heightPx) {
   Affine m;
   m.d = -1;
@@ -21,21 +27,75 @@ Affine canvasToPixels(int heightPx) {
 
 }  // namespace
 
+struct RenderTexture::Work {
+  enum class Start { AsTheyAre, Fill, Copy };
+  Start start = Start::AsTheyAre;
+  Color4B fill{0, 0, 0, 0};
+  std::shared_ptr<const Texture> from;  // Copy: its pixels, of the same size
+  std::vector<DrawList> draws;
+  Affine toPixels;
+
+  void apply(Image& img) const {
+    switch (start) {
+      case Start::AsTheyAre:
+        break;
+      case Start::Fill:
+        fillImage(img, fill);
+        break;
+      case Start::Copy:
+        img.rgba = from->image().rgba;
+        break;
+    }
+    for (const DrawList& list : draws) rasterize(list, img, toPixels);
+  }
+};
+
 std::shared_ptr<RenderTexture> RenderTexture::create(int widthPx, int heightPx) {
   auto rt = std::make_shared<RenderTexture>();
   widthPx = std::max(1, widthPx);
   heightPx = std::max(1, heightPx);
-  rt->texture_ = std::make_shared<Texture>("", makeImage(widthPx, heightPx));
+  // Transparent, made when first read.
+  rt->texture_ = std::make_shared<Texture>("", widthPx, heightPx, nullptr);
+  rt->texture_->markChangeable();
+  auto blank = std::make_shared<Work>();
+  blank->start = Work::Start::Fill;
+  rt->startOver(std::move(blank));
   auto sprite = Sprite::createWithTexture(rt->texture_);
   rt->sprite_ = sprite.get();
   rt->addChild(sprite);
   return rt;
 }
 
+void RenderTexture::startOver(std::shared_ptr<Work> work) {
+  work->toPixels = canvasToPixels(texture_->pixelsHigh());
+  work_ = std::move(work);
+  texture_->setPending([work = work_](Image& img) { work->apply(img); }, true);
+}
+
+RenderTexture::Work& RenderTexture::waiting() {
+  if (!work_ || !texture_->pixelsPending()) startOver(std::make_shared<Work>());
+  return *work_;
+}
+
 void RenderTexture::clear(float r, float g, float b, float a) {
   auto to8 = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
   float al = std::clamp(a, 0.f, 1.f);
-  fillImage(texture_->mutableImage(), Color4B{to8(r * al), to8(g * al), to8(b * al), to8(al)});
+  // Every pixel is overwritten: the draws still waiting are dropped.
+  auto work = std::make_shared<Work>();
+  work->start = Work::Start::Fill;
+  work->fill = Color4B{to8(r * al), to8(g * al), to8(b * al), to8(al)};
+  startOver(std::move(work));
+}
+
+void RenderTexture::draw(DrawList list) {
+  bool now = false;
+  for (const DrawCommand& cmd : list.commands())
+    now = now || (cmd.texture && cmd.texture->changeable());
+  Work& work = waiting();
+  work.draws.push_back(std::move(list));
+  texture_->bumpRevision();
+  // A texture that may change is read while it still shows what it shows now.
+  if (now || work.draws.size() >= kMostWaitingDraws) texture_->image();
 }
 
 void RenderTexture::begin() {
@@ -55,18 +115,21 @@ void RenderTexture::visit(Node* node) {
     if (p->isCascadeOpacityEnabled()) opacity = p->getDisplayedOpacity();
   }
   if (space_) parentToWorld = space_->worldToNodeTransform() * parentToWorld;
-  DrawList list;
-  node->visit(drawing_ ? pending_ : list, parentToWorld, opacity, color);
-  if (!drawing_) {
-    rasterize(list, texture_->mutableImage(), canvasToPixels(texture_->pixelsHigh()));
+  if (drawing_) {
+    node->visit(pending_, parentToWorld, opacity, color);
+    return;
   }
+  DrawList list;
+  node->visit(list, parentToWorld, opacity, color);
+  draw(std::move(list));
 }
 
 void RenderTexture::end() {
   if (!drawing_) return;
   drawing_ = false;
-  rasterize(pending_, texture_->mutableImage(), canvasToPixels(texture_->pixelsHigh()));
-  pending_.clear();
+  DrawList list = std::move(pending_);
+  pending_ = DrawList();
+  draw(std::move(list));
 }
 
 void RenderTexture::drawNode(Node* node) {
@@ -80,9 +143,35 @@ Image RenderTexture::readPixels() const { return unpremultiplied(texture_->image
 Image RenderTexture::pixels() const { return texture_->image(); }
 
 void RenderTexture::setPixels(const Image& image) {
-  const Image& now = texture_->image();
-  if (image.width != now.width || image.height != now.height) return;
-  texture_->mutableImage().rgba = image.rgba;
+  if (image.width != texture_->pixelsWide() || image.height != texture_->pixelsHigh() ||
+      image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
+    return;
+  auto work = std::make_shared<Work>();
+  work->start = Work::Start::Copy;
+  work->from = std::make_shared<Texture>("", image);
+  startOver(std::move(work));
+}
+
+void RenderTexture::keepPixels() {
+  const int w = texture_->pixelsWide(), h = texture_->pixelsHigh();
+  if (texture_->pixelsPending() && work_ && work_->start != Work::Start::AsTheyAre) {
+    // The picture is made from scratch by the waiting work: a copy of that
+    // work makes the kept picture when it is first restored and read.
+    auto kept = std::make_shared<Texture>("", w, h, nullptr);
+    kept->setPending([work = std::make_shared<Work>(*work_)](Image& img) { work->apply(img); },
+                     true);
+    kept_ = std::move(kept);
+  } else {
+    kept_ = std::make_shared<Texture>("", texture_->image());
+  }
+}
+
+void RenderTexture::restoreKeptPixels() {
+  if (!kept_) return;
+  auto work = std::make_shared<Work>();
+  work->start = Work::Start::Copy;
+  work->from = kept_;
+  startOver(std::move(work));
 }
 
 bool RenderTexture::saveToFile(const std::string& path) const {

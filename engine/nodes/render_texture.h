@@ -1,8 +1,14 @@
 // Render texture: an off-screen RGBA image that nodes are drawn into with
 // their blend functions (an erase blend removes pixels), shown in the scene
-// through its own sprite, and savable as PNG. The drawing itself is done by
-// the active driver (the window's GPU target or the headless rasteriser);
-// the pixels are kept in the texture so both back ends can read them.
+// through its own sprite, and savable as PNG. The software rasteriser draws
+// into the pixels kept in the texture, so every back end reads the same
+// picture. Drawing waits until someone reads the pixels (a screenshot, the
+// window's upload, readPixels): a clear or a restored picture drops the
+// draws still waiting before it, so a picture redrawn many times between two
+// looks costs one drawing. What a draw shows is fixed when it is asked for:
+// the nodes' places and colours then, and the pixels of the textures it
+// draws, which do not change afterwards (a texture that can change, such as
+// another render texture's, is drawn at once).
 #pragma once
 
 #include <memory>
@@ -36,17 +42,32 @@ class RenderTexture : public Node {
   bool saveToFile(const std::string& path) const;
   // Pixels as last drawn (rows top to bottom, straight alpha).
   Image readPixels() const;
-  // The pixels as kept (premultiplied), and putting such a copy back: a
-  // picture drawn again and again from unchanged nodes can be kept once and
-  // restored instead of drawn. A copy of another size is ignored.
+  // The pixels as kept (premultiplied), and putting such a copy back. A
+  // copy of another size is ignored.
   Image pixels() const;
   void setPixels(const Image& image);
+  // A picture drawn again and again from unchanged nodes is kept once and
+  // restored instead of drawn: keepPixels() remembers the picture as the
+  // draws so far leave it (without drawing them yet), restoreKeptPixels()
+  // puts it back (nothing without a kept picture).
+  void keepPixels();
+  void restoreKeptPixels();
+  bool hasKeptPixels() const { return kept_ != nullptr; }
 
   Sprite* getSprite() const { return sprite_; }
   const std::shared_ptr<Texture>& getTexture() const { return texture_; }
 
+  struct Work;  // what the pixels start from and the draws on them still waiting
+
  private:
+  // The work the texture has waiting, started afresh when there is none.
+  Work& waiting();
+  void startOver(std::shared_ptr<Work> work);
+  void draw(DrawList list);
+
   std::shared_ptr<Texture> texture_;
+  std::shared_ptr<Work> work_;
+  std::shared_ptr<Texture> kept_;
   Sprite* sprite_ = nullptr;
   DrawList pending_;
   bool drawing_ = false;

@@ -1,5 +1,6 @@
 // TrueType text: fonts are read from the asset pack once and kept; glyphs
-// are rasterised with anti-aliasing straight into the label's image.
+// are rasterised with anti-aliasing straight into the label's image, when
+// its pixels are first read.
 #include "engine/nodes/text.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ std::map<std::string, std::shared_ptr<Font>>& fonts() {
 }
 
 // The loaded font, or null (logged on the first failure of each file).
-Font* loadFont(const std::string& file) {
+std::shared_ptr<Font> loadFontShared(const std::string& file) {
   auto& all = fonts();
   auto it = all.find(file);
   if (it == all.end()) {
@@ -48,8 +49,10 @@ Font* loadFont(const std::string& file) {
     if (!f->ok) log("Label: cannot load font \"%s\"", file.c_str());
     it = all.emplace(file, std::move(f)).first;
   }
-  return it->second->ok ? it->second.get() : nullptr;
+  return it->second->ok ? it->second : nullptr;
 }
+
+Font* loadFont(const std::string& file) { return loadFontShared(file).get(); }
 
 // Next code point of UTF-8 text (invalid bytes read as themselves).
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
@@ -212,14 +215,18 @@ TextLayout layoutText(const std::string& text, const std::string& fontFile, floa
   return lay(text, loadFont(fontFile), fontSize, box).layout;
 }
 
-bool renderText(const std::string& text, const std::string& fontFile, float fontSize, Size box,
-                TextHAlign h, TextVAlign v, Color4B color, Image& out, TextLayout* layoutOut) {
-  out = Image();
-  Font* font = loadFont(fontFile);
-  Laid laid = lay(text, font, fontSize, box);
-  if (layoutOut) *layoutOut = laid.layout;
-  int W = int(std::ceil(laid.layout.size.width)), H = int(std::ceil(laid.layout.size.height));
-  if (!font || W <= 0 || H <= 0 || W > 8192 || H > 8192) return false;
+namespace {
+
+// The image size of a layout, or false when there is nothing to draw.
+bool imageSize(const Font* font, const Laid& laid, int& W, int& H) {
+  W = int(std::ceil(laid.layout.size.width));
+  H = int(std::ceil(laid.layout.size.height));
+  return font && W > 0 && H > 0 && W <= 8192 && H <= 8192;
+}
+
+// Draws laid-out text into a transparent W x H image.
+void drawGlyphs(Font* font, float fontSize, const Laid& laid, int W, int H, TextHAlign h,
+                TextVAlign v, Color4B color, Image& out) {
   out.width = W;
   out.height = H;
   out.rgba.assign(size_t(W) * size_t(H) * 4, 0);
@@ -270,7 +277,34 @@ bool renderText(const std::string& text, const std::string& fontFile, float font
       x += m.advance(cp, k + 1 < line.size() ? line[k + 1] : 0);
     }
   }
+}
+
+}  // namespace
+
+bool renderText(const std::string& text, const std::string& fontFile, float fontSize, Size box,
+                TextHAlign h, TextVAlign v, Color4B color, Image& out, TextLayout* layoutOut) {
+  out = Image();
+  Font* font = loadFont(fontFile);
+  Laid laid = lay(text, font, fontSize, box);
+  if (layoutOut) *layoutOut = laid.layout;
+  int W = 0, H = 0;
+  if (!imageSize(font, laid, W, H)) return false;
+  drawGlyphs(font, fontSize, laid, W, H, h, v, color, out);
   return true;
+}
+
+std::shared_ptr<Texture> makeTextTexture(const std::string& text, const std::string& fontFile,
+                                         float fontSize, Size box, TextHAlign h, TextVAlign v,
+                                         Color4B color, TextLayout* layoutOut) {
+  std::shared_ptr<Font> font = loadFontShared(fontFile);
+  auto laid = std::make_shared<Laid>(lay(text, font.get(), fontSize, box));
+  if (layoutOut) *layoutOut = laid->layout;
+  int W = 0, H = 0;
+  if (!imageSize(font.get(), *laid, W, H)) return nullptr;
+  // The font and the layout stay with the texture until the glyphs are drawn.
+  return std::make_shared<Texture>("", W, H, [font, laid, fontSize, W, H, h, v, color](Image& img) {
+    drawGlyphs(font.get(), fontSize, *laid, W, H, h, v, color, img);
+  });
 }
 
 void clearFontCache() { fonts().clear(); }

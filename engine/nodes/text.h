@@ -3,6 +3,7 @@
 // boundaries (a word wider than the box is split between letters).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ TextLayout layoutText(const std::string& text, const std::string& fontFile, floa
 bool renderText(const std::string& text, const std::string& fontFile, float fontSize, Size box,
                 TextHAlign h, TextVAlign v, Color4B color, Image& out,
                 TextLayout* layout = nullptr);
+
+// The same picture as renderText as a texture whose glyphs are drawn the
+// first time its pixels are read (the size is known at once); null when
+// renderText would give false. `layout` gets the layout either way.
+std::shared_ptr<Texture> makeTextTexture(const std::string& text, const std::string& fontFile,
+                                         float fontSize, Size box, TextHAlign h, TextVAlign v,
+                                         Color4B color, TextLayout* layout = nullptr);
 
 // Forgets the loaded fonts (tests, asset pack changes).
 void clearFontCache();

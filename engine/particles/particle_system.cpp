@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/base/log.h"
 #include "engine/base/plist.h"
@@ -141,27 +142,59 @@ struct ParticleSystem::Particle {
   float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
 };
 
+namespace {
+
+// Emitter files as parsed, by their path in the asset pack, with the bytes
+// they were parsed from: bursts of one file come many times a level, and a
+// file whose bytes changed is parsed afresh. The image embedded in a file
+// is decoded once too.
+struct ParsedEmitter {
+  std::string bytes;
+  std::shared_ptr<const EmitterConfig> config;
+  std::shared_ptr<Texture> embedded;
+};
+
+std::map<std::string, ParsedEmitter>& parsedEmitters() {
+  static std::map<std::string, ParsedEmitter> parsed;
+  return parsed;
+}
+
+}  // namespace
+
 std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistFile) {
   auto ps = std::make_shared<ParticleSystem>();
   ps->file_ = plistFile;
   ps->particles_ = std::make_unique<std::vector<Particle>>();
-  PlistValue dict;
-  std::string why;
-  auto config = std::make_shared<EmitterConfig>();
-  if (!loadPlistFile(plistFile, dict, &why) || !emitterFromPlist(dict, *config, &why)) {
-    log("Particle file %s: %s", plistFile.c_str(), why.c_str());
+  std::string bytes, why;
+  const std::string path = TextureCache::instance().fullPath(plistFile);
+  if (!readAssetFile(plistFile, bytes)) {
+    parsedEmitters().erase(path);
+    log("Particle file %s: cannot read %s", plistFile.c_str(), plistFile.c_str());
     return ps;
   }
-  ps->config_ = config;
-  ps->particles_->reserve(size_t(config->maxParticles));
-  ps->loadTexture();
+  auto it = parsedEmitters().find(path);
+  if (it == parsedEmitters().end() || it->second.bytes != bytes) {
+    PlistValue dict;
+    auto config = std::make_shared<EmitterConfig>();
+    if (!parsePlist(bytes, dict, &why) || !emitterFromPlist(dict, *config, &why)) {
+      parsedEmitters().erase(path);
+      log("Particle file %s: %s", plistFile.c_str(), why.c_str());
+      return ps;
+    }
+    it = parsedEmitters()
+             .insert_or_assign(path, ParsedEmitter{std::move(bytes), config, nullptr})
+             .first;
+  }
+  ps->config_ = it->second.config;
+  ps->particles_->reserve(size_t(ps->config_->maxParticles));
+  ps->loadTexture(it->second.embedded);
   ps->active_ = true;
   return ps;
 }
 
 ParticleSystem::~ParticleSystem() = default;
 
-void ParticleSystem::loadTexture() {
+void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
   const EmitterConfig& c = *config_;
   auto& cache = TextureCache::instance();
   if (!c.textureFileName.empty()) {
@@ -178,6 +211,10 @@ void ParticleSystem::loadTexture() {
       log("Particle file %s: texture %s not found", file_.c_str(), c.textureFileName.c_str());
     return;
   }
+  if (embedded) {
+    texture_ = embedded;
+    return;
+  }
   // Embedded image: base64 of a gzip (or zlib) compressed image file.
   std::vector<uint8_t> packed = base64Decode(c.textureImageData), raw;
   const std::vector<uint8_t>& bytes = inflateAny(packed, raw) ? raw : packed;
@@ -190,6 +227,7 @@ void ParticleSystem::loadTexture() {
   premultiplyAlpha(img);
   std::string key = c.textureFileName.empty() ? file_ + "#texture" : c.textureFileName;
   texture_ = std::make_shared<Texture>(key, std::move(img));
+  embedded = texture_;
 }
 
 void ParticleSystem::resetSystem() {

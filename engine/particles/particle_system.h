@@ -17,7 +17,9 @@ struct EmitterConfig;  // parsed plist values
 class ParticleSystem : public Node {
  public:
   // A missing or malformed file logs one line and gives a system that
-  // emits nothing (and, when set to, removes itself).
+  // emits nothing (and, when set to, removes itself). A file is parsed once:
+  // later systems of the same file share what was read while the file's
+  // contents stay the same.
   static std::shared_ptr<ParticleSystem> create(const std::string& plistFile);
   ~ParticleSystem() override;
   std::string typeName() const override { return "ParticleSystem"; }
@@ -46,11 +48,13 @@ class ParticleSystem : public Node {
 
  private:
   struct Particle;
-  void loadTexture();
+  // `embedded`: the file's embedded image as decoded before (made here when
+  // it is needed and still null).
+  void loadTexture(std::shared_ptr<Texture>& embedded);
   void addParticle(Vec2 origin);
   Vec2 emissionOrigin() const;
   std::string file_;
-  std::shared_ptr<EmitterConfig> config_;
+  std::shared_ptr<const EmitterConfig> config_;
   std::shared_ptr<Texture> texture_;
   std::unique_ptr<std::vector<Particle>> particles_;
   bool active_ = false;

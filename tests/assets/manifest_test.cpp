@@ -292,6 +292,35 @@ TEST(AssetPack, HoldsEveryDeclaredFileInItsDeclaredForm) {
   EXPECT_TRUE(bad.empty()) << bad.size() << " pack files are wrong:" << list;
 }
 
+// The pack says its pictures hold premultiplied colour, and every one does:
+// no channel is brighter than its alpha. Straight colour at a soft edge (a
+// light pixel half covered) would break that, which the half-transparent
+// pixels the pack has show.
+TEST(AssetPack, PicturesArePremultipliedAsThePackSays) {
+  ASSERT_TRUE(fs::is_regular_file(fs::path(kPackDir) / eng::kPremultipliedMarker));
+  size_t pictures = 0, soft = 0;
+  std::vector<std::string> bad;
+  for (const auto& [name, d] : manifest().files) {
+    if (d.kind != Kind::Image && d.kind != Kind::AtlasPage) continue;
+    eng::Image img = eng::decodeImageFile((fs::path(kPackDir) / name).string());
+    ASSERT_FALSE(img.empty()) << name;
+    ++pictures;
+    for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+      const uint8_t a = img.rgba[i + 3];
+      if (a > 0 && a < 255) ++soft;
+      if (img.rgba[i] > a || img.rgba[i + 1] > a || img.rgba[i + 2] > a) {
+        bad.push_back(name);
+        break;
+      }
+    }
+  }
+  EXPECT_GT(pictures, 100u);
+  EXPECT_GT(soft, 1000u) << "too few half-transparent pixels to tell";
+  std::string list;
+  for (size_t i = 0; i < bad.size() && i < 20; ++i) list += "\n  " + bad[i];
+  EXPECT_TRUE(bad.empty()) << bad.size() << " pictures hold straight colour:" << list;
+}
+
 class PackRuntime : public ::testing::Test {
  protected:
   void SetUp() override { eng::TextureCache::instance().setSearchPath(kPackDir); }

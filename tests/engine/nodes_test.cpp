@@ -152,6 +152,118 @@ TEST_F(NodesTest, RenderTextureSavesAPngThatReadsBackTheSame) {
   EXPECT_FALSE(rt->saveToFile(dir.file("missing_dir/x.png")));
 }
 
+TEST_F(NodesTest, RenderTextureDrawsWhenItsPixelsAreReadWhatStoodWhenAsked) {
+  const Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  auto rt = RenderTexture::create(32, 16);
+  EXPECT_TRUE(rt->getTexture()->pixelsPending());
+  EXPECT_EQ(pixelAt(rt->pixels(), 31, 0), (Color4B{0, 0, 0, 0})) << "a new one is transparent";
+  rt->clear(0, 0, 1, 1);
+  auto square = solidSprite("red.png", 10, 10, red);
+  square->setPosition(5, 5);  // canvas (0..10, 0..10): rows 6..15
+  rt->drawNode(square.get());
+  EXPECT_TRUE(rt->getTexture()->pixelsPending());
+  // Moving the node afterwards does not move what was drawn.
+  square->setPosition(20, 5);
+  Image px = rt->readPixels();
+  EXPECT_FALSE(rt->getTexture()->pixelsPending());
+  EXPECT_EQ(pixelAt(px, 2, 12), red);
+  EXPECT_EQ(pixelAt(px, 17, 12), blue);
+  // A clear drops the draws still waiting: only what comes after it shows.
+  rt->drawNode(square.get());
+  rt->clear(0, 0, 1, 1);
+  px = rt->readPixels();
+  EXPECT_EQ(pixelAt(px, 17, 12), blue);
+  EXPECT_EQ(pixelAt(px, 2, 12), blue);
+}
+
+TEST_F(NodesTest, RenderTexturePaintedOnWithoutALookKeepsFewDrawsWaiting) {
+  auto rt = RenderTexture::create(70, 1);
+  rt->clear(0, 0, 0, 0);
+  auto dot = solidSprite("dot.png", 1, 1, Color4B{0, 0, 255, 255});
+  int waitedFor = 0;
+  for (int x = 0; x < 70; ++x) {
+    dot->setPosition(float(x) + 0.5f, 0.5f);
+    rt->drawNode(dot.get());
+    if (!rt->getTexture()->pixelsPending() && !waitedFor) waitedFor = x + 1;
+  }
+  EXPECT_GT(waitedFor, 1);
+  EXPECT_LE(waitedFor, 64);
+  Image px = rt->readPixels();
+  for (int x = 0; x < 70; ++x) EXPECT_EQ(pixelAt(px, x, 0), (Color4B{0, 0, 255, 255})) << x;
+}
+
+TEST_F(NodesTest, RenderTextureKeepsAPictureAndRestoresIt) {
+  const Color4B red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
+  auto left = solidSprite("left.png", 8, 8, red);
+  left->setPosition(4, 4);
+  auto right = solidSprite("right.png", 8, 8, green);
+  right->setPosition(20, 4);
+  for (bool readFirst : {false, true}) {
+    SCOPED_TRACE(readFirst ? "kept after a look" : "kept while still to be drawn");
+    auto rt = RenderTexture::create(24, 8);
+    rt->restoreKeptPixels();  // nothing kept yet: nothing happens
+    EXPECT_FALSE(rt->hasKeptPixels());
+    rt->clear(0, 0, 1, 1);
+    rt->drawNode(left.get());
+    if (readFirst) rt->readPixels();
+    rt->keepPixels();
+    EXPECT_TRUE(rt->hasKeptPixels());
+    rt->drawNode(right.get());
+    Image px = rt->readPixels();
+    EXPECT_EQ(pixelAt(px, 1, 1), red);
+    EXPECT_EQ(pixelAt(px, 21, 1), green);
+    rt->restoreKeptPixels();
+    px = rt->readPixels();
+    EXPECT_EQ(pixelAt(px, 1, 1), red);
+    EXPECT_EQ(pixelAt(px, 21, 1), blue);
+    // Restored twice with a draw between: each time the same picture.
+    rt->drawNode(right.get());
+    rt->restoreKeptPixels();
+    rt->clear(1, 1, 1, 1);  // the kept picture is a copy
+    rt->restoreKeptPixels();
+    EXPECT_EQ(rt->readPixels().rgba, px.rgba);
+  }
+}
+
+TEST_F(NodesTest, RenderTextureShowsOtherTexturesAsTheyWereWhenDrawn) {
+  const Color4B red{255, 0, 0, 255}, yellow{255, 255, 0, 255};
+  auto rt = RenderTexture::create(16, 16);
+  rt->clear(0, 0, 0, 0);
+  // A picture changed in place after a draw that still waits.
+  auto src = solidSprite("src.png", 8, 8, red);
+  src->setPosition(4, 4);
+  rt->drawNode(src.get());
+  fillImage(src->getTexture()->mutableImage(), Color4B{0, 255, 0, 255});
+  // Another render texture, cleared again after it was drawn.
+  auto other = RenderTexture::create(8, 8);
+  other->clear(1, 1, 0, 1);
+  other->setPosition(12, 12);
+  rt->drawNode(other.get());
+  other->clear(0, 0, 1, 1);
+  Image px = rt->readPixels();
+  EXPECT_EQ(pixelAt(px, 2, 13), red);
+  EXPECT_EQ(pixelAt(px, 13, 2), yellow);
+  EXPECT_EQ(pixelAt(other->readPixels(), 0, 0), (Color4B{0, 0, 255, 255}));
+}
+
+TEST_F(NodesTest, LabelDrawsItsGlyphsWhenItsPixelsAreRead) {
+  std::string font = installFont("cars.ttf");
+  if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+  auto label =
+      Label::createWithTTF("Knee cap", font, 24, Size(), TextHAlign::Right, TextVAlign::Bottom);
+  label->setTextColor(Color4B{200, 40, 40, 255});
+  auto tex = label->getTexture();
+  ASSERT_NE(tex, nullptr);
+  EXPECT_TRUE(tex->pixelsPending());
+  Image want;
+  ASSERT_TRUE(renderText("Knee cap", font, 24, Size(), TextHAlign::Right, TextVAlign::Bottom,
+                         Color4B{200, 40, 40, 255}, want));
+  EXPECT_EQ(tex->contentSize(), Size(float(want.width), float(want.height)));
+  clearFontCache();  // the texture keeps the font it was laid out with
+  EXPECT_EQ(tex->image().rgba, want.rgba);
+  EXPECT_FALSE(tex->pixelsPending());
+}
+
 TEST_F(NodesTest, LabelWrapsAtWordsInsideItsBoxAndAligns) {
   std::string font = installFont("cars.ttf");
   if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";

@@ -1,7 +1,11 @@
 // Image files, the texture cache and asset file access.
 #include "engine/core/texture.h"
 
+#include <zlib.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/nodes/sprite.h"
 #include "render_fixtures.h"
@@ -12,6 +16,42 @@ using fixtures::pixelAt;
 namespace {
 
 using TextureTest = fixtures::EngineTest;
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool whole(const std::string& bytes, int& w, int& h) {
+  return pngIsWhole(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), w, h);
+}
+
+// Offset of the first chunk of this type (its length field), or npos.
+size_t chunkAt(const std::string& png, const char* type) {
+  for (size_t at = 8; at + 12 <= png.size();) {
+    uint32_t len = uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                   uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+    if (png.compare(at + 4, 4, type) == 0) return at;
+    at += 12 + len;
+  }
+  return std::string::npos;
+}
+
+// The image data replaced by bytes that are no compressed stream, with the
+// checksum made right for them.
+std::string withUnreadableImageData(std::string png) {
+  size_t at = chunkAt(png, "IDAT");
+  size_t len = size_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  for (size_t i = 0; i < len; ++i) png[at + 8 + i] = char(0xff);
+  uint32_t crc =
+      uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), uInt(len + 4)));
+  for (int k = 0; k < 4; ++k) png[at + 8 + len + size_t(k)] = char(crc >> (24 - 8 * k));
+  return png;
+}
 
 TEST_F(TextureTest, PngRoundTripKeepsPixels) {
   Image img = makeImage(3, 2, Color4B{10, 20, 30, 40});
@@ -58,6 +98,146 @@ TEST_F(TextureTest, CacheLoadsEachFileOnceAndKnowsItsSize) {
   EXPECT_EQ(cache.find("Tool.png"), a);
   // Pixels are kept premultiplied.
   EXPECT_EQ(pixelAt(a->image(), 0, 0), (Color4B{128, 0, 0, 128}));
+}
+
+TEST_F(TextureTest, PngStructureCheckFindsEveryKindOfDamage) {
+  fixtures::writeSolidPng(dir.file("a.png"), 5, 4, Color4B{1, 2, 3, 4});
+  const std::string png = readBytes(dir.file("a.png"));
+  int w = 0, h = 0;
+  ASSERT_TRUE(whole(png, w, h));
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 4);
+
+  const size_t idat = chunkAt(png, "IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;
+  };
+  const Case cases[] = {
+      {"empty", [] { return std::string(); }},
+      {"cut in the signature", [&] { return png.substr(0, 5); }},
+      {"signature only", [&] { return png.substr(0, 8); }},
+      {"cut inside a chunk", [&] { return png.substr(0, idat + 10); }},
+      {"no end chunk", [&] { return png.substr(0, png.size() - 12); }},
+      {"a byte after the end", [&] { return png + '\0'; }},
+      {"header changed",
+       [&] {
+         std::string p = png;
+         p[19] ^= 1;
+         return p;
+       }},
+      {"image data changed",
+       [&] {
+         std::string p = png;
+         p[idat + 9] ^= 1;
+         return p;
+       }},
+      {"no image data", [&] { return png.substr(0, idat) + png.substr(png.size() - 12); }},
+      {"no header first", [&] { return png.substr(0, 8) + png.substr(idat); }},
+      {"not a PNG", [] { return std::string("GIF89a") + std::string(40, '\0'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.make();
+    EXPECT_FALSE(whole(bytes, w, h));
+  }
+}
+
+TEST_F(TextureTest, PngIsDecodedWhenItsPixelsAreFirstRead) {
+  fixtures::writeSolidPng(dir.file("Tool.png"), 12, 7, Color4B{255, 0, 0, 128});
+  auto tex = TextureCache::instance().addImage("Tool.png");
+  ASSERT_NE(tex, nullptr);
+  EXPECT_TRUE(tex->pixelsPending());
+  EXPECT_EQ(tex->contentSize(), Size(12, 7));
+  uint64_t rev = tex->revision();
+  EXPECT_EQ(pixelAt(tex->image(), 11, 6), (Color4B{128, 0, 0, 128}));
+  EXPECT_FALSE(tex->pixelsPending());
+  EXPECT_EQ(tex->image().rgba.size(), 12u * 7u * 4u);
+  EXPECT_EQ(tex->revision(), rev) << "decoding is no change a driver must upload again";
+}
+
+TEST_F(TextureTest, DamagedPngsAreReportedWhenLoadedOrShowTransparent) {
+  fixtures::writeSolidPng(dir.file("good.png"), 6, 3, Color4B{0, 0, 255, 255});
+  const std::string png = readBytes(dir.file("good.png"));
+  writeBytes(dir.file("cut.png"), png.substr(0, png.size() / 2));
+  std::string badSum = png;
+  badSum[chunkAt(png, "IEND") + 8] ^= 1;
+  writeBytes(dir.file("bad_sum.png"), badSum);
+  writeBytes(dir.file("bad_data.png"), withUnreadableImageData(png));
+  auto& cache = TextureCache::instance();
+  fixtures::LogCapture logs;
+
+  // A cut file is no picture: no texture, as for a missing one.
+  EXPECT_EQ(cache.addImage("cut.png"), nullptr);
+  EXPECT_EQ(logs.countContaining("cut.png"), 1u);
+  // A wrong checksum alone: the decoder reads it at once, as before.
+  auto sum = cache.addImage("bad_sum.png");
+  ASSERT_NE(sum, nullptr);
+  EXPECT_FALSE(sum->pixelsPending());
+  EXPECT_EQ(pixelAt(sum->image(), 5, 2), (Color4B{0, 0, 255, 255}));
+  // Whole but undecodable: the size stands and the picture is transparent.
+  auto data = cache.addImage("bad_data.png");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(logs.countContaining("bad_data.png"), 0u);
+  EXPECT_EQ(data->contentSize(), Size(6, 3));
+  EXPECT_EQ(data->image().rgba, std::vector<uint8_t>(6 * 3 * 4, 0));
+  EXPECT_EQ(logs.countContaining("bad_data.png"), 1u);
+}
+
+TEST_F(TextureTest, PicturesOfAPackMarkedPremultipliedKeepTheirColours) {
+  const Color4B stored{200, 100, 50, 128}, premultiplied{100, 50, 25, 128};
+  struct Case {
+    const char* name;
+    bool marker, inPack;
+    Color4B want;
+  };
+  const Case cases[] = {
+      {"pack without the marker", false, true, premultiplied},
+      {"pack with the marker", true, true, stored},
+      {"file outside a marked pack", true, false, premultiplied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::TempDir pack, other;
+    if (c.marker) writeBytes(pack.file(kPremultipliedMarker), "premultiplied\n");
+    std::string path = (c.inPack ? pack : other).file("c.png");
+    fixtures::writeSolidPng(path, 2, 2, stored);
+    auto& cache = TextureCache::instance();
+    cache.removeAll();
+    cache.setSearchPath(pack.path());
+    auto tex = cache.addImage(c.inPack ? "c.png" : path);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(pixelAt(tex->image(), 1, 1), c.want);
+    // The same pack named by its absolute path counts as the pack.
+    if (c.inPack) {
+      cache.removeAll();
+      EXPECT_EQ(pixelAt(cache.addImage(path)->image(), 0, 0), c.want);
+    }
+  }
+}
+
+TEST_F(TextureTest, ChangingPixelsFirstRunsWorkThatReadsTextures) {
+  auto source = std::make_shared<Texture>("src", makeImage(1, 1, Color4B{9, 9, 9, 9}));
+  auto reader = std::make_shared<Texture>("reader", makeImage(1, 1));
+  std::vector<uint8_t> seen;
+  reader->setPending([&](Image&) { seen = source->image().rgba; }, true);
+  EXPECT_TRUE(reader->pixelsPending());
+  EXPECT_FALSE(source->changeable());
+  source->mutableImage().rgba = {1, 1, 1, 1};
+  EXPECT_FALSE(reader->pixelsPending());
+  EXPECT_EQ(seen, (std::vector<uint8_t>{9, 9, 9, 9}));
+  EXPECT_TRUE(source->changeable());
+  // Work that reads no texture waits for its own reader.
+  reader->setPending([&](Image&) { seen = {2}; }, false);
+  source->mutableImage();
+  EXPECT_TRUE(reader->pixelsPending());
+  reader->image();
+  EXPECT_EQ(seen, (std::vector<uint8_t>{2}));
+  // A texture gone with its work still waiting is forgotten.
+  reader->setPending([](Image&) {}, true);
+  reader.reset();
+  source->mutableImage();
 }
 
 TEST_F(TextureTest, MissingImageGivesNullAndOneLogLine) {

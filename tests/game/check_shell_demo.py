@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """Plays demo/shell.txt headless and checks the trace: the screens in order,
 one screen-view report per screen (sent to a closed local port, so each one
-fails and the game plays on), the music of each screen and the host calls."""
+fails and the game plays on), the music of each screen and the host calls.
+
+The replies come back from the network thread in real time, while the game
+plays many times faster than that: the title screen stays on for another
+30 s of game time after the script, so the last report's reply has a few
+hundredths of a second to arrive."""
 import json
 import subprocess
 import sys
@@ -15,7 +20,7 @@ def main():
         trace = os.path.join(tmp, "shell.jsonl")
         run = subprocess.run(
             [merrymend, "--headless", "--script", demo, "--trace", trace,
-             "--analytics-url", "http://127.0.0.1:9/collect"],
+             "--analytics-url", "http://127.0.0.1:9/collect", "--seconds", "30"],
             capture_output=True, text=True, timeout=600)
         if run.returncode != 0:
             sys.exit(f"demo failed ({run.returncode}): {run.stderr[-2000:]}")

@@ -1,4 +1,5 @@
-// Scene-building and feedback helpers.
+// Scene-building and feedback helpers, and the translation lookup.
+#include "shell/VeskMultiLanguageString.h"
 #include "toolkit/SceneHelpers.h"
 #include "toolkit_support.h"
 
@@ -156,6 +157,35 @@ TEST_F(ToolkitSceneHelpersTest, AnimationDurationsAndSlots) {
 TEST_F(ToolkitSceneHelpersTest, TapButtonSoundPlaysTheTapOnce) {
   TapButtonSound();
   EXPECT_EQ(audio->played, std::vector<std::string>{"Tap Button.mp3"});
+}
+
+}  // namespace
+
+namespace {
+
+// A translation table whose key "knee surgery" shows `shown` (entry 13).
+std::string translationTable(const std::string& shown) {
+  std::string xml = "<plist version=\"1.0\"><dict><key>knee surgery</key><array>";
+  for (int i = 0; i < 55; ++i)
+    xml += "<string>" + (i == 13 ? shown : "lang" + std::to_string(i)) + "</string>";
+  return xml + "</array></dict></plist>";
+}
+
+using ToolkitTranslationTest = mmtest::ToolkitTest;
+
+TEST_F(ToolkitTranslationTest, LookupsFollowTheTableFileAsItChanges) {
+  const auto file = assets / "MultiLanguage.plist";
+  mmtest::writeText(file, translationTable("knee surgery"));
+  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee surgery");
+  EXPECT_EQ(VeskMultiLanguageString("no such text"), "");
+  mmtest::writeText(file, translationTable("knee operation"));
+  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee operation");
+  mmtest::writeText(file, "<plist><dict><key>knee surgery</key>");  // broken
+  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
+  std::filesystem::remove(file);
+  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
+  mmtest::writeText(file, translationTable("knee operation"));
+  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee operation");
 }
 
 }  // namespace

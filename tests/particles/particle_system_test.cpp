@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -309,6 +310,40 @@ TEST_F(ParticleTest, TextureFromFileOrFromTheEmbeddedImage) {
   none->setTexture(fromFile->getTexture());
   none->draw(list, Affine(), 255, Color3B{});
   EXPECT_GT(list.quadCount(), 0u);
+}
+
+TEST_F(ParticleTest, AFileIsReadAgainOnlyWhenItChanges) {
+  auto first = make({{"maxParticles", "8"}});
+  auto again = ParticleSystem::create("fx.plist");
+  EXPECT_EQ(again->getTotalParticles(), 8);
+  // New contents count from the next system on; earlier ones keep theirs.
+  assets.write("fx.plist", emitterPlist({{"maxParticles", "3"}, {"duration", "2"}}));
+  auto changed = ParticleSystem::create("fx.plist");
+  EXPECT_EQ(changed->getTotalParticles(), 3);
+  EXPECT_FLOAT_EQ(changed->getDuration(), 2);
+  EXPECT_EQ(first->getTotalParticles(), 8);
+  {
+    // Broken or gone, it is reported every time, as if never read.
+    skeltest::LogCapture logs;
+    assets.write("fx.plist", "maxParticles 8");
+    EXPECT_FALSE(ParticleSystem::create("fx.plist")->loaded());
+    std::filesystem::remove(TextureCache::instance().fullPath("fx.plist"));
+    EXPECT_FALSE(ParticleSystem::create("fx.plist")->loaded());
+    EXPECT_EQ(logs.lines.size(), 2u);
+  }
+  // The first contents again are read again.
+  EXPECT_EQ(make({{"maxParticles", "8"}})->getTotalParticles(), 8);
+
+  // The embedded image is decoded once for every system of the file.
+  assets.writeImage("embedded_src.png", 5, 3);
+  std::string png;
+  ASSERT_TRUE(readAssetFile("embedded_src.png", png));
+  const Values embedded = {{"textureFileName", "gone.png"},
+                           {"textureImageData", base64(gzipBytes({png.begin(), png.end()}))}};
+  auto a = make(embedded);
+  auto b = ParticleSystem::create("fx.plist");
+  ASSERT_NE(a->getTexture(), nullptr);
+  EXPECT_EQ(a->getTexture(), b->getTexture());
 }
 
 TEST_F(ParticleTest, BrokenFilesLogOnceEmitNothingAndCanRemoveThemselves) {
