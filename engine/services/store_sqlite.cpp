@@ -1,9 +1,15 @@
 // The settings store as an SQLite file: one table kv(key, type, value).
-// Each set is its own autocommitted statement with synchronous=FULL, so the
-// value is on disk when the call returns. A file that cannot be opened or
-// fails its integrity check (at open, or later with a "corrupt" or "not a
-// database" answer) is moved aside to "<file>.corrupt-<n>" and a fresh file
-// is started; without a usable file the values are kept in memory.
+// Each set is its own autocommitted statement. The file keeps a write-ahead
+// log with synchronous=FULL: a commit appends the changed pages to
+// "<file>-wal" and syncs that one file, so the value is on disk when the
+// call returns at the cost of one sync (a rollback journal needs four: the
+// journal twice, its directory and the file). The log is copied back into
+// the file every thousand pages and when the store closes; until then
+// readers (another connection, the next run after a crash) read through it.
+// A file that cannot be opened or fails its integrity check (at open, or
+// later with a "corrupt" or "not a database" answer) is moved aside to
+// "<file>.corrupt-<n>" and a fresh file is started; without a usable file
+// the values are kept in memory.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -111,6 +117,9 @@ class SqliteStore : public KeyValueStore {
       }
       return fail(rc);
     }
+    // Where the log cannot be kept (no shared memory for its index) SQLite
+    // stays with the rollback journal, which is as durable, only slower.
+    if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
     if ((rc = exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type TEXT NOT NULL, "
                    "value)")) != SQLITE_OK)
       return fail(rc);
@@ -163,7 +172,9 @@ class SqliteStore : public KeyValueStore {
     std::string target;
     for (int n = 1;; ++n) {
       target = path_ + ".corrupt-" + std::to_string(n);
-      if (!fs::exists(target, ec) && !fs::exists(target + "-journal", ec)) break;
+      if (!fs::exists(target, ec) && !fs::exists(target + "-journal", ec) &&
+          !fs::exists(target + "-wal", ec))
+        break;
     }
     bool moved = true;
     if (fs::exists(path_, ec) || fs::is_symlink(path_, ec)) {

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <variant>
 
 #include "test_support.h"
@@ -227,6 +230,186 @@ TEST(StoreDurability, ValueSurvivesAProcessThatDiesRightAfterTheSet) {
   EXPECT_EQ(s->getInt("counter"), 99);
 }
 
+// Watches what SQLite does to its files, below the store: wraps the default
+// VFS, counts writes and syncs per file, and knows which files hold written
+// bytes that were not synced yet (a power cut could lose those). Installed
+// as the default VFS while it lives.
+class SyncWatch {
+ public:
+  SyncWatch() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "mm-sync-watch";
+    vfs_.szOsFile = static_cast<int>(sizeof(File));
+    vfs_.pAppData = this;
+    vfs_.xOpen = &SyncWatch::open;
+    vfs_.xDelete = &SyncWatch::remove;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~SyncWatch() { sqlite3_vfs_unregister(&vfs_); }
+
+  int syncs = 0, writes = 0;
+  // Files (by their name's ending: "-wal", "-journal", "" for the store
+  // itself) with writes since their last sync.
+  std::set<std::string> unsynced() const {
+    std::set<std::string> out;
+    for (const auto& [name, dirty] : dirty_)
+      if (dirty) out.insert(name);
+    return out;
+  }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    sqlite3_file* real;
+    SyncWatch* watch;
+    std::string name;
+  };
+
+  static std::string kind(const char* path) {
+    std::string p = path ? path : "";
+    for (const char* suffix : {"-wal", "-journal", "-shm"})
+      if (p.size() > std::strlen(suffix) && p.ends_with(suffix)) return suffix;
+    return "";
+  }
+  static File* self(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+  static sqlite3_file* real(sqlite3_file* f) { return self(f)->real; }
+
+  static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
+                  int* outFlags) {
+    auto* watch = static_cast<SyncWatch*>(vfs->pAppData);
+    File* f = self(file);
+    f->base.pMethods = nullptr;
+    f->real = static_cast<sqlite3_file*>(sqlite3_malloc(watch->real_->szOsFile));
+    if (!f->real) return SQLITE_NOMEM;
+    std::memset(f->real, 0, static_cast<size_t>(watch->real_->szOsFile));
+    int rc = watch->real_->xOpen(watch->real_, name, f->real, flags, outFlags);
+    if (rc != SQLITE_OK || !f->real->pMethods) {
+      sqlite3_free(f->real);
+      return rc;
+    }
+    f->watch = watch;
+    new (&f->name) std::string(kind(name));
+    f->base.pMethods = &kMethods;
+    return SQLITE_OK;
+  }
+  static int remove(sqlite3_vfs* vfs, const char* name, int syncDir) {
+    auto* watch = static_cast<SyncWatch*>(vfs->pAppData);
+    watch->dirty_[kind(name)] = false;  // a deleted file holds nothing to lose
+    return watch->real_->xDelete(watch->real_, name, syncDir);
+  }
+
+  static int close(sqlite3_file* file) {
+    File* f = self(file);
+    int rc = f->real->pMethods->xClose(f->real);
+    sqlite3_free(f->real);
+    f->name.~basic_string();
+    return rc;
+  }
+  static int write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+    ++self(f)->watch->writes;
+    if (self(f)->name != "-shm") self(f)->watch->dirty_[self(f)->name] = true;
+    return real(f)->pMethods->xWrite(real(f), data, n, at);
+  }
+  static int sync(sqlite3_file* f, int flags) {
+    ++self(f)->watch->syncs;
+    int rc = real(f)->pMethods->xSync(real(f), flags);
+    if (rc == SQLITE_OK) self(f)->watch->dirty_[self(f)->name] = false;
+    return rc;
+  }
+  static int truncate(sqlite3_file* f, sqlite3_int64 size) {
+    self(f)->watch->dirty_[self(f)->name] = true;
+    return real(f)->pMethods->xTruncate(real(f), size);
+  }
+  // The rest goes straight through.
+  static int read(sqlite3_file* f, void* data, int n, sqlite3_int64 at) {
+    return real(f)->pMethods->xRead(real(f), data, n, at);
+  }
+  static int fileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return real(f)->pMethods->xFileSize(real(f), size);
+  }
+  static int lock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
+  static int unlock(sqlite3_file* f, int level) {
+    return real(f)->pMethods->xUnlock(real(f), level);
+  }
+  static int checkReservedLock(sqlite3_file* f, int* out) {
+    return real(f)->pMethods->xCheckReservedLock(real(f), out);
+  }
+  static int fileControl(sqlite3_file* f, int op, void* arg) {
+    return real(f)->pMethods->xFileControl(real(f), op, arg);
+  }
+  static int sectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+  static int deviceCharacteristics(sqlite3_file* f) {
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+  }
+  static int shmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+    return real(f)->pMethods->xShmMap(real(f), region, size, extend, out);
+  }
+  static int shmLock(sqlite3_file* f, int offset, int n, int flags) {
+    return real(f)->pMethods->xShmLock(real(f), offset, n, flags);
+  }
+  static void shmBarrier(sqlite3_file* f) { real(f)->pMethods->xShmBarrier(real(f)); }
+  static int shmUnmap(sqlite3_file* f, int deleteFlag) {
+    return real(f)->pMethods->xShmUnmap(real(f), deleteFlag);
+  }
+  // No memory-mapped reads: every page goes through read().
+  static int fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+    *out = nullptr;
+    return SQLITE_OK;
+  }
+  static int unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+  static constexpr sqlite3_io_methods kMethods = {3,
+                                                  &close,
+                                                  &read,
+                                                  &write,
+                                                  &truncate,
+                                                  &sync,
+                                                  &fileSize,
+                                                  &lock,
+                                                  &unlock,
+                                                  &checkReservedLock,
+                                                  &fileControl,
+                                                  &sectorSize,
+                                                  &deviceCharacteristics,
+                                                  &shmMap,
+                                                  &shmLock,
+                                                  &shmBarrier,
+                                                  &shmUnmap,
+                                                  &fetch,
+                                                  &unfetch};
+
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::map<std::string, bool> dirty_;
+};
+
+TEST(StoreDurability, EverySetIsSyncedBeforeItReturnsWithOneSyncEach) {
+  mmtest::ScratchDir dir;
+  SyncWatch watch;
+  auto s = eng::openSqliteStore(dir.file("store.db"));
+  EXPECT_TRUE(watch.unsynced().empty()) << "bytes left unsynced by the open";
+  const int opened = watch.syncs;
+  constexpr int kSets = 40;
+  for (int i = 0; i < kSets; ++i) {
+    SCOPED_TRACE("set " + std::to_string(i));
+    int writesBefore = watch.writes;
+    if (i % 2)
+      s->setInt("counter", i);
+    else
+      s->setString("name" + std::to_string(i), std::string(50, 'a' + i % 26));
+    EXPECT_GT(watch.writes, writesBefore) << "the set reached no file";
+    // What a set wrote is on the disk when it returns, whichever file holds it.
+    EXPECT_EQ(watch.unsynced(), std::set<std::string>{});
+  }
+  // One sync a set, not the four a rollback journal costs (a few more are
+  // allowed for starting the log).
+  EXPECT_LE(watch.syncs - opened, kSets + 2);
+  s.reset();
+  EXPECT_TRUE(watch.unsynced().empty()) << "bytes left unsynced by the close";
+  EXPECT_EQ(eng::openSqliteStore(dir.file("store.db"))->getInt("counter"), kSets - 1);
+}
+
 // ---- damaged files -----------------------------------------------------------
 
 void writeBytes(const std::string& file, const std::string& bytes, std::streamoff at = -1) {
@@ -313,7 +496,10 @@ TEST(StoreRecovery, EachBadFileGetsItsOwnNumber) {
   EXPECT_EQ(readBytes(file + ".corrupt-2").substr(0, 15), "garbage round 2");
 }
 
-TEST(StoreRecovery, FileDamagedWhileOpenIsReplacedOnTheNextWrite) {
+// Pages the store changed since it opened sit in the log until it closes,
+// and closing writes them back whole: the file scribbled over while the
+// store is open comes back with every value the store holds.
+TEST(StoreRecovery, FileOverwrittenWhileOpenIsWrittenBackFromTheLog) {
   mmtest::ScratchDir dir;
   auto file = dir.file("store.db");
   auto s = eng::openSqliteStore(file);
@@ -322,12 +508,44 @@ TEST(StoreRecovery, FileDamagedWhileOpenIsReplacedOnTheNextWrite) {
 
   mmtest::LogCatcher log;
   s->setInt("after", 2);
-  EXPECT_EQ(log.lines.size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(file + ".corrupt-1"));
-  // The write that met the damage is not lost.
+  EXPECT_EQ(s->getInt("old"), 1);
   EXPECT_EQ(s->getInt("after"), 2);
   s.reset();
-  EXPECT_EQ(eng::openSqliteStore(file)->getInt("after"), 2);
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(again->getInt("old"), 1);
+  EXPECT_EQ(again->getInt("after"), 2);
+  EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+  EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-1"));
+}
+
+// Damage the store has to read (another program changed the file, so what
+// it had read before counts no more) is met by the next write: the file is
+// moved aside and the write goes into the fresh one.
+TEST(StoreRecovery, DamageMetByAWriteIsReplacedAndTheWriteKept) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.db");
+  makeStoreWithRows(file);
+  auto s = eng::openSqliteStore(file);
+  ASSERT_EQ(s->getString("key150"), std::string(100, 'x'));
+  // Another connection adds a row, then every page but the first goes bad
+  // in the file (what that connection changed is still in the log).
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(other, "INSERT INTO kv VALUES('zzz', 'int', 1)", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(other);
+  auto size = static_cast<size_t>(std::filesystem::file_size(file));
+  ASSERT_GT(size, 4096u * 4);
+  writeBytes(file, std::string(size - 4096, '\xff'), 4096);
+
+  mmtest::LogCatcher log;
+  s->setString("key150", "after");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(file + ".corrupt-1"), std::string::npos) << log.lines[0];
+  EXPECT_EQ(s->getString("key150"), "after");
+  s.reset();
+  EXPECT_EQ(eng::openSqliteStore(file)->getString("key150"), "after");
 }
 
 TEST(StoreRecovery, UnwritableDirectoryFallsBackToMemory) {
