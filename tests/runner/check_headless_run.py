@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs `merrymend --headless` the way a user would and checks what it leaves:
 a two-second run writes a trace of JSON lines from "start" to "end" with the
-time never going back, loads no window or sound library, and bad
+time never going back, loads no window, sound or HTTP library (libcurl
+comes in once a screen-view report is sent), and bad
 options or script lines fail with a message. Without --headless the program
 hands over to the window program beside it, and says so when it is not
 there."""
@@ -24,8 +25,9 @@ def run(exe, *args):
     return subprocess.run([exe, "--headless", *args], capture_output=True, text=True, timeout=120)
 
 
-# Libraries a headless run has no use for: the window, input and sound stack.
-UNWANTED = re.compile(r"lib(SDL2|asound|pulse|X11|xcb|wayland|GL|EGL|drm|gbm)[-.]")
+# Libraries a headless run has no use for: the window, input and sound
+# stack, and libcurl with its TLS stack (opened only for a first request).
+UNWANTED = re.compile(r"lib(SDL2|asound|pulse|X11|xcb|wayland|GL|EGL|drm|gbm|curl|ssl|gnutls)[-.]")
 
 
 def loaded_libraries(exe, tmp, *args):
@@ -80,6 +82,11 @@ def main():
                           if UNWANTED.search(n))
         if unwanted:
             fail("a headless run loads %s" % ", ".join(unwanted))
+        # The title screen's report goes to a closed loopback port.
+        reporting = loaded_libraries(exe, tmp, "--seconds", "2",
+                                     "--analytics-url", "http://127.0.0.1:9/collect")
+        if not any(n.startswith("libcurl") for n in reporting):
+            fail("a run that sends a report does not load libcurl: %r" % sorted(reporting))
 
         # Without --headless the window program beside it takes over; a
         # copy of the program standing alone says it cannot find it.
