@@ -6,6 +6,7 @@
 // journal twice, its directory and the file). The log is copied back into
 // the file every thousand pages and when the store closes; until then
 // readers (another connection, the next run after a crash) read through it.
+// A scratch store (its directory goes when the process ends) syncs nothing.
 // A file that cannot be opened or fails its integrity check (at open, or
 // later with a "corrupt" or "not a database" answer) is moved aside to
 // "<file>.corrupt-<n>" and a fresh file is started; without a usable file
@@ -46,7 +47,7 @@ struct OpenFailure {
 
 class SqliteStore : public KeyValueStore {
  public:
-  explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+  SqliteStore(std::string path, StoreSync sync) : path_(std::move(path)), sync_(sync) {}
   ~SqliteStore() override { closeDb(); }
 
   // Opens the file, replacing a bad one. False when no file can be used.
@@ -108,7 +109,9 @@ class SqliteStore : public KeyValueStore {
     }
     sqlite3_busy_timeout(db_, 1000);
     sqlite3_extended_result_codes(db_, 1);
-    if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+    const char* syncing =
+        sync_ == StoreSync::Durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+    if ((rc = exec(syncing)) != SQLITE_OK) return fail(rc);
     if ((rc = quickCheck(failure)) != SQLITE_OK) {
       if (!failure.reason.empty()) {
         failure.rc = rc;
@@ -300,6 +303,7 @@ class SqliteStore : public KeyValueStore {
   }
 
   std::string path_;
+  StoreSync sync_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
@@ -317,14 +321,14 @@ bool directoryWritable(const fs::path& dir) {
 
 }  // namespace
 
-std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path, StoreSync sync) {
   fs::path dir = fs::path(path).parent_path();
   if (dir.empty()) dir = ".";
   if (!directoryWritable(dir)) {
     log("store: directory %s is not writable, settings are kept in memory", dir.c_str());
     return openMemoryStore();
   }
-  auto store = std::make_unique<SqliteStore>(path);
+  auto store = std::make_unique<SqliteStore>(path, sync);
   store->start();  // without a usable file it keeps the values in memory
   return store;
 }

@@ -207,7 +207,12 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   if (!audio) audio = std::make_unique<eng::HeadlessAudio>();
   m.audio = audio.get();
   eng::setAudioService(std::move(audio));
-  eng::setStore(eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string()));
+  // In its own temporary directory, removed at the end, the store needs no
+  // syncs: nothing it holds can outlive the run. A given directory is kept,
+  // and so is every write to its store.
+  eng::setStore(
+      eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string(),
+                           m.ownsDataDir ? eng::StoreSync::Scratch : eng::StoreSync::Durable));
   eng::setHttpClient(eng::createCurlHttpClient());
   eng::setWritablePath(m.dataDir);
   eng::TextureCache::instance().setSearchPath(m.assetDir);

@@ -13,6 +13,7 @@
 #include "engine/drivers/headless/headless_driver.h"
 #include "host/runner/script.h"
 #include "runner_fixture.h"
+#include "services/sqlite_sync_watch.h"
 
 namespace mm {
 namespace {
@@ -414,6 +415,34 @@ TEST(HarnessLifecycle, AnalyticsUrlIsUsedForThisRunOnly) {
         << sent[0].dump();
   }
   EXPECT_EQ(AnalyticsEndpoint(), before);
+}
+
+// The harness's own temporary directory goes at the end, so its store
+// syncs nothing; a directory it was given stays, and every write to that
+// store is synced before it returns.
+TEST(HarnessLifecycle, OnlyTheStoreInItsOwnTemporaryDirectoryGoesUnsynced) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("mm-runner-data-sync-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given ? "given directory" : "own directory");
+    mmtest::SyncWatch watch;
+    auto opt = mm::testing::quietOptions();
+    if (given) opt.dataDir = dir.string();
+    Harness h(opt);
+    h.launch();
+    h.wait(2);  // the splash and the title screen write the store
+    size_t sets = h.events("store").size();
+    ASSERT_GT(sets, 3u);
+    EXPECT_GT(watch.writes, 0);
+    if (given) {
+      EXPECT_GE(watch.syncs, static_cast<int>(sets));
+      EXPECT_TRUE(watch.unsynced().empty());
+    } else {
+      EXPECT_EQ(watch.syncs, 0);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HarnessLifecycle, GivenDataDirectoryIsKept) {
