@@ -42,7 +42,9 @@ class HttpClient {
 };
 
 // libcurl client on its own worker thread; replies go through
-// Director::postToFrameThread.
+// Director::postToFrameThread. The thread starts, and libcurl is opened,
+// with the first request; a libcurl that cannot be opened fails every
+// request with the reason.
 std::unique_ptr<HttpClient> createCurlHttpClient(HttpOptions options = {});
 
 }  // namespace eng

@@ -3,7 +3,14 @@
 // a multi handle so shutdown can wake it at once) and posts each reply to
 // the frame thread. Shutdown sets a stop flag, aborts the transfer in
 // flight, drops the queue and joins the worker.
+//
+// libcurl and the TLS and name libraries it needs are some thirty shared
+// libraries, which took several milliseconds of every start although most
+// runs never send a request (the screen-view reports are off without an
+// endpoint). So the program does not link libcurl: the worker thread starts
+// with the first request and opens the library (dlopen) then.
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,17 +44,60 @@ bool hasHttpScheme(const std::string& url) {
   return startsWith("http://") || startsWith("https://");
 }
 
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl functions the client calls, from the library opened at run
+// time. Their types come from curl.h, so a wrong one does not compile.
+struct CurlLibrary {
+// clang-format off
+#define MM_CURL_FUNCTIONS(X) \
+  X(curl_global_init) \
+  X(curl_easy_init) \
+  X(curl_easy_cleanup) \
+  X(curl_easy_reset) \
+  X(curl_easy_setopt) \
+  X(curl_easy_getinfo) \
+  X(curl_easy_strerror) \
+  X(curl_multi_init) \
+  X(curl_multi_cleanup) \
+  X(curl_multi_add_handle) \
+  X(curl_multi_remove_handle) \
+  X(curl_multi_perform) \
+  X(curl_multi_info_read) \
+  X(curl_multi_poll) \
+  X(curl_multi_wakeup)
+// clang-format on
+#define MM_CURL_POINTER(name) decltype(&::name) name = nullptr;
+  MM_CURL_FUNCTIONS(MM_CURL_POINTER)
+#undef MM_CURL_POINTER
+  std::string error;  // why it cannot be used ("" when it can)
+};
+
+// Opens libcurl once (on the first worker that asks) and initialises it.
+// The library stays loaded to the end of the process.
+const CurlLibrary& curlLibrary() {
+  static const CurlLibrary lib = [] {
+    CurlLibrary l;
+    void* handle = dlopen(MM_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      l.error = std::string("cannot load ") + MM_CURL_LIBRARY + ": " + (why ? why : "unknown");
+      return l;
+    }
+#define MM_CURL_BIND(name)                                           \
+  l.name = reinterpret_cast<decltype(l.name)>(dlsym(handle, #name)); \
+  if (!l.name && l.error.empty()) l.error = MM_CURL_LIBRARY " lacks " #name;
+    MM_CURL_FUNCTIONS(MM_CURL_BIND)
+#undef MM_CURL_BIND
+    if (l.error.empty() && l.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      l.error = "libcurl could not initialise";
+    return l;
+  }();
+  return lib;
 }
+#undef MM_CURL_FUNCTIONS
 
 class CurlHttpClient : public HttpClient {
  public:
-  explicit CurlHttpClient(HttpOptions options) : options_(options) {
-    initCurlOnce();
-    worker_ = std::thread([this] { run(); });
-  }
+  explicit CurlHttpClient(HttpOptions options) : options_(options) {}
 
   ~CurlHttpClient() override {
     std::deque<Job> dropped;
@@ -55,10 +105,10 @@ class CurlHttpClient : public HttpClient {
       std::lock_guard lock(mutex_);
       stop_ = true;
       dropped.swap(queue_);
-      if (multi_) curl_multi_wakeup(multi_);
+      if (multi_) curl_->curl_multi_wakeup(multi_);
     }
     cv_.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
     // The dropped requests (and the one aborted in flight) are released
     // here, on the caller's thread, not on the worker.
     dropped.clear();
@@ -78,6 +128,7 @@ class CurlHttpClient : public HttpClient {
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(std::move(job));
+      if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
     cv_.notify_one();
   }
@@ -116,10 +167,12 @@ class CurlHttpClient : public HttpClient {
   }
 
   void run() {
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    const CurlLibrary& curl = curlLibrary();
+    CURL* easy = curl.error.empty() ? curl.curl_easy_init() : nullptr;
+    CURLM* multi = curl.error.empty() ? curl.curl_multi_init() : nullptr;
     {
       std::lock_guard lock(mutex_);
+      curl_ = &curl;
       multi_ = multi;
     }
     for (;;) {
@@ -145,8 +198,8 @@ class CurlHttpClient : public HttpClient {
       std::lock_guard lock(mutex_);
       multi_ = nullptr;
     }
-    curl_multi_cleanup(multi);
-    curl_easy_cleanup(easy);
+    if (multi) curl.curl_multi_cleanup(multi);
+    if (easy) curl.curl_easy_cleanup(easy);
   }
 
   // Runs one GET. False when the client stopped before the transfer ended.
@@ -154,62 +207,64 @@ class CurlHttpClient : public HttpClient {
     response.url = url;
     if (!easy || !multi) {
       response.error = "HTTP client could not start";
+      if (!curl_->error.empty()) response.error += " (" + curl_->error + ")";
       return true;
     }
+    const CurlLibrary& curl = *curl_;
     Transfer transfer;
     transfer.client = this;
     transfer.cap = options_.maxBodyBytes;
     char errorText[CURL_ERROR_SIZE] = {0};
 
-    curl_easy_reset(easy);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl.curl_easy_reset(easy);
+    curl.curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl.curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
 #else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl.curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttpClient::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlHttpClient::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl.curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
+    curl.curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+    curl.curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttpClient::onWrite);
+    curl.curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlHttpClient::onProgress);
+    curl.curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
 
-    curl_multi_add_handle(multi, easy);
+    curl.curl_multi_add_handle(multi, easy);
     CURLcode result = CURLE_OK;
     bool done = false;
     while (!done && !stop_) {
       int running = 0;
-      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      if (curl.curl_multi_perform(multi, &running) != CURLM_OK) {
         result = CURLE_FAILED_INIT;
         break;
       }
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = curl.curl_multi_info_read(multi, &left)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {
           result = msg->data.result;
           done = true;
         }
       }
-      if (!done && !stop_) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      if (!done && !stop_) curl.curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
+    curl.curl_multi_remove_handle(multi, easy);
     if (!done && stop_) return false;
 
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl.curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = status;
     response.body = std::move(transfer.body);
     response.truncated = transfer.truncated;
     if (transfer.truncated) {
       response.error = kBodyTooLarge;
     } else if (result != CURLE_OK) {
-      response.error = errorText[0] ? errorText : curl_easy_strerror(result);
+      response.error = errorText[0] ? errorText : curl.curl_easy_strerror(result);
     } else if (status < 200 || status > 299) {
       response.error = "HTTP status " + std::to_string(status);
     } else {
@@ -225,8 +280,9 @@ class CurlHttpClient : public HttpClient {
   std::atomic<bool> stop_{false};
   std::deque<Job> queue_;
   std::vector<Job> abandoned_;
-  CURLM* multi_ = nullptr;  // the worker's, for waking it at shutdown
-  std::thread worker_;
+  CURLM* multi_ = nullptr;             // the worker's, for waking it at shutdown
+  const CurlLibrary* curl_ = nullptr;  // set by the worker before multi_
+  std::thread worker_;                 // started by the first request
 };
 
 }  // namespace

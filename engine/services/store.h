@@ -26,10 +26,18 @@ class KeyValueStore {
   virtual void flush() = 0;
 };
 
+// How the file store is kept. Durable: every set is on the disk when it
+// returns. Scratch: for a file in a directory that is removed when the
+// process ends (the headless runner's own temporary one): the same file,
+// log and statements, but nothing is synced, as no set can outlive the
+// process anyway.
+enum class StoreSync { Durable, Scratch };
+
 // Opens (or creates) the store file. Never fails: falls back to a fresh
 // file after moving a bad one aside, and to memory when the directory is
 // not writable.
-std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path);
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path,
+                                               StoreSync sync = StoreSync::Durable);
 // A store that lives in memory only (tests).
 std::unique_ptr<KeyValueStore> openMemoryStore();
 

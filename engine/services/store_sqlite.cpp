@@ -1,9 +1,16 @@
 // The settings store as an SQLite file: one table kv(key, type, value).
-// Each set is its own autocommitted statement with synchronous=FULL, so the
-// value is on disk when the call returns. A file that cannot be opened or
-// fails its integrity check (at open, or later with a "corrupt" or "not a
-// database" answer) is moved aside to "<file>.corrupt-<n>" and a fresh file
-// is started; without a usable file the values are kept in memory.
+// Each set is its own autocommitted statement. The file keeps a write-ahead
+// log with synchronous=FULL: a commit appends the changed pages to
+// "<file>-wal" and syncs that one file, so the value is on disk when the
+// call returns at the cost of one sync (a rollback journal needs four: the
+// journal twice, its directory and the file). The log is copied back into
+// the file every thousand pages and when the store closes; until then
+// readers (another connection, the next run after a crash) read through it.
+// A scratch store (its directory goes when the process ends) syncs nothing.
+// A file that cannot be opened or fails its integrity check (at open, or
+// later with a "corrupt" or "not a database" answer) is moved aside to
+// "<file>.corrupt-<n>" and a fresh file is started; without a usable file
+// the values are kept in memory.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -40,7 +47,7 @@ struct OpenFailure {
 
 class SqliteStore : public KeyValueStore {
  public:
-  explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+  SqliteStore(std::string path, StoreSync sync) : path_(std::move(path)), sync_(sync) {}
   ~SqliteStore() override { closeDb(); }
 
   // Opens the file, replacing a bad one. False when no file can be used.
@@ -102,7 +109,9 @@ class SqliteStore : public KeyValueStore {
     }
     sqlite3_busy_timeout(db_, 1000);
     sqlite3_extended_result_codes(db_, 1);
-    if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+    const char* syncing =
+        sync_ == StoreSync::Durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+    if ((rc = exec(syncing)) != SQLITE_OK) return fail(rc);
     if ((rc = quickCheck(failure)) != SQLITE_OK) {
       if (!failure.reason.empty()) {
         failure.rc = rc;
@@ -111,6 +120,9 @@ class SqliteStore : public KeyValueStore {
       }
       return fail(rc);
     }
+    // Where the log cannot be kept (no shared memory for its index) SQLite
+    // stays with the rollback journal, which is as durable, only slower.
+    if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
     if ((rc = exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, type TEXT NOT NULL, "
                    "value)")) != SQLITE_OK)
       return fail(rc);
@@ -163,7 +175,9 @@ class SqliteStore : public KeyValueStore {
     std::string target;
     for (int n = 1;; ++n) {
       target = path_ + ".corrupt-" + std::to_string(n);
-      if (!fs::exists(target, ec) && !fs::exists(target + "-journal", ec)) break;
+      if (!fs::exists(target, ec) && !fs::exists(target + "-journal", ec) &&
+          !fs::exists(target + "-wal", ec))
+        break;
     }
     bool moved = true;
     if (fs::exists(path_, ec) || fs::is_symlink(path_, ec)) {
@@ -289,6 +303,7 @@ class SqliteStore : public KeyValueStore {
   }
 
   std::string path_;
+  StoreSync sync_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
@@ -306,14 +321,14 @@ bool directoryWritable(const fs::path& dir) {
 
 }  // namespace
 
-std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path) {
+std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path, StoreSync sync) {
   fs::path dir = fs::path(path).parent_path();
   if (dir.empty()) dir = ".";
   if (!directoryWritable(dir)) {
     log("store: directory %s is not writable, settings are kept in memory", dir.c_str());
     return openMemoryStore();
   }
-  auto store = std::make_unique<SqliteStore>(path);
+  auto store = std::make_unique<SqliteStore>(path, sync);
   store->start();  // without a usable file it keeps the values in memory
   return store;
 }

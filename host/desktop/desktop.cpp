@@ -195,7 +195,6 @@ int runDesktop(int argc, char** argv) {
     opt.harness.renderDriver = &driver;
     const bool mute = opt.mute;
     opt.harness.makeAudio = [mute] { return std::make_unique<eng::SdlAudio>(!mute); };
-    opt.harness.keepTraceInMemory = false;
 
     mm::Harness harness(opt.harness);
     setHostBridge(

@@ -172,17 +172,21 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   ResetGlobals();
   setHostBridge(nullptr);
 
-  // The trace: in memory, and to a file when asked. Its clock is the
+  // The trace: to a file, and in memory, when asked. Its clock is the
   // runner's, which keeps counting while the game is in the background.
   Impl* self = &m;
   eng::trace::setClock([self] { return self->now(); });
-  eng::trace::setSink([self](const eng::trace::Json& line) {
-    // Lines come from the frame thread; a service worker that logs must
-    // not tear a line of the file.
-    std::lock_guard<std::mutex> lock(self->linesMutex);
-    if (self->opt.keepTraceInMemory) self->lines.push_back(line);
-    if (self->traceOut.is_open()) self->traceOut << line.dump() << '\n';
-  });
+  if (m.opt.keepTraceInMemory || m.traceOut.is_open()) {
+    eng::trace::setSink([self](const eng::trace::Json& line) {
+      // Lines come from the frame thread; a service worker that logs must
+      // not tear a line of the file.
+      std::lock_guard<std::mutex> lock(self->linesMutex);
+      if (self->opt.keepTraceInMemory) self->lines.push_back(line);
+      if (self->traceOut.is_open()) self->traceOut << line.dump() << '\n';
+    });
+  } else {
+    eng::trace::setSink(nullptr);
+  }
   eng::setLogToStderr(m.opt.logToStderr);
   eng::trace::emit("start", {{"seed", m.opt.seed}, {"surface", {m.surfaceW, m.surfaceH}}});
 
@@ -203,7 +207,12 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   if (!audio) audio = std::make_unique<eng::HeadlessAudio>();
   m.audio = audio.get();
   eng::setAudioService(std::move(audio));
-  eng::setStore(eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string()));
+  // In its own temporary directory, removed at the end, the store needs no
+  // syncs: nothing it holds can outlive the run. A given directory is kept,
+  // and so is every write to its store.
+  eng::setStore(
+      eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string(),
+                           m.ownsDataDir ? eng::StoreSync::Scratch : eng::StoreSync::Durable));
   eng::setHttpClient(eng::createCurlHttpClient());
   eng::setWritablePath(m.dataDir);
   eng::TextureCache::instance().setSearchPath(m.assetDir);
@@ -375,11 +384,15 @@ eng::trace::Json Harness::dumpTree() const {
 
 void Harness::dump() { eng::trace::emit("tree", {{"root", dumpTree()}}); }
 
-const std::vector<eng::trace::Json>& Harness::trace() const { return impl_->lines; }
+const std::vector<eng::trace::Json>& Harness::trace() const {
+  if (!impl_->opt.keepTraceInMemory)
+    throw std::logic_error("the harness keeps no trace: set keepTraceInMemory to read it");
+  return impl_->lines;
+}
 
 std::vector<eng::trace::Json> Harness::events(const std::string& ev, double t0) const {
   std::vector<eng::trace::Json> out;
-  for (const auto& line : impl_->lines) {
+  for (const auto& line : trace()) {
     if (line.value("ev", "") != ev) continue;
     if (t0 >= 0 && line.value("t", 0.0) < t0 - 1e-9) continue;
     out.push_back(line);

@@ -1,7 +1,7 @@
 // The headless harness: plays the game through the host entry points with a
 // fixed 1/60 s frame, feeds touches in as view pixels (so the game's own
-// conversion runs), records the trace in memory (and to a file when asked),
-// and finds nodes by the image they show. The merrymend runner and the
+// conversion runs), streams the trace to a file and keeps it in memory when
+// asked, and finds nodes by the image they show. The merrymend runner and the
 // GoogleTest tests both drive the game through this one class.
 #pragma once
 
@@ -25,9 +25,9 @@ namespace mm {
 
 struct HarnessOptions {
   uint64_t seed = 1;
-  std::string assetDir;      // "" = the generated default pack
-  std::string dataDir;       // "" = a fresh temporary directory (removed at the end)
-  std::string language;      // "" = from LANG, else "en"
+  std::string assetDir;  // "" = the generated default pack
+  std::string dataDir;   // "" = a fresh temporary directory (removed at the end)
+  std::string language;  // "" = from LANG, else "en"
   int surfaceW = 768, surfaceH = 1024;
   std::string analyticsUrl;  // "" = build setting / MM_ANALYTICS_URL environment variable
   std::string traceFile;     // "" = trace kept in memory only
@@ -36,9 +36,11 @@ struct HarnessOptions {
   // a plain HeadlessAudio). The driver must outlive the harness.
   eng::RenderDriver* renderDriver = nullptr;
   std::function<std::unique_ptr<eng::HeadlessAudio>()> makeAudio;
-  // Keep every trace line in memory for trace()/events(); a long window
-  // session switches it off (the trace file, when asked, still gets them).
-  bool keepTraceInMemory = true;
+  // Keep every trace line in memory for trace()/events(), as the tests
+  // ask. Off, nothing is kept: the lines only stream to the trace file
+  // (and without one nothing is recorded at all), so a run of hours takes
+  // no more memory than one of seconds.
+  bool keepTraceInMemory = false;
 };
 
 class Harness {
@@ -77,6 +79,8 @@ class Harness {
   eng::trace::Json dumpTree() const;
   void dump();  // tree into the trace
 
+  // The trace so far; both throw std::logic_error unless the options asked
+  // to keep it in memory (an empty answer would pass for "nothing happened").
   const std::vector<eng::trace::Json>& trace() const;
   // Trace lines with this "ev" (optionally since game time t0).
   std::vector<eng::trace::Json> events(const std::string& ev, double t0 = -1) const;

@@ -30,6 +30,7 @@ class ShellTest : public ::testing::Test {
   mm::HarnessOptions Options() const {
     mm::HarnessOptions o;
     o.logToStderr = false;
+    o.keepTraceInMemory = true;
     o.language = "en";
     return o;
   }

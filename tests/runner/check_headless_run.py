@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Runs `merrymend --headless` the way a user would and checks what it leaves:
 a two-second run writes a trace of JSON lines from "start" to "end" with the
-time never going back, and bad options or script lines fail with a message."""
+time never going back, loads no window, sound or HTTP library (libcurl
+comes in once a screen-view report is sent), and bad
+options or script lines fail with a message. Without --headless the program
+hands over to the window program beside it, and says so when it is not
+there."""
+import glob
 import json
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -16,6 +23,32 @@ def fail(message):
 
 def run(exe, *args):
     return subprocess.run([exe, "--headless", *args], capture_output=True, text=True, timeout=120)
+
+
+# Libraries a headless run has no use for: the window, input and sound
+# stack, and libcurl with its TLS stack (opened only for a first request).
+UNWANTED = re.compile(r"lib(SDL2|asound|pulse|X11|xcb|wayland|GL|EGL|drm|gbm|curl|ssl|gnutls)[-.]")
+
+
+def loaded_libraries(exe, tmp, *args):
+    """The shared libraries the dynamic loader maps for one headless run."""
+    prefix = os.path.join(tmp, "ld")
+    env = dict(os.environ, LD_DEBUG="libs", LD_DEBUG_OUTPUT=prefix)
+    r = subprocess.run([exe, "--headless", *args], capture_output=True, text=True, timeout=120,
+                       env=env)
+    if r.returncode != 0:
+        fail("a run under LD_DEBUG exited with %d: %s" % (r.returncode, r.stderr[-2000:]))
+    names = set()
+    for log in glob.glob(prefix + ".*"):
+        with open(log, encoding="utf-8", errors="replace") as f:
+            for text in f:
+                m = re.search(r"calling init: (\S+)", text)
+                if m:
+                    names.add(os.path.basename(m.group(1)))
+        os.remove(log)
+    if not any(n.startswith("libc.so") for n in names):
+        fail("LD_DEBUG showed no library at all: %r" % sorted(names))
+    return names
 
 
 def main():
@@ -44,6 +77,31 @@ def main():
             fail("the run ended at t=%s, not after 2 s" % times[-1])
         if not any(line["ev"] == "scene" for line in lines):
             fail("no scene was entered in 2 s")
+
+        unwanted = sorted(n for n in loaded_libraries(exe, tmp, "--seconds", "2")
+                          if UNWANTED.search(n))
+        if unwanted:
+            fail("a headless run loads %s" % ", ".join(unwanted))
+        # The title screen's report goes to a closed loopback port.
+        reporting = loaded_libraries(exe, tmp, "--seconds", "2",
+                                     "--analytics-url", "http://127.0.0.1:9/collect")
+        if not any(n.startswith("libcurl") for n in reporting):
+            fail("a run that sends a report does not load libcurl: %r" % sorted(reporting))
+
+        # Without --headless the window program beside it takes over; a
+        # copy of the program standing alone says it cannot find it.
+        window = os.path.join(os.path.dirname(os.path.abspath(exe)), "merrymend-window")
+        if os.path.exists(window):
+            alone = os.path.join(tmp, "alone", "merrymend")
+            os.makedirs(os.path.dirname(alone))
+            shutil.copy(exe, alone)
+            r = subprocess.run([alone, "--help"], capture_output=True, text=True, timeout=60)
+            if r.returncode != 2 or "cannot start the window host" not in r.stderr:
+                fail("a program without its window program does not say so: %d %r"
+                     % (r.returncode, r.stderr))
+            r = subprocess.run([exe, "--help"], capture_output=True, text=True, timeout=60)
+            if r.returncode != 0 or "Plays the game in a window" not in r.stdout:
+                fail("merrymend --help does not come from the window program: %r" % r.stdout)
 
         r = run(exe, "--bogus")
         if r.returncode == 0 or "--bogus" not in r.stderr:

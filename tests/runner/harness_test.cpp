@@ -13,6 +13,7 @@
 #include "engine/drivers/headless/headless_driver.h"
 #include "host/runner/script.h"
 #include "runner_fixture.h"
+#include "services/sqlite_sync_watch.h"
 
 namespace mm {
 namespace {
@@ -292,6 +293,49 @@ TEST(HarnessTrace, FileIsJsonLinesFromStartToEndWithTimeInOrder) {
   std::filesystem::remove_all(dir);
 }
 
+// The programs keep no trace in memory: the file gets every line all the
+// same, the same lines a harness that keeps them records, and reading the
+// trace back from such a harness is refused rather than answered empty.
+TEST(HarnessTrace, WithoutKeepingItTheTraceOnlyStreamsToItsFile) {
+  auto dir = std::filesystem::temp_directory_path() / ("mm-stream-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto play = [&](bool keep, const std::string& file) {
+    auto opt = mm::testing::quietOptions();
+    opt.keepTraceInMemory = keep;
+    opt.traceFile = file;
+    opt.language = "en";
+    auto h = std::make_unique<Harness>(opt);
+    h->launch();
+    h->wait(3.5);
+    h->tap({630, 255});  // the title's play button
+    h->wait(1);
+    if (keep) {
+      EXPECT_FALSE(h->trace().empty());
+    } else {
+      EXPECT_THROW(h->trace(), std::logic_error);
+      EXPECT_THROW(h->events("scene"), std::logic_error);
+    }
+    std::vector<nlohmann::json> kept;
+    if (keep) kept = h->trace();
+    h.reset();
+    return kept;
+  };
+  std::string keptFile = (dir / "kept.jsonl").string();
+  std::string streamedFile = (dir / "streamed.jsonl").string();
+  std::vector<nlohmann::json> kept = play(true, keptFile);
+  play(false, streamedFile);
+  std::vector<nlohmann::json> streamed = readLines(streamedFile);
+  EXPECT_EQ(streamed, readLines(keptFile));
+  // What was kept is the file up to "end".
+  ASSERT_FALSE(streamed.empty());
+  EXPECT_EQ(streamed.back()["ev"], "end");
+  EXPECT_EQ(kept, std::vector<nlohmann::json>(streamed.begin(), streamed.end() - 1));
+  int scenes = 0;
+  for (const auto& l : streamed) scenes += l["ev"] == "scene";
+  EXPECT_EQ(scenes, 3) << "splash, title and board";
+  std::filesystem::remove_all(dir);
+}
+
 TEST(HarnessTrace, SceneChangesAreTraced) {
   Harness h(mm::testing::quietOptions());
   h.launch();
@@ -371,6 +415,34 @@ TEST(HarnessLifecycle, AnalyticsUrlIsUsedForThisRunOnly) {
         << sent[0].dump();
   }
   EXPECT_EQ(AnalyticsEndpoint(), before);
+}
+
+// The harness's own temporary directory goes at the end, so its store
+// syncs nothing; a directory it was given stays, and every write to that
+// store is synced before it returns.
+TEST(HarnessLifecycle, OnlyTheStoreInItsOwnTemporaryDirectoryGoesUnsynced) {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("mm-runner-data-sync-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given ? "given directory" : "own directory");
+    mmtest::SyncWatch watch;
+    auto opt = mm::testing::quietOptions();
+    if (given) opt.dataDir = dir.string();
+    Harness h(opt);
+    h.launch();
+    h.wait(2);  // the splash and the title screen write the store
+    size_t sets = h.events("store").size();
+    ASSERT_GT(sets, 3u);
+    EXPECT_GT(watch.writes, 0);
+    if (given) {
+      EXPECT_GE(watch.syncs, static_cast<int>(sets));
+      EXPECT_TRUE(watch.unsynced().empty());
+    } else {
+      EXPECT_EQ(watch.syncs, 0);
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(HarnessLifecycle, GivenDataDirectoryIsKept) {

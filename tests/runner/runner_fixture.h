@@ -83,9 +83,11 @@ inline void showLayer(Harness& h, const std::shared_ptr<eng::Layer>& layer) {
   for (int i = 0; i < 10 && d.getRunningScene() != scene.get(); ++i) h.frame();
 }
 
+// No log on standard error, and the trace kept for the test to read.
 inline HarnessOptions quietOptions() {
   HarnessOptions o;
   o.logToStderr = false;
+  o.keepTraceInMemory = true;
   return o;
 }
 

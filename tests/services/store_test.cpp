@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 #include <variant>
 
+#include "services/sqlite_sync_watch.h"
 #include "test_support.h"
 
 namespace {
@@ -227,6 +231,47 @@ TEST(StoreDurability, ValueSurvivesAProcessThatDiesRightAfterTheSet) {
   EXPECT_EQ(s->getInt("counter"), 99);
 }
 
+TEST(StoreDurability, EverySetIsSyncedBeforeItReturnsWithOneSyncEach) {
+  mmtest::ScratchDir dir;
+  mmtest::SyncWatch watch;
+  auto s = eng::openSqliteStore(dir.file("store.db"));
+  EXPECT_TRUE(watch.unsynced().empty()) << "bytes left unsynced by the open";
+  const int opened = watch.syncs;
+  constexpr int kSets = 40;
+  for (int i = 0; i < kSets; ++i) {
+    SCOPED_TRACE("set " + std::to_string(i));
+    int writesBefore = watch.writes;
+    if (i % 2)
+      s->setInt("counter", i);
+    else
+      s->setString("name" + std::to_string(i), std::string(50, 'a' + i % 26));
+    EXPECT_GT(watch.writes, writesBefore) << "the set reached no file";
+    // What a set wrote is on the disk when it returns, whichever file holds it.
+    EXPECT_EQ(watch.unsynced(), std::set<std::string>{});
+  }
+  // One sync a set, not the four a rollback journal costs (a few more are
+  // allowed for starting the log).
+  EXPECT_LE(watch.syncs - opened, kSets + 2);
+  s.reset();
+  EXPECT_TRUE(watch.unsynced().empty()) << "bytes left unsynced by the close";
+  EXPECT_EQ(eng::openSqliteStore(dir.file("store.db"))->getInt("counter"), kSets - 1);
+}
+
+TEST(StoreDurability, AScratchStoreSyncsNothingAndKeepsItsValuesWhileTheFileLasts) {
+  mmtest::ScratchDir dir;
+  mmtest::SyncWatch watch;
+  {
+    auto s = eng::openSqliteStore(dir.file("store.db"), eng::StoreSync::Scratch);
+    for (int i = 0; i < 10; ++i) s->setInt("k" + std::to_string(i), i * 3);
+    EXPECT_EQ(s->getInt("k7"), 21);
+  }
+  EXPECT_GT(watch.writes, 0) << "nothing reached the file";
+  EXPECT_EQ(watch.syncs, 0);
+  // Still an ordinary store file, with the log, for the next open.
+  auto again = eng::openSqliteStore(dir.file("store.db"));
+  EXPECT_EQ(again->getInt("k9"), 27);
+}
+
 // ---- damaged files -----------------------------------------------------------
 
 void writeBytes(const std::string& file, const std::string& bytes, std::streamoff at = -1) {
@@ -313,7 +358,10 @@ TEST(StoreRecovery, EachBadFileGetsItsOwnNumber) {
   EXPECT_EQ(readBytes(file + ".corrupt-2").substr(0, 15), "garbage round 2");
 }
 
-TEST(StoreRecovery, FileDamagedWhileOpenIsReplacedOnTheNextWrite) {
+// Pages the store changed since it opened sit in the log until it closes,
+// and closing writes them back whole: the file scribbled over while the
+// store is open comes back with every value the store holds.
+TEST(StoreRecovery, FileOverwrittenWhileOpenIsWrittenBackFromTheLog) {
   mmtest::ScratchDir dir;
   auto file = dir.file("store.db");
   auto s = eng::openSqliteStore(file);
@@ -322,12 +370,44 @@ TEST(StoreRecovery, FileDamagedWhileOpenIsReplacedOnTheNextWrite) {
 
   mmtest::LogCatcher log;
   s->setInt("after", 2);
-  EXPECT_EQ(log.lines.size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(file + ".corrupt-1"));
-  // The write that met the damage is not lost.
+  EXPECT_EQ(s->getInt("old"), 1);
   EXPECT_EQ(s->getInt("after"), 2);
   s.reset();
-  EXPECT_EQ(eng::openSqliteStore(file)->getInt("after"), 2);
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(again->getInt("old"), 1);
+  EXPECT_EQ(again->getInt("after"), 2);
+  EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+  EXPECT_FALSE(std::filesystem::exists(file + ".corrupt-1"));
+}
+
+// Damage the store has to read (another program changed the file, so what
+// it had read before counts no more) is met by the next write: the file is
+// moved aside and the write goes into the fresh one.
+TEST(StoreRecovery, DamageMetByAWriteIsReplacedAndTheWriteKept) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.db");
+  makeStoreWithRows(file);
+  auto s = eng::openSqliteStore(file);
+  ASSERT_EQ(s->getString("key150"), std::string(100, 'x'));
+  // Another connection adds a row, then every page but the first goes bad
+  // in the file (what that connection changed is still in the log).
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(other, "INSERT INTO kv VALUES('zzz', 'int', 1)", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(other);
+  auto size = static_cast<size_t>(std::filesystem::file_size(file));
+  ASSERT_GT(size, 4096u * 4);
+  writeBytes(file, std::string(size - 4096, '\xff'), 4096);
+
+  mmtest::LogCatcher log;
+  s->setString("key150", "after");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(file + ".corrupt-1"), std::string::npos) << log.lines[0];
+  EXPECT_EQ(s->getString("key150"), "after");
+  s.reset();
+  EXPECT_EQ(eng::openSqliteStore(file)->getString("key150"), "after");
 }
 
 TEST(StoreRecovery, UnwritableDirectoryFallsBackToMemory) {
