@@ -1,6 +1,7 @@
 // The frame loop, scene replacement with the round fade, view -> canvas
 // conversion and the dispatch of touches and the back key.
 #include "engine/core/director.h"
+#include "engine/core/texture.h"
 
 #include <algorithm>
 
@@ -23,12 +24,17 @@ void collectInDrawingOrder(const NodePtr& n, std::vector<NodePtr>& out) {
   for (; i < children.size(); ++i) collectInDrawingOrder(children[i], out);
 }
 
+// The old scene goes, and with it the pictures only it used: nothing else
+// holds them, so they leave the texture cache (and the window's renderer)
+// until a screen asks for them again.
 void destroyScene(std::shared_ptr<Scene>& s) {
   if (!s) return;
   auto old = std::move(s);
   s.reset();
   if (old->isRunning()) old->onExit();
   old->cleanup();
+  old.reset();
+  TextureCache::instance().removeUnusedTextures();
 }
 
 }  // namespace

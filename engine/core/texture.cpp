@@ -144,9 +144,16 @@ bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
 Texture::Texture(std::string key, Image pixels) : key_(std::move(key)), image_(std::move(pixels)) {}
 
 Texture::Texture(std::string key, int width, int height, std::function<void(Image&)> make)
-    : key_(std::move(key)), pending_(std::move(make)) {
+    : key_(std::move(key)), pending_(make), remake_(std::move(make)) {
   image_.width = width;
   image_.height = height;
+}
+
+bool Texture::releasePixels() {
+  if (!remake_ || changeable_ || pending_) return false;
+  std::vector<uint8_t>().swap(image_.rgba);
+  pending_ = remake_;
+  return true;
 }
 
 Texture::~Texture() {
@@ -175,6 +182,7 @@ void Texture::setPending(std::function<void(Image&)> work, bool readsTextures) {
 Image& Texture::mutableImage() {
   if (pending_) settle();
   changeable_ = true;
+  remake_ = nullptr;
   // Waiting work that may read this texture runs before it changes.
   while (!waitingReaders().empty()) waitingReaders().back()->image();
   bumpRevision();

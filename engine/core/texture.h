@@ -78,6 +78,11 @@ class Texture {
   // texture at once instead of later.
   bool changeable() const { return changeable_; }
   void markChangeable() { changeable_ = true; }
+  // Lets go of pixels that can be made again the same way (a picture decoded
+  // from its file, never changed): the window driver does so once they are
+  // on the renderer. They are made again when next read. False when the
+  // pixels must stay.
+  bool releasePixels();
 
   // Opaque per-driver data (an uploaded GPU texture); released with the texture.
   std::shared_ptr<void> driverHandle;
@@ -89,6 +94,7 @@ class Texture {
   std::string key_;
   mutable Image image_;
   mutable std::function<void(Image&)> pending_;
+  std::function<void(Image&)> remake_;  // how file pixels are made, to make them again
   mutable bool readsTextures_ = false;
   bool changeable_ = false;
   uint64_t revision_ = 1;

@@ -7,6 +7,7 @@
 #include "engine/core/application.h"
 #include "engine/core/layer.h"
 #include "engine/nodes/menu.h"
+#include "engine/nodes/sprite.h"
 #include "render_fixtures.h"
 
 using namespace eng;
@@ -105,6 +106,38 @@ TEST_F(DirectorTest, ImmediateReplaceDestroysTheOldSceneBeforeItsTimersRunAgain)
   EXPECT_EQ(d.getRunningScene()->rootLayerName(), "NewScreen");
   EXPECT_EQ(newLayer->enters, 1);
   EXPECT_FALSE(d.isInTransition());
+}
+
+// The pictures only the old screen showed leave the cache once it is gone,
+// at once or after a fade; one the new screen shows too stays.
+TEST_F(DirectorTest, PicturesOnlyTheOldSceneShowedLeaveTheCacheWithIt) {
+  fixtures::writeSolidPng(dir.file("old.png"), 2, 2, Color4B{255, 0, 0, 255});
+  fixtures::writeSolidPng(dir.file("both.png"), 2, 2, Color4B{0, 255, 0, 255});
+  auto& d = Director::instance();
+  auto& cache = TextureCache::instance();
+  for (float fade : {0.0f, 0.5f}) {
+    SCOPED_TRACE(fade);
+    auto oldLayer = std::make_shared<ScreenLayer>("OldScreen");
+    oldLayer->addChild(Sprite::create("old.png"));
+    oldLayer->addChild(Sprite::create("both.png"));
+    d.runWithScene(sceneWith(oldLayer));
+    oldLayer.reset();
+    frames(2);
+    auto newLayer = std::make_shared<ScreenLayer>("NewScreen");
+    newLayer->addChild(Sprite::create("both.png"));
+    if (fade > 0)
+      d.replaceSceneWithFade(sceneWith(newLayer), fade);
+    else
+      d.replaceScene(sceneWith(newLayer));
+    newLayer.reset();
+    frames(1);
+    EXPECT_EQ(cache.find("old.png") != nullptr, fade > 0) << "kept while the fade shows it";
+    frames(40);
+    EXPECT_EQ(cache.find("old.png"), nullptr);
+    EXPECT_NE(cache.find("both.png"), nullptr);
+    d.reset();
+    cache.removeAll();
+  }
 }
 
 TEST_F(DirectorTest, FadeKeepsBothScenesRunningForItsLengthThenDestroysTheOldOne) {
@@ -299,7 +332,8 @@ class TestApp : public Application {
 
 TEST_F(DirectorTest, HostEntryPointsLaunchOnceAndForwardTheRest) {
   gAppLog = AppLog();
-  host::setApplicationFactory([]() -> std::unique_ptr<Application> { return std::make_unique<TestApp>(); });
+  host::setApplicationFactory(
+      []() -> std::unique_ptr<Application> { return std::make_unique<TestApp>(); });
   EXPECT_EQ(host::libraryLoaded(), 0x00010004);
   EXPECT_FALSE(host::launched());
   host::surfaceCreated(1080, 1920);
@@ -321,4 +355,3 @@ TEST_F(DirectorTest, HostEntryPointsLaunchOnceAndForwardTheRest) {
 }
 
 }  // namespace
-

@@ -157,6 +157,30 @@ TEST_F(TextureTest, PngIsDecodedWhenItsPixelsAreFirstRead) {
   EXPECT_EQ(tex->revision(), rev) << "decoding is no change a driver must upload again";
 }
 
+// A picture decoded from its file may let go of its pixels (the window does
+// once they are on the renderer) and gives the same ones when read again,
+// with no new revision; pixels that were changed, or made in place, stay.
+TEST_F(TextureTest, FilePixelsLetGoAreMadeAgainTheSame) {
+  fixtures::writeSolidPng(dir.file("Cube.png"), 6, 4, Color4B{0, 0, 255, 255});
+  auto tex = TextureCache::instance().addImage("Cube.png");
+  ASSERT_NE(tex, nullptr);
+  EXPECT_FALSE(tex->releasePixels()) << "nothing to let go before the first decode";
+  ASSERT_EQ(pixelAt(tex->image(), 5, 3), (Color4B{0, 0, 255, 255}));
+  uint64_t rev = tex->revision();
+  EXPECT_TRUE(tex->releasePixels());
+  EXPECT_TRUE(tex->pixelsPending());
+  EXPECT_EQ(tex->contentSize(), Size(6, 4)) << "the size stays known";
+  EXPECT_EQ(pixelAt(tex->image(), 5, 3), (Color4B{0, 0, 255, 255}));
+  EXPECT_EQ(tex->revision(), rev);
+
+  fillImage(tex->mutableImage(), Color4B{0, 255, 0, 255});
+  EXPECT_FALSE(tex->releasePixels()) << "changed pixels cannot be made again from the file";
+  EXPECT_EQ(pixelAt(tex->image(), 0, 0), (Color4B{0, 255, 0, 255}));
+  Texture made("made", makeImage(2, 2, Color4B{9, 9, 9, 9}));
+  EXPECT_FALSE(made.releasePixels());
+  EXPECT_EQ(made.image().rgba.size(), 16u);
+}
+
 TEST_F(TextureTest, DamagedPngsAreReportedWhenLoadedOrShowTransparent) {
   fixtures::writeSolidPng(dir.file("good.png"), 6, 3, Color4B{0, 0, 255, 255});
   const std::string png = readBytes(dir.file("good.png"));

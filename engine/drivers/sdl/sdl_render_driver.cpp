@@ -24,7 +24,7 @@ namespace {
 // after another from different pictures go to the renderer in one call. Each
 // picture sits on its page with a border of its own edge texels, so that
 // sampling at its edges gives what a texture of its own would.
-constexpr int kPageSize = 2048;
+constexpr int kPageSize = 1024;
 constexpr int kBorder = 2;
 // Large pictures (the rooms behind a screen, skeleton pages) keep a texture of
 // their own: they are drawn one at a time anyway and would leave pages half
@@ -195,8 +195,8 @@ std::vector<uint8_t> withBorder(const Image& img, int border) {
 }  // namespace
 
 SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
-  const Image& img = tex.image();
-  if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return {};
+  const int width = tex.pixelsWide(), height = tex.pixelsHigh();
+  if (width <= 0 || height <= 0) return {};
   auto* h = static_cast<Handle*>(tex.driverHandle.get());
   bool mine = h && h->owner.lock().get() == state_.get();
   auto placeFor = [](const Handle* hp) {
@@ -207,8 +207,11 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     }
     return p;
   };
-  if (mine && tex.driverRevision == tex.revision() && h->w == img.width && h->h == img.height)
+  if (mine && tex.driverRevision == tex.revision() && h->w == width && h->h == height)
     return placeFor(h);
+
+  const Image& img = tex.image();
+  if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return {};
 
   // A picture that changes after its first upload (a label, a render
   // texture) gets a texture of its own from then on.
@@ -269,6 +272,9 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   if (!h->page) SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
   tex.driverRevision = tex.revision();
   ++uploads_;
+  // The renderer has the picture now; a picture from a file is decoded again
+  // should anyone read its pixels.
+  tex.releasePixels();
   return placeFor(h);
 }
 
