@@ -19,7 +19,7 @@ What it measures, each for a headless run with a fresh data directory:
               fresh temporary one, whose store is not synced; a given one is
               kept, and so is every write to its store)
   memory      peak resident memory of --seconds 60, 3600 and 36000, and of the
-              arm demo with a trace file (through /usr/bin/time, Debian's time)
+              arm demo with a trace file (through /usr/bin/time)
 
 The times come from the kernel's clock through perf (Debian's linux-perf):
 uprobes on the program's own functions and the exec and exit tracepoints,
@@ -153,7 +153,7 @@ def wall(exes, runs, seconds):
     return times
 
 
-# Peak resident memory through GNU time: a child forked from this script
+# Peak resident memory through /usr/bin/time: a child forked from this script
 # would count the script's own pages as its peak.
 def peak_kb(args):
     with tempfile.TemporaryDirectory() as tmp:

@@ -14,11 +14,11 @@ namespace eng {
 
 struct HttpResponse {
   std::string url;
-  long status = 0;        // HTTP status, 0 when no reply came
-  bool succeeded = false; // a reply with status 200..299 arrived
-  std::string body;       // at most the body cap
-  bool truncated = false; // body was longer than the cap
-  std::string error;      // text of the failure, "" on success
+  long status = 0;         // HTTP status, 0 when no reply came
+  bool succeeded = false;  // a reply with status 200..299 arrived
+  std::string body;        // at most the body cap
+  bool truncated = false;  // body was longer than the cap
+  std::string error;       // text of the failure, "" on success
 };
 
 struct HttpRequest {
