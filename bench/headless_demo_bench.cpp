@@ -103,6 +103,8 @@ bool runInProcess(const mm::Script& script, bool memoryStore, HarnessRun& out) {
   auto t0 = Clock::now();
   mm::HarnessOptions opt;
   opt.logToStderr = false;
+  // The frames that build a screen are found by their replace lines.
+  opt.keepTraceInMemory = true;
   mm::Harness h(opt);
   // Both stores start empty, so the game plays the same either way.
   if (memoryStore) eng::setStore(eng::openMemoryStore());
