@@ -202,12 +202,13 @@ int main(int argc, char** argv) {
               info.name, frames);
   {
     eng::SdlRenderDriver driver(r);
+    // The game drawn by this driver, quiet, keeping no trace.
+    mm::HarnessOptions o;
+    o.renderDriver = &driver;
+    o.keepTraceInMemory = false;
+    o.logToStderr = false;
     {
       // The game's busiest screen that needs no input: the main screen.
-      mm::HarnessOptions o;
-      o.renderDriver = &driver;
-      o.keepTraceInMemory = false;
-      o.logToStderr = false;
       mm::Harness h(o);
       h.launch();
       h.wait(3.0);
@@ -222,10 +223,6 @@ int main(int argc, char** argv) {
     for (Shot shot :
          {Shot{"arm main view", "demo/arm.txt", 19}, Shot{"arm zoom view", "demo/arm.txt", 58},
           Shot{"knee zoom view", "demo/knee.txt", 50}}) {
-      mm::HarnessOptions o;
-      o.renderDriver = &driver;
-      o.keepTraceInMemory = false;
-      o.logToStderr = false;
       mm::Harness h(o);
       h.launch();
       if (!playUpTo(h, std::string(MM_SOURCE_DIR) + "/" + shot.demo, shot.at)) return 1;
