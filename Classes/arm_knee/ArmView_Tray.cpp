@@ -381,8 +381,7 @@ void ArmView::HintMagnifier() {
 void ArmView::HintSecondInjection() { TapArrow(mainHint[0], {476, 673}, -180); }
 
 void ArmView::HintDisinfectant() {
-  if (pool)
-    TapArrow(mainHint[0], ConvertBetween(pool->getParent(), this, pool->getPosition()), -180);
+  if (pool) TapArrow(mainHint[0], InLevel(pool), -180);
 }
 
 void ArmView::HintRoller() {
@@ -400,32 +399,25 @@ void ArmView::HintKnife() {
 }
 
 void ArmView::HintInfectedBone() {
-  if (infectedBone)
-    TapArrow(mainHint[0],
-             ConvertBetween(infectedBone->getParent(), this, infectedBone->getPosition()), 0);
+  if (infectedBone) TapArrow(mainHint[0], InLevel(infectedBone), 0);
 }
 
 void ArmView::HintCutter() {
   if (!boneToCut) return;
-  auto inLevel = [this](eng::Node* n) {
-    return ConvertBetween(n->getParent(), this, n->getPosition());
-  };
   if (boneToCut->getOpacity() == 255 && infectedBone)
-    TapArrow(mainHint[0], inLevel(infectedBone), 0);
+    TapArrow(mainHint[0], InLevel(infectedBone), 0);
   else if (boneToCut->getOpacity() == 254 && smallCut[0])
-    TapArrow(mainHint[0], inLevel(smallCut[0]), 180);
+    TapArrow(mainHint[0], InLevel(smallCut[0]), 180);
   else if (boneToCut->getOpacity() == 253 && smallCut[1])
-    TapArrow(mainHint[0], inLevel(smallCut[1]), 0);
+    TapArrow(mainHint[0], InLevel(smallCut[1]), 0);
 }
 
 void ArmView::HintDrill() {
   for (int k = 0; k < 4; ++k)
-    if (bolt[k] && bolt[k]->getOpacity() == 255)
-      TapArrow(spotHint[k], ConvertBetween(bolt[k]->getParent(), this, bolt[k]->getPosition()),
-               270);
+    if (bolt[k] && bolt[k]->getOpacity() == 255) TapArrow(spotHint[k], InLevel(bolt[k]), 270);
 }
 
 void ArmView::HintStitch() {
   if (stitchCount < 10 && stitch[stitchCount])
-    TapArrow(mainHint[0], ConvertBetween(zoomLayer, this, stitch[stitchCount]->getPosition()), 90);
+    TapArrow(mainHint[0], InLevel(stitch[stitchCount]), 90);
 }

@@ -128,7 +128,7 @@ void ArmView::TapSecondInjection(eng::Vec2 p) {
        eng::DelayTime::create(1.1f), ImageChange::create("Kneeview_Injection_5.png")}));
   ReturnTool(7, 1);
   inSecondPhase = false;
-  if (drawnLine) ToolBurst(ConvertBetween(zoomLayer, this, drawnLine->getPosition()), 1);
+  if (drawnLine) ToolBurst(InLevel(drawnLine), 1);
 }
 
 // ---- step 8: disinfectant -----------------------------------------------------------------
@@ -162,7 +162,7 @@ void ArmView::StepDisinfectant() {
   if (tray.trayImage[9]) tray.trayImage[9]->runAction(eng::FadeTo::create(2.0f, kToolReady));
   if (tray.trayImage[8]) tray.trayImage[8]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
   tray.toolDone[8] = true;
-  if (pool) ToolBurst(ConvertBetween(zoomLayer, this, pool->getPosition()), 1);
+  if (pool) ToolBurst(InLevel(pool), 1);
   tray.ShowPanel();
 }
 
@@ -180,11 +180,9 @@ void ArmView::StepRoller() {
     pool->setScale(grown);
   }
   if (pool->getScale() >= 1) {
-    FinishStep(9, {.next = 10,
-                   .burst = true,
-                   .burstAt = ConvertBetween(zoomLayer, this, pool->getPosition()),
-                   .burstDelay = 1,
-                   .showPanel = false});
+    FinishStep(
+        9,
+        {.next = 10, .burst = true, .burstAt = InLevel(pool), .burstDelay = 1, .showPanel = false});
     pool->runAction(eng::FadeOut::create(1.0f));
     ToolEntry(10, 12, 1.5f);
   }
@@ -212,7 +210,7 @@ void ArmView::StepMarker() {
     HideAllHint();
     FinishStep(10, {.next = 11,
                     .burst = true,
-                    .burstAt = ConvertBetween(zoomLayer, this, drawnLine->getPosition()),
+                    .burstAt = InLevel(drawnLine),
                     .burstDelay = 1,
                     .cardUp = true,
                     .showPanel = false,
@@ -256,7 +254,7 @@ void ArmView::StepKnife() {
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
     if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
     ReturnTool(11, 0);
-    ToolBurst(ConvertBetween(zoomLayer, this, cutNode->getPosition()), 1);
+    ToolBurst(InLevel(cutNode), 1);
     if (tray.trayImage[11]) tray.trayImage[11]->runAction(eng::FadeTo::create(0.5f, 150));
     tray.SwingHintCardUp();
   }
@@ -269,7 +267,7 @@ void ArmView::StepKnife() {
 void ArmView::StepSpreader() {
   eng::Sprite* spreader = tray.inUseImage[12];
   if (!spreader || !drawnLine || tray.toolDone[12]) return;
-  eng::Vec2 line = ConvertBetween(zoomLayer, this, drawnLine->getPosition());
+  eng::Vec2 line = InLevel(drawnLine);
   if (!SquareAround(line, 100).containsPoint(spreader->getBoundingBox().center())) return;
   eng::audio().playEffect("Claw Use.mp3");
   HideAllHint();
@@ -445,7 +443,7 @@ void ArmView::StepPlucker() {
 void ArmView::StepSteelPlate() {
   eng::Sprite* steel = tray.inUseImage[15];
   if (!steel || !infectedBone || tray.toolDone[15]) return;
-  eng::Vec2 bone = ConvertBetween(zoomLayer, this, infectedBone->getPosition());
+  eng::Vec2 bone = InLevel(infectedBone);
   if (!steel->getBoundingBox().containsPoint(bone)) return;
   steel->setOpacity(kToolWaiting);
   isDragging = false;
@@ -569,7 +567,7 @@ void ArmView::StepDrill() {
               eng::MoveBy::create(0.9f, {-10, -13})})}));
     ReturnTool(16, 1.5f);
     if (spotHint[k]) spotHint[k]->HideHint();
-    ToolBurst(ConvertBetween(b->getParent(), this, b->getPosition()), 1);
+    ToolBurst(InLevel(b), 1);
     break;
   }
   for (auto* b : bolt)
@@ -673,8 +671,7 @@ void ArmView::Stitch(eng::Vec2 p, eng::Vec2) {
   ++stitchCount;
   if (stitchCount < 10) {
     if (mainHint[0] && stitch[stitchCount])
-      mainHint[0]->ShowArrowHint(
-          ConvertBetween(zoomLayer, this, stitch[stitchCount]->getPosition()), 0, 0, 1);
+      mainHint[0]->ShowArrowHint(InLevel(stitch[stitchCount]), 0, 0, 1);
     return;
   }
   FinishSurgery();
@@ -705,7 +702,7 @@ void ArmView::FinishSurgery() {
         {eng::DelayTime::create(2.5f), eng::MoveTo::create(0.5f, {W / 2, 70})}));
   HideAllHint();
   HidePlate();
-  if (infectedBone) ToolBurst(ConvertBetween(zoomLayer, this, infectedBone->getPosition()), 0.5f);
+  if (infectedBone) ToolBurst(InLevel(infectedBone), 0.5f);
   if (zoomLayer) {
     zoomLayer->setAnchorPoint({0.5f, 0});
     zoomLayer->runAction(eng::Sequence::create(

@@ -171,6 +171,6 @@ class KneeView : public TrayLevel {
   void StartEnding();
   void MoveBrace(eng::Vec2 p);
   void ReleaseBrace();
-  // A node's position in the level's space.
-  eng::Vec2 InLevel(const eng::Node* n) const;
+  // The ending of the zoom-view steps.
+  void HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool returnTool = true);
 };

@@ -42,11 +42,6 @@ const char* LegPicture(int who) {
 
 }  // namespace
 
-eng::Vec2 KneeView::InLevel(const eng::Node* n) const {
-  if (!n) return {};
-  return ConvertBetween(n->getParent(), this, n->getPosition());
-}
-
 void KneeView::BuildLevelContent() {
   tray.settingPanel = settingPanel;
   tray.hintCardPattern = "KneeView_Hint_%d.png";

@@ -33,6 +33,19 @@ eng::FiniteActionPtr After(float wait, eng::FiniteActionPtr a) {
 
 }  // namespace
 
+// Ends a zoom-view step the way they end: the next tool is enabled and its
+// tray image fades in while this one dims, the tool goes home (unless it
+// stays where it works), a burst, the hint card up.
+void KneeView::HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool returnTool) {
+  FinishStep(tool, {.next = tool + 1,
+                    .returnTool = returnTool,
+                    .burst = true,
+                    .burstAt = burstAt,
+                    .burstDelay = burstDelay,
+                    .cardUp = true,
+                    .handOver = true});
+}
+
 // ---- step 6: x-ray --------------------------------------------------------------------
 
 void KneeView::PickXray(eng::Vec2 touch) {
@@ -119,12 +132,7 @@ void KneeView::StepMarker() {
       guideLine->removeFromParent();
       guideLine = nullptr;
     }
-    FinishStep(7, {.next = 8,
-                   .burst = true,
-                   .burstAt = InLevel(drawnLine),
-                   .burstDelay = 1,
-                   .cardUp = true,
-                   .handOver = true});
+    HandOver(7, InLevel(drawnLine), 1);
   }
   if (drawnLine->getPercentage() < 84)
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
@@ -160,13 +168,7 @@ void KneeView::StepKnife() {
     tray.MoveOut(6, 8, 1.8f, 0.05f);
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
     if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
-    FinishStep(8, {.next = 9,
-                   .burst = true,
-                   .burstAt = InLevel(cutNode),
-                   .burstDelay = 1,
-                   .cardUp = true,
-                   .showPanel = false,
-                   .handOver = true});
+    HandOver(8, InLevel(cutNode), 1);
   }
   if (cutNode->getPercentage() < 84)
     cutNode->runAction(eng::ProgressTo::create(0.2f, cutNode->getPercentage() + 12.5f));
@@ -219,14 +221,7 @@ void KneeView::TapTongs(eng::Vec2 p) {
   if (tongsStep < 4) return;
   inSecondPhase = false;
   HideAllHint();
-  FinishStep(9, {.next = 10,
-                 .returnTool = false,
-                 .burst = true,
-                 .burstAt = InLevel(cutNode),
-                 .burstDelay = 0.1f,
-                 .cardUp = true,
-                 .showPanel = false,
-                 .handOver = true});
+  HandOver(9, InLevel(cutNode), 0.1f, false);
 }
 
 // ---- step 10: knee-cap plucker ------------------------------------------------------------
@@ -368,13 +363,7 @@ void KneeView::StepNeedle() {
   }
   HideAllHint();
   eng::log("Stiches else ");
-  FinishStep(11, {.next = 12,
-                  .burst = true,
-                  .burstAt = InLevel(kneeBone),
-                  .burstDelay = 0.5f,
-                  .cardUp = true,
-                  .showPanel = false,
-                  .handOver = true});
+  HandOver(11, InLevel(kneeBone), 0.5f);
 }
 
 // ---- step 12: ointment film -----------------------------------------------------------------
@@ -393,13 +382,7 @@ void KneeView::StepFilm() {
     return;
   }
   ointmentFilm->setOpacity(255);
-  FinishStep(12, {.next = 13,
-                  .burst = true,
-                  .burstAt = InLevel(kneeBone),
-                  .burstDelay = 0.5f,
-                  .cardUp = true,
-                  .showPanel = false,
-                  .handOver = true});
+  HandOver(12, InLevel(kneeBone), 0.5f);
 }
 
 // ---- step 13: cotton ---------------------------------------------------------------------------

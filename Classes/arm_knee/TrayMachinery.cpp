@@ -167,6 +167,11 @@ void TrayLevel::ReturnTool(int tool, float delay) {
   tray.ReturnTool(tool, delay, tools_[tool].homeOffset);
 }
 
+eng::Vec2 TrayLevel::InLevel(const eng::Node* n) const {
+  if (!n) return {};
+  return ConvertBetween(n->getParent(), this, n->getPosition());
+}
+
 void TrayLevel::FinishStep(int tool, const StepEnd& end) {
   isDragging = false;
   if (end.showPanel) tray.ShowPanel();
@@ -185,12 +190,12 @@ void TrayLevel::AddRoom(const std::string& backgroundImage, const std::string& c
                         int cardZ) {
   background = createBackground(this, backgroundImage);
   tray.sfxTimer = background;
-  hintCard = createSprite(this, cardImage, 0, My_ScreenSize.height + I5_Height, cardZ);
-  if (hintCard) {
-    hintCard->setAnchorPoint({0, 1});
-    hintCard->setRotation(90);
+  eng::Sprite* card = createSprite(this, cardImage, 0, My_ScreenSize.height + I5_Height, cardZ);
+  if (card) {
+    card->setAnchorPoint({0, 1});
+    card->setRotation(90);
   }
-  tray.hintCard = hintCard;
+  tray.hintCard = card;
 }
 
 void TrayLevel::onTouchesBegan(const eng::TouchList& touches) { TouchBegan(StoreTouch(touches)); }

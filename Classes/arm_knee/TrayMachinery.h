@@ -163,7 +163,6 @@ class TrayLevel : public LevelLayer {
   bool isZoomOpen = false;
   eng::Vec2 touchPoint;               // latest touch, level space
   eng::Sprite* background = nullptr;  // the room; a wait on it gates the rubbing sounds
-  eng::Sprite* hintCard = nullptr;    // swings down from the top-left corner
 
   // Touches, in the level's space, go to the level's TouchBegan, TouchMoved
   // (with the previous touch) and TouchEnded.
@@ -195,6 +194,8 @@ class TrayLevel : public LevelLayer {
   bool PlaySfxContinous(const std::string& file, float seconds) {
     return tray.PlaySfxContinous(file, seconds);
   }
+  // A node's position (it may live in a zoom view) in the level's space.
+  eng::Vec2 InLevel(const eng::Node* n) const;
   // Ends the step of `tool`: dragging stops, the tool is done, and the parts
   // of `end` follow.
   void FinishStep(int tool, const StepEnd& end);

@@ -142,16 +142,6 @@ Image RenderTexture::readPixels() const { return unpremultiplied(texture_->image
 
 Image RenderTexture::pixels() const { return texture_->image(); }
 
-void RenderTexture::setPixels(const Image& image) {
-  if (image.width != texture_->pixelsWide() || image.height != texture_->pixelsHigh() ||
-      image.rgba.size() != size_t(image.width) * size_t(image.height) * 4)
-    return;
-  auto work = std::make_shared<Work>();
-  work->start = Work::Start::Copy;
-  work->from = std::make_shared<Texture>("", image);
-  startOver(std::move(work));
-}
-
 void RenderTexture::keepPixels() {
   const int w = texture_->pixelsWide(), h = texture_->pixelsHigh();
   if (texture_->pixelsPending() && work_ && work_->start != Work::Start::AsTheyAre) {

@@ -42,10 +42,8 @@ class RenderTexture : public Node {
   bool saveToFile(const std::string& path) const;
   // Pixels as last drawn (rows top to bottom, straight alpha).
   Image readPixels() const;
-  // The pixels as kept (premultiplied), and putting such a copy back. A
-  // copy of another size is ignored.
+  // The pixels as kept (premultiplied).
   Image pixels() const;
-  void setPixels(const Image& image);
   // A picture drawn again and again from unchanged nodes is kept once and
   // restored instead of drawn: keepPixels() remembers the picture as the
   // draws so far leave it (without drawing them yet), restoreKeptPixels()

@@ -34,6 +34,16 @@ class LevelTest : public ShellTest {
     return played.empty() ? -1 : played[0].value("t", 0.0);
   }
 
+  // The arm level with its story card closed by the back key: its
+  // settings panel (null when the level has none).
+  SettingPanal* PanelWithTheCardClosed() {
+    OpenLevel(2);
+    h->wait(0.3);
+    h->back();
+    h->wait(0.3);
+    return Level() ? Level()->settingPanel : nullptr;
+  }
+
   LevelLayer* Level() const { return Screen<LevelLayer>(); }
   Story* Card() const { return Level() ? Level()->story : nullptr; }
   unsigned VoiceId(int level, int character) const {
@@ -219,11 +229,7 @@ TEST_F(LevelTest, MenuButtonLeavesMidStepWithNoFurtherCallbacks) {
 }
 
 TEST_F(LevelTest, PanelHidesAndShowsItsControlsAndFlipsOnce) {
-  OpenLevel(2);
-  h->wait(0.3);
-  h->back();
-  h->wait(0.3);
-  SettingPanal* panel = Level()->settingPanel;
+  SettingPanal* panel = PanelWithTheCardClosed();
   ASSERT_NE(panel, nullptr);
   ASSERT_NE(h->findByImage("Setting_Menu.png"), nullptr);
   panel->hideSettingPanal();
@@ -247,11 +253,7 @@ TEST_F(LevelTest, PanelHidesAndShowsItsControlsAndFlipsOnce) {
 }
 
 TEST_F(LevelTest, HiddenGearTogglesThePanelAndOnlyTheOpeningIsTraced) {
-  OpenLevel(2);
-  h->wait(0.3);
-  h->back();
-  h->wait(0.3);
-  SettingPanal* panel = Level()->settingPanel;
+  SettingPanal* panel = PanelWithTheCardClosed();
   ASSERT_NE(panel, nullptr);
   double t0 = h->time();
   panel->Setting(nullptr);
@@ -266,11 +268,7 @@ TEST_F(LevelTest, HiddenGearTogglesThePanelAndOnlyTheOpeningIsTraced) {
 }
 
 TEST_F(LevelTest, HiddenShareControlSavesTheLevelPicture) {
-  OpenLevel(2);
-  h->wait(0.3);
-  h->back();
-  h->wait(0.3);
-  SettingPanal* panel = Level()->settingPanel;
+  SettingPanal* panel = PanelWithTheCardClosed();
   double t0 = h->time();
   float scaleY = Level()->getScaleY();
   panel->Share(nullptr);

@@ -172,8 +172,6 @@ SDL_Texture* SdlRenderDriver::createTexture(const Image& img) const {
   return t;
 }
 
-SDL_Texture* SdlRenderDriver::textureFor(Texture& tex) { return placeOf(tex).texture; }
-
 namespace {
 
 // The image with a border of its own edge texels around it.

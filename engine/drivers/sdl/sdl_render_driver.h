@@ -56,7 +56,6 @@ class SdlRenderDriver : public RenderDriver {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   };
   Place placeOf(Texture& tex);
-  SDL_Texture* textureFor(Texture& tex);
   // An SDL texture of an image the host owns (premultiplied pixels); the
   // caller destroys it. Null on failure.
   SDL_Texture* createTexture(const Image& premultiplied) const;
