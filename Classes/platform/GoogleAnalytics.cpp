@@ -31,7 +31,9 @@ void logReply(const eng::HttpResponse* response) {
   std::snprintf(status, sizeof status, "HTTP Status Code: %d, tag = %s", int(response->status),
                 tag);
   eng::log("response code: %s", status);
-  if (response->status == 200) eng::log("Success. Thank You");
+  // Only a whole reply counts: a status line alone (the server hung up in
+  // the middle of the headers) is a failure.
+  if (response->status == 200 && response->succeeded) eng::log("Success. Thank You");
   if (!response->succeeded) {
     eng::log("response failed");
     eng::log("error buffer: %s", response->error.c_str());

@@ -31,6 +31,7 @@ namespace eng {
 namespace {
 
 constexpr const char* kBodyTooLarge = "reply body too large";
+constexpr const char* kHalfReply = "incomplete reply (the connection closed inside the headers)";
 constexpr const char* kBadScheme = "unsupported URL (only http:// and https:// are accepted)";
 
 bool hasHttpScheme(const std::string& url) {
@@ -147,7 +148,18 @@ class CurlHttpClient : public HttpClient {
     std::string body;
     size_t cap = 0;
     bool truncated = false;
+    bool headersEnded = false;  // the blank line after the reply's headers came
   };
+
+  // A reply is whole only once its headers have ended: a server that hangs
+  // up inside them leaves libcurl with a status line and no error.
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if ((n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n'))
+      t->headersEnded = true;
+    return n;
+  }
 
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -230,6 +242,8 @@ class CurlHttpClient : public HttpClient {
     curl.curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
     curl.curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlHttpClient::onWrite);
     curl.curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl.curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CurlHttpClient::onHeader);
+    curl.curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl.curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl.curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CurlHttpClient::onProgress);
     curl.curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
@@ -265,6 +279,8 @@ class CurlHttpClient : public HttpClient {
       response.error = kBodyTooLarge;
     } else if (result != CURLE_OK) {
       response.error = errorText[0] ? errorText : curl.curl_easy_strerror(result);
+    } else if (!transfer.headersEnded) {
+      response.error = kHalfReply;
     } else if (status < 200 || status > 299) {
       response.error = "HTTP status " + std::to_string(status);
     } else {

@@ -205,6 +205,44 @@ TEST_F(PlatformAnalyticsTest, RefusedConnectionIsLoggedAsFailed) {
   EXPECT_EQ(countLogs("Success. Thank You"), 0u);
 }
 
+// A server that sends the start of a reply and hangs up: the status line
+// says 200, but the reply never arrived whole, so it is no success.
+TEST_F(PlatformAnalyticsTest, AHalfReplyIsAFailure) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  int port = ntohs(addr.sin_port);
+  std::thread server([listener] {
+    int fd = accept(listener, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string request;
+    char buf[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      ssize_t n = recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      request.append(buf, size_t(n));
+    }
+    const char half[] = "HTTP/1.1 200 OK\r\nContent-Le";
+    (void)!send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
+    close(fd);
+  });
+  eng::setHttpClient(eng::createCurlHttpClient());
+  SetAnalyticsEndpoint("http://127.0.0.1:" + std::to_string(port) + "/collect");
+  addReporter()->call_google_analytics("MM_LevelScreen");
+  bool failed = pumpUntilLogged("response failed");
+  server.join();
+  close(listener);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(countLogs("Success. Thank You"), 0u);
+  EXPECT_EQ(countLogs("error buffer: "), 1u);
+}
+
 TEST_F(PlatformAnalyticsTest, NoResponseDoesNothing) {
   logs.clear();
   addReporter()->onHttpRequestCompleted(nullptr, nullptr);
