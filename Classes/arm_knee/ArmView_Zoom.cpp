@@ -147,14 +147,13 @@ void ArmView::StepDisinfectant() {
                              eng::DelayTime::create(1.0f),
                              eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 600}),
                                                  eng::RotateTo::create(0.5f, 0)})}));
-  if (eng::Sprite* drop = createSprite(this, "Armview_liquid_1.png", 388, 716, 25)) {
-    drop->setAnchorPoint({1, 1});
-    drop->setScale(0);
-    drop->setRotation(-40);
-    drop->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f),
-                                           eng::ScaleTo::create(0.8f, UniformScale()),
-                                           eng::RemoveSelf::create()}));
-  }
+  eng::Sprite* drop = createSprite(this, "Armview_liquid_1.png", 388, 716, 25);
+  drop->setAnchorPoint({1, 1});
+  drop->setScale(0);
+  drop->setRotation(-40);
+  drop->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f),
+                                         eng::ScaleTo::create(0.8f, UniformScale()),
+                                         eng::RemoveSelf::create()}));
   if (pool)
     pool->runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
@@ -400,12 +399,11 @@ void ArmView::StepPlucker() {
     PlaySfxContinous("put in plate.mp3", 1);
     if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
-    if (eng::Sprite* old = createSprite(this, "Armview_Born_1.png", point, 25)) {
-      old->setScale(0.35f);
-      old->runAction(eng::Sequence::create({eng::JumpTo::create(0.5f, {617, 446}, 100, 1),
-                                            eng::CallFunc::create([this] { HidePlate(); }),
-                                            eng::MoveBy::create(0.5f, {250, 0})}));
-    }
+    eng::Sprite* old = createSprite(this, "Armview_Born_1.png", point, 25);
+    old->setScale(0.35f);
+    old->runAction(eng::Sequence::create({eng::JumpTo::create(0.5f, {617, 446}, 100, 1),
+                                          eng::CallFunc::create([this] { HidePlate(); }),
+                                          eng::MoveBy::create(0.5f, {250, 0})}));
     newBone = createSprite(plate, "Armview_Full-Born.png", eng::Vec2(80, 50), 25);
     if (newBone) {
       newBone->setScale(0.35f);
@@ -747,13 +745,12 @@ void ArmView::ChoosePlaster(eng::Vec2 p) {
     HideAllHint();
     char file[64];
     std::snprintf(file, sizeof file, "Armview_Plaster_On_Hand_%d.png", n);
-    if (eng::Sprite* flying = createSprite(this, file, W / 2, H / 2, 25)) {
-      flying->setVisible(false);
-      eng::Vec2 to = plasterOnArm ? plasterOnArm->getPosition() : eng::Vec2(W / 2, H / 2);
-      flying->runAction(
-          eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create(),
-                                 eng::MoveTo::create(0.5f, to), eng::RemoveSelf::create()}));
-    }
+    eng::Sprite* flying = createSprite(this, file, W / 2, H / 2, 25);
+    flying->setVisible(false);
+    eng::Vec2 to = plasterOnArm ? plasterOnArm->getPosition() : eng::Vec2(W / 2, H / 2);
+    flying->runAction(
+        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create(),
+                               eng::MoveTo::create(0.5f, to), eng::RemoveSelf::create()}));
     if (plasterChooser)
       plasterChooser->runAction(eng::EaseBounceIn::create(eng::ScaleTo::create(0.5f, 1, 0)));
     if (plasterOnArm) {

@@ -345,13 +345,12 @@ void KneeView::StepOintment() {
     spot->setOpacity(254);
     spot->runAction(
         eng::Sequence::create({eng::DelayTime::create(2.0f), eng::FadeOut::create(1.0f)}));
-    if (eng::Sprite* cream = createSprite(this, "Kneeview_Cream_1.png", spot->getPosition(),
-                                          spot->getLocalZOrder() + 1)) {
-      cream->setScale(0);
-      cream->runAction(
-          eng::Sequence::create({eng::ScaleTo::create(1.0f, UniformScale()),
-                                 eng::DelayTime::create(2.0f), eng::ScaleTo::create(1.0f, 0)}));
-    }
+    eng::Sprite* cream =
+        createSprite(this, "Kneeview_Cream_1.png", spot->getPosition(), spot->getLocalZOrder() + 1);
+    cream->setScale(0);
+    cream->runAction(
+        eng::Sequence::create({eng::ScaleTo::create(1.0f, UniformScale()),
+                               eng::DelayTime::create(2.0f), eng::ScaleTo::create(1.0f, 0)}));
     AddParticle(tube, "TubeParticle.plist", {23, 90}, false, true, 0);
     ToolBurst(spot->getPosition(), 0.1f);
     tray.SwingHintCardUp();

@@ -11,10 +11,16 @@ namespace {
 // Endless in practice: the largest count the runtime's repeat takes.
 constexpr uint32_t kEndless = 0xFFFFFFFFu;
 
+// A sprite lives only as a child: without a parent nothing would own it, so
+// there is no sprite to hand back.
 eng::Sprite* addSprite(eng::Node* parent, const std::shared_ptr<eng::Sprite>& sprite, eng::Vec2 p,
                        int z) {
+  if (!parent) {
+    eng::log("createSprite: no parent for \"%s\"", sprite->imageFile().c_str());
+    return nullptr;
+  }
   sprite->setPosition(p);
-  if (parent) parent->addChild(sprite, z);
+  parent->addChild(sprite, z);
   return sprite.get();
 }
 
@@ -40,7 +46,7 @@ eng::Sprite* createSprite(eng::Node* parent, const std::shared_ptr<eng::Texture>
                           float y, int z) {
   auto sprite = texture ? eng::Sprite::createWithTexture(texture) : eng::Sprite::create();
   eng::Sprite* s = addSprite(parent, sprite, {x, y}, 0);
-  s->setLocalZOrder(z);
+  if (s) s->setLocalZOrder(z);
   return s;
 }
 
@@ -54,9 +60,13 @@ eng::MenuItemImage* createButton(eng::Node* parent, const std::string& normalIma
                                  const std::string& selectedImage, eng::MenuCallback callback,
                                  float x, float y) {
   auto button = eng::MenuItemImage::create(normalImage, selectedImage, std::move(callback));
+  if (!parent) {
+    eng::log("createButton: no parent for \"%s\"", normalImage.c_str());
+    return nullptr;
+  }
   auto menu = eng::Menu::create({button});
   menu->setPosition(x, y);
-  if (parent) parent->addChild(menu, 0);
+  parent->addChild(menu, 0);
   return button.get();
 }
 

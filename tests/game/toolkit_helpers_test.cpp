@@ -31,6 +31,22 @@ TEST_F(ToolkitSceneHelpersTest, SpritesAreAddedAtTheirPointAndZOrder) {
   EXPECT_EQ(e->getTexture(), a->getTexture());
 }
 
+// Nothing owns a sprite or button made without a parent: the helpers hand
+// back null and say so in the log, rather than a pointer to a freed node.
+TEST_F(ToolkitSceneHelpersTest, NoParentGivesNullAndALogLine) {
+  logs.clear();
+  EXPECT_EQ(createSprite(nullptr, "a.png", 10, 20), nullptr);
+  EXPECT_EQ(createSprite(nullptr, "a.png", eng::Vec2(1, 2), 3), nullptr);
+  EXPECT_EQ(createSprite(nullptr, std::shared_ptr<eng::Texture>(), 1, 2, 3), nullptr);
+  EXPECT_EQ(createBackground(nullptr, "bg.png"), nullptr);
+  EXPECT_EQ(createButton(
+                nullptr, "btn.png", "btn_sel.png", [](eng::MenuItem*) {}, 1, 2),
+            nullptr);
+  EXPECT_EQ(countLogs("createSprite: no parent for \"a.png\""), 2u);
+  EXPECT_EQ(countLogs("createSprite: no parent for \"bg.png\""), 1u);
+  EXPECT_EQ(countLogs("createButton: no parent for \"btn.png\""), 1u);
+}
+
 TEST_F(ToolkitSceneHelpersTest, BackgroundPrefersTheTallImage) {
   auto* tall = createBackground(layer, "bg.png", "tall.png");
   auto* plain = createBackground(layer, "bg.png");
