@@ -1,5 +1,6 @@
 #include "toolkit/SkeletonCache.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/base/log.h"
@@ -125,8 +126,15 @@ std::shared_ptr<eng::SkeletonAnimation> CreateSkeletonWithCache(const std::strin
 
 void ResetSkeletonCacheBookkeeping() {
   auto& st = eng::store();
+  // The cache writes one record per slot it fills, so the counter never
+  // passes this; a larger stored value is damage, and trusting it would run
+  // the clearing below that many rounds at start-up.
+  constexpr int kLastRecord = kFirstRecord + kSkeletonCacheSlots - 1;
+  if (int stored = st.getInt(kResetKey); stored > kLastRecord)
+    eng::log("SpineResetData %d is more than the cache can write, clearing up to %d", stored,
+             kLastRecord);
   // Clear the flags of every atlas recorded in the previous run.
-  for (int n = kFirstRecord; n <= st.getInt(kResetKey); ++n) {
+  for (int n = kFirstRecord; n <= std::min(st.getInt(kResetKey), kLastRecord); ++n) {
     std::string name = st.getString(std::to_string(n));
     eng::log("%s", name.c_str());
     storeBool(kFlagPrefix + name, false);

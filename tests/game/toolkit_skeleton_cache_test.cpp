@@ -95,6 +95,24 @@ TEST_F(ToolkitSkeletonCacheTest, FreshStoreResetDoesNothingButTheCounters) {
   EXPECT_EQ(eng::store().getInt("SpineIndex"), 1);
 }
 
+// A damaged counter far past anything the cache writes: the start-up clears
+// the records it can have written, says so once, and starts afresh.
+TEST_F(ToolkitSkeletonCacheTest, AHugeStoredCounterIsCappedAtStartUp) {
+  CreateSkeletonWithCache("Dr.json", "Dr.atlas");
+  auto& st = eng::store();
+  st.setInt("SpineResetData", 2000000000);
+  st.flush();
+  logs.clear();
+  startProcess();
+  EXPECT_EQ(countLogs("SpineResetData 2000000000 is more than the cache can write, clearing up to "
+                      "1199"),
+            1u);
+  EXPECT_FALSE(eng::store().getBool("SpineDataFlag_Dr.atlas"));
+  EXPECT_EQ(eng::store().getInt("SpineResetData"), 1000);
+  // One log line per record cleared, none for the damaged rest.
+  EXPECT_LE(logs.size(), 210u);
+}
+
 TEST_F(ToolkitSkeletonCacheTest, AStaleFlagWithoutDataOfThisRunParsesAgain) {
   CreateSkeletonWithCache("Dr.json", "Dr.atlas");
   // A new process whose start-up did not clear the store.
