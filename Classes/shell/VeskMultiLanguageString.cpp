@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/base/plist.h"
 #include "engine/core/texture.h"
 #include "engine/services/services.h"
@@ -25,11 +26,27 @@ const eng::PlistValue* TranslationTable() {
   static std::string parsedFrom;
   static eng::PlistValue table;
   static bool parsed = false;
-  std::string bytes;
-  if (!eng::readAssetFile("MultiLanguage.plist", bytes)) return nullptr;
+  static const std::string kFile = "MultiLanguage.plist";
+  std::string bytes, why;
+  // Problems are remembered by the file's place in the pack.
+  const std::string path = eng::TextureCache::instance().fullPath(kFile);
+  if (!eng::readAssetFile(kFile, bytes)) {
+    parsed = false;
+    parsedFrom.clear();
+    eng::logFileProblem(path, kFile + ": cannot read it, texts show empty");
+    return nullptr;
+  }
   if (!parsed || bytes != parsedFrom) {
-    parsed = eng::parsePlist(bytes, table);
+    parsed = eng::parsePlist(bytes, table, &why);
+    if (parsed && table.type != eng::PlistValue::Type::Dict) {
+      parsed = false;
+      why = "the top level is not a dictionary";
+    }
     parsedFrom = parsed ? std::move(bytes) : std::string();
+    if (parsed)
+      eng::fileIsFine(path);
+    else
+      eng::logFileProblem(path, kFile + ": " + why + ", texts show empty");
   }
   return parsed ? &table : nullptr;
 }

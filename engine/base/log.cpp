@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "engine/base/trace.h"
@@ -14,6 +15,7 @@ namespace {
 struct LogState {
   std::function<void(const std::string&)> hook;
   bool toStderr = true;
+  std::map<std::string, std::string> fileProblems;  // file -> the line last logged
 };
 LogState& state() {
   static LogState s;
@@ -58,5 +60,16 @@ void logLine(const std::string& text) {
 void setLogHook(std::function<void(const std::string&)> hook) { state().hook = std::move(hook); }
 
 void setLogToStderr(bool on) { state().toStderr = on; }
+
+void logFileProblem(const std::string& file, const std::string& text) {
+  std::string& last = state().fileProblems[file];
+  if (last == text) return;
+  last = text;
+  logLine(text);
+}
+
+void fileIsFine(const std::string& file) { state().fileProblems.erase(file); }
+
+void forgetFileProblems() { state().fileProblems.clear(); }
 
 }  // namespace eng

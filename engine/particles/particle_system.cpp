@@ -169,7 +169,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
   const std::string path = TextureCache::instance().fullPath(plistFile);
   if (!readAssetFile(plistFile, bytes)) {
     parsedEmitters().erase(path);
-    log("Particle file %s: cannot read %s", plistFile.c_str(), plistFile.c_str());
+    logFileProblem(path, "Particle file " + plistFile + ": cannot read " + plistFile);
     return ps;
   }
   auto it = parsedEmitters().find(path);
@@ -178,7 +178,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
     auto config = std::make_shared<EmitterConfig>();
     if (!parsePlist(bytes, dict, &why) || !emitterFromPlist(dict, *config, &why)) {
       parsedEmitters().erase(path);
-      log("Particle file %s: %s", plistFile.c_str(), why.c_str());
+      logFileProblem(path, "Particle file " + plistFile + ": " + why);
       return ps;
     }
     it = parsedEmitters()
@@ -204,15 +204,20 @@ void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
     } else if (assetExists(c.textureFileName)) {
       texture_ = cache.addImage(c.textureFileName);
     }
-    if (texture_) return;
+    if (texture_) {
+      fileIsFine(TextureCache::instance().fullPath(file_));
+      return;
+    }
   }
   if (c.textureImageData.empty()) {
     if (!c.textureFileName.empty())
-      log("Particle file %s: texture %s not found", file_.c_str(), c.textureFileName.c_str());
+      logFileProblem(TextureCache::instance().fullPath(file_),
+                     "Particle file " + file_ + ": texture " + c.textureFileName + " not found");
     return;
   }
   if (embedded) {
     texture_ = embedded;
+    fileIsFine(TextureCache::instance().fullPath(file_));
     return;
   }
   // Embedded image: base64 of a gzip (or zlib) compressed image file.
@@ -220,10 +225,12 @@ void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
   const std::vector<uint8_t>& bytes = inflateAny(packed, raw) ? raw : packed;
   Image img = decodeImageMemory(bytes.data(), bytes.size());
   if (img.empty()) {
-    log("Particle file %s: texture %s not found and the embedded image is unreadable",
-        file_.c_str(), c.textureFileName.c_str());
+    logFileProblem(TextureCache::instance().fullPath(file_),
+                   "Particle file " + file_ + ": texture " + c.textureFileName +
+                       " not found and the embedded image is unreadable");
     return;
   }
+  fileIsFine(TextureCache::instance().fullPath(file_));
   premultiplyAlpha(img);
   std::string key = c.textureFileName.empty() ? file_ + "#texture" : c.textureFileName;
   texture_ = std::make_shared<Texture>(key, std::move(img));

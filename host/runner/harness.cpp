@@ -169,6 +169,7 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   d.reset();
   eng::resetServices();
   eng::TextureCache::instance().removeAll();
+  eng::forgetFileProblems();
   ResetGlobals();
   setHostBridge(nullptr);
 

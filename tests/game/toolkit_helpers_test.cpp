@@ -196,10 +196,16 @@ TEST_F(ToolkitTranslationTest, LookupsFollowTheTableFileAsItChanges) {
   EXPECT_EQ(VeskMultiLanguageString("no such text"), "");
   mmtest::writeText(file, translationTable("knee operation"));
   EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee operation");
-  mmtest::writeText(file, "<plist><dict><key>knee surgery</key>");  // broken
-  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
+  EXPECT_EQ(countLogs("MultiLanguage.plist"), 0u);
+  // Broken, then gone: each said once in the log, however many lookups.
+  mmtest::writeText(file, "<plist><dict><key>knee surgery</key>");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
   std::filesystem::remove(file);
-  EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
+  EXPECT_EQ(countLogs("MultiLanguage.plist: cannot read it, texts show empty"), 1u);
+  size_t said = 0;
+  for (auto& line : logs) said += line.rfind("MultiLanguage.plist", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(said, 2u);
   mmtest::writeText(file, translationTable("knee operation"));
   EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee operation");
 }

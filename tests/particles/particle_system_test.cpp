@@ -346,6 +346,29 @@ TEST_F(ParticleTest, AFileIsReadAgainOnlyWhenItChanges) {
   EXPECT_EQ(a->getTexture(), b->getTexture());
 }
 
+// A broken file used burst after burst is reported once, by name; a new
+// fault is reported again, and so is the old one after the file was mended.
+TEST_F(ParticleTest, ABrokenFileIsLoggedOnceWhateverTheUses) {
+  skeltest::LogCapture logs;
+  auto burst = [] { return ParticleSystem::create("fx.plist")->loaded(); };
+  assets.write("fx.plist", "maxParticles 8");
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(burst());
+  ASSERT_EQ(logs.lines.size(), 1u);
+  EXPECT_NE(logs.lines[0].find("fx.plist"), std::string::npos) << logs.lines[0];
+  assets.write("fx.plist", emitterPlist({{"maxParticles", "many"}}));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(burst());
+  EXPECT_EQ(logs.lines.size(), 2u);
+  assets.write("fx.plist", emitterPlist({{"textureFileName", "gone.png"}}));
+  for (int i = 0; i < 3; ++i) burst();
+  EXPECT_EQ(logs.lines.size(), 3u) << "a missing texture, once";
+  assets.write("fx.plist", emitterPlist({}));
+  EXPECT_TRUE(burst());
+  assets.write("fx.plist", "maxParticles 8");
+  EXPECT_FALSE(burst());
+  EXPECT_FALSE(burst());
+  EXPECT_EQ(logs.lines.size(), 4u);
+}
+
 TEST_F(ParticleTest, BrokenFilesLogOnceEmitNothingAndCanRemoveThemselves) {
   struct Case {
     const char* name;
