@@ -183,7 +183,12 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
       // not tear a line of the file.
       std::lock_guard<std::mutex> lock(self->linesMutex);
       if (self->opt.keepTraceInMemory) self->lines.push_back(line);
-      if (self->traceOut.is_open()) self->traceOut << line.dump() << '\n';
+      // Text from the pack or the store need not be valid UTF-8 (a garbled
+      // file name, a damaged value): such bytes are written as U+FFFD, so
+      // the line stays valid JSON and the run goes on.
+      if (self->traceOut.is_open())
+        self->traceOut << line.dump(-1, ' ', false, eng::trace::Json::error_handler_t::replace)
+                       << '\n';
     });
   } else {
     eng::trace::setSink(nullptr);

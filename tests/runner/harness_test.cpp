@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/platform/AnalyticsSettings.h"
+#include "engine/base/log.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
@@ -333,6 +334,31 @@ TEST(HarnessTrace, WithoutKeepingItTheTraceOnlyStreamsToItsFile) {
   int scenes = 0;
   for (const auto& l : streamed) scenes += l["ev"] == "scene";
   EXPECT_EQ(scenes, 3) << "splash, title and board";
+  std::filesystem::remove_all(dir);
+}
+
+// Text that is not UTF-8 (here a log line naming a garbled file) reaches the
+// trace file with its bad bytes replaced, and the run goes on to its end.
+TEST(HarnessTrace, BytesThatAreNotUtf8AreWrittenReplaced) {
+  auto dir = std::filesystem::temp_directory_path() / ("mm-utf8-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string file = (dir / "t.jsonl").string();
+  {
+    auto opt = mm::testing::quietOptions();
+    opt.traceFile = file;
+    auto h = std::make_unique<Harness>(opt);
+    h->launch();
+    eng::log("Particle file fx\xff\xfe.plist: cannot read it");
+    h->wait(0.5);
+  }
+  std::vector<nlohmann::json> lines = readLines(file);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back()["ev"], "end");
+  bool found = false;
+  for (const auto& l : lines)
+    if (l["ev"] == "log" && l["text"] == "Particle file fx\uFFFD\uFFFD.plist: cannot read it")
+      found = true;
+  EXPECT_TRUE(found);
   std::filesystem::remove_all(dir);
 }
 
