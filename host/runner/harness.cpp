@@ -266,6 +266,11 @@ void Harness::finish() {
   if (m.traceOut.is_open()) m.traceOut.flush();
 }
 
+bool Harness::traceWritten() const {
+  const Impl& m = *impl_;
+  return !m.traceOut.is_open() || m.traceOut.good();
+}
+
 void Harness::launch() {
   eng::host::setApplicationFactory(&eng::createApplication);
   eng::host::libraryLoaded();

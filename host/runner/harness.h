@@ -102,6 +102,8 @@ class Harness {
   // Writes the "end" line (once) and stops recording; the destructor calls
   // it too.
   void finish();
+  // False once a line of the trace file could not be written (a full disk).
+  bool traceWritten() const;
 
  private:
   struct Impl;

@@ -105,8 +105,9 @@ int runHeadless(int argc, char** argv) {
       char* end = nullptr;
       seconds = std::strtod(value.c_str(), &end);
       if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(seconds) ||
-          seconds < 0)
-        return fail("--seconds needs a number of seconds, not \"" + value + "\"");
+          seconds < 0 || seconds > kMaxScriptSeconds)
+        return fail("--seconds needs a number of seconds from 0 to 1000000, not \"" +
+                    value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
     } else if (arg == "--seed") {
       if (!parseWholeNumber(value, opt.seed))
         return fail("--seed needs a whole number, not \"" + value + "\"");
@@ -153,13 +154,14 @@ int runHeadless(int argc, char** argv) {
       std::string error;
       if (cmd.kind == ScriptCommand::Kind::Wait) {
         waitInterruptibly(h, cmd.seconds);
-      } else if (!runCommand(cmd, h, error)) {
+      } else if (!runCommand(cmd, h, error, [] { return g_stop != 0; })) {
         std::fprintf(stderr, "%s:%d: %s\n", script.file.c_str(), cmd.line, error.c_str());
         return 1;
       }
     }
     waitInterruptibly(h, seconds);
     h.finish();
+    if (!h.traceWritten()) return fail("could not write the whole trace to " + opt.traceFile);
     if (g_stop) {
       std::fprintf(stderr, "merrymend: stopped at %.3f s of game time\n", h.time());
       return 130;

@@ -7,9 +7,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "host/runner/harness.h"
 
@@ -54,6 +56,14 @@ bool splitWords(const std::string& line, std::vector<Word>& words, std::string& 
   return true;
 }
 
+// A word as messages show it: quoted, and cut short when it is long (a
+// garbled line can hold megabytes).
+std::string shown(const std::string& word) {
+  constexpr size_t kShown = 40;
+  if (word.size() <= kShown) return "\"" + word + "\"";
+  return "\"" + word.substr(0, kShown) + "...\" (" + std::to_string(word.size()) + " characters)";
+}
+
 bool parseNumber(const std::string& s, double& out) {
   if (s.empty()) return false;
   errno = 0;
@@ -92,11 +102,11 @@ bool readPoint(const std::vector<Word>& words, size_t& i, ScriptPoint& out, std:
   }
   double x = 0, y = 0;
   if (!parseNumber(words[i].text, x)) {
-    error = "bad number \"" + words[i].text + "\"";
+    error = "bad number " + shown(words[i].text);
     return false;
   }
   if (!parseNumber(words[i + 1].text, y)) {
-    error = "bad number \"" + words[i + 1].text + "\"";
+    error = "bad number " + shown(words[i + 1].text);
     return false;
   }
   out = ScriptPoint{};
@@ -131,7 +141,7 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
   size_t i = 1;
   auto noMore = [&]() {
     if (i < words.size()) {
-      error = "unexpected \"" + words[i].text + "\" after " + name;
+      error = "unexpected " + shown(words[i].text) + " after " + name;
       return false;
     }
     return true;
@@ -143,11 +153,11 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
         return false;
       }
       if (!parseNumber(words[i].text, cmd.seconds)) {
-        error = "bad number \"" + words[i].text + "\"";
+        error = "bad number " + shown(words[i].text);
         return false;
       }
-      if (cmd.seconds < 0) {
-        error = "wait needs a time of 0 seconds or more";
+      if (cmd.seconds < 0 || cmd.seconds > kMaxScriptSeconds) {
+        error = "wait needs a time from 0 to 1000000 seconds";
         return false;
       }
       ++i;
@@ -180,11 +190,11 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
       if (!readPoint(words, i, cmd.p2, error)) return false;
       if (i < words.size()) {
         if (!parseInt(words[i].text, cmd.steps)) {
-          error = "bad number of steps \"" + words[i].text + "\"";
+          error = "bad number of steps " + shown(words[i].text);
           return false;
         }
-        if (cmd.steps < 1) {
-          error = "drag needs at least 1 step";
+        if (cmd.steps < 1 || cmd.steps > kMaxDragSteps) {
+          error = "drag needs 1 to 100000 steps";
           return false;
         }
         ++i;
@@ -192,11 +202,11 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
       cmd.seconds = 0.5;
       if (i < words.size()) {
         if (!parseNumber(words[i].text, cmd.seconds)) {
-          error = "bad number \"" + words[i].text + "\"";
+          error = "bad number " + shown(words[i].text);
           return false;
         }
-        if (cmd.seconds < 0) {
-          error = "drag needs a time of 0 seconds or more";
+        if (cmd.seconds < 0 || cmd.seconds > kMaxDragSeconds) {
+          error = "drag needs a time from 0 to 3600 seconds";
           return false;
         }
         ++i;
@@ -215,11 +225,11 @@ bool parseArguments(const std::string& name, const std::vector<Word>& words, con
       }
       for (int* v : {&cmd.width, &cmd.height}) {
         if (!parseInt(words[i].text, *v)) {
-          error = "bad number \"" + words[i].text + "\"";
+          error = "bad number " + shown(words[i].text);
           return false;
         }
-        if (*v <= 0) {
-          error = "surface sizes must be positive";
+        if (*v <= 0 || *v > kMaxSurfacePixels) {
+          error = "surface sizes must be 1 to 16384 pixels";
           return false;
         }
         ++i;
@@ -298,7 +308,10 @@ bool parseScript(const std::string& text, const std::string& file, Script& out,
                  std::string& error) {
   Script script;
   script.file = file;
-  std::istringstream in(text);
+  // A byte-order mark some editors put first is not part of the first command.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::istringstream in(text.rfind(kByteOrderMark, 0) == 0 ? text.substr(kByteOrderMark.size())
+                                                           : text);
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
@@ -315,7 +328,7 @@ bool parseScript(const std::string& text, const std::string& file, Script& out,
     const std::string& name = words[0].text;
     auto it = commandNames().find(name);
     if (it == commandNames().end() || words[0].quoted)
-      return fail("unknown command \"" + name + "\"");
+      return fail("unknown command " + shown(name));
     ScriptCommand cmd;
     cmd.kind = it->second;
     cmd.line = lineNo;
@@ -327,6 +340,11 @@ bool parseScript(const std::string& text, const std::string& file, Script& out,
 }
 
 bool loadScript(const std::string& path, Script& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a directory, not a script";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot read the script";
@@ -358,6 +376,13 @@ bool resolve(const ScriptPoint& p, const Harness& h, eng::Vec2& out, std::string
 
 ScriptPlayer::ScriptPlayer(const Script& script, Harness& harness)
     : script_(script), harness_(harness) {}
+
+void ScriptPlayer::liftFinger() {
+  if (!dragging_) return;
+  dragging_ = false;
+  sendTouch(Touch::Up, drag_.from + (drag_.to - drag_.from) *
+                                        static_cast<float>((drag_.step - 1.0) / drag_.steps));
+}
 
 bool ScriptPlayer::ended() const {
   return next_ >= script_.commands.size() && framesLeft_ == 0 && !dragging_;
@@ -489,9 +514,15 @@ ScriptPlayer::Status ScriptPlayer::advance(std::string& error) {
 
 namespace {
 
-// Plays through the harness's own frames.
-bool playAll(ScriptPlayer& player, Harness& h, std::string& error) {
+// Plays through the harness's own frames, until the end or until `stop`
+// says so.
+bool playAll(ScriptPlayer& player, Harness& h, std::string& error,
+             const std::function<bool()>& stop = nullptr) {
   for (;;) {
+    if (stop && stop()) {
+      player.liftFinger();
+      return true;
+    }
     switch (player.advance(error)) {
       case ScriptPlayer::Status::Frame:
         h.frame();
@@ -506,11 +537,12 @@ bool playAll(ScriptPlayer& player, Harness& h, std::string& error) {
 
 }  // namespace
 
-bool runCommand(const ScriptCommand& cmd, Harness& h, std::string& error) {
+bool runCommand(const ScriptCommand& cmd, Harness& h, std::string& error,
+                const std::function<bool()>& stop) {
   Script one;
   one.commands.push_back(cmd);
   ScriptPlayer player(one, h);
-  return playAll(player, h, error);
+  return playAll(player, h, error, stop);
 }
 
 bool runScript(const Script& script, Harness& h, std::string& error) {

@@ -63,6 +63,14 @@ struct ScriptCommand {
   std::string text;           // viewscale; screenshot file
 };
 
+// Bounds of what a script may ask for: longer waits, drags and surfaces
+// than any run needs are typing mistakes, and would otherwise run for ever
+// or exhaust memory.
+constexpr double kMaxScriptSeconds = 1e6;  // a wait or --seconds: about eleven days of play
+constexpr double kMaxDragSeconds = 3600;
+constexpr int kMaxDragSteps = 100000;
+constexpr int kMaxSurfacePixels = 16384;  // per side, as --surface
+
 struct Script {
   std::string file;  // name used in messages
   std::vector<ScriptCommand> commands;
@@ -82,7 +90,10 @@ bool parseImagePoint(const std::string& word, ScriptPoint& out, std::string& err
 // "file:line: message".
 bool runScript(const Script& script, Harness& harness, std::string& error);
 // One command; `error` gets the message without the file:line prefix.
-bool runCommand(const ScriptCommand& cmd, Harness& harness, std::string& error);
+// `stop`, when given, is asked between frames: true ends the command there
+// (a drag then lifts its finger where it is).
+bool runCommand(const ScriptCommand& cmd, Harness& harness, std::string& error,
+                const std::function<bool()>& stop = nullptr);
 
 // Plays a script one frame at a time, for a host that runs the frames
 // itself (the window host draws and reads its events between them).
@@ -108,6 +119,8 @@ class ScriptPlayer {
   // Failed: `error` says why, without the file:line prefix (see line()).
   Status advance(std::string& error);
   bool ended() const;
+  // Ends a drag in the middle: the finger lifts where it last moved to.
+  void liftFinger();
   // Line of the command being played (0 before the first).
   int line() const { return line_; }
   // Frames asked for so far.

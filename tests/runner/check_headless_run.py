@@ -11,9 +11,11 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def fail(message):
@@ -122,6 +124,34 @@ def main():
         r = run(exe, "--script", script)
         if r.returncode == 0 or (script + ":2: no visible node shows") not in r.stderr:
             fail("an unknown image is not reported at its line: %r" % r.stderr)
+
+        # Out-of-bounds times and files that are no script or cannot be written.
+        r = run(exe, "--seconds", "1e300")
+        if r.returncode == 0 or "--seconds" not in r.stderr:
+            fail("--seconds 1e300 is not refused: %r" % r.stderr)
+        r = run(exe, "--script", tmp)
+        if r.returncode == 0 or "is a directory" not in r.stderr:
+            fail("a directory given as the script is not reported: %d %r" % (r.returncode, r.stderr))
+        if os.path.exists("/dev/full"):
+            r = run(exe, "--seconds", "1", "--trace", "/dev/full")
+            if r.returncode == 0 or "could not write the whole trace" not in r.stderr:
+                fail("a trace that cannot be written is not reported: %d %r"
+                     % (r.returncode, r.stderr))
+
+        # A long drag stops at once on SIGTERM, like a long wait.
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("wait 0.5\ndrag 100 100 600 600 100000 3600\n")
+        p = subprocess.Popen([exe, "--headless", "--script", script], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        time.sleep(1.0)
+        p.send_signal(signal.SIGTERM)
+        try:
+            _, err = p.communicate(timeout=20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            fail("a long drag goes on after SIGTERM")
+        if p.returncode != 130 or "stopped at" not in err:
+            fail("a drag stopped by SIGTERM did not end as stopped: %d %r" % (p.returncode, err))
     print("check_headless_run: ok")
 
 

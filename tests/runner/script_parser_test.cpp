@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"# intro\n\nWait 1", "play.txt:3: unknown command \"Wait\""},
         BadLine{"wait abc", "play.txt:1: bad number \"abc\""},
         BadLine{"wait 1.5s", "play.txt:1: bad number \"1.5s\""},
-        BadLine{"wait -1", "play.txt:1: wait needs a time of 0 seconds or more"},
+        BadLine{"wait -1", "play.txt:1: wait needs a time from 0 to 1000000 seconds"},
+        BadLine{"wait 1e300", "play.txt:1: wait needs a time from 0 to 1000000 seconds"},
         BadLine{"wait", "play.txt:1: wait needs a number of seconds"},
         BadLine{"wait 1 2", "play.txt:1: unexpected \"2\" after wait"},
         BadLine{"tap", "play.txt:1: tap needs a point (X Y or @IMAGE)"},
@@ -40,12 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"drag", "play.txt:1: drag needs two points"},
         BadLine{"drag 1 2", "play.txt:1: drag needs a second point"},
         BadLine{"drag 1 2 3 4 many", "play.txt:1: bad number of steps \"many\""},
-        BadLine{"drag 1 2 3 4 0", "play.txt:1: drag needs at least 1 step"},
+        BadLine{"drag 1 2 3 4 0", "play.txt:1: drag needs 1 to 100000 steps"},
+        BadLine{"drag 1 2 3 4 2000000000", "play.txt:1: drag needs 1 to 100000 steps"},
+        BadLine{"drag 1 2 3 4 5 1e12", "play.txt:1: drag needs a time from 0 to 3600 seconds"},
         BadLine{"drag 1 2 3 4 5 soon", "play.txt:1: bad number \"soon\""},
         BadLine{"drag 1 2 3 4 5 1 7", "play.txt:1: unexpected \"7\" after drag"},
         BadLine{"back now", "play.txt:1: unexpected \"now\" after back"},
         BadLine{"surface 800", "play.txt:1: surface needs a width and a height in pixels"},
-        BadLine{"surface 0 600", "play.txt:1: surface sizes must be positive"},
+        BadLine{"surface 0 600", "play.txt:1: surface sizes must be 1 to 16384 pixels"},
+        BadLine{"surface 800 2000000000", "play.txt:1: surface sizes must be 1 to 16384 pixels"},
         BadLine{"surface 8x0 600", "play.txt:1: bad number \"8x0\""},
         BadLine{"viewscale",
                 "play.txt:1: viewscale needs the text the host reports (for example -21)"},
@@ -55,6 +59,30 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"tap @a.png#-1", "play.txt:1: bad index \"#-1\" (expected #K with K from 0)"},
         BadLine{"tap @a.png+3,y", "play.txt:1: bad offset \"+3,y\" (expected +DX,DY)"},
         BadLine{"drag @a.png 5", "play.txt:1: missing y coordinate"}));
+
+// A long garbled word is shown cut short, with its length.
+TEST(ScriptParse, AHugeBadNumberIsNotEchoedWhole) {
+  Script s;
+  std::string error;
+  std::string word(10 * 1024 * 1024, '7');
+  word.back() = 'x';
+  EXPECT_FALSE(parseScript("wait " + word, "play.txt", s, error));
+  EXPECT_EQ(error,
+            "play.txt:1: bad number \"" + std::string(40, '7') + "...\" (10485760 characters)");
+}
+
+TEST(ScriptParse, AByteOrderMarkBeforeTheFirstCommandIsSkipped) {
+  Script s;
+  std::string error;
+  ASSERT_TRUE(parseScript("\xEF\xBB\xBFwait 1\nback\n", "s", s, error)) << error;
+  ASSERT_EQ(s.commands.size(), 2u);
+  EXPECT_EQ(s.commands[0].kind, Kind::Wait);
+  // Only at the very start: elsewhere it is an unknown command.
+  EXPECT_FALSE(
+      parseScript("wait 1\n\xEF\xBB\xBF"
+                  "back\n",
+                  "s", s, error));
+}
 
 TEST(ScriptParse, CommentsBlankLinesAndCrLfAreSkipped) {
   Script s;
