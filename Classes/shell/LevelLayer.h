@@ -10,6 +10,9 @@ class Story;
 
 class LevelLayer : public ScreenLayer {
  public:
+  // A level follows one finger: a tool in hand moves only with the finger
+  // that took it, and a second hand on the screen changes nothing.
+  LevelLayer() { setSingleTouch(true); }
   std::string typeName() const override { return "LevelLayer"; }
 
   // Story showing: close only the card. Otherwise stop every effect, take

@@ -1,10 +1,10 @@
 // The frame loop, scene replacement with the round fade, view -> canvas
 // conversion and the dispatch of touches and the back key.
 #include "engine/core/director.h"
-#include "engine/core/texture.h"
 
 #include <algorithm>
 
+#include "engine/core/texture.h"
 #include "engine/nodes/menu.h"
 #include "engine/services/services.h"
 
@@ -258,6 +258,13 @@ void Director::handleTouchesCancelled(const std::vector<int>& ids,
   dispatchTouches(Phase::Cancelled, ids, viewPoints);
 }
 
+bool Director::followsAFinger(const Layer* layer) const {
+  for (const auto& [id, at] : touches_)
+    for (const auto& w : at.layers)
+      if (w.lock().get() == layer) return true;
+  return false;
+}
+
 void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
                                const std::vector<Vec2>& view) {
   size_t n = std::min(ids.size(), view.size());
@@ -327,6 +334,7 @@ void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
       }
       if (!at.menu) {
         for (auto& l : layers) {
+          if (l->isSingleTouch() && followsAFinger(l.get())) continue;
           at.layers.push_back(l);
           deliverTo(l, t);
         }

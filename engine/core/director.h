@@ -152,11 +152,13 @@ class Director {
 
   struct ActiveTouch {
     std::unique_ptr<Touch> touch;
-    Menu* menu = nullptr;      // claimed by a menu
+    Menu* menu = nullptr;  // claimed by a menu
     std::weak_ptr<Node> menuRef;
     // Layers that took the touch when it began (topmost first).
     std::vector<std::weak_ptr<Node>> layers;
   };
+  // A finger still down that was delivered to `layer` when it began.
+  bool followsAFinger(const Layer* layer) const;
   std::map<int, ActiveTouch> touches_;
 
   std::mutex postMutex_;

@@ -19,7 +19,11 @@ class Touch {
   Vec2 getLocationInView() const { return view_; }
   Vec2 getPreviousLocation() const { return previous_; }
   Vec2 getStartLocation() const { return start_; }
-  void update(Vec2 view, Vec2 canvas) { previous_ = location_; view_ = view; location_ = canvas; }
+  void update(Vec2 view, Vec2 canvas) {
+    previous_ = location_;
+    view_ = view;
+    location_ = canvas;
+  }
   void setStart(Vec2 p) { start_ = previous_ = p; }
 
  private:
@@ -47,6 +51,12 @@ class Layer : public Node {
   bool isTouchEnabled() const { return touchEnabled_; }
   void setKeypadEnabled(bool on) { keypadEnabled_ = on; }
   bool isKeypadEnabled() const { return keypadEnabled_; }
+  // A one-finger layer follows the first finger that touches it, from its
+  // start to its end or cancel; fingers that come down meanwhile never reach
+  // it (not even after the first one lifts). A child dragging a tool with a
+  // second hand resting on the screen then moves only the tool in hand.
+  void setSingleTouch(bool on) { singleTouch_ = on; }
+  bool isSingleTouch() const { return singleTouch_; }
 
   // Multi-touch set delegate.
   virtual void onTouchesBegan(const TouchList& touches) { (void)touches; }
@@ -59,6 +69,7 @@ class Layer : public Node {
  private:
   bool touchEnabled_ = false;
   bool keypadEnabled_ = false;
+  bool singleTouch_ = false;
 };
 
 // A layer filled with one colour (used by transitions and popups' dimming).

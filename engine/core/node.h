@@ -38,36 +38,70 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual std::string imageFile() const { return ""; }
 
   // ---- transform -------------------------------------------------------
-  void setPosition(Vec2 p) { position_ = p; dirty(); }
+  void setPosition(Vec2 p) {
+    position_ = p;
+    dirty();
+  }
   void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
   Vec2 getPosition() const { return position_; }
   float getPositionX() const { return position_.x; }
   float getPositionY() const { return position_.y; }
   void setPositionX(float x) { setPosition(x, position_.y); }
   void setPositionY(float y) { setPosition(position_.x, y); }
-  void setAnchorPoint(Vec2 a) { anchor_ = a; dirty(); }
+  void setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+    dirty();
+  }
   Vec2 getAnchorPoint() const { return anchor_; }
-  void setContentSize(Size s) { contentSize_ = s; dirty(); }
+  void setContentSize(Size s) {
+    contentSize_ = s;
+    dirty();
+  }
   Size getContentSize() const { return contentSize_; }
-  void setScale(float s) { scaleX_ = scaleY_ = s; dirty(); }
-  void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; dirty(); }
-  void setScaleX(float s) { scaleX_ = s; dirty(); }
-  void setScaleY(float s) { scaleY_ = s; dirty(); }
+  void setScale(float s) {
+    scaleX_ = scaleY_ = s;
+    dirty();
+  }
+  void setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    dirty();
+  }
+  void setScaleX(float s) {
+    scaleX_ = s;
+    dirty();
+  }
+  void setScaleY(float s) {
+    scaleY_ = s;
+    dirty();
+  }
   float getScale() const { return scaleX_; }
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
   // Degrees, clockwise.
-  void setRotation(float deg) { rotation_ = deg; dirty(); }
+  void setRotation(float deg) {
+    rotation_ = deg;
+    dirty();
+  }
   float getRotation() const { return rotation_; }
-  void setSkewX(float deg) { skewX_ = deg; dirty(); }
-  void setSkewY(float deg) { skewY_ = deg; dirty(); }
+  void setSkewX(float deg) {
+    skewX_ = deg;
+    dirty();
+  }
+  void setSkewY(float deg) {
+    skewY_ = deg;
+    dirty();
+  }
   float getSkewX() const { return skewX_; }
   float getSkewY() const { return skewY_; }
   // Layers and scenes: the position places the node's origin (not its
   // anchor), while scale and rotation still pivot about the anchor. A layer
   // at (0,0) thus covers the canvas, and with anchor (0.5,1) a vertical
   // scale keeps its top edge in place. nodeToParentTransform honours it.
-  void setIgnoreAnchorPointForPosition(bool on) { ignoreAnchorForPosition_ = on; dirty(); }
+  void setIgnoreAnchorPointForPosition(bool on) {
+    ignoreAnchorForPosition_ = on;
+    dirty();
+  }
   bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorForPosition_; }
 
   // Parent space <- node space (kept until a transform setter changes it).

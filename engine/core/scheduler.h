@@ -44,8 +44,8 @@ class Scheduler {
   // interval 0 = every frame. repeat = extra runs after the first
   // (kRepeatForever = endless). Scheduling a key that is already pending for
   // the target keeps the pending timer unchanged and returns false.
-  bool schedule(Node* target, const std::string& key, Callback cb, float interval,
-                unsigned repeat, float delay, bool paused);
+  bool schedule(Node* target, const std::string& key, Callback cb, float interval, unsigned repeat,
+                float delay, bool paused);
   void unschedule(Node* target, const std::string& key);
   void unscheduleAll(Node* target);
   bool isScheduled(const Node* target, const std::string& key) const;

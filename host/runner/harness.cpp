@@ -311,6 +311,10 @@ void Harness::up(eng::Vec2 p, int id) {
   eng::Director::instance().handleTouchesEnded({id}, {toViewPixels(p)});
 }
 
+void Harness::cancel(eng::Vec2 p, int id) {
+  eng::Director::instance().handleTouchesCancelled({id}, {toViewPixels(p)});
+}
+
 void Harness::tap(eng::Vec2 p) {
   down(p);
   up(p);

@@ -61,6 +61,8 @@ class Harness {
   void down(eng::Vec2 p, int id = 0);
   void move(eng::Vec2 p, int id = 0);
   void up(eng::Vec2 p, int id = 0);
+  // The host takes the finger away (it went to the background, say).
+  void cancel(eng::Vec2 p, int id = 0);
   void tap(eng::Vec2 p);
   void drag(eng::Vec2 from, eng::Vec2 to, int steps = 10, double seconds = 0.5);
   void back();

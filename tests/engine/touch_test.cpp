@@ -156,6 +156,32 @@ TEST_F(TouchTest, SeveralFingersInOneEventArriveAsOneSet) {
   EXPECT_EQ(log, want);
 }
 
+// A one-finger layer follows the first finger from its start to its end;
+// a second hand never reaches it, not even once the first has lifted. A
+// layer beside it that takes every finger still gets them all.
+TEST_F(TouchTest, AOneFingerLayerFollowsOnlyTheFirstFinger) {
+  auto all = std::make_shared<RecordingLayer>("all", &log);
+  scene->addChild(all);
+  layer->setSingleTouch(true);
+  auto& d = Director::instance();
+  d.handleTouchesBegan({1, 2}, {view(10, 10), view(20, 20)});  // both at once
+  moved(2, 25, 25);
+  moved(1, 15, 15);
+  began(3, 30, 30);  // a third, while the first is down
+  ended(1, 15, 15);
+  moved(2, 26, 26);  // the second goes on after the first lifted
+  ended(2, 26, 26);
+  ended(3, 30, 30);
+  began(4, 40, 40);  // a new touch once every finger is up
+  d.handleTouchesCancelled({4}, {view(41, 41)});
+  const std::vector<std::string> want = {
+      "all began 2", "screen began 1", "all moved 1",    "all moved 1", "screen moved 1",
+      "all began 1", "all ended 1",    "screen ended 1", "all moved 1", "all ended 1",
+      "all ended 1", "all began 1",    "screen began 1", "all ended 1", "screen ended 1"};
+  EXPECT_EQ(log, want);
+  EXPECT_EQ(layer->lastLocation, Vec2(41, 41)) << "the cancel came to the layer as an end";
+}
+
 TEST_F(TouchTest, LayersThatDoNotTakeTouchesGetNothing) {
   struct Case {
     const char* name;

@@ -73,6 +73,32 @@ TEST_F(ArmEdge, RubbingWithTheMiddleOfTheBudCleansNothing) {
   EXPECT_EQ(InUse(0)->imageFile(), "ArnViewBud_Down.png");
 }
 
+// A second hand on the screen while the bud is in hand: its touches neither
+// move the bud, nor clean, nor end the drag, and the finger holding the bud
+// goes on cleaning. A touch the host cancels lets the bud go like a lift.
+TEST_F(ArmEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
+  ASSERT_NO_FATAL_FAILURE(Pick(0));
+  eng::Sprite* injury = L->budInjury[0];
+  Vec2 held = InUse(0)->getPosition();
+  Vec2 spot = CanvasOf(injury);
+  h->down(spot, 1);
+  for (int m = 0; m < 30; ++m) h->move(spot + Vec2(m % 2 ? 3.0f : -3.0f, 0), 1);
+  h->up(spot, 1);
+  Frame();
+  EXPECT_TRUE(L->isDragging);
+  EXPECT_EQ(L->currentTool, 0);
+  EXPECT_EQ(InUse(0)->getPosition(), held) << "the bud stays with the first finger";
+  EXPECT_EQ(injury->getOpacity(), 255);
+  Rub(0, BudTip, injury->getPosition(), 3);
+  EXPECT_EQ(injury->getOpacity(), 225) << "the first finger still cleans";
+  h->cancel(Canvas(L->touchPoint));
+  Frame();
+  EXPECT_FALSE(L->isDragging);
+  EXPECT_EQ(injury->getOpacity(), 225);
+  Wait(2);
+  ASSERT_NO_FATAL_FAILURE(Pick(0)) << "the bud can be taken again";
+}
+
 TEST_F(ArmEdge, AThornLetGoOffThePlateIsGoneAndTheRestStillCount) {
   ASSERT_NO_FATAL_FAILURE(PlayBuds());
   ASSERT_NO_FATAL_FAILURE(Pick(1));

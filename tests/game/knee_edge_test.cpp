@@ -17,6 +17,32 @@ class KneeEdge : public KneeTest {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1)); }
 };
 
+// A second hand on the screen while the ice is in hand changes nothing; the
+// first finger goes on rubbing, and a cancelled touch lets the ice go home.
+TEST_F(KneeEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
+  ASSERT_NO_FATAL_FAILURE(PlaySwitch());
+  ASSERT_NO_FATAL_FAILURE(Pick(kIce));
+  eng::Sprite* bruise = L->iceBruise;
+  Vec2 held = InUse(kIce)->getPosition();
+  Vec2 spot = CanvasOf(bruise);
+  h->down(spot, 1);
+  for (int m = 0; m < 30; ++m) h->move(spot + Vec2(m % 2 ? 3.0f : -3.0f, 0), 1);
+  h->up(spot, 1);
+  Frame();
+  EXPECT_TRUE(L->isDragging);
+  EXPECT_EQ(L->currentTool, kIce);
+  EXPECT_EQ(InUse(kIce)->getPosition(), held);
+  EXPECT_EQ(bruise->getOpacity(), 255);
+  Rub(kIce, Centre, CentreOf(bruise), 3);
+  EXPECT_EQ(bruise->getOpacity(), 252);
+  h->cancel(Canvas(L->touchPoint));
+  Frame();
+  EXPECT_FALSE(L->isDragging);
+  ASSERT_NO_FATAL_FAILURE(UntilHome(kIce));
+  EXPECT_TRUE(L->iceCube->isVisible()) << "the cube is back on the tray";
+  ASSERT_NO_FATAL_FAILURE(Pick(kIce)) << "the ice can be taken again";
+}
+
 TEST_F(KneeEdge, TouchesBeforeTheLightIsOnDoNothingButTheSwitchStillSwitchesOn) {
   ASSERT_NO_FATAL_FAILURE(WaitForTheSwitch());
   for (int i = 0; i < KneeView::kTools; ++i)
