@@ -177,12 +177,13 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   // runner's, which keeps counting while the game is in the background.
   Impl* self = &m;
   eng::trace::setClock([self] { return self->now(); });
-  if (m.opt.keepTraceInMemory || m.traceOut.is_open()) {
+  if (m.opt.keepTraceInMemory || m.traceOut.is_open() || m.opt.traceObserver) {
     eng::trace::setSink([self](const eng::trace::Json& line) {
       // Lines come from the frame thread; a service worker that logs must
       // not tear a line of the file.
       std::lock_guard<std::mutex> lock(self->linesMutex);
       if (self->opt.keepTraceInMemory) self->lines.push_back(line);
+      if (self->opt.traceObserver) self->opt.traceObserver(line);
       // Text from the pack or the store need not be valid UTF-8 (a garbled
       // file name, a damaged value): such bytes are written as U+FFFD, so
       // the line stays valid JSON and the run goes on.
@@ -389,6 +390,20 @@ std::optional<eng::Vec2> Harness::pointOf(const std::string& image, int k, eng::
   eng::Node* n = findByImage(image, k);
   if (!n) return std::nullopt;
   return n->getWorldBoundingBox().center() + offset;
+}
+
+std::vector<eng::Vec2> Harness::visiblePictures() const {
+  std::vector<eng::Vec2> out;
+  eng::Scene* scene = eng::Director::instance().getRunningScene();
+  if (!scene) return out;
+  const eng::Rect canvas(0, 0, 768, 1024);
+  visitDrawn(*scene, [&](eng::Node& n) {
+    if (n.imageFile().empty() || n.getOpacity() == 0) return false;
+    eng::Vec2 c = n.getWorldBoundingBox().center();
+    if (canvas.containsPoint(c)) out.push_back(c);
+    return false;
+  });
+  return out;
 }
 
 eng::trace::Json Harness::dumpTree() const {

@@ -41,6 +41,9 @@ struct HarnessOptions {
   // (and without one nothing is recorded at all), so a run of hours takes
   // no more memory than one of seconds.
   bool keepTraceInMemory = false;
+  // Sees every trace line as it is made (the monkey watches screen changes
+  // through it); set, it makes the harness record even without a file.
+  std::function<void(const eng::trace::Json&)> traceObserver;
 };
 
 class Harness {
@@ -78,6 +81,9 @@ class Harness {
   // Canvas centre of its bounding box (plus offset); nullopt when absent.
   std::optional<eng::Vec2> pointOf(const std::string& image, int k = 0,
                                    eng::Vec2 offset = {}) const;
+  // Canvas centres of the visible nodes that show a picture and lie on the
+  // canvas, in drawing order: where a child is likely to touch.
+  std::vector<eng::Vec2> visiblePictures() const;
   eng::trace::Json dumpTree() const;
   void dump();  // tree into the trace
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/runner/harness.h"
+#include "host/runner/monkey.h"
 #include "host/runner/option_values.h"
 #include "host/runner/script.h"
 
@@ -31,6 +32,11 @@ const char kUsage[] =
     "  --language CODE      device language, two letters (default: from LANG, else en)\n"
     "  --surface WxH        surface size in pixels (default 768x1024)\n"
     "  --analytics-url URL  where screen-view reports go\n"
+    "  --monkey S           after the script, S seconds of game time of a random\n"
+    "                       child (taps, drags, rubs, two hands, back, background,\n"
+    "                       surface and view-scale changes; choices from --seed);\n"
+    "                       fails when the game leaves a level by any other way\n"
+    "                       than the back key or the settings panel\n"
     "  --help               this text\n"
     "\n"
     "Script: one command a line, '#' starts a comment. Time moves only through\n"
@@ -70,6 +76,7 @@ int runHeadless(int argc, char** argv) {
   HarnessOptions opt;
   std::string scriptFile;
   double seconds = -1;
+  double monkeySeconds = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--headless") continue;
@@ -87,9 +94,9 @@ int runHeadless(int argc, char** argv) {
         inlineValue = true;
       }
     }
-    static const char* const kWithValue[] = {"--script",   "--trace",   "--seconds",
-                                             "--seed",     "--assets",  "--data",
-                                             "--language", "--surface", "--analytics-url"};
+    static const char* const kWithValue[] = {
+        "--script", "--trace",    "--seconds", "--seed",          "--assets",
+        "--data",   "--language", "--surface", "--analytics-url", "--monkey"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -107,6 +114,13 @@ int runHeadless(int argc, char** argv) {
       if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(seconds) ||
           seconds < 0 || seconds > kMaxScriptSeconds)
         return fail("--seconds needs a number of seconds from 0 to 1000000, not \"" +
+                    value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
+    } else if (arg == "--monkey") {
+      char* end = nullptr;
+      monkeySeconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(monkeySeconds) ||
+          monkeySeconds < 0 || monkeySeconds > kMaxScriptSeconds)
+        return fail("--monkey needs a number of seconds from 0 to 1000000, not \"" +
                     value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
     } else if (arg == "--seed") {
       if (!parseWholeNumber(value, opt.seed))
@@ -142,6 +156,8 @@ int runHeadless(int argc, char** argv) {
   }
   if (seconds < 0) seconds = scriptFile.empty() ? 5.0 : 0.0;
 
+  MonkeyWatch watch;
+  if (monkeySeconds > 0) opt.traceObserver = [&watch](const eng::trace::Json& l) { watch.see(l); };
   try {
     Harness h(opt);
     h.launch();
@@ -159,8 +175,18 @@ int runHeadless(int argc, char** argv) {
         return 1;
       }
     }
+    bool monkeyFault = false;
+    std::string monkeySummary;
+    if (monkeySeconds > 0 && !g_stop) {
+      Monkey monkey(h, watch, opt.seed);
+      monkeyFault = !monkey.play(monkeySeconds, [] { return g_stop != 0; });
+      monkeySummary = monkey.summary();
+      std::fprintf(stderr, "merrymend: %s\n", monkeySummary.c_str());
+      if (monkeyFault) std::fprintf(stderr, "merrymend: monkey: %s\n", monkey.fault().c_str());
+    }
     waitInterruptibly(h, seconds);
     h.finish();
+    if (monkeyFault) return 1;
     if (!h.traceWritten()) return fail("could not write the whole trace to " + opt.traceFile);
     if (g_stop) {
       std::fprintf(stderr, "merrymend: stopped at %.3f s of game time\n", h.time());
