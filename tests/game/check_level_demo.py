@@ -7,7 +7,7 @@ thank-you, or in its very frame and then before it, so that the words are heard
 whole), and finally the settings panel opens (its "panel_open" trace line). No
 sound, screen or other event of the game may come in a later frame.
 
-    check_level_demo.py EXE SCRIPT --level arm|knee [--window]
+    check_level_demo.py EXE SCRIPT --level arm|knee|brain [--window]
 
 With --window the window host plays it instead (under a display, such as
 xvfb-run's): the script's touches then go through the window's event queue
@@ -51,6 +51,25 @@ LEVELS = {
         # they come in the same frame.
         "fanfare_after": 0.0,
         "words_whole": True,
+    },
+    "brain": {
+        "layer": "headSurgery2",
+        "prompts": ["THERE IS INFECTION IN THE HEAD CAN YOU CURE IT.mp3",
+                    "USE THE SCISSOR TO CUT THE HAIR .mp3", "USE THE TRIMMER .mp3",
+                    "WIPE IT PROPERLY .mp3", "USE THE INJECTOION .mp3", "APPLY THE OINTMENT .mp3",
+                    "USE THE SWOB.mp3", "USE THE MAGNIFIEER.mp3",
+                    "CUT THE LAYOR AND PEEL THE LAYOR OFF .mp3", "PEL ANOTHEWR LAYER .mp3",
+                    "USE HE LASER LIGHT .mp3", "REMOVE THE UNWANTED THINGS .mp3",
+                    "NOW PUT THE LAYER BACK .mp3", "PUT THE SCREW ON TOP .mp3",
+                    "SCREW IT PROPERLY .mp3", "STITCHING TIME .mp3", "PUT THE BANDAGE .mp3",
+                    "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3",
+                    "USE THE SPRAY TO GROW THE HAIR AGAIN .mp3"],
+        "ending": "THE SURGERY IS DONE GREAT JOB .mp3",
+        # The settings panel opens first; 0.1 s later the fanfare, and the
+        # closing words right after it in the same frame, so nothing cuts them.
+        "fanfare_after": 0.0,
+        "words_whole": True,
+        "panel_first": True,
     },
 }
 
@@ -128,15 +147,20 @@ def check(lines, level):
         fail("the settings panel opened %d times, not once" % len(panels))
     panel = panels[0]
     opened_at = lines[panel]["t"]
-    if panel < said:
-        fail("the settings panel opened before the ending vocal")
-    if opened_at < lines[fanfare]["t"]:
-        fail("the settings panel opened before the fanfare")
-    # The level's last event: the fanfare and the opening share their frame,
-    # in either order; no sound or screen of the game comes in a later frame.
-    later = [l for l in lines if l["t"] > opened_at and l.get("ev") not in AFTER_THE_LEVEL]
+    if want.get("panel_first"):
+        if opened_at > lines[fanfare]["t"]:
+            fail("the settings panel opened after the fanfare")
+    else:
+        if panel < said:
+            fail("the settings panel opened before the ending vocal")
+        if opened_at < lines[fanfare]["t"]:
+            fail("the settings panel opened before the fanfare")
+    # The level's last event: the fanfare, the opening and (in the brain
+    # level) the closing words; no sound or screen of the game comes later.
+    last = max(opened_at, lines[fanfare]["t"], said_at)
+    later = [l for l in lines if l["t"] > last and l.get("ev") not in AFTER_THE_LEVEL]
     if later:
-        fail("the run goes on after the settings panel opened: %s" % later[0])
+        fail("the run goes on after the level's last event: %s" % later[0])
     last_sound = [l.get("file") for l in lines if l.get("ev") == "sfx"][-1]
     if last_sound not in (FANFARE, want["ending"]):
         fail("the last sound is %r, not the fanfare or the ending vocal" % last_sound)
