@@ -99,7 +99,8 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   // The ending: the panel opens, the fanfare, then the closing words whole.
   WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 5,
             "the settings panel to open");
-  WaitUntil([&] { return Heard(kClosingWords, sprayedAt); }, 2, "the closing words");
+  WaitUntil([&] { return Heard(kClosingWords, sprayedAt) && Heard("particle.mp3", sprayedAt); }, 2,
+            "the fanfare and the closing words");
   EXPECT_NE(h->findByImage("PhaseCompleteParticle.plist"), nullptr);
   auto words = Played(kClosingWords, sprayedAt);
   ASSERT_EQ(words.size(), 1u);
