@@ -7,6 +7,7 @@
 // menu button and the back key).
 #include <cmath>
 
+#include "brain/headSurgery2_Tables.h"
 #include "brain_main_steps.h"
 #include "engine/nodes/menu.h"
 #include "shell/LevelScreen.h"
@@ -89,7 +90,9 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   ASSERT_NO_FATAL_FAILURE(Spray(*this));
 
   // The hair is back where it grows, the patient cured.
+  const auto& grown = *brain2::ArtOf(p.art).grownBack;
   for (int i = 0; i < p.pieces; ++i) {
+    EXPECT_EQ(L->hairPieces[i]->getPosition(), grown[size_t(i)]) << "piece " << i + 1;
     EXPECT_TRUE(L->hairPieces[i]->isVisible());
     EXPECT_EQ(L->hairPieces[i]->getOpacity(), 254);
   }
