@@ -22,14 +22,41 @@ struct Patient {
   int art;
   const char* skeleton;
   int pieces;
+  int lowFrom, lowTo;  // pieces drawn behind the head
+  std::vector<const char*> hairSlots;
   const char* sadVoice;
+  const char* otherVoice;  // never heard from this patient
 };
 
 const Patient kPatients[] = {
-    {1, 3, "Boy_1_No_Movement.json", 24, "Boy_Sad.mp3"},
-    {2, 4, "Boy_2_No_Movement.json", 28, "Boy_Sad.mp3"},
-    {3, 1, "girl_1_No_Movement.json", 33, "Girl_Sad.mp3"},
-    {4, 2, "girl_2_No_Movement.json", 39, "Girl_Sad.mp3"},
+    {1, 3, "Boy_1_No_Movement.json", 24, 0, -1, {"Hair_2"}, "Boy_Sad.mp3", "Girl_Sad.mp3"},
+    {2,
+     4,
+     "Boy_2_No_Movement.json",
+     28,
+     1,
+     10,
+     {"Back_Hair", "Hair_2"},
+     "Boy_Sad.mp3",
+     "Girl_Sad.mp3"},
+    {3,
+     1,
+     "girl_1_No_Movement.json",
+     33,
+     26,
+     33,
+     {"Hair_1", "Hair_Back_1", "Hair_Back_2"},
+     "Girl_Sad.mp3",
+     "Boy_Sad.mp3"},
+    {4,
+     2,
+     "girl_2_No_Movement.json",
+     39,
+     34,
+     39,
+     {"hair", "Back_Hair"},
+     "Girl_Sad.mp3",
+     "Boy_Sad.mp3"},
 };
 
 void PrintTo(const Patient& p, std::ostream* os) { *os << "patient " << p.who; }
@@ -58,10 +85,23 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   EXPECT_EQ(L->artIndex, p.art);
   EXPECT_EQ(L->patient->jsonFile(), p.skeleton);
   EXPECT_EQ(L->HairPieceCount(), p.pieces);
-  for (int i = 0; i < 39; ++i) EXPECT_EQ(L->hairPieces[i] != nullptr, i < p.pieces) << i;
+  for (int i = 0; i < 39; ++i) {
+    ASSERT_EQ(L->hairPieces[i] != nullptr, i < p.pieces) << i;
+    if (i >= p.pieces) continue;
+    bool low = i + 1 >= p.lowFrom && i + 1 <= p.lowTo;
+    EXPECT_EQ(L->hairPieces[i]->getLocalZOrder(), low ? 19 : 23) << "piece " << i + 1;
+  }
+  if (p.art == 4) {
+    EXPECT_FLOAT_EQ(L->hairPieces[12]->getScaleY(), 1.2f);
+  }
+  for (const char* slot : p.hairSlots) {
+    ASSERT_NE(L->patient->findSlot(slot), nullptr) << slot;
+    EXPECT_EQ(L->patient->findSlot(slot)->a, 0) << slot << " shows";
+  }
   // The card freezes the level, so the opening prompt comes after it.
   WaitUntil([&] { return Heard("THERE IS INFECTION IN THE HEAD CAN YOU CURE IT.mp3", 0); }, 10,
             "the opening prompt");
+  WaitUntil([&] { return Heard(p.sadVoice, 0); }, 6, "the patient's sad voice");
 
   ASSERT_NO_FATAL_FAILURE(PlayUpToTheZoomView(*this));
 
@@ -96,6 +136,7 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
     EXPECT_TRUE(L->hairPieces[i]->isVisible());
     EXPECT_EQ(L->hairPieces[i]->getOpacity(), 254);
   }
+  EXPECT_TRUE(Played(p.otherVoice).empty()) << "the other voice was heard";
   EXPECT_TRUE(L->isScheduled("Random_Animation2"));
   EXPECT_FALSE(L->isScheduled("Random_Animation"));
 
