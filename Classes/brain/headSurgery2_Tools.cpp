@@ -109,13 +109,13 @@ const TrayIcon kIcons[] = {
 };
 
 // The hint shown again a while after a tool was let go unfinished.
-struct RetryHintSpec {
+struct RetryHintPath {
   int k;
   eng::Vec2 from, to;
   float delay;
 };
 
-const RetryHintSpec kRetryHints[] = {
+const RetryHintPath kRetryHints[] = {
     {1, {157, 121}, {400, 778}, 0.2f}, {2, {410, 129}, {400, 778}, 0.2f},
     {3, {679, 179}, {400, 778}, 0.2f}, {4, {209, 144}, {400, 778}, 0.2f},
     {6, {450, 135}, {465, 805}, 0.2f}, {7, {262, 132}, {465, 805}, 0.2f},
@@ -306,7 +306,7 @@ void headSurgery2::startScaleEfact(int step) {
     ReturnToTray(ointment, ointmentIcon, true);
     return;
   }
-  for (const RetryHintSpec& r : kRetryHints)
+  for (const RetryHintPath& r : kRetryHints)
     if (r.k == step) OneWayHint(r.delay, r.from, r.to);
 }
 
