@@ -1,8 +1,32 @@
 // The brain surgery's main view (level 3): hair, scalp and skin care on the
-// patient's head, before the zoom view opens it.
+// patient's head, before the zoom view opens it and after it has closed.
+//
+// Where things are:
+//   headSurgery2.cpp          set-up order, the touch handlers' common parts
+//                             (eyes, settings panel, zoom guard), back key,
+//                             the end of the level
+//   headSurgery2_Scene.cpp    every node of the head and its point tables
+//                             (hair pieces by art, trim points, bubbles,
+//                             dirt, rashes, plasters, arrows)
+//   headSurgery2_Patient.cpp  the patient: skeleton by art, moods and their
+//                             sound gate, idle moods, thanks, hair bits, eyes
+//   headSurgery2_Tools.cpp    the tray and its pages, picking and returning
+//                             tools, the hints, band, hair, trimmer, tissue
+//   headSurgery2_Tools2.cpp   syringe, ointment, swab, magnifier and the zoom
+//                             view, plaster scissors, spray
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/render_texture.h"
+#include "engine/particles/particle_system.h"
+#include "engine/skeleton/skeleton.h"
 #include "shell/LevelLayer.h"
+
+class HintAnimation;
+class ParticleSetup;
 
 class headSurgery2 : public LevelLayer {
  public:
@@ -14,11 +38,211 @@ class headSurgery2 : public LevelLayer {
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
+  // Story showing: only the card closes. Otherwise nothing of the level runs
+  // on during the fade to the board.
+  void onKeyBack() override;
 
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();
+  void startTuch() { setTouchOn(); }
+
+  // ---- the patient (headSurgery2_Patient.cpp) -----------------------------
+  void hintDisplay(int n, bool show);
+  // Plays the patient's voice for a mood, at most once every 1.5 s.
+  void PlayAnimationSound(const char* animation);
+  void appreciation_Vocal();
+  void Random_Animation();
+  void Random_Animation2();
+  void ParticleGenerator(eng::Vec2 point);
+  void RemoveChildSeq(eng::Node* node);
+  // The eyes: an eyeball picture moved inside its socket by whole pixels.
+  bool EyeRotation_setTexture(const std::string& image, const std::string& slot, float dx,
+                              float dy);
+  eng::ImageAttachment EyeRotation_regionWithTexture2d(const std::string& image,
+                                                       const std::string& slot, float dx, float dy);
+
+  // ---- the tools (headSurgery2_Tools*.cpp) --------------------------------
+  void stopParticle();
+  void checkLayerIsClose();
+  void openZoomView();
+  void cuttingAction(int piece);
+  void cuttingAction2(int plaster);
+  void cuttingAction3();
+  void startScaleEfact(int step);
+  void view_Finish();
+
+  // ---- state ---------------------------------------------------------------
+  int artIndex = 0;
+  int heldTool = 0;  // 0 none, 1..9 the tools after the band, 50 the band scissors
+  int trayPage = 0;
+  eng::Vec2 touchPoint, previousTouchPoint;
+  eng::Vec2 leftEyeBase, rightEyeBase;
+  std::vector<std::string> sadAnimations, idleAnimations;
+  unsigned appreciationSoundId = 0;
+
+  bool leftKnotCut = false, rightKnotCut = false;
+  int hairCutCount = 0;
+  int trimCount = 0;
+  int dirtCount = 0;
+  int injectionCount = 0;
+  bool injectionInserted = false;
+  int ointmentCount = 0;
+  int rashCount = 0;
+  int plasterCount = 0;
+  bool loopSoundBusy = false;
+  unsigned trimmerSoundId = 0;
+
+  // ---- nodes (owned by the tree) -------------------------------------------
+  eng::RenderTexture* hairMask = nullptr;
+  eng::Sprite* toolProbe = nullptr;
+  HintAnimation* mainHint = nullptr;
+  HintAnimation* roundHintA = nullptr;
+  HintAnimation* roundHintB = nullptr;
+  ParticleSetup* particles = nullptr;
+  eng::Sprite* arrows[50] = {};
+  eng::Sprite* background = nullptr;
+  eng::Sprite* chair = nullptr;
+  eng::SkeletonAnimation* patient = nullptr;
+  eng::Sprite* headSkin = nullptr;
+  eng::Sprite* headHair = nullptr;
+  eng::Sprite* band = nullptr;
+  eng::Sprite* trimPoints[37] = {};
+  eng::Sprite* bubbles[6] = {};
+  eng::Sprite* dirtSpots[7] = {};
+  eng::Sprite* cutMarkLeft = nullptr;
+  eng::Sprite* cutMarkRight = nullptr;
+  eng::Sprite* rashes[9] = {};
+  eng::Sprite* hairPieces[39] = {};
+  eng::Sprite* plasters[4] = {};
+  eng::Sprite* plasterCutPoints[12] = {};
+  eng::Sprite* hintPopup = nullptr;
+
+  eng::Sprite* trayPanel = nullptr;
+  eng::Layer* trayPages[6] = {};
+  eng::Sprite* bandScissorsIcon = nullptr;
+  eng::Sprite* hairScissorsIcon = nullptr;
+  eng::Sprite* trimmerIcon = nullptr;
+  eng::Sprite* tissueBox = nullptr;
+  eng::Sprite* tissueOnBox = nullptr;
+  eng::Sprite* injectionIcon = nullptr;
+  eng::Sprite* ointmentIcon = nullptr;
+  eng::Sprite* swabIcon = nullptr;
+  eng::Sprite* magnifierIcon = nullptr;
+  eng::Sprite* plasterScissorsIcon = nullptr;
+  eng::Sprite* sprayIcon = nullptr;
+
+  eng::Sprite* backBlade = nullptr;
+  eng::Sprite* frontBlade = nullptr;
+  eng::Sprite* trimmer = nullptr;
+  eng::Sprite* tissue = nullptr;
+  eng::Sprite* injection = nullptr;
+  eng::Sprite* needleProbe = nullptr;
+  eng::Sprite* ointment = nullptr;
+  eng::Sprite* swabLower = nullptr;
+  eng::Sprite* swabUpper = nullptr;
+  eng::Sprite* cottonBall = nullptr;
+  eng::Sprite* magnifier = nullptr;
+  eng::Sprite* spray = nullptr;
+  eng::Sprite* sprayMist = nullptr;
+  eng::ParticleSystem* scissorsParticle = nullptr;
+  eng::ParticleSystem* bandCutParticle = nullptr;
+  eng::ParticleSystem* dirtParticle = nullptr;
+  eng::Sprite* eraser = nullptr;
+  eng::ProgressTimer* ointmentBarRight = nullptr;
+  eng::ProgressTimer* ointmentBarLeft = nullptr;
+
+  // The number of hair pieces of the patient's art.
+  int HairPieceCount() const;
+  // A node's box in this layer's space (tray icons live on the pages).
+  eng::Rect BoxInLayer(const eng::Node* node) const;
 
  private:
-  // The level's own scene, tools and steps.
+  // ---- set-up pieces (headSurgery2_Scene.cpp) ------------------------------
   void BuildLevelContent();
+  void BuildMasksHintsAndArrows();
+  void BuildPatient();
+  void BuildHead();
+  void BuildHairPieces();
+  void BuildPlasters();
+  void BuildHintPopup();
+  // ---- tray (headSurgery2_Tools.cpp) --------------------------------------
+  void BuildTray();
+  void BuildTools();
+
+  // ---- patient helpers -----------------------------------------------------
+  // Clears the tracks, plays the mood once and its voice.
+  void SetMood(const char* name);
+  // The same, only when the patient is not already reacting; it then counts
+  // as busy for twice the mood's length.
+  void MoodWhenIdle(const char* name);
+  void StartRandomAnimation();
+  void StopRandomAnimation();
+  void HideHairSlots();
+  void MoveEyes(eng::Vec2 touch);
+  void ResetEyes();
+  void StoreEyeBases();
+
+  // ---- common tool moves ---------------------------------------------------
+  void TouchBegan(eng::Vec2 p);
+  void TouchMoved(eng::Vec2 p);
+  void TouchEnded(eng::Vec2 p);
+  bool PickTool(eng::Vec2 p);
+  bool Usable(const eng::Sprite* icon, int page) const;
+  void StartPick(eng::Sprite* icon, std::initializer_list<eng::Sprite*> inUse, eng::Vec2 offset);
+  void ReturnToTray(eng::Sprite* tool, eng::Sprite* icon, bool iconToDesignScale = false);
+  void RetryHint(int k);
+  void OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to);
+  void TwoWayHint(float delay, eng::Vec2 a, eng::Vec2 b);
+  void ToolBurst(eng::Vec2 at, float delay);
+  void PromptAfter(float delay, const char* file, float seconds, eng::Node* on = nullptr);
+  void SlidePages(int from, int to, float delay);
+  void Snip();
+  void RubSound(const char* file, float gap);
+  void Park(eng::Node* node);
+  void ShowArrows(int first, int last, bool show);
+  // Puts the hair scissors' six arrows on hair pieces still to cut.
+  void PointHairArrows();
+  void PlaceProbe(eng::Vec2 p);
+  bool ProbeMeets(const eng::Node* target) const;
+
+  // ---- the steps (the tray's table names the picks) --------------------------
+ public:
+  void PickBandScissors(eng::Vec2 p);
+  void MoveBandScissors(eng::Vec2 p);
+  void CutKnot(bool left);
+  void ReleaseBandScissors();
+  void PickHairScissors(eng::Vec2 p);
+  void MoveHairScissors(eng::Vec2 p);
+  void ReleaseHairScissors();
+  void PickTrimmer(eng::Vec2 p);
+  void MoveTrimmer(eng::Vec2 p);
+  void ReleaseTrimmer();
+  void PickTissue(eng::Vec2 p);
+  void MoveTissue(eng::Vec2 p);
+  void ReleaseTissue();
+  void PickInjection(eng::Vec2 p);
+  void MoveInjection(eng::Vec2 p);
+  void InjectBubble();
+  void ReleaseInjection();
+  void PickOintment(eng::Vec2 p);
+  void MoveOintment(eng::Vec2 p);
+  void ApplyOintment(bool right);
+  void ReleaseOintment();
+  void PickSwab(eng::Vec2 p);
+  void MoveSwab(eng::Vec2 p);
+  void ReleaseSwab();
+  void PickMagnifier(eng::Vec2 p);
+  void MoveMagnifier(eng::Vec2 p);
+  void ReleaseMagnifier();
+  void PickPlasterScissors(eng::Vec2 p);
+  void MovePlasterScissors(eng::Vec2 p);
+  void ReleasePlasterScissors();
+  void PickSpray(eng::Vec2 p);
+  void MoveSpray(eng::Vec2 p);
+  void ReleaseSpray();
+  void HairGrownBack();
+  void PlayClosingWords();
+
+ private:
+  bool bladesMirrored = false;
 };

@@ -500,6 +500,42 @@ bool SkeletonAnimation::setSlotImageAt(const std::string& slot, const std::strin
   return true;
 }
 
+ImageAttachment SkeletonAnimation::makeImageAttachment(const std::string& slot,
+                                                       const std::string& imageFile, Vec2 offset) {
+  ImageAttachment out;
+  out.name = slot;
+  out.texture = TextureCache::instance().addImage(imageFile);
+  if (out.texture) {
+    out.width = float(out.texture->pixelsWide());
+    out.height = float(out.texture->pixelsHigh());
+  }
+  out.regionOffset = Vec2(std::round(offset.x), std::round(offset.y));
+  if (Slot* s = findSlot(slot)) {
+    if (s->imageAttachment) {
+      out.x = s->imageX;
+      out.y = s->imageY;
+      out.rotation = s->imageRotation;
+    } else if (const RegionAttachment* att = attachmentOf(*s)) {
+      out.x = att->x;
+      out.y = att->y;
+      out.rotation = att->rotation;
+    }
+  }
+  return out;
+}
+
+bool SkeletonAnimation::setSlotAttachment(const std::string& slot,
+                                          const ImageAttachment& attachment) {
+  Slot* s = findSlot(slot);
+  if (!s || !attachment.texture) return false;
+  s->imageAttachment = attachment.texture;
+  s->imageX = attachment.x;
+  s->imageY = attachment.y;
+  s->imageRotation = attachment.rotation;
+  s->imageOffset = attachment.regionOffset;
+  return true;
+}
+
 const RegionAttachment* SkeletonAnimation::attachmentOf(const Slot& s) const {
   if (!data_ || s.attachmentName.empty()) return nullptr;
   const Skin* skin = data_->defaultSkin();

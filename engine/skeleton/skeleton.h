@@ -58,6 +58,19 @@ struct Slot {
   const std::string& name() const;
 };
 
+// A region attachment made from a whole image file: the image's pixel size
+// is the region's size (and its full and attachment size), its texture
+// coordinates run 0..1 unrotated, and the picture sits shifted inside its
+// region by whole pixels. Placed at x, y with rotation in bone space.
+struct ImageAttachment {
+  std::string name;
+  std::shared_ptr<Texture> texture;  // null: the image is missing
+  float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;
+  float width = 0, height = 0;
+  Vec2 regionOffset;  // whole pixels
+  float u = 0, v = 0, u2 = 1, v2 = 1;
+};
+
 struct TrackEntry {
   std::string animation;
   bool loop = false;
@@ -118,6 +131,16 @@ class SkeletonAnimation : public Node {
   // x, y and rotation; scale 1), shifted by `offset` whole pixels inside its
   // box. False when the slot or the image is missing.
   bool setSlotImageAt(const std::string& slot, const std::string& imageFile, Vec2 offset);
+  // A region attachment named after the slot, made from the whole image and
+  // placed where the slot's current attachment sits (its x, y and rotation;
+  // scale 1), the picture shifted by `offset` rounded to whole pixels. Its
+  // texture is null when the image is missing; x, y and rotation stay 0
+  // when the slot is.
+  ImageAttachment makeImageAttachment(const std::string& slot, const std::string& imageFile,
+                                      Vec2 offset);
+  // Shows such an attachment in the slot until the next set-up pose or
+  // attachment change. False when the slot or the image is missing.
+  bool setSlotAttachment(const std::string& slot, const ImageAttachment& attachment);
   // Duration of an animation by name, 0 when missing.
   float animationDuration(const std::string& name) const;
   std::vector<std::pair<std::string, float>> animations() const;

@@ -465,6 +465,54 @@ TEST_F(SkeletonTest, SlotImagesFromWholeFiles) {
   EXPECT_EQ(node->findSlot("eye")->imageAttachment, nullptr);
 }
 
+// An attachment built from a whole image, then set: its size is the image's,
+// it sits where the slot's attachment sat, shifted by whole pixels, and each
+// new one replaces the last instead of adding to it.
+TEST_F(SkeletonTest, ImageAttachmentsBuiltThenSetOnASlot) {
+  Bone& head = bone("head");
+  ImageAttachment att = node->makeImageAttachment("eye", "badge.png", Vec2(1.6f, -2.2f));
+  EXPECT_EQ(att.name, "eye");
+  ASSERT_NE(att.texture, nullptr);
+  EXPECT_EQ(att.width, 6);
+  EXPECT_EQ(att.height, 4);
+  EXPECT_EQ(att.x, 1);
+  EXPECT_EQ(att.y, 1);
+  EXPECT_EQ(att.scaleX, 1);
+  EXPECT_EQ(att.regionOffset, Vec2(2, -2));
+  EXPECT_EQ(att.u2, 1);
+  EXPECT_EQ(att.v2, 1);
+
+  auto badgeCorners = [&](Vec2 out[4]) {
+    DrawList list = drawn();
+    for (auto& cmd : list.commands())
+      if (cmd.texture && cmd.texture->key().find("badge") != std::string::npos) {
+        for (int i = 0; i < 4; ++i) out[i] = cmd.vertices[size_t(i)].pos;
+        return true;
+      }
+    return false;
+  };
+  for (Vec2 offset : {Vec2(2, -2), Vec2(-3, 1), Vec2(0, 0)}) {
+    ASSERT_TRUE(
+        node->setSlotAttachment("eye", node->makeImageAttachment("eye", "badge.png", offset)));
+    Vec2 c[4];
+    ASSERT_TRUE(badgeCorners(c));
+    // Bottom-left corner: bone + attachment place - half the image + offset.
+    EXPECT_NEAR(c[0].x, head.worldX + 1 - 3 + offset.x, 1e-4) << offset.x;
+    EXPECT_NEAR(c[0].y, head.worldY + 1 - 2 + offset.y, 1e-4) << offset.y;
+    EXPECT_NEAR(c[3].x - c[0].x, 6, 1e-4);
+  }
+
+  EXPECT_FALSE(node->setSlotAttachment("cape", att)) << "no such slot";
+  {
+    skeltest::LogCapture logs;
+    ImageAttachment missing = node->makeImageAttachment("eye", "nothing.png", Vec2());
+    EXPECT_EQ(missing.texture, nullptr);
+    EXPECT_FALSE(node->setSlotAttachment("eye", missing)) << "no such image";
+  }
+  node->setToSetupPose();
+  EXPECT_EQ(node->findSlot("eye")->imageAttachment, nullptr);
+}
+
 TEST_F(SkeletonTest, DataIsSharedAndOutlivesNodes) {
   std::weak_ptr<SkeletonAnimation> gone;
   {

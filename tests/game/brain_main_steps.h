@@ -1,0 +1,324 @@
+// The brain level's main-view steps played like a child: each takes the
+// tool off its tray icon, moves it so that its working point lands on the
+// live targets, lets go, and checks the prompt heard and the next tool
+// usable. Only the fixture's touches and waits are used, so a run can be
+// recorded as a headless-runner script.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "brain_support.h"
+#include "shell/SettingPanal.h"
+#include "toolkit/ParticleSetup.h"
+
+namespace braintest {
+
+// Where each tool works, from the finger (level space).
+inline const Vec2 kBladesWork{-80, 58 + 80};  // blades lifted 80 over the finger
+inline const Vec2 kPlasterBladesWork{-80, 58};
+inline const Vec2 kTrimmerWork{51, 186};
+inline const Vec2 kNeedleWork{-46, 171};
+inline const Vec2 kOintmentWork{73, 205};
+inline const Vec2 kSwabWork{-50, 140};
+inline const Vec2 kMistAt{-125, 253};
+
+// The icon can be taken: full opacity, shown at its size, on a page that
+// is up and still.
+inline bool Usable(const eng::Sprite* icon) {
+  const eng::Node* page = icon->getParent();
+  return icon->getOpacity() == 255 && icon->getScaleX() > 0 && icon->isVisible() &&
+         icon->getNumberOfRunningActions() == 0 && page->getPosition() == Vec2(0, 0) &&
+         page->getNumberOfRunningActions() == 0;
+}
+
+inline void UntilUsable(BrainTest& t, const eng::Sprite* icon, const char* what, double limit = 6) {
+  t.WaitUntil([&] { return Usable(icon); }, limit, what);
+}
+
+// The canvas point for a finger at a level point, kept on the screen (a
+// child's finger cannot leave it; the tools' boxes are wide enough).
+inline Vec2 OnScreen(BrainTest& t, Vec2 level) {
+  Vec2 c = t.Canvas(level);
+  return {std::clamp(c.x, 4.0f, 764.0f), std::clamp(c.y, 4.0f, 1020.0f)};
+}
+
+// Puts the finger where the work point lands on `target`.
+inline void WorkAt(BrainTest& t, Vec2 target, Vec2 work) { t.Move(OnScreen(t, target - work)); }
+
+// Touches the icon; the tool must then be in hand.
+inline void TakeUp(BrainTest& t, const eng::Sprite* icon, int tool) {
+  t.Down(t.CanvasOf(icon));
+  ASSERT_EQ(t.L->heldTool, tool) << "the tool was not taken";
+}
+
+inline void LetGo(BrainTest& t) { t.Up(t.Canvas(t.L->touchPoint)); }
+
+// The spoken prompt after a step, within `limit` seconds.
+inline void UntilHeard(BrainTest& t, const std::string& file, double t0, double limit = 4) {
+  t.WaitUntil([&] { return t.Heard(file, t0); }, limit, file.c_str());
+}
+
+// The story card, up 0.1 s after the level opens, holds the level back
+// until it closes; then the first tray page comes up.
+inline void UntilPlaying(BrainTest& t) {
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, t.L->bandScissorsIcon, "the band scissors", 12));
+}
+
+// ---- the band ------------------------------------------------------------------------
+
+inline Vec2 KnotCentre(bool left) { return left ? Vec2(201, 413) : Vec2(523, 377); }
+
+inline void CutKnot(BrainTest& t, bool left) {
+  headSurgery2* L = t.L;
+  ASSERT_NO_FATAL_FAILURE(UntilPlaying(t));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->bandScissorsIcon, 50));
+  WorkAt(t, KnotCentre(left), kBladesWork);
+  ASSERT_TRUE(left ? L->leftKnotCut : L->rightKnotCut) << "the knot was not cut";
+  EXPECT_EQ(L->heldTool, 0);
+  LetGo(t);
+}
+
+// Both knots, in either order, then the band falls and page 1 comes up.
+inline void CutBand(BrainTest& t, bool leftFirst = true) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(CutKnot(t, leftFirst));
+  t.Wait(1.4);
+  EXPECT_EQ(L->band->imageFile(), leftFirst ? "Pato5.png" : "Pato2.png");
+  ASSERT_NO_FATAL_FAILURE(CutKnot(t, !leftFirst));
+  EXPECT_EQ(L->band->getTag(), 30);
+  EXPECT_EQ(L->trayPage, 1);
+  t.Wait(1.4);
+  EXPECT_EQ(L->band->imageFile(), "Pato3.png");
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SCISSOR TO CUT THE HAIR .mp3", t0));
+  EXPECT_FALSE(L->band->isVisible());
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->hairScissorsIcon, "the hair scissors"));
+}
+
+// ---- the hair ------------------------------------------------------------------------
+
+inline int FirstUncutPiece(headSurgery2* L) {
+  for (int i = 0; i < L->HairPieceCount(); ++i)
+    if (L->hairPieces[i]->getTag() == 10) return i;
+  return -1;
+}
+
+inline void CutHair(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->hairScissorsIcon, "the hair scissors"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->hairScissorsIcon, 1));
+  for (int guard = 0; guard < 60 && L->heldTool == 1; ++guard) {
+    int i = FirstUncutPiece(L);
+    ASSERT_GE(i, 0);
+    int before = L->hairCutCount;
+    WorkAt(t, L->hairPieces[i]->getPosition(), kBladesWork);
+    ASSERT_GT(L->hairCutCount, before) << "piece " << i + 1 << " was not cut";
+    t.Wait(0.1);
+  }
+  EXPECT_EQ(L->hairCutCount, L->HairPieceCount());
+  EXPECT_EQ(L->heldTool, 0);
+  LetGo(t);
+  EXPECT_FALSE(L->headHair->isVisible()) << "the short hair moves into the mask";
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE TRIMMER .mp3", t0));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->trimmerIcon, "the trimmer"));
+  EXPECT_EQ(L->hairScissorsIcon->getOpacity(), 150);
+}
+
+// ---- the trimmer ---------------------------------------------------------------------
+
+inline void Trim(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->trimmerIcon, "the trimmer"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->trimmerIcon, 2));
+  for (auto* point : L->trimPoints) {
+    if (point->getTag() != 10) continue;
+    WorkAt(t, point->getPosition(), kTrimmerWork);
+    ASSERT_EQ(point->getTag(), 20) << "a trim point was missed";
+    t.Wait(0.05);
+  }
+  EXPECT_EQ(L->trimCount, 37);
+  EXPECT_EQ(L->heldTool, 0);
+  LetGo(t);
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "WIPE IT PROPERLY .mp3", t0));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->tissueBox, "the tissue box"));
+}
+
+// ---- rubbing: tissue, swab -----------------------------------------------------------
+
+// Small moves over a spot until it counts as clean.
+inline void RubUntil(BrainTest& t, Vec2 finger, const std::function<bool()>& done, int limit = 40) {
+  for (int k = 0; k < limit && !done(); ++k) {
+    t.Move(OnScreen(t, finger + Vec2(k % 2 ? 3.0f : -3.0f, 0)));
+    t.Frame();
+  }
+  ASSERT_TRUE(done()) << "still not clean after " << limit << " moves";
+}
+
+inline void Wipe(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->tissueBox, "the tissue box"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->tissueBox, 3));
+  for (auto* spot : L->dirtSpots) {
+    if (spot->getTag() != 10) continue;
+    // The tissue hangs above the finger.
+    Vec2 finger = spot->getPosition() - Vec2(0, 50);
+    ASSERT_NO_FATAL_FAILURE(RubUntil(t, finger, [&] { return spot->getTag() == 20; }));
+    if (L->heldTool == 0) break;
+  }
+  EXPECT_EQ(L->dirtCount, 7);
+  EXPECT_EQ(L->heldTool, 0);
+  LetGo(t);
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE INJECTOION .mp3", t0));
+  EXPECT_EQ(L->trayPage, 2);
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->injectionIcon, "the syringe"));
+}
+
+// ---- the syringe ---------------------------------------------------------------------
+
+inline int BubbleWithTag(headSurgery2* L, int tag) {
+  for (int i = 0; i < 6; ++i)
+    if (L->bubbles[i]->getTag() == tag) return i;
+  return -1;
+}
+
+// Into one bubble: the syringe stays there after the finger is lifted.
+inline void InsertNeedle(BrainTest& t, int bubble) {
+  headSurgery2* L = t.L;
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->injectionIcon, "the syringe"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->injectionIcon, 4));
+  WorkAt(t, L->bubbles[bubble]->getPosition(), kNeedleWork);
+  ASSERT_TRUE(L->injectionInserted) << "the needle did not go into a bubble";
+  LetGo(t);
+  t.Wait(0.2);
+  ASSERT_TRUE(L->injectionInserted);
+}
+
+// A tap on the syringe empties the bubble it is in.
+inline void PressSyringe(BrainTest& t) {
+  headSurgery2* L = t.L;
+  int before = L->injectionCount;
+  t.Down(t.CanvasOf(L->injection));
+  ASSERT_EQ(L->injectionCount, before + 1) << "the tap did not inject";
+  t.Up(t.CanvasOf(L->injection));
+}
+
+inline void Inject(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  for (int guard = 0; guard < 6 && L->injectionCount < 6; ++guard) {
+    int i = BubbleWithTag(L, 10);
+    ASSERT_GE(i, 0);
+    ASSERT_NO_FATAL_FAILURE(InsertNeedle(t, i));
+    ASSERT_NO_FATAL_FAILURE(PressSyringe(t));
+    t.Wait(0.6);
+  }
+  EXPECT_EQ(L->injectionCount, 6);
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "APPLY THE OINTMENT .mp3", t0, 6));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->ointmentIcon, "the ointment"));
+}
+
+// ---- the ointment --------------------------------------------------------------------
+
+inline void OintmentOn(BrainTest& t, bool right) {
+  headSurgery2* L = t.L;
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->ointmentIcon, "the ointment"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->ointmentIcon, 5));
+  WorkAt(t, t.CentreOf(L->arrows[right ? 12 : 13]), kOintmentWork);
+  ASSERT_EQ(L->heldTool, 0) << "the ointment did not reach the cut";
+  LetGo(t);
+}
+
+inline void Ointment(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(OintmentOn(t, true));
+  ASSERT_NO_FATAL_FAILURE(OintmentOn(t, false));
+  t.WaitUntil([&] { return L->ointmentCount == 2; }, 4, "both cuts");
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SWOB.mp3", t0, 6));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->swabIcon, "the swab"));
+}
+
+// ---- the swab ------------------------------------------------------------------------
+
+inline void Swab(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->swabIcon, "the swab"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->swabIcon, 6));
+  for (auto* rash : L->rashes) {
+    if (rash->getTag() != 10) continue;
+    Vec2 finger = rash->getPosition() - kSwabWork;
+    ASSERT_NO_FATAL_FAILURE(RubUntil(t, finger, [&] { return rash->getTag() == 20; }));
+    if (L->heldTool == 0) break;
+  }
+  EXPECT_EQ(L->rashCount, 9);
+  EXPECT_EQ(L->heldTool, 0);
+  LetGo(t);
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE MAGNIFIEER.mp3", t0, 5));
+  EXPECT_EQ(L->trayPage, 3);
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->magnifierIcon, "the magnifier"));
+}
+
+// ---- the magnifier -------------------------------------------------------------------
+
+// Over the head: the zoom view opens 1.5 s later.
+inline void Magnify(BrainTest& t) {
+  headSurgery2* L = t.L;
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->magnifierIcon, "the magnifier"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->magnifierIcon, 7));
+  t.Move(OnScreen(t, {400, 848}));
+  ASSERT_TRUE(isOpenZoomView) << "the magnifier did not reach the head";
+  LetGo(t);
+  t.WaitUntil([&] { return t.Zoom() != nullptr; }, 2, "the zoom view");
+}
+
+// After the zoom view has closed: the prompt, then the plaster scissors.
+inline void AfterZoom(BrainTest& t, double closedAt) {
+  headSurgery2* L = t.L;
+  ASSERT_NO_FATAL_FAILURE(
+      UntilHeard(t, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", closedAt, 2));
+  EXPECT_TRUE(L->isScheduled("Random_Animation"));
+  EXPECT_FALSE(L->isScheduled("checkLayerIsClose"));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->plasterScissorsIcon, "the plaster scissors"));
+}
+
+// ---- the plasters --------------------------------------------------------------------
+
+inline void CutPlasters(BrainTest& t) {
+  headSurgery2* L = t.L;
+  double t0 = t.h->time();
+  for (auto* plaster : L->plasters) EXPECT_TRUE(plaster->isVisible());
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->plasterScissorsIcon, "the plaster scissors"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->plasterScissorsIcon, 8));
+  for (auto* point : L->plasterCutPoints) {
+    if (point->getTag() != 10) continue;
+    WorkAt(t, point->getPosition(), kPlasterBladesWork);
+    ASSERT_EQ(point->getTag(), 20);
+    t.Wait(0.05);
+  }
+  EXPECT_EQ(L->plasterCount, 4);
+  EXPECT_EQ(L->heldTool, 0);
+  LetGo(t);
+  ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SPRAY TO GROW THE HAIR AGAIN .mp3", t0));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->sprayIcon, "the spray"));
+}
+
+// ---- the spray -----------------------------------------------------------------------
+
+inline void Spray(BrainTest& t) {
+  headSurgery2* L = t.L;
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->sprayIcon, "the spray"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->sprayIcon, 9));
+  Vec2 finger = L->headSkin->getPosition() - kMistAt;
+  ASSERT_NO_FATAL_FAILURE(RubUntil(
+      t, finger, [&] { return L->heldTool == 0; }, 140));
+  EXPECT_EQ(L->headSkin->getTag(), 20);
+  EXPECT_EQ(L->hairPieces[0]->getOpacity(), 254);
+  LetGo(t);
+}
+
+}  // namespace braintest
