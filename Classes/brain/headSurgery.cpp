@@ -87,6 +87,11 @@ void headSurgery::removeView() {
   removeFromParent();
 }
 
+void headSurgery::onExit() {
+  isOpenZoomView = false;
+  ScreenLayer::onExit();
+}
+
 // ---- touches ------------------------------------------------------------------------
 
 void headSurgery::onTouchesBegan(const eng::TouchList& touches) {

@@ -54,6 +54,9 @@ class headSurgery : public ScreenLayer {
   void onTouchesEnded(const eng::TouchList& touches) override;
   // Only silences the effects: the operation goes on.
   void onKeyBack() override;
+  // However the view goes (the bandage, or the level left through the
+  // settings panel), the main view is no longer shut out of the touches.
+  void onExit() override;
 
   // ---- the tool in hand ---------------------------------------------------
   enum Tool {

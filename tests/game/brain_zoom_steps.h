@@ -380,7 +380,7 @@ inline void ZoomScrews(BrainTest& t) {
 inline void ZoomScrewdriver(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
-  for (int k = 0; k < 4; ++k) {
+  for (int k = z->screwCount - 4; k < 4; ++k) {
     t.WaitUntil([&] { return z->screwdriver->getTag() == 10 && Usable(t, z->screwdriver, 5); }, 5,
                 "the screwdriver home");
     Take(t, z->screwdriver);
