@@ -220,8 +220,6 @@ void headSurgery::MoveTweezers(eng::Vec2 p) {
   if (tweezersIcon) tweezersIcon->setOpacity(150);
   if (injectionIcon) injectionIcon->setOpacity(255);
   OneWayHint(1.2f, {378, 118}, {392, 562});
-  hintDisplay(5, false);
-  ShowArrows(4, 12, false);
   DropTool();
 }
 
@@ -507,7 +505,6 @@ void headSurgery::MoveNeedle(eng::Vec2 p) {
   ToolBurst({384, 512}, 0.1f);
   SayAfter(1.1f, "PUT THE BANDAGE .mp3", 1.2f);
   OneWayHint(1.2f, {620, 93}, {364, 556});
-  hintDisplay(10, false);
 }
 
 void headSurgery::MoveBandage(eng::Vec2 p) {

@@ -523,7 +523,6 @@ void headSurgery::stopTexcherUpdate() {
       OneWayHint(2.7f, {151, 96}, {392, 562});
       appreciation_Vocal();
       ToolBurst({384, 512}, 0.1f);
-      hintDisplay(4, false);
       return;
     }
     default:
@@ -545,14 +544,12 @@ void headSurgery::EndedOpening() {
       return;
     case kBottle:
       if (stage != 0) return;
-      hintDisplay(13, false);
       ReturnTool(bottle, bottleIcon);
       if (arrows[48]) arrows[48]->setVisible(false);
       OneWayHint(1.2f, {424, 137}, {473, 565});
       return;
     case kSwab:
       if (stage != 0) return;
-      hintDisplay(14, false);
       ReturnTool(swabLower, swabIcon);
       if (swabUpper)
         swabUpper->runAction(

@@ -232,13 +232,8 @@ TEST_F(BrainZoomTest, TheBladeErasesItsOwnWayInTheMask) {
     int x = static_cast<int>(p.x), y = img.height - 1 - static_cast<int>(p.y);
     return img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3];
   };
-  const Vec2 a{300, 420}, b{470, 420}, c{470, 650}, far{300, 650};
+  const Vec2 a{300, 520}, b{470, 520}, c{470, 700}, far{300, 700};
   for (Vec2 p : {a, b, c, far}) ASSERT_EQ(alphaAt(p), 255) << "the head's art in the mask";
-  brainzoom::Take(*this, z->scalpelIcon);
-  brainzoom::SteerTo(*this, z->eraser, a, 40);  // from the tray: no cut on the way there
-  const int before = alphaAt({300, 300});
-  brainzoom::Lift(*this);
-  Wait(1.3);
   brainzoom::Take(*this, z->scalpelIcon);
   brainzoom::SteerTo(*this, z->eraser, a, 6);
   brainzoom::SteerTo(*this, z->eraser, b, 6);
@@ -249,13 +244,13 @@ TEST_F(BrainZoomTest, TheBladeErasesItsOwnWayInTheMask) {
   EXPECT_EQ(alphaAt(c), 255);
   brainzoom::Lift(*this);
   Wait(1.3);
-  // Taken again at the tray, then put down straight on c: the stroke starts
-  // at the blade, so nothing between b and c is cut.
+  // Taken again at the tray: the next stroke starts at the blade, so nothing
+  // is cut between where the last stroke ended and where the blade is now.
   brainzoom::Take(*this, z->scalpelIcon);
   const Vec2 atTool = brainzoom::CentreOf(*this, z->eraser);
-  EXPECT_NEAR(z->cutPathPoint.x, atTool.x, 1);
-  EXPECT_NEAR(z->cutPathPoint.y, atTool.y, 1);
-  (void)before;
+  brainzoom::MoveTo(*this, brainzoom::Finger(*this) + Vec2(3, 3));
+  EXPECT_EQ(alphaAt(b + (atTool - b) * 0.25f), 255);
+  EXPECT_EQ(alphaAt(b + (atTool - b) * 0.4f), 255);
   brainzoom::Lift(*this);
   Wait(1.3);
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomCutScalp(*this));
