@@ -121,6 +121,9 @@ void fillTriangle(const Vertex* tv[3], const P pp[3], const DrawCommand& cmd, Im
   const Image* tex = cmd.texture && !cmd.texture->image().empty() ? &cmd.texture->image() : nullptr;
   RGBA c0 = toFloat(v0->color), c1 = toFloat(v1->color), c2 = toFloat(v2->color);
   float inv = 1.0f / area;
+  // A blend that keeps nothing of the source (an eraser) leaves a pixel that
+  // is already fully clear as it is: no need to sample or blend it.
+  const bool keepsClearPixels = cmd.blend.src == BlendFactor::Zero;
 
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
@@ -128,6 +131,8 @@ void fillTriangle(const Vertex* tv[3], const P pp[3], const DrawCommand& cmd, Im
       float w0 = edge(p1, p2, p), w1 = edge(p2, p0, p), w2 = edge(p0, p1, p);
       if (w0 < 0 || w1 < 0 || w2 < 0) continue;
       if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
+      uint8_t* px = &target.rgba[(size_t(y) * size_t(target.width) + size_t(x)) * 4];
+      if (keepsClearPixels && (px[0] | px[1] | px[2] | px[3]) == 0) continue;
       float b0 = w0 * inv, b1 = w1 * inv, b2 = w2 * inv;
       RGBA col{c0.r * b0 + c1.r * b1 + c2.r * b2, c0.g * b0 + c1.g * b1 + c2.g * b2,
                c0.b * b0 + c1.b * b1 + c2.b * b2, c0.a * b0 + c1.a * b1 + c2.a * b2};
@@ -137,7 +142,6 @@ void fillTriangle(const Vertex* tv[3], const P pp[3], const DrawCommand& cmd, Im
         RGBA t = sample(*tex, u, v, sampling);
         col = {t.r * col.r, t.g * col.g, t.b * col.b, t.a * col.a};
       }
-      uint8_t* px = &target.rgba[(size_t(y) * size_t(target.width) + size_t(x)) * 4];
       blendPixel(px, col, cmd.blend);
     }
   }
