@@ -321,4 +321,40 @@ inline void Spray(BrainTest& t) {
   LetGo(t);
 }
 
+// ---- the ending -----------------------------------------------------------------------
+
+constexpr const char* kClosingWords = "THE SURGERY IS DONE GREAT JOB .mp3";
+
+// After the last spray: the settings panel opens, the fanfare, then the
+// closing words, heard whole.
+inline void ExpectTheEnding(BrainTest& t, double sprayedAt) {
+  // The ending: the panel opens, the fanfare, then the closing words whole.
+  t.WaitUntil([&] { return t.L->settingPanel->panelState() == SettingPanal::kOpen; }, 5,
+            "the settings panel to open");
+  t.WaitUntil([&] { return t.Heard(kClosingWords, sprayedAt) && t.Heard("particle.mp3", sprayedAt); }, 2,
+            "the fanfare and the closing words");
+  EXPECT_NE(t.h->findByImage("PhaseCompleteParticle.plist"), nullptr);
+  auto words = t.Played(kClosingWords, sprayedAt);
+  ASSERT_EQ(words.size(), 1u);
+  double saidAt = words[0].value("t", 0.0);
+  auto fanfare = t.Played("particle.mp3", sprayedAt);
+  ASSERT_EQ(fanfare.size(), 1u);
+  EXPECT_LE(fanfare[0].value("t", 0.0), saidAt);
+  long stopAll = t.IndexOf("sfx_stop_all", "", nullptr, sprayedAt);
+  long said = t.IndexOf("sfx", "file", kClosingWords, sprayedAt);
+  ASSERT_GE(stopAll, 0);
+  EXPECT_LT(stopAll, said) << "the fanfare's stop comes before the words";
+  t.Wait(3.0);
+  const auto& lines = t.h->trace();
+  unsigned id = words[0].value("id", 0u);
+  for (size_t i = size_t(said) + 1; i < lines.size(); ++i) {
+    std::string ev = lines[i].value("ev", "");
+    double at = lines[i].value("t", 0.0);
+    EXPECT_NE(ev, "sfx_stop_all") << "line " << i << " cuts the closing words";
+    if (ev == "sfx_stop" && lines[i].value("id", 0u) == id) {
+      EXPECT_GE(at - saidAt, 2.66 - shelltest::kSlack) << "the closing words are cut short";
+    }
+  }
+}
+
 }  // namespace braintest

@@ -15,8 +15,6 @@
 namespace braintest {
 namespace {
 
-constexpr const char* kClosingWords = "THE SURGERY IS DONE GREAT JOB .mp3";
-
 struct Patient {
   int who;
   int art;
@@ -140,33 +138,7 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   EXPECT_TRUE(L->isScheduled("Random_Animation2"));
   EXPECT_FALSE(L->isScheduled("Random_Animation"));
 
-  // The ending: the panel opens, the fanfare, then the closing words whole.
-  WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 5,
-            "the settings panel to open");
-  WaitUntil([&] { return Heard(kClosingWords, sprayedAt) && Heard("particle.mp3", sprayedAt); }, 2,
-            "the fanfare and the closing words");
-  EXPECT_NE(h->findByImage("PhaseCompleteParticle.plist"), nullptr);
-  auto words = Played(kClosingWords, sprayedAt);
-  ASSERT_EQ(words.size(), 1u);
-  double saidAt = words[0].value("t", 0.0);
-  auto fanfare = Played("particle.mp3", sprayedAt);
-  ASSERT_EQ(fanfare.size(), 1u);
-  EXPECT_LE(fanfare[0].value("t", 0.0), saidAt);
-  long stopAll = IndexOf("sfx_stop_all", "", nullptr, sprayedAt);
-  long said = IndexOf("sfx", "file", kClosingWords, sprayedAt);
-  ASSERT_GE(stopAll, 0);
-  EXPECT_LT(stopAll, said) << "the fanfare's stop comes before the words";
-  Wait(3.0);
-  const auto& lines = h->trace();
-  unsigned id = words[0].value("id", 0u);
-  for (size_t i = size_t(said) + 1; i < lines.size(); ++i) {
-    std::string ev = lines[i].value("ev", "");
-    double at = lines[i].value("t", 0.0);
-    EXPECT_NE(ev, "sfx_stop_all") << "line " << i << " cuts the closing words";
-    if (ev == "sfx_stop" && lines[i].value("id", 0u) == id) {
-      EXPECT_GE(at - saidAt, 2.66 - shelltest::kSlack) << "the closing words are cut short";
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(*this, sprayedAt));
 }
 
 INSTANTIATE_TEST_SUITE_P(Patients, BrainMainPlaythrough, ::testing::ValuesIn(kPatients),

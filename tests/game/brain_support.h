@@ -39,6 +39,8 @@ class BrainTest : public trayleveltest::TrayLevelTest<headSurgery2> {
   using Base::Wait;
   using Base::WaitUntil;
   using Base::h;
+  using Base::IndexOf;
+  using Base::Played;
 
   // The zoom view while it is open, else null.
   headSurgery* Zoom() const {

@@ -1,0 +1,64 @@
+// The brain level played from the board's tap on the head picture to the
+// end, as a child plays it: the eight main-view tools, the whole zoom view
+// from the anaesthesia to the bandage, then the plasters and the spray, for
+// each of the four patients; and the same play from launch with the default
+// seed, recorded as the headless script that demo/brain.txt holds.
+#include "brain_main_steps.h"
+#include "brain_zoom_steps.h"
+
+namespace braintest {
+namespace {
+
+void PlayWholeLevel(BrainTest& t, double* sprayedAt) {
+  ASSERT_NO_FATAL_FAILURE(CutBand(t));
+  for (auto step : {CutHair, Trim, Wipe, Inject, Ointment, Swab, Magnify}) {
+    step(t);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  ASSERT_NE(t.Zoom(), nullptr);
+  t.Wait(0.4);  // the zoom view grows to its full size
+  ASSERT_NO_FATAL_FAILURE(brainzoom::PlayZoomView(t));
+  ASSERT_EQ(t.Zoom(), nullptr) << "the bandage closes the zoom view";
+  double closedAt = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(AfterZoom(t, closedAt - 0.1));
+  ASSERT_NO_FATAL_FAILURE(CutPlasters(t));
+  *sprayedAt = t.h->time();
+  ASSERT_NO_FATAL_FAILURE(Spray(t));
+}
+
+class BrainPlaythrough : public BrainTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BrainPlaythrough, TheWholeTreatmentFromTheBandToTheSpray) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromBoard(GetParam()));
+  WaitUntil([&] { return Heard("THERE IS INFECTION IN THE HEAD CAN YOU CURE IT.mp3", 0); }, 10,
+            "the opening prompt");
+  double sprayedAt = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayWholeLevel(*this, &sprayedAt));
+  for (auto* piece : L->hairPieces)
+    if (piece) EXPECT_EQ(piece->getOpacity(), 254) << "the hair grows back";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(*this, sprayedAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(Patients, BrainPlaythrough, ::testing::Values(1, 2, 3, 4),
+                         [](const auto& info) { return "Patient" + std::to_string(info.param); });
+
+// From launch with the default seed: splash, title, board, the whole level.
+// The touches and waits are written out as a script for the headless runner
+// (the checked-in demo/brain.txt is this file).
+TEST_F(BrainTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
+  recording = true;
+  ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
+  ASSERT_NO_FATAL_FAILURE(TapPicture());
+  double sprayedAt = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayWholeLevel(*this, &sprayedAt));
+  // On to the level's last event: the fanfare and the closing words.
+  ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(*this, sprayedAt));
+  WriteScript(
+      "brain_demo.txt",
+      "# The brain level from launch to its end: the settings panel opens, the fanfare and the\n"
+      "# closing words (default seed), written by the test\n"
+      "# BrainTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n");
+}
+
+}  // namespace
+}  // namespace braintest
