@@ -46,10 +46,12 @@ inline Vec2 OnScreen(BrainTest& t, Vec2 level) {
 // Puts the finger where the work point lands on `target`.
 inline void WorkAt(BrainTest& t, Vec2 target, Vec2 work) { t.Move(OnScreen(t, target - work)); }
 
-// Touches the icon; the tool must then be in hand.
+// Touches the icon; the tool must then be in hand and its hint popup up.
 inline void TakeUp(BrainTest& t, const eng::Sprite* icon, int tool) {
   t.Down(t.CanvasOf(icon));
   ASSERT_EQ(t.L->heldTool, tool) << "the tool was not taken";
+  EXPECT_TRUE(t.L->hintPopup->isVisible());
+  EXPECT_EQ(t.L->hintPopup->imageFile(), "2hintPopUp" + std::to_string(tool) + ".png");
 }
 
 inline void LetGo(BrainTest& t) { t.Up(t.Canvas(t.L->touchPoint)); }

@@ -361,7 +361,12 @@ TEST_F(BrainMainEdge, TheTrimmerErasesTheShortHairAlongItsStroke) {
   for (float f : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(alphaAt(a + (b - a) * f), 0) << f;
   EXPECT_GT(alphaAt(hair + Vec2(0, 120)), 200) << "hair away from the stroke stays";
   EXPECT_FALSE(L->headHair->isVisible());
+  unsigned buzz = L->trimmerSoundId;
+  double liftedAt = h->time();
   LetGo(*this);
+  bool stopped = false;
+  for (auto& e : Events("sfx_stop", liftedAt)) stopped = stopped || e.value("id", 0u) == buzz;
+  EXPECT_TRUE(stopped) << "the trimmer's buzz goes on after the finger is lifted";
 
   ASSERT_NO_FATAL_FAILURE(Trim(*this));
   EXPECT_EQ(alphaAt(hair + Vec2(0, 120)), 0) << "the mask clears when trimming ends";
