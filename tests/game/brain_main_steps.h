@@ -332,9 +332,10 @@ constexpr const char* kClosingWords = "THE SURGERY IS DONE GREAT JOB .mp3";
 inline void ExpectTheEnding(BrainTest& t, double sprayedAt) {
   // The ending: the panel opens, the fanfare, then the closing words whole.
   t.WaitUntil([&] { return t.L->settingPanel->panelState() == SettingPanal::kOpen; }, 5,
-            "the settings panel to open");
-  t.WaitUntil([&] { return t.Heard(kClosingWords, sprayedAt) && t.Heard("particle.mp3", sprayedAt); }, 2,
-            "the fanfare and the closing words");
+              "the settings panel to open");
+  t.WaitUntil(
+      [&] { return t.Heard(kClosingWords, sprayedAt) && t.Heard("particle.mp3", sprayedAt); }, 2,
+      "the fanfare and the closing words");
   EXPECT_NE(t.h->findByImage("PhaseCompleteParticle.plist"), nullptr);
   auto words = t.Played(kClosingWords, sprayedAt);
   ASSERT_EQ(words.size(), 1u);

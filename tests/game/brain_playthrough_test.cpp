@@ -34,8 +34,11 @@ TEST_P(BrainPlaythrough, TheWholeTreatmentFromTheBandToTheSpray) {
             "the opening prompt");
   double sprayedAt = 0;
   ASSERT_NO_FATAL_FAILURE(PlayWholeLevel(*this, &sprayedAt));
-  for (auto* piece : L->hairPieces)
-    if (piece) EXPECT_EQ(piece->getOpacity(), 254) << "the hair grows back";
+  for (auto* piece : L->hairPieces) {
+    if (piece) {
+      EXPECT_EQ(piece->getOpacity(), 254) << "the hair grows back";
+    }
+  }
   ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(*this, sprayedAt));
 }
 

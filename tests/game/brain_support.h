@@ -28,19 +28,19 @@ class BrainTest : public trayleveltest::TrayLevelTest<headSurgery2> {
   using Base::Down;
   using Base::ExpectHeard;
   using Base::Frame;
+  using Base::h;
   using Base::Heard;
+  using Base::IndexOf;
   using Base::L;
   using Base::Lift;
   using Base::Move;
   using Base::OpenFromBoard;
+  using Base::Played;
   using Base::Tap;
-  using Base::Up;
   using Base::UntilPlayable;
+  using Base::Up;
   using Base::Wait;
   using Base::WaitUntil;
-  using Base::h;
-  using Base::IndexOf;
-  using Base::Played;
 
   // The zoom view while it is open, else null.
   headSurgery* Zoom() const {
