@@ -380,3 +380,19 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
   }
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomScrewdriver(*this));
 }
+
+// The tools waiting their turn are dim and ignore touches.
+TEST_F(BrainZoomTest, DimIconsIgnoreTouches) {
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  headSurgery* z = Zoom();
+  WaitUntil([&] { return brainzoom::PageUp(*this, 0); }, 2, "the first page");
+  for (eng::Sprite* icon : {z->bottleIcon, z->swabIcon}) {
+    ASSERT_EQ(icon->getOpacity(), 150);
+    brainzoom::Take(*this, icon);
+    EXPECT_EQ(z->heldTool, headSurgery::kNoTool) << icon->imageFile();
+    brainzoom::Lift(*this);
+  }
+  brainzoom::Take(*this, z->syringeIcon);
+  EXPECT_EQ(z->heldTool, headSurgery::kSyringe);
+  brainzoom::Lift(*this);
+}
