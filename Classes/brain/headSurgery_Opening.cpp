@@ -8,6 +8,7 @@
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/services/services.h"
 #include "shell/Globals.h"
@@ -44,6 +45,31 @@ bool Contains(const eng::Rect& r, eng::Vec2 p) { return r.containsPoint(p); }
 eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 
 }  // namespace
+
+// ---- the stroke that cuts a mask ----------------------------------------------------
+
+// One stamp of the brush per unit of the way, each turned at random, all in
+// one drawing pass of the mask.
+void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng::Vec2 to) {
+  if (!mask || !brush) return;
+  eng::Vec2 from = cutPathPoint;
+  eng::Vec2 way = to - from;
+  float distance = way.length();
+  if (distance > 1) {
+    mask->begin();
+    const int stamps = static_cast<int>(distance);
+    for (int i = 0; i < stamps; ++i) {
+      brush->setPosition(from + way * (static_cast<float>(i) / distance));
+      brush->setRotation(static_cast<float>(eng::random().next() % 360));
+      mask->visit(brush);
+    }
+    mask->end();
+    cutPathPoint = to;
+  }
+  // The brush is also the tool's probe: it stays upright at the work point.
+  brush->setRotation(0);
+  brush->setPosition(to);
+}
 
 // ---- touch began ------------------------------------------------------------------------
 

@@ -49,12 +49,16 @@ inline Vec2 FingerFor(BrainTest& t, const eng::Node* probe, Vec2 target) {
   return target - (CentreOf(t, probe) - Finger(t));
 }
 inline void SteerTo(BrainTest& t, const eng::Node* probe, Vec2 target, float step = 8) {
+  if (probe->getPosition().x > 5000) return;  // parked: the tool has been put away
   GlideTo(t, FingerFor(t, probe, target), step);
 }
-// The probe's centre along the points, in order.
+// The probe's centre along the points, in order, while the tool is held.
 inline void SteerThrough(BrainTest& t, const eng::Node* probe, const std::vector<Vec2>& points,
                          float step = 8) {
-  for (Vec2 p : points) SteerTo(t, probe, p, step);
+  for (Vec2 p : points) {
+    if (Z(t)->heldTool == headSurgery::kNoTool) return;
+    SteerTo(t, probe, p, step);
+  }
 }
 
 // Touches a tray icon and makes one move on the spot.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "brain_zoom_steps.h"
+#include "engine/nodes/menu.h"
 #include "engine/nodes/render_texture.h"
 #include "shell/LevelScreen.h"
+#include "shell/SettingPanal.h"
 
 namespace {
 
@@ -113,9 +115,11 @@ TEST_F(BrainZoomTest, TheMenuButtonLeavesTheLevelCleanly) {
   // Before the view closes by itself, with its timers and hints running.
   Wait(0.3);
   const double t0 = h->time();
-  auto menu = h->pointOf("Setting_Menu.png");
-  ASSERT_TRUE(menu);
-  Tap(*menu);
+  // The menu button of the zoom view's own panel.
+  eng::Menu* menu = z->settingPanel->menuOfMenuButton();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->getChildren().empty());
+  Tap(menu->getChildren().front()->getWorldBoundingBox().center());
   WaitUntil([&] { return Screen<LevelScreen>() != nullptr; }, 4, "the level board");
   Wait(3);
   EXPECT_FALSE(Replaces(t0).empty());
@@ -379,4 +383,20 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
     brainzoom::Lift(*this);
   }
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomScrewdriver(*this));
+}
+
+// The tools waiting their turn are dim and ignore touches.
+TEST_F(BrainZoomTest, DimIconsIgnoreTouches) {
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  headSurgery* z = Zoom();
+  WaitUntil([&] { return brainzoom::PageUp(*this, 0); }, 2, "the first page");
+  for (eng::Sprite* icon : {z->bottleIcon, z->swabIcon}) {
+    ASSERT_EQ(icon->getOpacity(), 150);
+    brainzoom::Take(*this, icon);
+    EXPECT_EQ(z->heldTool, headSurgery::kNoTool) << icon->imageFile();
+    brainzoom::Lift(*this);
+  }
+  brainzoom::Take(*this, z->syringeIcon);
+  EXPECT_EQ(z->heldTool, headSurgery::kSyringe);
+  brainzoom::Lift(*this);
 }
