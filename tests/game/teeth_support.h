@@ -93,11 +93,14 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
   }
   // Where a child touches a tool: the middle of its picture's visible part
-  // inside the spot the level accepts (`rule`, level space).
+  // inside the spot the level accepts (`rule`, level space), away from the
+  // side edges where moves are ignored (so the first move on the spot
+  // already places the tool and its probe).
   Vec2 PickPoint(const eng::Node* tool, const Rect& rule) const {
-    return Overlap(Overlap(Box(tool), rule), Visible()).center();
+    return Overlap(Overlap(Overlap(Box(tool), rule), Visible()), Edges(51, 699, -1e4f, 1e4f))
+        .center();
   }
-  Vec2 PickPoint(const eng::Node* tool) const { return Overlap(Box(tool), Visible()).center(); }
+  Vec2 PickPoint(const eng::Node* tool) const { return PickPoint(tool, Visible()); }
 
   // One move that puts the probe (the tool's working tip) on `target`: the
   // tool follows the finger at a fixed offset, so the probe does too.
@@ -284,6 +287,29 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
     EXPECT_EQ(L->mainViewToolCount, 3);
     EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+  }
+
+  // Plays every step before `step` (0 lamp, 1 watering can, 2 suction pipe,
+  // 3 cleaner, 4 tissue, 5 cotton buds, 6 plier).
+  void PlayUpTo(int step, const Patient& p = kPatients[0]) {
+    if (step > 0) {
+      ASSERT_NO_FATAL_FAILURE(PlayLamp());
+    }
+    if (step > 1) {
+      ASSERT_NO_FATAL_FAILURE(PlayWatering(p));
+    }
+    if (step > 2) {
+      ASSERT_NO_FATAL_FAILURE(PlaySuction());
+    }
+    if (step > 3) {
+      ASSERT_NO_FATAL_FAILURE(PlayCleaner(p));
+    }
+    if (step > 4) {
+      ASSERT_NO_FATAL_FAILURE(PlayTissue());
+    }
+    if (step > 5) {
+      ASSERT_NO_FATAL_FAILURE(PlayBuds());
+    }
   }
 
   // The plier onto a jaw, the grip, the pull and the drop on the plate.
