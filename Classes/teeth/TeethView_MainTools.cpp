@@ -381,7 +381,8 @@ void TeethView::MainViewTouchMoved(eng::Vec2 p) {
                                &TeethView::MoveMagnifier};
   if (activeTool > 0 && activeTool < static_cast<int>(std::size(moves))) {
     HidePanel();
-    (this->*moves[activeTool])(p);
+    const Move move = moves[activeTool];
+    (this->*move)(p);
   }
   if (activeTool == 0) ShowPanel();
 }
@@ -669,8 +670,10 @@ void TeethView::MainViewTouchEnded(eng::Vec2 p) {
                                      &TeethView::ReleasePlier,
                                      &TeethView::ReleaseJaw,
                                      &TeethView::ReleaseMagnifier};
-  if (activeTool > 0 && activeTool < static_cast<int>(std::size(releases)))
-    (this->*releases[activeTool])(p);
+  if (activeTool > 0 && activeTool < static_cast<int>(std::size(releases))) {
+    const Release release = releases[activeTool];
+    (this->*release)(p);
+  }
 }
 
 void TeethView::ReleaseWateringCan(eng::Vec2) {

@@ -189,6 +189,117 @@ TEST_F(TeethEdge, AHalfCleanedDirtSpotKeepsItsOpacityForTheNextPass) {
   EXPECT_EQ(moves, 30);
 }
 
+// The plier pull counts only moves in the pulling direction (up for the
+// lower jaw, down for the upper) that end more than 29 units from where the
+// grab began; the jaws can be done in either order.
+TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(6));
+  // The upper jaw first, reached from the right so the probe passes no
+  // other jaw on its way.
+  ASSERT_NO_FATAL_FAILURE(PickPlier(kPatients[0]));
+  Move(Canvas({690, Finger().y + 400}));
+  SteerProbe(L->probe, {CentreOf(L->upperJaw).x + 170, CentreOf(L->upperJaw).y});
+  EXPECT_EQ(L->upperJaw->getOpacity(), 255);
+  SteerProbe(L->probe, CentreOf(L->upperJaw));
+  ASSERT_EQ(L->upperJaw->getOpacity(), 250) << "the upper jaw is gripped first";
+  EXPECT_EQ(L->lowerJaw->getOpacity(), 255);
+  Lift();
+  ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
+  Down(Canvas(CentreOf(L->plierPart2)));
+  ASSERT_EQ(L->activeTool, 7);
+  const float grabbed = Finger().y;
+  struct Case {
+    float dy;     // from the grab
+    bool pulled;  // the teeth come out
+  };
+  const Case cases[] = {{10, false},  {20, false},  {-10, false},
+                        {-29, false}, {-20, false}, {-30, true}};
+  for (const Case& c : cases) {
+    Move(Canvas({Finger().x, grabbed + c.dy}));
+    EXPECT_EQ(L->plierTray->getOpacity(), c.pulled ? 245 : 250) << "finger at " << c.dy;
+  }
+  // Let go and taken again, it carries the teeth to the plate.
+  Lift();
+  Down(Canvas(CentreOf(L->plierPart2)));
+  ASSERT_EQ(L->activeTool, 7);
+  Move(Canvas(Finger()));
+  WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
+  SteerProbe(L->probe, CentreOf(L->plateTarget));
+  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  Lift();
+  // The lower jaw after it.
+  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
+  ASSERT_NO_FATAL_FAILURE(PlayJaw(kPatients[0], true));
+}
+
+// What the tooth-selection panel does once both jaws are renewed, done by
+// hand here: the magnifier becomes usable. Dropped where it overlaps the
+// bobbing arrow, it goes home dimmed and the close-up is asked for.
+TEST_F(TeethEdge, TheMagnifierWorksOnlyWhereItOverlapsTheArrow) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(6));
+  L->magnifierTray->setOpacity(255);
+  double t0 = h->time();
+  Down(Canvas(PickPoint(L->magnifierTray)));
+  ASSERT_EQ(L->activeTool, 8);
+  EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Zoom.png");
+  eng::Sprite* arrow = L->mainArrows[0];
+  EXPECT_TRUE(Near(arrow->getPosition(), {300, 480}, 10.5f));
+  Move(Canvas(CentreOf(arrow) + Vec2(0, -200)));
+  EXPECT_EQ(L->activeTool, 8) << "away from the arrow nothing happens";
+  Move(Canvas(CentreOf(arrow) + Vec2(10, 10)));
+  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_TRUE(Parked(arrow));
+  EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+  Lift();
+  WaitUntil([&] { return Heard("put sound.mp3", t0); }, 1, "the put sound");
+  Wait(1.5);
+  EXPECT_TRUE(L->magnifierTray->isVisible());
+  EXPECT_TRUE(Parked(L->magnifierInHand));
+  ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+}
+
+TEST_F(TeethEdge, TheHandAndArrowsPointOnlyAtWhatIsLeftToDo) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(3));
+  // The cleaner's arrows: one per group of yellow teeth still to clean.
+  ASSERT_NO_FATAL_FAILURE(PickCleaner());
+  for (int a = 0; a < 3; ++a) EXPECT_FALSE(Parked(L->mainArrows[a])) << "arrow " << a + 1;
+  for (int i : {0, 1}) {
+    eng::Sprite* tooth = L->yellowTeeth[i];
+    RubUntil(
+        L->probe, ToothSpot(i), [&] { return tooth->getTag() == 10; }, 60, "a left tooth");
+  }
+  Lift();
+  Wait(1);
+  ASSERT_NO_FATAL_FAILURE(PickCleaner());
+  EXPECT_FALSE(Parked(L->mainArrows[0]));
+  EXPECT_TRUE(Parked(L->mainArrows[1])) << "both left teeth are clean";
+  EXPECT_FALSE(Parked(L->mainArrows[2]));
+  Lift();
+
+  // The plier's hand: to the lower jaw while it is untouched, then to the
+  // upper one. The hand table follows the popup's scale at the call.
+  struct Case {
+    uint8_t lower;
+    float popupScale;
+    Vec2 start, target;
+  };
+  const Case cases[] = {{255, 0, {310, 84}, {475, 290}},
+                        {250, 0, {310, 84}, {475, 490}},
+                        {255, 0.5f, {485, 70}, {430, 590}}};
+  const uint8_t lower = L->lowerJaw->getOpacity();
+  for (const Case& c : cases) {
+    L->lowerJaw->setOpacity(c.lower);
+    L->surgeryPopupLayer->setScale(c.popupScale);
+    L->handIndicationIndex = c.popupScale > 0 ? 4 : 6;
+    L->show_MainView_Tool_Hand_Indication();
+    EXPECT_TRUE(Near(L->hintHand->getPosition(), c.start)) << "popup " << c.popupScale;
+    Wait(0.5);
+    ExpectHandAt(c.start, c.target);
+  }
+  L->lowerJaw->setOpacity(lower);
+  L->surgeryPopupLayer->setScale(0);
+}
+
 // Leaving in the middle of a step's ending: the prompt due 1 s later and the
 // next tool group due 0.8 s later must not come, on the way to the board.
 class TeethLeaving : public TeethTest, public ::testing::WithParamInterface<bool> {};
