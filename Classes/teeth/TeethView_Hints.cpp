@@ -3,7 +3,8 @@
 // tap), arrows that bob or slide at the target while a tool is in the hand,
 // and a small pulsing icon in the top-left corner showing the tool held.
 // A step chooses a hint by setting an index and asking for it.
-#include <iterator>
+#include <span>
+#include <vector>
 
 #include "engine/actions/actions.h"
 #include "shell/Globals.h"
@@ -101,38 +102,29 @@ void TeethView::BuildToolIcon() {
 
 void TeethView::show_MainView_Tool_Hand_Indication() {
   if (!hintHand) return;
+  // The table is chosen by the popup's scale now: a hint asked for while
+  // the popup opens already belongs to it.
   const bool popupClosed = !surgeryPopupLayer || surgeryPopupLayer->getScaleX() <= 0;
+  const HandHint* found = nullptr;
+  for (const HandHint& h :
+       popupClosed ? std::span<const HandHint>(kMainHands) : std::span<const HandHint>(kPopupHands))
+    if (h.index == handIndicationIndex) found = &h;
   HandHint row{};
-  bool found = false;
-  if (popupClosed) {
-    for (const HandHint& h : kMainHands)
-      if (h.index == handIndicationIndex) row = h, found = true;
+  float restartWait = popupClosed ? 0 : 0.1f;
+  if (found) {
+    row = *found;
+    if (!popupClosed) row.restart = row.start;
     // The plier points at the lower jaw first, then at the upper one.
-    if (found && row.index == 6 && !(lowerJaw && lowerJaw->getOpacity() == 255))
+    if (popupClosed && row.index == 6 && !(lowerJaw && lowerJaw->getOpacity() == 255))
       row.target = {475, 490};
+  } else if (!popupClosed && handIndicationIndex == 14 && popupPlierPart2 && popupPlateTarget) {
+    // Carry the pulled tooth from the plier to the plate, without a wait.
+    const eng::Vec2 from = popupPlierPart2->getPosition() - eng::Vec2(50, 200);
+    row = {14, false, true, from, popupPlateTarget->getPosition(), from};
+    restartWait = 0;
   } else {
-    for (const HandHint& h : kPopupHands)
-      if (h.index == handIndicationIndex) row = h, row.restart = h.start, found = true;
-    if (handIndicationIndex == 14 && popupPlierPart2 && popupPlateTarget) {
-      // Carry the pulled tooth to the plate; restarts without a wait.
-      row = {14,
-             false,
-             true,
-             popupPlierPart2->getPosition() - eng::Vec2(50, 200),
-             popupPlateTarget->getPosition(),
-             {}};
-      row.restart = row.start;
-      found = true;
-      hintHand->setFlippedX(true);
-      hintHand->setVisible(true);
-      hintHand->stopAllActions();
-      hintHand->setPosition(row.start);
-      hintHand->runAction(eng::RepeatForever::create(eng::Sequence::create(
-          {eng::MoveTo::create(1.0f, row.target), eng::Place::create(row.start)})));
-      return;
-    }
+    return;
   }
-  if (!found) return;
   hintHand->setFlippedX(row.pulse ? false : row.flip);
   hintHand->setVisible(true);
   hintHand->stopAllActions();
@@ -140,14 +132,12 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
   hintHand->setPosition(row.start);
   if (row.pulse) {
     hintHand->runAction(PulseForever());
-  } else if (popupClosed) {
-    hintHand->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {eng::MoveTo::create(1.0f, row.target), eng::Place::create(row.restart)})));
-  } else {
-    hintHand->runAction(eng::RepeatForever::create(
-        eng::Sequence::create({eng::MoveTo::create(1.0f, row.target), eng::Place::create(row.start),
-                               eng::DelayTime::create(0.1f)})));
+    return;
   }
+  std::vector<eng::FiniteActionPtr> glide = {eng::MoveTo::create(1.0f, row.target),
+                                             eng::Place::create(row.restart)};
+  if (restartWait > 0) glide.push_back(eng::DelayTime::create(restartWait));
+  hintHand->runAction(eng::RepeatForever::create(eng::Sequence::create(glide)));
 }
 
 void TeethView::hide_MainView_Tool_Hand_Indication() {

@@ -388,7 +388,7 @@ TEST_F(TeethEdge, TheEyesFollowTheFingerWithinAFewUnitsAndSnapBackOnLift) {
   Vec2 looking = L->eyeballLeft->getPosition();
   Down(Canvas({100, 100}));
   Move(Canvas({100, 100}));
-  EXPECT_TRUE(Near(L->eyeballLeft->getPosition(), looking, 0.5f * 30 / 0.2f * kFrame + 0.5f));
+  EXPECT_TRUE(Near(L->eyeballLeft->getPosition(), looking, 0));
   Up(Canvas({100, 100}));
 }
 
