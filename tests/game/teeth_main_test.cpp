@@ -6,6 +6,7 @@
 // edge cases that can hide a real fault in these steps, and the patient.
 #include "engine/nodes/menu.h"
 #include "engine/skeleton/skeleton.h"
+#include "host/runner/script.h"
 #include "shell/LevelScreen.h"
 #include "teeth_support.h"
 
@@ -43,6 +44,45 @@ TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsOnThePlate) {
 INSTANTIATE_TEST_SUITE_P(Patients, TeethMain, ::testing::ValuesIn(kPatients), [](const auto& info) {
   return "Patient" + std::to_string(info.param.who);
 });
+
+// From launch with the default seed, the same play recorded as a script for
+// the headless runner and played again in a fresh run: it reaches the same
+// point, so every touch and wait of the fixture went into the script.
+TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
+  recording = true;
+  ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
+  ASSERT_NO_FATAL_FAILURE(TapPicture());
+  const Patient& p = kPatients[Which_Character - 1];
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(6, p));
+  ASSERT_NO_FATAL_FAILURE(PlayJaw(p, true));
+  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
+  ASSERT_NO_FATAL_FAILURE(PlayJaw(p, false));
+  FlushWait();
+  const double end = h->time();
+  const size_t sounds = Events("sfx").size();
+  WriteScript("teeth_main_view.txt",
+              "# The teeth level's main view from launch to both jaws on the plate (default\n"
+              "# seed), written by TeethTest.TheRecordedPlayReachesTheSamePointWhenTheRunner"
+              "PlaysItAgain.\n");
+
+  std::string text;
+  for (auto& line : script) text += line + "\n";
+  mm::Script replay;
+  std::string error;
+  ASSERT_TRUE(mm::parseScript(text, "teeth_main_view.txt", replay, error)) << error;
+  recording = false;
+  L = nullptr;
+  h.reset();
+  Launch();
+  ASSERT_TRUE(mm::runScript(replay, *h, error)) << error;
+  EXPECT_NEAR(h->time(), end, kFrame);
+  L = Level();
+  ASSERT_NE(L, nullptr);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), 245);
+  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
+  EXPECT_EQ(Played("SELECT A TOOTH .mp3").size(), 2u);
+}
 
 // ---- edge cases of the main view ----------------------------------------------------------
 
