@@ -86,12 +86,6 @@ void TeethView::BuildLevelContent() {
 
 void TeethView::create_Story() { OpenStory(100000); }
 
-void TeethView::onKeyBack() {
-  const bool leaving = !IsStoryShowing();
-  LevelLayer::onKeyBack();
-  if (leaving) StopSubtree(this);
-}
-
 // ---- touch routing ------------------------------------------------------------------
 
 namespace {

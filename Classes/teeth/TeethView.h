@@ -51,10 +51,6 @@ class TeethView : public LevelLayer {
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
-  // With the story card up it only closes the card. Otherwise the level is
-  // left for the board as every level is left, and nothing of it runs on
-  // during the fade: no step's prompt or hand-over sounds over the board.
-  void onKeyBack() override;
 
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();
