@@ -18,6 +18,9 @@ void LevelLayer::onKeyBack() {
   eng::audio().stopAllEffects();
   setTouchOff();
   setKeypadEnabled(false);
+  // Nothing of the level may call back into it during the fade: not its
+  // timers, not the sequences of its nodes (a burst due, a prompt waiting).
+  StopSubtree(this);
   ReplaceWithFade(LevelScreen::scene(), 1.0f);
 }
 

@@ -16,7 +16,8 @@ class LevelLayer : public ScreenLayer {
   std::string typeName() const override { return "LevelLayer"; }
 
   // Story showing: close only the card. Otherwise stop every effect, take
-  // input away and return to the level board through a 1 s round fade.
+  // input away, stop everything of the level and return to the level board
+  // through a 1 s round fade.
   void onKeyBack() override;
   // The card counts as showing while its vertical scale is at least 1.
   bool IsStoryShowing() const;

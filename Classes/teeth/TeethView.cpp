@@ -1,44 +1,203 @@
+// The teeth level's set-up order, the touch routing between the main view and
+// the three overlays, and the small pieces every step shares (timed
+// hand-overs, the put sound, praise and prompt, bursts, the tool sound, the
+// tool icon, probes against targets).
 #include "teeth/TeethView.h"
 
 #include "engine/actions/actions.h"
+#include "engine/base/log.h"
+#include "engine/nodes/sprite.h"
+#include "engine/particles/particle_system.h"
+#include "engine/services/services.h"
 #include "shell/Globals.h"
+#include "shell/SettingPanal.h"
 #include "shell/Story.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/ParticleSetup.h"
 
 std::shared_ptr<eng::Scene> TeethView::scene() { return MakeSceneWith<TeethView>(); }
 
 std::shared_ptr<TeethView> TeethView::create() { return MakeLayer<TeethView>(); }
 
 bool TeethView::init() {
+  waterScale = 1.0f;
   // The pieces every level shares.
   StartViewScaling(ViewScaleFamily::Teeth, 0.5f);
-  ScheduleKeyBack(1.5f);
   ReportScreen("MM_TeethView");
+  ScheduleKeyBack(1.5f);
+  setTouchOn();
+  if (auto layer = ParticleSetup::create()) {
+    particles = layer.get();
+    addChild(layer, 10000000);
+  }
   AddSettingPanel(10000000, 0.8f);
-  setTouchOff();
-  scheduleOnce([this](float) { setTouchOn(); }, 2.0f, "setTouchOn");
 
   BuildLevelContent();
 
-  // Tall layout: the level sits 35 units lower.
+  // Tall layout: the level sits 35 units lower, squeezed to the taller
+  // canvas; the pictures behind it are stretched.
   if (isIphone5) {
     setPositionY(getPositionY() - 35);
+    if (toolTable) toolTable->setScaleY(1.2f);
     setScaleY(0.85f);
+    if (background) background->setScaleY(1.3f);
+    for (int i = 0; i < 2; ++i)
+      if (curtain[i]) curtain[i]->setScaleY(1.3f);
   }
-
-  // The story card opens over the level.
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { create_Story(); })}));
   return true;
 }
 
 void TeethView::BuildLevelContent() {
-  // The level's background, patient, tools, hints and bursts are added here.
+  BuildRoomAndPatient();
+  // The patient looks around now and then.
+  schedule([this](float) { char_Random_Anim(); }, "char_Random_Anim", 3.5f, kRepeatForever, 2.0f);
+  BuildLampAndMouth();
+  BuildMainTools();
+  BuildJawTools();
+  BuildHints();
+
+  // The opening: the story card, then the patient asks for help. The lamp's
+  // hint and the first touches come 2 s in (of running time: the card
+  // holds the level while it shows).
+  runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.5f), eng::CallFunc::create([this] { create_Story(); }),
+       eng::DelayTime::create(0.5f),
+       SoundAction::create("OH I AM IN TROUBLE CAN YOU HELP ME.mp3", 2.9f)}));
+  setTouchOff();
+  arrowIndicationIndex = 1;
+  scheduleOnce([this](float) { show_MainView_Arrow_Indication(); }, 2.0f,
+               "show_MainView_Arrow_Indication");
+  scheduleOnce([this](float) { setTouchOn(); }, 2.0f, "setTouchOn");
+
+  // The main view's dirt, the overlays, the tool icon and the probes.
+  dirtParticles = nullptr;
+  if (auto dirt = eng::ParticleSystem::create("TeethView_Dirt_Particle.plist")) {
+    dirtParticles = dirt.get();
+    dirt->setScale((DesignScaleX() + DesignScaleY()) / 2);
+    dirt->stopSystem();
+    addChild(dirt, 80);
+  }
+  BuildToothSelection();
+  BuildInjuryZoomView();
+  BuildSurgeryPopup();
+  BuildToolIcon();
+  BuildProbes();
 }
 
 void TeethView::create_Story() { OpenStory(100000); }
 
-void TeethView::onTouchesBegan(const eng::TouchList& touches) { StoreTouch(touches); }
+// ---- touch routing ------------------------------------------------------------------
 
-void TeethView::onTouchesMoved(const eng::TouchList& touches) { StoreTouch(touches); }
+namespace {
 
-void TeethView::onTouchesEnded(const eng::TouchList& touches) { StoreTouch(touches); }
+bool IsOpen(const eng::Node* overlay) { return overlay && overlay->getScaleX() >= 1.0f; }
+bool IsClosed(const eng::Node* overlay) { return !overlay || overlay->getScaleX() <= 0.0f; }
+
+}  // namespace
+
+void TeethView::onTouchesBegan(const eng::TouchList& touches) {
+  eng::Vec2 p = StoreTouch(touches);
+  previousTouch = p;
+  if (IsOpen(toothSelectionLayer))
+    SelectionTouchBegan(p);
+  else if (IsOpen(injuryZoomLayer))
+    InfectionTouchBegan(p);
+  else if (IsOpen(surgeryPopupLayer))
+    PopupTouchBegan(p);
+  else
+    MainViewTouchBegan(p);
+}
+
+void TeethView::onTouchesMoved(const eng::TouchList& touches) {
+  eng::Vec2 p = StoreTouch(touches);
+  MoveEyesWithFinger(p);
+  if (IsOpen(injuryZoomLayer))
+    InfectionTouchMoved(p);
+  else if (IsOpen(surgeryPopupLayer))
+    PopupTouchMoved(p);
+  else if (IsClosed(injuryZoomLayer) && IsClosed(surgeryPopupLayer))
+    MainViewTouchMoved(p);
+  previousTouch = p;
+}
+
+void TeethView::onTouchesEnded(const eng::TouchList& touches) {
+  eng::Vec2 p = StoreTouch(touches);
+  EyesBackHome();
+  ShowPanel();
+  for (eng::Sprite* s : {probe, probe2})
+    if (s) s->setPosition(10000, 10000);
+  eng::log("%f %f", p.x, p.y);
+  if (IsOpen(injuryZoomLayer))
+    InfectionTouchEnded(p);
+  else if (IsOpen(surgeryPopupLayer))
+    PopupTouchEnded(p);
+  else if (IsClosed(injuryZoomLayer) && IsClosed(surgeryPopupLayer))
+    MainViewTouchEnded(p);
+}
+
+// ---- shared step pieces ----------------------------------------------------------------
+
+void TeethView::TouchesOnAfter(float delay) {
+  setTouchOff();
+  unschedule("setTouchOn");
+  scheduleOnce([this](float) { setTouchOn(); }, delay, "setTouchOn");
+}
+
+void TeethView::After(float delay, std::function<void()> fn) {
+  runAction(eng::Sequence::create({eng::DelayTime::create(delay), eng::CallFunc::create(fn)}));
+}
+
+void TeethView::PutSound() {
+  runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.1f), SoundAction::create("put sound.mp3", 0.4f)}));
+}
+
+void TeethView::PraiseThenPrompt(const std::string& prompt, float seconds) {
+  runAction(
+      eng::Sequence::create({eng::CallFunc::create([this] { appreciation_Vocal(); }),
+                             eng::DelayTime::create(1.0f), SoundAction::create(prompt, seconds)}));
+}
+
+void TeethView::ToolBurst(eng::Vec2 at, float delay) {
+  if (particles) particles->ResetParticle(false, at, delay);
+}
+
+void TeethView::StartToolSound(const std::string& file) {
+  if (isToolSoundPlaying) return;
+  toolSoundId = eng::audio().playEffect(file, true);
+  isToolSoundPlaying = 1;
+}
+
+void TeethView::StopToolSound() { eng::audio().stopEffect(toolSoundId); }
+
+void TeethView::ShowIcon(const std::string& image) {
+  if (!squareHint) return;
+  squareHint->setTexture(image);
+  squareHint->setVisible(true);
+}
+
+void TeethView::HideIcon() {
+  if (squareHint) squareHint->setVisible(false);
+}
+
+void TeethView::ParkArrow(int n) {
+  if (n < 1 || n > 5 || !mainArrows[n - 1]) return;
+  mainArrows[n - 1]->stopAllActions();
+  mainArrows[n - 1]->setPosition(10000, 10000);
+}
+
+bool TeethView::Touches(const eng::Node* a, const eng::Node* b) const {
+  return a && b && a->getBoundingBox().intersectsRect(b->getBoundingBox());
+}
+
+bool TeethView::InBox(const eng::Node* n, eng::Vec2 p) const {
+  return n && n->getBoundingBox().containsPoint(p);
+}
+
+void TeethView::ShowPanel() {
+  if (settingPanel) settingPanel->showSettingPanal();
+}
+
+void TeethView::HidePanel() {
+  if (settingPanel) settingPanel->hideSettingPanal();
+}

@@ -1,8 +1,41 @@
-// The teeth surgery (level 4): the open mouth of the patient in the dentist's
-// chair, the cleaning tools and the tooth repair.
+// The teeth surgery (level 4): a child in the dentist's chair seen from the
+// front, mouth wide open. The child switches on the ceiling lamp, then the
+// tools come up from the bottom edge in groups: the watering can fills the
+// mouth with water, the suction pipe sucks it out, the cleaner polishes six
+// yellow teeth, the tissue wipes the tongue, the cotton buds clean five dirt
+// spots, and the plier pulls out the dirty teeth of each jaw. New teeth are
+// chosen from a panel, the magnifier opens a close-up of the infected throat,
+// and a tap on the cracked tooth opens the surgery popup that repairs it.
+//
+// Where to find what:
+// - TeethView.cpp: the set-up order, the touch routing between the main
+//   view and the three overlays, the timed hand-overs.
+// - TeethView_Patient.cpp: the dentist room and the patient built from face
+//   sprites, the mouth layers, blinking, looking around, the eyes following
+//   the finger, the moods (pain, crying, happiness), the praise vocal and the
+//   hidden skeletal patient.
+// - TeethView_MainTools.cpp: the lamp, the tool groups and the five cleaning
+//   tools of the main view (watering can, suction pipe, cleaner, tissue,
+//   cotton buds).
+// - TeethView_Jaws.cpp: the plier that pulls out the dirty jaws, the
+//   magnifier and the cracked tooth.
+// - TeethView_Hints.cpp: the gliding and pulsing hand, the arrows at the
+//   targets and the pulsing tool icon.
+// - TeethView_Selection.cpp, TeethView_Infection.cpp, TeethView_Popup.cpp:
+//   the tooth-selection panel, the infection close-up and the surgery popup.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "shell/LevelLayer.h"
+
+namespace eng {
+class ParticleSystem;
+class SkeletonAnimation;
+class Sprite;
+}  // namespace eng
+class ParticleSetup;
 
 class TeethView : public LevelLayer {
  public:
@@ -11,6 +44,10 @@ class TeethView : public LevelLayer {
   std::string typeName() const override { return "TeethView"; }
   bool init();
 
+  // Touch began goes to the tooth-selection panel, else to the infection
+  // close-up, else to the surgery popup (whichever is open, by its scale),
+  // else to the main view. Moves and ends go to the close-up or the popup
+  // while open, and to the main view only while both are closed.
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
@@ -18,7 +55,217 @@ class TeethView : public LevelLayer {
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();
 
+  // ---- the patient's moods (TeethView_Patient.cpp) ---------------------------
+  void char_Random_Anim();
+  void char_Pain_Anim();
+  void char_Cry_Anim();
+  void char_Happy_Anim();
+  void appreciation_Vocal();
+
+  // ---- main view (TeethView_MainTools.cpp) -----------------------------------
+  // Brings the next group of tools up from the bottom edge.
+  void mainView_next_Tool_Come_Effect();
+
+  // ---- hints (TeethView_Hints.cpp) -------------------------------------------
+  void show_MainView_Tool_Hand_Indication();
+  void hide_MainView_Tool_Hand_Indication();
+  void show_MainView_Arrow_Indication();
+  void surgery_ZoomView_Arrow_Hint_Show();
+
+  // ---- the overlays (TeethView_Selection.cpp, _Infection.cpp, _Popup.cpp) ----
+  void scale_In_Teeth_Selection_Layer();
+  void show_Injury_ZoomView();
+  void show_surgery_ZoomView();
+
+  // ---- level state -------------------------------------------------------------
+  ParticleSetup* particles = nullptr;
+  eng::SkeletonAnimation* patientSkeleton = nullptr;
+  eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
+  unsigned charSoundId = 0;          // last cry or happy voice
+  unsigned appreciationSoundId = 0;  // last praise vocal
+  eng::Vec2 eyeballHomeLeft, eyeballHomeRight;
+  int activeTool = 0;  // main view: 1 can, 2 pipe, 3 cleaner, 4 tissue, 5 bud,
+                       // 6 plier placed, 7 plier holding a jaw, 8 magnifier
+  int dragOffset = 0;
+  int gripOffset = 0;
+  unsigned toolSoundId = 0;
+  int isToolSoundPlaying = 0;
+  int lightPromptDone = 0;
+  float waterScale = 1.0f;
+  int mainViewToolCount = 0;
+  int handIndicationIndex = 0;
+  int arrowIndicationIndex = 0;
+  int zoomViewToolCount = 0;
+  int zoomViewHintIndex = 0;
+  int surgeryStep = 0;
+  int laserDone = 0, tonsilDone = 0, pasteDone = 0, injuryDone = 0;
+  eng::Layer* toothSelectionLayer = nullptr;
+  eng::Layer* injuryZoomLayer = nullptr;
+  eng::Layer* surgeryPopupLayer = nullptr;
+  float blinkWait = 0;      // the blink interval, drawn once per visit
+  eng::Vec2 previousTouch;  // the touch before the latest move (level space)
+
+  // ---- the room and the patient ------------------------------------------------
+  eng::Sprite* background = nullptr;
+  eng::Sprite* hairBack = nullptr;  // characters 2 to 4
+  eng::Sprite* body = nullptr;
+  eng::Sprite* face = nullptr;
+  eng::Sprite* whiteLeft = nullptr;
+  eng::Sprite* whiteRight = nullptr;
+  eng::Sprite* eyeballLeft = nullptr;
+  eng::Sprite* eyeballRight = nullptr;
+  eng::Sprite* facePart = nullptr;  // the picture the moods swap
+  eng::Sprite* eyebrow = nullptr;
+  eng::Sprite* blink = nullptr;
+  eng::Sprite* tear = nullptr;
+  eng::Sprite* drops[7] = {};  // five pain drops, then two crying tears
+  eng::Sprite* hairFront = nullptr;
+  eng::Sprite* curtain[3] = {};
+  eng::Sprite* lamp = nullptr;
+  eng::Sprite* lampOn = nullptr;
+  eng::Sprite* lightCone = nullptr;
+
+  // ---- the mouth ------------------------------------------------------------------
+  eng::Sprite* mouthBack = nullptr;
+  eng::Sprite* throat = nullptr;
+  eng::Sprite* tongue = nullptr;
+  eng::Sprite* teeth = nullptr;
+  eng::Sprite* mouthFront = nullptr;
+  eng::Sprite* waterArea = nullptr;  // the watering target, never shown
+  eng::Sprite* water = nullptr;      // grows with watering, shrinks with sucking
+  eng::Sprite* lowerJaw = nullptr;   // dirty teeth: 255, 250 gripped, 245 out, 240 new
+  eng::Sprite* upperJaw = nullptr;
+  eng::Sprite* newLowerTeeth = nullptr;
+  eng::Sprite* newUpperTeeth = nullptr;
+  eng::Sprite* tissueDirt = nullptr;
+  eng::Sprite* crack = nullptr;
+  eng::Sprite* yellowTeeth[6] = {};
+  eng::Sprite* cleanerDirt[5] = {};
+  eng::Sprite* plierGripLower = nullptr;
+  eng::Sprite* plierGripUpper = nullptr;
+
+  // ---- main-view tools ---------------------------------------------------------------
+  eng::Sprite* toolTable = nullptr;
+  eng::Sprite* wateringCan = nullptr;
+  eng::Sprite* wateringJet = nullptr;
+  eng::Sprite* suctionPipe = nullptr;  // part 1, with the bubbles
+  eng::Sprite* suctionHose = nullptr;  // part 2
+  eng::Sprite* bubbles[2] = {};
+  eng::Sprite* cleaner = nullptr;
+  eng::Sprite* cleanerTop = nullptr;
+  eng::Sprite* tissueBox = nullptr;
+  eng::Sprite* tissueInBox = nullptr;
+  eng::Sprite* tissueInHand = nullptr;
+  eng::Sprite* budsBottle = nullptr;  // the one that is touched
+  eng::Sprite* budBottle = nullptr;
+  eng::Sprite* budCap = nullptr;
+  eng::Sprite* budInHand = nullptr;
+  eng::Sprite* budTips[2] = {};
+  eng::Sprite* plierTray = nullptr;   // 255 ready, 250 gripping, 245 pulled, 150 done
+  eng::Sprite* plierPart2 = nullptr;  // the jaw half that is touched
+  eng::Sprite* plierPart1 = nullptr;
+  eng::Sprite* magnifierTray = nullptr;
+  eng::Sprite* magnifierInHand = nullptr;
+  eng::Sprite* plate = nullptr;
+  eng::Sprite* plateTarget = nullptr;
+  eng::ParticleSystem* shower = nullptr;
+  eng::ParticleSystem* dirtParticles = nullptr;
+  eng::Sprite* probe = nullptr;
+  eng::Sprite* probe2 = nullptr;
+
+  // ---- hints ---------------------------------------------------------------------------
+  eng::Sprite* hintHand = nullptr;
+  eng::Sprite* lampHand = nullptr;
+  eng::Sprite* mainArrows[5] = {};
+  eng::Sprite* popupArrow = nullptr;
+  eng::Sprite* squareHint = nullptr;
+  float squareHintScale = 0.65f;
+  // Popup nodes that some hints start from; they come with the popup's tools.
+  eng::Sprite* popupPuller = nullptr;
+  eng::Sprite* popupPlierPart2 = nullptr;
+  eng::Sprite* popupPlateTarget = nullptr;
+
+  // ---- shared step pieces --------------------------------------------------------------
+  // Touches off now and on again after `delay` (the latest request wins).
+  void TouchesOnAfter(float delay);
+  // Runs `fn` once after `delay` seconds of the level's running time.
+  void After(float delay, std::function<void()> fn);
+  // Wait 0.1 s, then "put sound.mp3" for 0.4 s.
+  void PutSound();
+  // The praise vocal, then after 1 s the prompt for `seconds`.
+  void PraiseThenPrompt(const std::string& prompt, float seconds);
+  void ToolBurst(eng::Vec2 at, float delay);
+  void StartToolSound(const std::string& file);
+  void StopToolSound();
+  void ShowIcon(const std::string& image);
+  void HideIcon();
+  void ParkArrow(int n);  // arrows 1 to 5
+  bool Touches(const eng::Node* a, const eng::Node* b) const;
+  bool InBox(const eng::Node* n, eng::Vec2 p) const;
+  void ShowPanel();
+  void HidePanel();
+  // Where a tray tool stands when its group is up (tall layout included).
+  eng::Vec2 TrayHome(const eng::Node* tool) const;
+
  private:
-  // The level's own scene, tools and steps.
   void BuildLevelContent();
+  // TeethView_Patient.cpp
+  void BuildRoomAndPatient();
+  void BuildLampAndMouth();
+  void StartBlinking();
+  void MoveEyesWithFinger(eng::Vec2 p);
+  void EyesBackHome();
+  // TeethView_MainTools.cpp
+  void BuildMainTools();
+  void BuildProbes();
+  void StartWaterWobble(float s);
+  bool TouchLamp(eng::Vec2 p);
+  bool PickWateringCan(eng::Vec2 p);
+  bool PickSuctionPipe(eng::Vec2 p);
+  bool PickCleaner(eng::Vec2 p);
+  bool PickTissue(eng::Vec2 p);
+  bool PickBud(eng::Vec2 p);
+  void MoveWateringCan(eng::Vec2 p);
+  void MoveSuctionPipe(eng::Vec2 p);
+  void MoveCleaner(eng::Vec2 p);
+  void MoveTissue(eng::Vec2 p);
+  void MoveBud(eng::Vec2 p);
+  void ReleaseWateringCan(eng::Vec2 p);
+  void ReleaseSuctionPipe(eng::Vec2 p);
+  void ReleaseCleaner(eng::Vec2 p);
+  void ReleaseTissue(eng::Vec2 p);
+  void ReleaseBud(eng::Vec2 p);
+  void StopBubbles();
+  void BudCapBack();
+  void MainViewTouchBegan(eng::Vec2 p);
+  void MainViewTouchMoved(eng::Vec2 p);
+  void MainViewTouchEnded(eng::Vec2 p);
+  // TeethView_Jaws.cpp
+  void BuildJawTools();
+  bool PickPlier(eng::Vec2 p);
+  bool TakeHoldOfJaw(eng::Vec2 p);
+  bool PickMagnifier(eng::Vec2 p);
+  bool TapCrack(eng::Vec2 p);
+  void PlacePlier(eng::Vec2 p);
+  void GripJaw(bool lower);
+  void PullJaw(eng::Vec2 p);
+  void DropJaw(eng::Sprite* jaw);
+  void MoveMagnifier(eng::Vec2 p);
+  void ReleasePlier(eng::Vec2 p);
+  void ReleaseJaw(eng::Vec2 p);
+  void ReleaseMagnifier(eng::Vec2 p);
+  // TeethView_Hints.cpp
+  void BuildHints();
+  void BuildToolIcon();
+  // The overlays.
+  void BuildToothSelection();
+  void BuildInjuryZoomView();
+  void BuildSurgeryPopup();
+  void SelectionTouchBegan(eng::Vec2 p);
+  void InfectionTouchBegan(eng::Vec2 p);
+  void InfectionTouchMoved(eng::Vec2 p);
+  void InfectionTouchEnded(eng::Vec2 p);
+  void PopupTouchBegan(eng::Vec2 p);
+  void PopupTouchMoved(eng::Vec2 p);
+  void PopupTouchEnded(eng::Vec2 p);
 };

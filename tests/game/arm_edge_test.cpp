@@ -247,7 +247,11 @@ TEST_F(ArmEdge, ClosingTheSkinNeedsASwipeToTheLeft) {
   ASSERT_NO_FATAL_FAILURE(PlayClosing());
 }
 
-TEST_F(ArmEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
+// Leaving in the middle of a step, by the settings panel's menu button or
+// by the back key: nothing of the level runs on during the fade.
+class ArmLeaving : public ArmEdge, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArmLeaving, MidStepStopsEveryLaterCallbackOfTheLevel) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(2));
   ASSERT_NO_FATAL_FAILURE(Pick(2));
   Steer(2, Needle, L->injectionSpot[0]->getPosition());
@@ -257,9 +261,14 @@ TEST_F(ArmEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
   eng::Sprite* spot = L->injectionSpot[0];
   eng::NodePtr keep = spot->sharedFromThis();
   double t0 = h->time();
-  auto* button = L->settingPanel->menuButton();
-  ASSERT_NE(button, nullptr);
-  Tap(button->getWorldBoundingBox().center());
+  if (GetParam()) {
+    h->back();
+    Frame();
+  } else {
+    auto* button = L->settingPanel->menuButton();
+    ASSERT_NE(button, nullptr);
+    Tap(button->getWorldBoundingBox().center());
+  }
   Wait(1.4);  // during the fade
   EXPECT_TRUE(Played("particle 1.mp3", t0).empty()) << "the tool burst never fires";
   EXPECT_TRUE(spot->isVisible()) << "the spot's animation was stopped";
@@ -269,6 +278,10 @@ TEST_F(ArmEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
   EXPECT_EQ(Screen<ArmView>(), nullptr);
   EXPECT_NE(Screen<LevelScreen>(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(By, ArmLeaving, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "BackKey" : "MenuButton");
+});
 
 TEST_F(ArmEdge, TheBackKeyOverTheStoryClosesOnlyTheStory) {
   ASSERT_NO_FATAL_FAILURE(BackKeyOverTheStory());

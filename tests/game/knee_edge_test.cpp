@@ -347,7 +347,11 @@ TEST_F(KneeEdge, TheKneeCapPluckerLetGoWhileCarryingStaysAndIsTakenUpAgain) {
   EXPECT_EQ(plucker->getOpacity(), 253);
 }
 
-TEST_F(KneeEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
+// Leaving in the middle of a step, by the settings panel's menu button or
+// by the back key: nothing of the level runs on during the fade.
+class KneeLeaving : public KneeEdge, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KneeLeaving, MidStepStopsEveryLaterCallbackOfTheLevel) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(kBandage));
   // Just put on: the clock comes in, and after 1 s the spot shrinks and the
   // dial turns.
@@ -357,9 +361,14 @@ TEST_F(KneeEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
   eng::NodePtr dial = L->clockDial->sharedFromThis();
   float turned = dial->getRotation();
   double t0 = h->time();
-  auto* button = L->settingPanel->menuButton();
-  ASSERT_NE(button, nullptr);
-  Tap(button->getWorldBoundingBox().center());
+  if (GetParam()) {
+    h->back();
+    Frame();
+  } else {
+    auto* button = L->settingPanel->menuButton();
+    ASSERT_NE(button, nullptr);
+    Tap(button->getWorldBoundingBox().center());
+  }
   Vec2 clockAt = clock->getPosition();
   Wait(1.4);  // during the fade
   EXPECT_EQ(spot->getScaleX(), 1.0f) << "the spot's shrinking ran on";
@@ -371,6 +380,10 @@ TEST_F(KneeEdge, TheMenuButtonMidStepStopsEveryLaterCallbackOfTheLevel) {
   EXPECT_EQ(Screen<KneeView>(), nullptr);
   EXPECT_NE(Screen<LevelScreen>(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(By, KneeLeaving, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "BackKey" : "MenuButton");
+});
 
 TEST_F(KneeEdge, TheBackKeyOverTheStoryClosesOnlyTheStory) {
   ASSERT_NO_FATAL_FAILURE(BackKeyOverTheStory());

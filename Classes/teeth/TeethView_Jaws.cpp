@@ -1,0 +1,306 @@
+// The last steps of the teeth level's main view: the plier grips the dirty
+// teeth of one jaw, pulls them out and drops them on a plate that slides in,
+// then the tooth-selection panel fills the jaw with new teeth; the same for
+// the other jaw. Then the magnifier, dropped on the marked spot, opens the
+// infection close-up, and after it a tap on the cracked tooth opens the
+// surgery popup.
+//
+// The dirty jaws carry their state in their opacity: 255 untreated, 250
+// gripped, 245 pulled out (waiting for new teeth), 240 renewed. The plier
+// tray carries its own: 255 ready, 250 gripping, 245 pulled, 150 done.
+#include "engine/actions/actions.h"
+#include "engine/services/services.h"
+#include "shell/Globals.h"
+#include "teeth/TeethView.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/SceneHelpers.h"
+
+namespace {
+
+constexpr eng::Vec2 kParked{10000, 10000};
+
+// How the plier holds each jaw: where it settles, its turn, the rocking,
+// the grip pictures, and where the jaw and the probe sit against part 2
+// while it is pulled; `pullsUp` for the lower jaw.
+struct JawGrip {
+  eng::Vec2 plierAt;
+  float rotation;
+  float rockTo;
+  const char* gripFrames[2];
+  int arrowIndex;
+  eng::Vec2 jawFromPlier;
+  eng::Vec2 probeFromPlier;
+  bool pullsUp;
+};
+const JawGrip kLowerGrip{
+    {517, 525},  0,
+    5,           {"TeethView_Main_Piller_Down_Teeth2.png", "TeethView_Main_Piller_Down_Teeth1.png"},
+    7,           {-85, -200},
+    {-70, -130}, true};
+const JawGrip kUpperGrip{
+    {332, 339}, 180,
+    175,        {"TeethView_Main_Piller_Up_Teeth2.png", "TeethView_Main_Piller_Up_Teeth1.png"},
+    8,          {93, 205},
+    {70, 170},  false};
+
+}  // namespace
+
+void TeethView::BuildJawTools() {
+  plierPart2 = createSprite(this, "Teeth_SurgeryView_Tool_Piler_Use_Part2.png", kParked, 100);
+  plierPart1 = createSprite(this, "Teeth_SurgeryView_Tool_Piler_Use_Part1.png", kParked, 110);
+  for (eng::Sprite* s : {plierPart2, plierPart1})
+    if (s) s->setScale(0.5f);
+  magnifierInHand = createSprite(this, "TeethView_Main_Tool_Camera_Zoom_Use.png", kParked, 100);
+  plate = createSprite(this, "Teeth_SurgeryView_Plate.png", 979, 335, 100);
+  plateTarget = createSprite(this, "Teeth_SurgeryView_Teeth_Use.png", 919, 270, 100);
+  if (plateTarget) plateTarget->setVisible(false);
+}
+
+// ---- the plier -------------------------------------------------------------------------
+
+bool TeethView::PickPlier(eng::Vec2 p) {
+  if (!InBox(plierTray, p) || plierTray->getOpacity() != 255) return false;
+  activeTool = 6;
+  plierTray->stopAllActions();
+  arrowIndicationIndex = 6;
+  show_MainView_Arrow_Indication();
+  ShowIcon("TeethView_Square_Hint_Piler.png");
+  for (eng::Sprite* s : {plierPart2, plierPart1})
+    if (s) s->setRotation(0);
+  TapButtonSound();
+  hide_MainView_Tool_Hand_Indication();
+  char_Pain_Anim();
+  return true;
+}
+
+void TeethView::PlacePlier(eng::Vec2 p) {
+  if (!plierPart2 || !plierPart1) return;
+  plierTray->setVisible(false);
+  plierPart2->setPosition(p);
+  plierPart1->setPosition(p);
+  if (probe) probe->setPosition(p - eng::Vec2(100, 100));
+  if (Touches(probe, lowerJaw) && lowerJaw->getOpacity() == 255)
+    GripJaw(true);
+  else if (Touches(probe, upperJaw) && upperJaw->getOpacity() == 255)
+    GripJaw(false);
+}
+
+void TeethView::GripJaw(bool lower) {
+  const JawGrip& g = lower ? kLowerGrip : kUpperGrip;
+  eng::Sprite* jaw = lower ? lowerJaw : upperJaw;
+  eng::Sprite* grip = lower ? plierGripLower : plierGripUpper;
+  char_Cry_Anim();
+  ParkArrow(1);
+  ParkArrow(2);
+  for (eng::Sprite* s : {plierPart2, plierPart1}) {
+    s->setRotation(g.rotation);
+    s->setPosition(g.plierAt);
+  }
+  plierPart2->setLocalZOrder(101);
+  jaw->setLocalZOrder(105);
+  jaw->setOpacity(250);
+  plierTray->setOpacity(250);
+  plierPart2->setOpacity(250);
+  arrowIndicationIndex = g.arrowIndex;
+  After(3.0f, [this] { show_MainView_Arrow_Indication(); });
+  // The close-up of the plier biting the teeth, while the jaw and the
+  // plier in the hand wait hidden.
+  if (grip)
+    grip->runAction(eng::Sequence::create(
+        {eng::Show::create(),
+         eng::Repeat::create(eng::Animate::create({g.gripFrames[0], g.gripFrames[1]}, 0.45f), 3),
+         eng::Hide::create()}));
+  for (eng::Sprite* s : {jaw, plierPart2, plierPart1})
+    s->runAction(eng::Sequence::create(
+        {eng::Hide::create(), eng::DelayTime::create(2.7f), eng::Show::create()}));
+  for (eng::Sprite* s : {plierPart2, plierPart1})
+    s->runAction(eng::Repeat::create(
+        eng::Sequence::create({eng::RotateTo::create(0.1f, g.rockTo), eng::DelayTime::create(0.4f),
+                               eng::RotateTo::create(0.1f, g.rotation),
+                               eng::DelayTime::create(0.4f)}),
+        3));
+  activeTool = 0;
+  TouchesOnAfter(3.0f);
+}
+
+bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
+  if (!plierTray || !InBox(plierPart2, p)) return false;
+  const uint8_t stage = plierTray->getOpacity();
+  if (stage < 245 || stage > 250) return false;
+  activeTool = 7;
+  plierTray->stopAllActions();
+  if (stage == 250) {
+    ParkArrow(1);
+    dragOffset = static_cast<int>(p.y);
+    gripOffset = static_cast<int>(p.y - plierPart2->getPositionY());
+  } else {
+    arrowIndicationIndex = 9;
+    show_MainView_Arrow_Indication();
+  }
+  TapButtonSound();
+  return true;
+}
+
+void TeethView::PullJaw(eng::Vec2 p) {
+  eng::Sprite* jaw = nullptr;
+  const JawGrip* g = nullptr;
+  if (lowerJaw && lowerJaw->getOpacity() == 250) {
+    jaw = lowerJaw;
+    g = &kLowerGrip;
+  } else if (upperJaw && upperJaw->getOpacity() == 250) {
+    jaw = upperJaw;
+    g = &kUpperGrip;
+  }
+  if (!jaw) return;
+  const bool pulled = plierTray->getOpacity() == 245;
+  const bool pulling = g->pullsUp ? p.y > previousTouch.y : p.y < previousTouch.y;
+  if (pulled) {
+    for (eng::Sprite* s : {plierPart2, plierPart1})
+      s->setPosition(p.x, p.y - static_cast<float>(gripOffset));
+  } else if (pulling) {
+    // Still in the jaw: the plier only comes out the way the teeth come.
+    for (eng::Sprite* s : {plierPart2, plierPart1})
+      s->setPositionY(p.y - static_cast<float>(gripOffset));
+  }
+  const eng::Vec2 at = plierPart2->getPosition();
+  jaw->setPosition(at + g->jawFromPlier);
+  if (probe) probe->setPosition(at + g->probeFromPlier);
+  if (!pulled && pulling) {
+    const float pulledBy =
+        g->pullsUp ? p.y - static_cast<float>(dragOffset) : static_cast<float>(dragOffset) - p.y;
+    if (pulledBy > 29) {
+      // The teeth are out: the plate slides in to take them.
+      char_Cry_Anim();
+      ParkArrow(1);
+      arrowIndicationIndex = 9;
+      show_MainView_Arrow_Indication();
+      plierTray->setOpacity(245);
+      if (plate) plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
+      if (plateTarget) plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
+    }
+  }
+  if (Touches(probe, plateTarget)) DropJaw(jaw);
+}
+
+void TeethView::DropJaw(eng::Sprite* jaw) {
+  eng::Sprite* other = jaw == lowerJaw ? upperJaw : lowerJaw;
+  plierPart2->setOpacity(255);
+  ParkArrow(1);
+  jaw->setOpacity(245);
+  jaw->setPosition(plateTarget->getPosition() + eng::Vec2(0, 50));
+  ToolBurst(jaw->getPosition(), 0);
+  for (eng::Sprite* s : {plierPart2, plierPart1})
+    s->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
+  // The plate carries the teeth away.
+  if (plate)
+    plate->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {979, 335})}));
+  plateTarget->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270})}));
+  jaw->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270}),
+                             eng::Place::create(kParked)}));
+  plierTray->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Show::create()}));
+  PutSound();
+  appreciation_Vocal();
+  if (other && other->getOpacity() == 255) {
+    // The other jaw's turn: the plier comes back to its tray.
+    mainViewToolCount = 2;
+    After(1.0f, [this] { mainView_next_Tool_Come_Effect(); });
+  }
+  HideIcon();
+  if (toothSelectionLayer)
+    toothSelectionLayer->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.4f),
+         eng::CallFunc::create([this] { scale_In_Teeth_Selection_Layer(); }),
+         eng::DelayTime::create(1.0f), SoundAction::create("SELECT A TOOTH .mp3", 1.3f)}));
+  activeTool = 0;
+  TouchesOnAfter(1.5f);
+}
+
+void TeethView::ReleasePlier(eng::Vec2) {
+  ParkArrow(1);
+  ParkArrow(2);
+  show_MainView_Tool_Hand_Indication();
+  for (eng::Sprite* s : {plierPart2, plierPart1})
+    if (s)
+      s->runAction(eng::Sequence::create(
+          {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
+  plierTray->setVisible(true);
+  PutSound();
+  activeTool = 0;
+  HideIcon();
+}
+
+void TeethView::ReleaseJaw(eng::Vec2 p) {
+  if (plierTray->getOpacity() == 250) {
+    // Let go before the teeth came out: the arrow shows the pull again.
+    if (lowerJaw && lowerJaw->getOpacity() == 250)
+      arrowIndicationIndex = 7;
+    else if (upperJaw && upperJaw->getOpacity() == 250)
+      arrowIndicationIndex = 8;
+    dragOffset = static_cast<int>(p.y);
+    show_MainView_Arrow_Indication();
+  } else {
+    ParkArrow(1);
+  }
+  activeTool = 0;
+}
+
+// ---- the magnifier and the cracked tooth ---------------------------------------------------
+
+bool TeethView::PickMagnifier(eng::Vec2 p) {
+  if (!InBox(magnifierTray, p) || magnifierTray->getOpacity() != 255) return false;
+  activeTool = 8;
+  magnifierTray->stopAllActions();
+  ShowIcon("TeethView_Square_Hint_Zoom.png");
+  arrowIndicationIndex = 10;
+  show_MainView_Arrow_Indication();
+  TapButtonSound();
+  hide_MainView_Tool_Hand_Indication();
+  return true;
+}
+
+void TeethView::MoveMagnifier(eng::Vec2 p) {
+  if (!magnifierInHand) return;
+  magnifierTray->setVisible(false);
+  magnifierInHand->setPosition(p);
+  if (!Touches(magnifierInHand, mainArrows[0])) return;
+  ParkArrow(1);
+  magnifierInHand->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.2f), eng::MoveTo::create(0.2f, TrayHome(magnifierTray)),
+       eng::Place::create(kParked)}));
+  magnifierInHand->runAction(eng::Repeat::create(
+      eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 1.0f)}),
+      2));
+  magnifierTray->setOpacity(150);
+  magnifierTray->runAction(
+      eng::Sequence::create({eng::DelayTime::create(1.4f), eng::Show::create()}));
+  PutSound();
+  activeTool = 0;
+  HideIcon();
+  After(1.0f, [this] { show_Injury_ZoomView(); });
+  TouchesOnAfter(2.0f);
+}
+
+void TeethView::ReleaseMagnifier(eng::Vec2) {
+  ParkArrow(1);
+  show_MainView_Tool_Hand_Indication();
+  if (magnifierInHand)
+    magnifierInHand->runAction(eng::Sequence::create(
+        {eng::MoveTo::create(0.2f, TrayHome(magnifierTray)), eng::Place::create(kParked)}));
+  magnifierTray->setVisible(true);
+  PutSound();
+  activeTool = 0;
+  HideIcon();
+}
+
+bool TeethView::TapCrack(eng::Vec2 p) {
+  if (!InBox(crack, p) || crack->getOpacity() != 255) return false;
+  ParkArrow(1);
+  crack->setOpacity(0);
+  show_surgery_ZoomView();
+  hide_MainView_Tool_Hand_Indication();
+  return true;
+}
