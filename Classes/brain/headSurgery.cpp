@@ -38,6 +38,9 @@ bool headSurgery::init() {
   static constexpr int kArtOf[5] = {3, 3, 4, 1, 2};
   artIndex = kArtOf[(Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 0];
   thornCount = 0;
+  // Like the levels, the view follows one finger: a second hand on the
+  // screen moves no tool.
+  setSingleTouch(true);
 
   auto panel = SettingPanal::create();
   if (panel) {

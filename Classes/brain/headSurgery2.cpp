@@ -64,17 +64,6 @@ bool headSurgery2::init() {
 
 void headSurgery2::create_Story() { OpenStory(100000); }
 
-void headSurgery2::onKeyBack() {
-  if (IsStoryShowing()) {
-    LevelLayer::onKeyBack();
-    return;
-  }
-  // Nothing of the level may call back into it during the fade: not its own
-  // timers and not the sequences of its nodes.
-  StopSubtree(this, settingPanel);
-  LevelLayer::onKeyBack();
-}
-
 // ---- touches ------------------------------------------------------------------------
 
 void headSurgery2::onTouchesBegan(const eng::TouchList& touches) {

@@ -38,9 +38,6 @@ class headSurgery2 : public LevelLayer {
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
-  // Story showing: only the card closes. Otherwise nothing of the level runs
-  // on during the fade to the board.
-  void onKeyBack() override;
 
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();

@@ -69,6 +69,9 @@ LEVELS = {
         # closing words right after it in the same frame, so nothing cuts them.
         "fanfare_after": 0.0,
         "words_whole": True,
+        # The closing words play as a 2.66 s sound action, which stops them
+        # at its end: that stop is no cut.
+        "words_span": 2.66,
         "panel_first": True,
     },
 }
@@ -131,9 +134,18 @@ def check(lines, level):
         stop -= 1
     if stop < 0 or lines[stop]["t"] != lines[fanfare]["t"] or (fanfare > said and stop < said):
         fail("the effects were not all stopped just before the fanfare")
+    vocal_id = lines[said].get("id")
+    span = want.get("words_span")
+
+    def own_end(l):
+        """The ending vocal stopped by its own sound action at the end of its span."""
+        return (span is not None and l.get("ev") == "sfx_stop" and l.get("id") == vocal_id and
+                l["t"] >= said_at + span - SLACK)
+
     if want["words_whole"]:
-        vocal_id = lines[said].get("id")
         for l in lines[said + 1:]:
+            if own_end(l):
+                continue
             if l.get("ev") == "sfx_stop_all" or (l.get("ev") == "sfx_stop" and l.get("id") == vocal_id):
                 fail("the ending vocal was cut off at %.3f s" % l["t"])
     delay = lines[fanfare]["t"] - lines[said]["t"]
@@ -158,7 +170,8 @@ def check(lines, level):
     # The level's last event: the fanfare, the opening and (in the brain
     # level) the closing words; no sound or screen of the game comes later.
     last = max(opened_at, lines[fanfare]["t"], said_at)
-    later = [l for l in lines if l["t"] > last and l.get("ev") not in AFTER_THE_LEVEL]
+    later = [l for l in lines
+             if l["t"] > last and l.get("ev") not in AFTER_THE_LEVEL and not own_end(l)]
     if later:
         fail("the run goes on after the level's last event: %s" % later[0])
     last_sound = [l.get("file") for l in lines if l.get("ev") == "sfx"][-1]
