@@ -8,8 +8,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -98,6 +100,31 @@ std::string str(Value j, std::string_view key, const std::string& def = "") {
   return std::string(v.get_string().value_unsafe());
 }
 
+using Picked = std::optional<Value>;
+
+// The members named in `keys` in one pass over an object (key frames are most
+// of a file); a key given twice counts with its last value, a missing one is
+// empty.
+template <size_t N>
+std::array<Picked, N> pick(Value obj, const std::array<std::string_view, N>& keys) {
+  std::array<Picked, N> out{};
+  for (dom::key_value_pair kv : asObject(obj)) {
+    for (size_t i = 0; i < N; ++i) {
+      if (kv.key == keys[i]) {
+        out[i] = kv.value;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+float num(const Picked& v, float def) { return v && isNumber(*v) ? toFloat(*v) : def; }
+
+std::string str(const Picked& v, const std::string& def = "") {
+  return v && isString(*v) ? std::string(v->get_string().value_unsafe()) : def;
+}
+
 // "rrggbbaa" (alpha optional) into 0..1 floats; false when not hex.
 bool parseColor(const std::string& hex, float& r, float& g, float& b, float& a) {
   if (hex.size() != 6 && hex.size() != 8) return false;
@@ -125,18 +152,19 @@ struct Reader {
     return false;
   }
 
-  Curve readCurve(Value frame) {
+  // A key frame's curve from its "curve" value and, in the later 3.x layout,
+  // "c2".."c4".
+  Curve readCurve(const Picked& curve, const Picked& c2, const Picked& c3, const Picked& c4) {
     Curve c;
-    Value v;
-    if (!find(frame, "curve", v)) return c;
+    if (!curve) return c;
+    Value v = *curve;
     if (isString(v)) {
       if (v.get_string().value_unsafe() == "stepped") c.type = Curve::Stepped;
     } else if (isArray(v) && asArray(v).size() >= 4) {
       // [cx1, cy1, cx2, cy2]
-      dom::array a(v);
       Value p[4];
       int i = 0;
-      for (Value e : a) {
+      for (Value e : asArray(v)) {
         if (i == 4) break;
         p[i++] = e;
       }
@@ -149,9 +177,9 @@ struct Reader {
       // The later 3.x layout: "curve" is cx1, then "c2".."c4".
       c.type = Curve::Bezier;
       c.cx1 = toFloat(v);
-      c.cy1 = num(frame, "c2", 0);
-      c.cx2 = num(frame, "c3", 1);
-      c.cy2 = num(frame, "c4", 1);
+      c.cy1 = num(c2, 0);
+      c.cx2 = num(c3, 1);
+      c.cy2 = num(c4, 1);
     }
     return c;
   }
@@ -289,17 +317,19 @@ struct Reader {
     return fail("\"skins\" is neither an object nor a list");
   }
 
+  // The key frames of one timeline of animation `anim`; `fill` reads a key
+  // frame's time and values.
   template <class Frame, class Fill>
-  bool frameList(Value j, const std::string& what, std::vector<Frame>& frames, float& duration,
-                 const Fill& fill) {
-    if (!isArray(j)) return fail(what + " is not a list");
+  bool frameList(Value j, const std::string& anim, std::string_view what,
+                 std::vector<Frame>& frames, float& duration, const Fill& fill) {
+    auto where = [&] { return "animation " + anim + " " + std::string(what); };
+    if (!isArray(j)) return fail(where() + " is not a list");
     for (Value jf : asArray(j)) {
-      if (!isObject(jf)) return fail(what + ": a key frame is not an object");
+      if (!isObject(jf)) return fail(where() + ": a key frame is not an object");
       Frame f;
-      f.time = num(jf, "time", 0);
       if (!fill(jf, f)) return false;
       if (!frames.empty() && f.time < frames.back().time)
-        return fail(what + ": key frames out of order");
+        return fail(where() + ": key frames out of order");
       frames.push_back(std::move(f));
     }
     if (!frames.empty()) duration = std::max(duration, frames.back().time);
@@ -340,17 +370,20 @@ struct Reader {
           }
           bool rotate = tl.kind == BoneTimeline::Rotate;
           auto fill = [&](Value jf, BoneTimeline::Frame& f) {
+            static constexpr std::array<std::string_view, 9> keys = {
+                "time", "angle", "value", "x", "y", "curve", "c2", "c3", "c4"};
+            auto k = pick(jf, keys);
+            f.time = num(k[0], 0);
             if (rotate) {
-              f.v1 = num(jf, "angle", num(jf, "value", 0));
+              f.v1 = num(k[1], num(k[2], 0));
             } else {
-              f.v1 = num(jf, "x", def) * unit;
-              f.v2 = num(jf, "y", def) * unit;
+              f.v1 = num(k[3], def) * unit;
+              f.v2 = num(k[4], def) * unit;
             }
-            f.curve = readCurve(jf);
+            f.curve = readCurve(k[5], k[6], k[7], k[8]);
             return true;
           };
-          if (!frameList(frames, "animation " + name + " " + kind, tl.frames, dur, fill))
-            return false;
+          if (!frameList(frames, name, kind, tl.frames, dur, fill)) return false;
           if (!tl.frames.empty()) anim.bones.push_back(std::move(tl));
         }
       }
@@ -369,23 +402,28 @@ struct Reader {
             AttachmentTimeline tl;
             tl.slot = slot;
             auto fill = [&](Value jf, AttachmentTimeline::Frame& f) {
-              f.name = str(jf, "name");
+              static constexpr std::array<std::string_view, 2> keys = {"time", "name"};
+              auto k = pick(jf, keys);
+              f.time = num(k[0], 0);
+              f.name = str(k[1]);
               return true;
             };
-            if (!frameList(frames, "animation " + name + " attachment", tl.frames, dur, fill))
-              return false;
+            if (!frameList(frames, name, "attachment", tl.frames, dur, fill)) return false;
             if (!tl.frames.empty()) anim.attachments.push_back(std::move(tl));
           } else if (kind == "color") {
             ColorTimeline tl;
             tl.slot = slot;
             auto fill = [&](Value jf, ColorTimeline::Frame& f) {
-              std::string c = str(jf, "color", "ffffffff");
+              static constexpr std::array<std::string_view, 6> keys = {"time", "color", "curve",
+                                                                       "c2",   "c3",    "c4"};
+              auto k = pick(jf, keys);
+              f.time = num(k[0], 0);
+              std::string c = str(k[1], "ffffffff");
               if (!parseColor(c, f.r, f.g, f.b, f.a)) return fail("bad key colour: " + c);
-              f.curve = readCurve(jf);
+              f.curve = readCurve(k[2], k[3], k[4], k[5]);
               return true;
             };
-            if (!frameList(frames, "animation " + name + " color", tl.frames, dur, fill))
-              return false;
+            if (!frameList(frames, name, "color", tl.frames, dur, fill)) return false;
             if (!tl.frames.empty()) anim.colors.push_back(std::move(tl));
           } else {
             skipped.insert("slot " + kind + " timelines");
@@ -396,9 +434,11 @@ struct Reader {
 
     Value order;
     if (find(ja, "drawOrder", order) || find(ja, "draworder", order)) {
-      auto fill = [&](Value jf, DrawOrderTimeline::Frame& f) { return readDrawOrder(jf, f); };
-      if (!frameList(order, "animation " + name + " drawOrder", anim.drawOrder.frames, dur, fill))
-        return false;
+      auto fill = [&](Value jf, DrawOrderTimeline::Frame& f) {
+        f.time = num(jf, "time", 0);
+        return readDrawOrder(jf, f);
+      };
+      if (!frameList(order, name, "drawOrder", anim.drawOrder.frames, dur, fill)) return false;
     }
 
     for (const char* part : {"ik", "transform", "paths", "path", "deform", "ffd", "events"})
