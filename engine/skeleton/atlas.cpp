@@ -62,11 +62,12 @@ bool looksLikeImageFile(std::string_view s) {
 }  // namespace
 
 std::shared_ptr<Texture> AtlasPage::texture() const {
-  if (!tried_) {
-    tried_ = true;
-    texture_ = TextureCache::instance().addImage(path);
-  }
-  return texture_;
+  if (auto tex = texture_.lock()) return tex;
+  if (failed_) return nullptr;
+  auto tex = TextureCache::instance().addImage(path);
+  failed_ = !tex;
+  texture_ = tex;
+  return tex;
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {

@@ -76,6 +76,7 @@ std::shared_ptr<SkeletonAnimation> SkeletonAnimation::createWithData(
 
 void SkeletonAnimation::setSkeletonData(const std::shared_ptr<SkeletonData>& data) {
   data_ = data;
+  pages_.clear();
   tracks_.clear();
   origin_ = Vec2();
   buildPose();
@@ -630,7 +631,12 @@ void SkeletonAnimation::draw(DrawList& out, const Affine& toWorld, uint8_t opaci
     if (s->imageAttachment) {
       tex = s->imageAttachment;
     } else if (att && att->region && data_->atlas) {
-      if (const AtlasPage* page = data_->atlas->pageOf(*att->region)) tex = page->texture();
+      if (const AtlasPage* page = data_->atlas->pageOf(*att->region)) {
+        const size_t i = size_t(att->region->page);
+        if (pages_.size() <= i) pages_.resize(i + 1);
+        if (!pages_[i]) pages_[i] = page->texture();
+        tex = pages_[i];
+      }
     }
     if (!tex) continue;
     Vec2 q[4];

@@ -181,6 +181,9 @@ class SkeletonAnimation : public Node {
   std::vector<Track> tracks_;
   float timeScale_ = 1;
   Vec2 origin_;
+  // The atlas pages this node has drawn from, by page index: the node keeps
+  // them loaded while it lives, the shared data does not.
+  std::vector<std::shared_ptr<Texture>> pages_;
 };
 
 }  // namespace eng

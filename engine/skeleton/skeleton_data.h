@@ -26,12 +26,16 @@ struct AtlasPage {
   std::string minFilter, magFilter;
   bool repeatX = false, repeatY = false;
   bool pma = false;
-  // Loaded on first use through the texture cache.
+  // Loaded through the texture cache when first asked for, and again when
+  // asked for after every holder let it go: the data is kept for the whole
+  // run, so only the skeleton nodes drawing from a page keep it (and the
+  // renderer's copy) alive. A page that could not be loaded is not tried
+  // again.
   std::shared_ptr<Texture> texture() const;
 
  private:
-  mutable std::shared_ptr<Texture> texture_;
-  mutable bool tried_ = false;
+  mutable std::weak_ptr<Texture> texture_;
+  mutable bool failed_ = false;
 };
 
 // A packed image inside a page. `width`/`height` are the image's own

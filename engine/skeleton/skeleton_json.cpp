@@ -5,30 +5,124 @@
 // attachment and colour timelines and draw-order keys. Meshes, constraints,
 // events and the other parts this runtime does not draw are skipped; the
 // reader names them in one log line per file.
+#include <simdjson.h>
+
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "engine/base/log.h"
 #include "engine/skeleton/skeleton_data.h"
 
 namespace eng {
 
-using Json = nlohmann::json;
+namespace dom = simdjson::dom;
+using Value = dom::element;
 
 namespace {
 
-float num(const Json& j, const char* key, float def) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return def;
-  return it->get<float>();
+// The files have always been read as if each object were a map from key to
+// value: a key given twice counts with its last value, and the members of an
+// object (animations, timelines, skins) come in key order. These helpers keep
+// that reading over the parsed document.
+
+bool isObject(Value v) { return v.type() == dom::element_type::OBJECT; }
+bool isArray(Value v) { return v.type() == dom::element_type::ARRAY; }
+bool isString(Value v) { return v.type() == dom::element_type::STRING; }
+bool isNull(Value v) { return v.type() == dom::element_type::NULL_VALUE; }
+bool isNumber(Value v) {
+  auto t = v.type();
+  return t == dom::element_type::INT64 || t == dom::element_type::UINT64 ||
+         t == dom::element_type::DOUBLE;
 }
 
-std::string str(const Json& j, const char* key, const std::string& def = "") {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_string()) return def;
-  return it->get<std::string>();
+dom::object asObject(Value v) { return v.get_object().value_unsafe(); }
+dom::array asArray(Value v) { return v.get_array().value_unsafe(); }
+
+// The member `key` of an object (its last one); false when the value is not
+// an object or has no such member.
+bool find(Value obj, std::string_view key, Value& out) {
+  if (!isObject(obj)) return false;
+  bool found = false;
+  for (dom::key_value_pair kv : asObject(obj)) {
+    if (kv.key == key) {
+      out = kv.value;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool contains(Value obj, std::string_view key) {
+  Value unused;
+  return find(obj, key, unused);
+}
+
+using Members = std::vector<std::pair<std::string_view, Value>>;
+
+// An object's members in key order, each key once with its last value.
+Members members(Value obj) {
+  Members all;
+  for (dom::key_value_pair kv : asObject(obj)) all.emplace_back(kv.key, kv.value);
+  std::stable_sort(all.begin(), all.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Members out;
+  out.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i)
+    if (i + 1 == all.size() || all[i + 1].first != all[i].first) out.push_back(all[i]);
+  return out;
+}
+
+float toFloat(Value v) {
+  switch (v.type()) {
+    case dom::element_type::INT64:
+      return float(int64_t(v.get_int64().value_unsafe()));
+    case dom::element_type::UINT64:
+      return float(uint64_t(v.get_uint64().value_unsafe()));
+    default:
+      return float(v.get_double().value_unsafe());
+  }
+}
+
+float num(Value j, std::string_view key, float def) {
+  Value v;
+  if (!find(j, key, v) || !isNumber(v)) return def;
+  return toFloat(v);
+}
+
+std::string str(Value j, std::string_view key, const std::string& def = "") {
+  Value v;
+  if (!find(j, key, v) || !isString(v)) return def;
+  return std::string(v.get_string().value_unsafe());
+}
+
+using Picked = std::optional<Value>;
+
+// The members named in `keys` in one pass over an object (key frames are most
+// of a file); a key given twice counts with its last value, a missing one is
+// empty.
+template <size_t N>
+std::array<Picked, N> pick(Value obj, const std::array<std::string_view, N>& keys) {
+  std::array<Picked, N> out{};
+  for (dom::key_value_pair kv : asObject(obj)) {
+    for (size_t i = 0; i < N; ++i) {
+      if (kv.key == keys[i]) {
+        out[i] = kv.value;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+float num(const Picked& v, float def) { return v && isNumber(*v) ? toFloat(*v) : def; }
+
+std::string str(const Picked& v, const std::string& def = "") {
+  return v && isString(*v) ? std::string(v->get_string().value_unsafe()) : def;
 }
 
 // "rrggbbaa" (alpha optional) into 0..1 floats; false when not hex.
@@ -58,36 +152,44 @@ struct Reader {
     return false;
   }
 
-  Curve readCurve(const Json& frame) {
+  // A key frame's curve from its "curve" value and, in the later 3.x layout,
+  // "c2".."c4".
+  Curve readCurve(const Picked& curve, const Picked& c2, const Picked& c3, const Picked& c4) {
     Curve c;
-    auto it = frame.find("curve");
-    if (it == frame.end()) return c;
-    if (it->is_string()) {
-      if (it->get<std::string>() == "stepped") c.type = Curve::Stepped;
-    } else if (it->is_array() && it->size() >= 4) {
+    if (!curve) return c;
+    Value v = *curve;
+    if (isString(v)) {
+      if (v.get_string().value_unsafe() == "stepped") c.type = Curve::Stepped;
+    } else if (isArray(v) && asArray(v).size() >= 4) {
       // [cx1, cy1, cx2, cy2]
+      Value p[4];
+      int i = 0;
+      for (Value e : asArray(v)) {
+        if (i == 4) break;
+        p[i++] = e;
+      }
       c.type = Curve::Bezier;
-      c.cx1 = (*it)[0].is_number() ? (*it)[0].get<float>() : 0;
-      c.cy1 = (*it)[1].is_number() ? (*it)[1].get<float>() : 0;
-      c.cx2 = (*it)[2].is_number() ? (*it)[2].get<float>() : 1;
-      c.cy2 = (*it)[3].is_number() ? (*it)[3].get<float>() : 1;
-    } else if (it->is_number()) {
+      c.cx1 = isNumber(p[0]) ? toFloat(p[0]) : 0;
+      c.cy1 = isNumber(p[1]) ? toFloat(p[1]) : 0;
+      c.cx2 = isNumber(p[2]) ? toFloat(p[2]) : 1;
+      c.cy2 = isNumber(p[3]) ? toFloat(p[3]) : 1;
+    } else if (isNumber(v)) {
       // The later 3.x layout: "curve" is cx1, then "c2".."c4".
       c.type = Curve::Bezier;
-      c.cx1 = it->get<float>();
-      c.cy1 = num(frame, "c2", 0);
-      c.cx2 = num(frame, "c3", 1);
-      c.cy2 = num(frame, "c4", 1);
+      c.cx1 = toFloat(v);
+      c.cy1 = num(c2, 0);
+      c.cx2 = num(c3, 1);
+      c.cy2 = num(c4, 1);
     }
     return c;
   }
 
-  bool readBones(const Json& root) {
-    auto it = root.find("bones");
-    if (it == root.end()) return true;
-    if (!it->is_array()) return fail("\"bones\" is not a list");
-    for (const Json& jb : *it) {
-      if (!jb.is_object()) return fail("a bone is not an object");
+  bool readBones(Value root) {
+    Value list;
+    if (!find(root, "bones", list)) return true;
+    if (!isArray(list)) return fail("\"bones\" is not a list");
+    for (Value jb : asArray(list)) {
+      if (!isObject(jb)) return fail("a bone is not an object");
       BoneData b;
       b.index = int(data.bones.size());
       b.name = str(jb, "name");
@@ -114,20 +216,21 @@ struct Reader {
         b.mode = TransformMode::NoScale;
       }
       // Early 3.x files say the same with two flags.
-      auto ir = jb.find("inheritRotation");
-      if (ir != jb.end() && ir->is_boolean() && !ir->get<bool>())
+      Value ir;
+      if (find(jb, "inheritRotation", ir) && ir.type() == dom::element_type::BOOL &&
+          !ir.get_bool().value_unsafe())
         b.mode = TransformMode::NoRotationOrReflection;
       data.bones.push_back(std::move(b));
     }
     return true;
   }
 
-  bool readSlots(const Json& root) {
-    auto it = root.find("slots");
-    if (it == root.end()) return true;
-    if (!it->is_array()) return fail("\"slots\" is not a list");
-    for (const Json& js : *it) {
-      if (!js.is_object()) return fail("a slot is not an object");
+  bool readSlots(Value root) {
+    Value list;
+    if (!find(root, "slots", list)) return true;
+    if (!isArray(list)) return fail("\"slots\" is not a list");
+    for (Value js : asArray(list)) {
+      if (!isObject(js)) return fail("a slot is not an object");
       SlotData s;
       s.index = int(data.slots.size());
       s.name = str(js, "name");
@@ -138,7 +241,7 @@ struct Reader {
       std::string color = str(js, "color");
       if (!color.empty() && !parseColor(color, s.r, s.g, s.b, s.a))
         return fail("bad slot colour: " + color);
-      if (js.contains("dark")) skipped.insert("two-colour tint");
+      if (contains(js, "dark")) skipped.insert("two-colour tint");
       s.attachment = str(js, "attachment");
       std::string blend = str(js, "blend", "normal");
       if (blend == "additive") s.blend = SlotBlend::Additive;
@@ -149,24 +252,25 @@ struct Reader {
     return true;
   }
 
-  bool readSkin(const std::string& name, const Json& slotMap) {
-    if (!slotMap.is_object()) return fail("skin " + name + " is not an object");
+  bool readSkin(const std::string& name, Value slotMap) {
+    if (!isObject(slotMap)) return fail("skin " + name + " is not an object");
     Skin skin;
     skin.name = name;
-    for (auto sit = slotMap.begin(); sit != slotMap.end(); ++sit) {
-      int slot = data.findSlot(sit.key());
-      if (slot < 0) return fail("skin slot not found: " + sit.key());
-      if (!sit->is_object()) return fail("skin slot " + sit.key() + " is not an object");
-      for (auto ait = sit->begin(); ait != sit->end(); ++ait) {
-        const Json& ja = *ait;
-        if (!ja.is_object()) return fail("attachment " + ait.key() + " is not an object");
+    for (const auto& [slotName, attachments] : members(slotMap)) {
+      std::string slotKey(slotName);
+      int slot = data.findSlot(slotKey);
+      if (slot < 0) return fail("skin slot not found: " + slotKey);
+      if (!isObject(attachments)) return fail("skin slot " + slotKey + " is not an object");
+      for (const auto& [attName, ja] : members(attachments)) {
+        std::string key(attName);
+        if (!isObject(ja)) return fail("attachment " + key + " is not an object");
         std::string type = str(ja, "type", "region");
         if (type != "region") {
           skipped.insert(type + " attachments");
           continue;
         }
         RegionAttachment att;
-        att.name = str(ja, "name", ait.key());
+        att.name = str(ja, "name", key);
         att.path = str(ja, "path", att.name);
         att.x = num(ja, "x", 0) * scale;
         att.y = num(ja, "y", 0) * scale;
@@ -181,72 +285,75 @@ struct Reader {
         if (data.atlas) att.region = data.atlas->findRegion(att.path);
         if (!att.region) missingRegions.insert(att.path);
         att.updateOffset();
-        skin.attachments[{slot, ait.key()}] = std::move(att);
+        skin.attachments[{slot, std::move(key)}] = std::move(att);
       }
     }
     data.skins.push_back(std::move(skin));
     return true;
   }
 
-  bool readSkins(const Json& root) {
-    auto it = root.find("skins");
-    if (it == root.end()) return true;
-    if (it->is_object()) {
-      for (auto sk = it->begin(); sk != it->end(); ++sk)
-        if (!readSkin(sk.key(), *sk)) return false;
+  bool readSkins(Value root) {
+    Value skins;
+    if (!find(root, "skins", skins)) return true;
+    if (isObject(skins)) {
+      for (const auto& [name, sk] : members(skins))
+        if (!readSkin(std::string(name), sk)) return false;
       return true;
     }
-    if (it->is_array()) {
-      for (const Json& sk : *it) {
-        if (!sk.is_object()) return fail("a skin is not an object");
-        auto att = sk.find("attachments");
-        if (att == sk.end()) {
+    if (isArray(skins)) {
+      for (Value sk : asArray(skins)) {
+        if (!isObject(sk)) return fail("a skin is not an object");
+        Value att;
+        if (!find(sk, "attachments", att)) {
           data.skins.push_back(Skin{str(sk, "name", "default"), {}});
           continue;
         }
-        if (!readSkin(str(sk, "name", "default"), *att)) return false;
+        if (!readSkin(str(sk, "name", "default"), att)) return false;
         for (const char* part : {"bones", "ik", "transform", "path"})
-          if (sk.contains(part)) skipped.insert("skin constraints");
+          if (contains(sk, part)) skipped.insert("skin constraints");
       }
       return true;
     }
     return fail("\"skins\" is neither an object nor a list");
   }
 
-  template <class Frame>
-  bool frameList(const Json& j, const std::string& what, std::vector<Frame>& frames,
-                 float& duration, const std::function<bool(const Json&, Frame&)>& fill) {
-    if (!j.is_array()) return fail(what + " is not a list");
-    for (const Json& jf : j) {
-      if (!jf.is_object()) return fail(what + ": a key frame is not an object");
+  // The key frames of one timeline of animation `anim`; `fill` reads a key
+  // frame's time and values.
+  template <class Frame, class Fill>
+  bool frameList(Value j, const std::string& anim, std::string_view what,
+                 std::vector<Frame>& frames, float& duration, const Fill& fill) {
+    auto where = [&] { return "animation " + anim + " " + std::string(what); };
+    if (!isArray(j)) return fail(where() + " is not a list");
+    for (Value jf : asArray(j)) {
+      if (!isObject(jf)) return fail(where() + ": a key frame is not an object");
       Frame f;
-      f.time = num(jf, "time", 0);
       if (!fill(jf, f)) return false;
       if (!frames.empty() && f.time < frames.back().time)
-        return fail(what + ": key frames out of order");
+        return fail(where() + ": key frames out of order");
       frames.push_back(std::move(f));
     }
     if (!frames.empty()) duration = std::max(duration, frames.back().time);
     return true;
   }
 
-  bool readAnimation(const std::string& name, const Json& ja) {
-    if (!ja.is_object()) return fail("animation " + name + " is not an object");
+  bool readAnimation(const std::string& name, Value ja) {
+    if (!isObject(ja)) return fail("animation " + name + " is not an object");
     Animation anim;
     anim.name = name;
     float& dur = anim.duration;
 
-    if (auto bones = ja.find("bones"); bones != ja.end()) {
-      if (!bones->is_object()) return fail("animation " + name + ": bones is not an object");
-      for (auto bit = bones->begin(); bit != bones->end(); ++bit) {
-        int bone = data.findBone(bit.key());
-        if (bone < 0) return fail("animation " + name + ": bone not found: " + bit.key());
-        if (!bit->is_object()) return fail("animation " + name + ": bad bone entry");
-        for (auto tit = bit->begin(); tit != bit->end(); ++tit) {
+    if (Value bones; find(ja, "bones", bones)) {
+      if (!isObject(bones)) return fail("animation " + name + ": bones is not an object");
+      for (const auto& [boneName, timelines] : members(bones)) {
+        int bone = data.findBone(std::string(boneName));
+        if (bone < 0)
+          return fail("animation " + name + ": bone not found: " + std::string(boneName));
+        if (!isObject(timelines)) return fail("animation " + name + ": bad bone entry");
+        for (const auto& [kindName, frames] : members(timelines)) {
           BoneTimeline tl;
           tl.bone = bone;
           float def = 0, unit = 1;
-          const std::string& kind = tit.key();
+          std::string kind(kindName);
           if (kind == "rotate") {
             tl.kind = BoneTimeline::Rotate;
           } else if (kind == "translate") {
@@ -262,55 +369,61 @@ struct Reader {
             continue;
           }
           bool rotate = tl.kind == BoneTimeline::Rotate;
-          std::function<bool(const Json&, BoneTimeline::Frame&)> fill =
-              [&](const Json& jf, BoneTimeline::Frame& f) {
-                if (rotate) {
-                  f.v1 = num(jf, "angle", num(jf, "value", 0));
-                } else {
-                  f.v1 = num(jf, "x", def) * unit;
-                  f.v2 = num(jf, "y", def) * unit;
-                }
-                f.curve = readCurve(jf);
-                return true;
-              };
-          if (!frameList(*tit, "animation " + name + " " + kind, tl.frames, dur, fill))
-            return false;
+          auto fill = [&](Value jf, BoneTimeline::Frame& f) {
+            static constexpr std::array<std::string_view, 9> keys = {
+                "time", "angle", "value", "x", "y", "curve", "c2", "c3", "c4"};
+            auto k = pick(jf, keys);
+            f.time = num(k[0], 0);
+            if (rotate) {
+              f.v1 = num(k[1], num(k[2], 0));
+            } else {
+              f.v1 = num(k[3], def) * unit;
+              f.v2 = num(k[4], def) * unit;
+            }
+            f.curve = readCurve(k[5], k[6], k[7], k[8]);
+            return true;
+          };
+          if (!frameList(frames, name, kind, tl.frames, dur, fill)) return false;
           if (!tl.frames.empty()) anim.bones.push_back(std::move(tl));
         }
       }
     }
 
-    if (auto slots = ja.find("slots"); slots != ja.end()) {
-      if (!slots->is_object()) return fail("animation " + name + ": slots is not an object");
-      for (auto sit = slots->begin(); sit != slots->end(); ++sit) {
-        int slot = data.findSlot(sit.key());
-        if (slot < 0) return fail("animation " + name + ": slot not found: " + sit.key());
-        if (!sit->is_object()) return fail("animation " + name + ": bad slot entry");
-        for (auto tit = sit->begin(); tit != sit->end(); ++tit) {
-          const std::string& kind = tit.key();
+    if (Value slots; find(ja, "slots", slots)) {
+      if (!isObject(slots)) return fail("animation " + name + ": slots is not an object");
+      for (const auto& [slotName, timelines] : members(slots)) {
+        int slot = data.findSlot(std::string(slotName));
+        if (slot < 0)
+          return fail("animation " + name + ": slot not found: " + std::string(slotName));
+        if (!isObject(timelines)) return fail("animation " + name + ": bad slot entry");
+        for (const auto& [kindName, frames] : members(timelines)) {
+          std::string kind(kindName);
           if (kind == "attachment") {
             AttachmentTimeline tl;
             tl.slot = slot;
-            std::function<bool(const Json&, AttachmentTimeline::Frame&)> fill =
-                [&](const Json& jf, AttachmentTimeline::Frame& f) {
-                  f.name = str(jf, "name");
-                  return true;
-                };
-            if (!frameList(*tit, "animation " + name + " attachment", tl.frames, dur, fill))
-              return false;
+            auto fill = [&](Value jf, AttachmentTimeline::Frame& f) {
+              static constexpr std::array<std::string_view, 2> keys = {"time", "name"};
+              auto k = pick(jf, keys);
+              f.time = num(k[0], 0);
+              f.name = str(k[1]);
+              return true;
+            };
+            if (!frameList(frames, name, "attachment", tl.frames, dur, fill)) return false;
             if (!tl.frames.empty()) anim.attachments.push_back(std::move(tl));
           } else if (kind == "color") {
             ColorTimeline tl;
             tl.slot = slot;
-            std::function<bool(const Json&, ColorTimeline::Frame&)> fill =
-                [&](const Json& jf, ColorTimeline::Frame& f) {
-                  std::string c = str(jf, "color", "ffffffff");
-                  if (!parseColor(c, f.r, f.g, f.b, f.a)) return fail("bad key colour: " + c);
-                  f.curve = readCurve(jf);
-                  return true;
-                };
-            if (!frameList(*tit, "animation " + name + " color", tl.frames, dur, fill))
-              return false;
+            auto fill = [&](Value jf, ColorTimeline::Frame& f) {
+              static constexpr std::array<std::string_view, 6> keys = {"time", "color", "curve",
+                                                                       "c2",   "c3",    "c4"};
+              auto k = pick(jf, keys);
+              f.time = num(k[0], 0);
+              std::string c = str(k[1], "ffffffff");
+              if (!parseColor(c, f.r, f.g, f.b, f.a)) return fail("bad key colour: " + c);
+              f.curve = readCurve(k[2], k[3], k[4], k[5]);
+              return true;
+            };
+            if (!frameList(frames, name, "color", tl.frames, dur, fill)) return false;
             if (!tl.frames.empty()) anim.colors.push_back(std::move(tl));
           } else {
             skipped.insert("slot " + kind + " timelines");
@@ -319,32 +432,32 @@ struct Reader {
       }
     }
 
-    auto order = ja.find("drawOrder");
-    if (order == ja.end()) order = ja.find("draworder");
-    if (order != ja.end()) {
-      std::function<bool(const Json&, DrawOrderTimeline::Frame&)> fill =
-          [&](const Json& jf, DrawOrderTimeline::Frame& f) { return readDrawOrder(jf, f); };
-      if (!frameList(*order, "animation " + name + " drawOrder", anim.drawOrder.frames, dur, fill))
-        return false;
+    Value order;
+    if (find(ja, "drawOrder", order) || find(ja, "draworder", order)) {
+      auto fill = [&](Value jf, DrawOrderTimeline::Frame& f) {
+        f.time = num(jf, "time", 0);
+        return readDrawOrder(jf, f);
+      };
+      if (!frameList(order, name, "drawOrder", anim.drawOrder.frames, dur, fill)) return false;
     }
 
     for (const char* part : {"ik", "transform", "paths", "path", "deform", "ffd", "events"})
-      if (ja.contains(part)) skipped.insert(std::string("animation ") + part);
+      if (contains(ja, part)) skipped.insert(std::string("animation ") + part);
     data.animations.push_back(std::move(anim));
     return true;
   }
 
   // A draw-order key: slots moved by an offset; the others keep their
   // relative order in the free places.
-  bool readDrawOrder(const Json& jf, DrawOrderTimeline::Frame& f) {
-    auto offsets = jf.find("offsets");
-    if (offsets == jf.end() || offsets->is_null()) return true;
-    if (!offsets->is_array()) return fail("drawOrder offsets is not a list");
+  bool readDrawOrder(Value jf, DrawOrderTimeline::Frame& f) {
+    Value offsets;
+    if (!find(jf, "offsets", offsets) || isNull(offsets)) return true;
+    if (!isArray(offsets)) return fail("drawOrder offsets is not a list");
     int count = int(data.slots.size());
     std::vector<int> order(size_t(count), -1), unchanged;
     int original = 0;
-    for (const Json& jo : *offsets) {
-      if (!jo.is_object()) return fail("bad drawOrder offset");
+    for (Value jo : asArray(offsets)) {
+      if (!isObject(jo)) return fail("bad drawOrder offset");
       int slot = data.findSlot(str(jo, "slot"));
       if (slot < 0) return fail("drawOrder slot not found: " + str(jo, "slot"));
       if (slot < original) return fail("drawOrder offsets out of order");
@@ -365,25 +478,25 @@ struct Reader {
     return true;
   }
 
-  bool read(const Json& root) {
-    if (!root.is_object()) return fail("not a skeleton object");
-    if (auto sk = root.find("skeleton"); sk != root.end() && sk->is_object()) {
-      data.hash = str(*sk, "hash");
-      data.x = num(*sk, "x", 0) * scale;
-      data.y = num(*sk, "y", 0) * scale;
-      data.width = num(*sk, "width", 0) * scale;
-      data.height = num(*sk, "height", 0) * scale;
+  bool read(Value root) {
+    if (!isObject(root)) return fail("not a skeleton object");
+    if (Value sk; find(root, "skeleton", sk) && isObject(sk)) {
+      data.hash = str(sk, "hash");
+      data.x = num(sk, "x", 0) * scale;
+      data.y = num(sk, "y", 0) * scale;
+      data.width = num(sk, "width", 0) * scale;
+      data.height = num(sk, "height", 0) * scale;
     }
-    if (!root.contains("bones") && !root.contains("skeleton"))
+    if (!contains(root, "bones") && !contains(root, "skeleton"))
       return fail("no \"skeleton\" or \"bones\" section");
     if (!readBones(root) || !readSlots(root) || !readSkins(root)) return false;
     for (const char* part : {"ik", "transform", "path", "events"})
-      if (root.contains(part))
+      if (contains(root, part))
         skipped.insert(std::string(part) + (part[0] == 'e' ? "" : " constraints"));
-    if (auto anims = root.find("animations"); anims != root.end()) {
-      if (!anims->is_object()) return fail("\"animations\" is not an object");
-      for (auto it = anims->begin(); it != anims->end(); ++it)
-        if (!readAnimation(it.key(), *it)) return false;
+    if (Value anims; find(root, "animations", anims)) {
+      if (!isObject(anims)) return fail("\"animations\" is not an object");
+      for (const auto& [name, ja] : members(anims))
+        if (!readAnimation(std::string(name), ja)) return false;
     }
     return true;
   }
@@ -476,8 +589,12 @@ const Skin* SkeletonData::defaultSkin() const {
 std::shared_ptr<SkeletonData> parseSkeletonJson(const std::string& text,
                                                 const std::shared_ptr<Atlas>& atlas, float scale,
                                                 const std::string& name, std::string* error) {
-  Json root = Json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
+  // A byte-order mark in front of the text is not part of the document.
+  std::string_view doc(text);
+  if (doc.substr(0, 3) == "\xEF\xBB\xBF") doc.remove_prefix(3);
+  dom::parser parser;
+  Value root;
+  if (parser.parse(doc.data(), doc.size()).get(root) != simdjson::SUCCESS) {
     if (error) *error = "not valid JSON";
     return nullptr;
   }
@@ -485,13 +602,7 @@ std::shared_ptr<SkeletonData> parseSkeletonJson(const std::string& text,
   data->name = name;
   data->atlas = atlas;
   Reader reader{*data, scale, {}, {}, {}};
-  bool ok = false;
-  try {
-    ok = reader.read(root);
-  } catch (const std::exception& e) {
-    reader.fail(std::string("unexpected value: ") + e.what());
-  }
-  if (!ok) {
+  if (!reader.read(root)) {
     if (error) *error = reader.error;
     return nullptr;
   }

@@ -196,6 +196,72 @@ TEST_F(WindowTest, PicturesSharingAPageShowNothingOfTheirNeighbours) {
   driver_->present();
 }
 
+// A page's place is free again once its picture is gone: a new picture of
+// the same size takes it, and so shares the page (one call) with the
+// pictures that stayed.
+TEST_F(WindowTest, APictureThatGoesLeavesItsPlaceOnThePageToTheNext) {
+  // Four strips fill a page; each is small enough to share one.
+  std::vector<std::shared_ptr<eng::Texture>> strips;
+  const Color4B colours[] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+  for (int i = 0; i < 4; ++i)
+    strips.push_back(solidTexture("strip " + std::to_string(i), colours[i], 1000, 250));
+  {
+    DrawList all;
+    for (int i = 0; i < 4; ++i)
+      quad(all, strips[size_t(i)], BlendFunc::alphaPremultiplied(), 0, 256.0f * float(i), 768,
+           256.0f * float(i + 1));
+    driver_->presentFrame(all, kCanvas);
+    EXPECT_EQ(driver_->lastDrawCalls(), 1u) << "the four strips on one page";
+    driver_->present();
+  }
+
+  strips[0].reset();
+  auto next = solidTexture("next strip", {0, 255, 255, 255}, 1000, 250);
+  DrawList two;
+  quad(two, strips[1], BlendFunc::alphaPremultiplied(), 0, 0, 768, 512);
+  quad(two, next, BlendFunc::alphaPremultiplied(), 0, 512, 768, 1024);
+  driver_->presentFrame(two, kCanvas);
+  EXPECT_EQ(driver_->lastDrawCalls(), 1u) << "the new strip where the first one was";
+  eng::Image img = driver_->readPixels();
+  expectNear(pixel(img, kW / 2, kH - 10), {0, 255, 0, 255}, "a strip that stayed");
+  expectNear(pixel(img, kW / 2, 10), {0, 255, 255, 255}, "the new strip");
+  driver_->present();
+}
+
+// A picture no frame drew for a while leaves the renderer when a new one
+// needs room, and comes back with the same pixels when drawn again; the
+// pictures drawn every frame stay.
+TEST_F(WindowTest, PicturesNotDrawnLatelyMakeRoomAndComeBackTheSame) {
+  auto shown = solidTexture("shown", {255, 0, 0, 255}, 8, 8);
+  auto hidden = solidTexture("hidden", {0, 0, 255, 255}, 8, 8);
+  auto frame = [&](std::initializer_list<std::shared_ptr<eng::Texture>> pictures) {
+    DrawList list;
+    float x = 0;
+    for (const auto& t : pictures) {
+      quad(list, t, BlendFunc::alphaPremultiplied(), x, 0, x + 384, 1024);
+      x += 384;
+    }
+    driver_->presentFrame(list, kCanvas);
+    eng::Image img = driver_->readPixels();
+    driver_->present();
+    return img;
+  };
+  frame({shown, hidden});
+  const uint64_t uploads = driver_->uploads();
+  for (int i = 0; i < 200; ++i) frame({shown});
+  EXPECT_EQ(driver_->uploads(), uploads);
+  // A picture too large for a page gets a texture of its own: the hidden
+  // picture makes room for it, the shown one stays.
+  auto large = solidTexture("large", {0, 255, 0, 255}, 600, 600);
+  frame({shown, large});
+  EXPECT_EQ(driver_->uploads(), uploads + 1) << "only the large picture";
+  eng::Image img = frame({shown, hidden});
+  EXPECT_EQ(driver_->uploads(), uploads + 2) << "the hidden picture again";
+  expectNear(pixel(img, 10, kH / 2), {255, 0, 0, 255}, "shown");
+  expectNear(pixel(img, kW - 10, kH / 2), {0, 0, 255, 255}, "hidden, back");
+}
+
 TEST_F(WindowTest, TexturesOutliveTheirDriverSafely) {
   auto tex = solidTexture("kept", {255, 255, 0, 255});
   DrawList list;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/base/trace.h"
 #include "engine/core/director.h"
@@ -170,6 +172,39 @@ TEST_F(SkeletonTest, SkinsAsArrayReadLikeSkinsAsObject) {
     ASSERT_TRUE(other) << key.second;
     EXPECT_EQ(other->region, att.region);
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(other->offset[i], att.offset[i]);
+  }
+}
+
+// Every object of a file reads as a map: a repeated key counts with its last
+// value and animations list in name order, whatever order the file has.
+TEST(SkeletonFiles, ObjectsReadAsMapsWithTheLastOfARepeatedKey) {
+  const std::string json = R"({
+    "skeleton": {"hash": "first", "width": 5, "hash": "last"},
+    "bones": [{"name": "root", "x": 1, "x": 7}],
+    "slots": [{"name": "s", "bone": "root", "attachment": "a"}],
+    "animations": {
+      "zoom": {"bones": {"root": {"rotate": [{"time": 1}]}}},
+      "idle": {"bones": {"root": {"rotate": [{"time": 4}]}}},
+      "blink": {"bones": {"root": {"rotate": [{"time": 5}]}}},
+      "idle": {"bones": {"root": {"rotate": [{"time": 2}], "translate": [{"time": 3, "x": 1}]}}}
+    }})";
+  for (const std::string& text : {json, "\xEF\xBB\xBF" + json}) {
+    SCOPED_TRACE(text.size());
+    auto d = parseSkeletonJson(text, nullptr, 1, "map.json");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->hash, "last");
+    EXPECT_FLOAT_EQ(d->width, 5);
+    EXPECT_FLOAT_EQ(d->bones[0].x, 7);
+    std::vector<std::string> names;
+    for (auto& a : d->animations) names.push_back(a.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"blink", "idle", "zoom"}));
+    const Animation* idle = d->findAnimation("idle");
+    ASSERT_TRUE(idle);
+    EXPECT_FLOAT_EQ(idle->duration, 3);
+    ASSERT_EQ(idle->bones.size(), 2u);
+    // Timelines of a bone in key order too: rotate before translate.
+    EXPECT_EQ(idle->bones[0].kind, BoneTimeline::Rotate);
+    EXPECT_EQ(idle->bones[1].kind, BoneTimeline::Translate);
   }
 }
 

@@ -30,32 +30,100 @@ constexpr int kBorder = 2;
 // their own: they are drawn one at a time anyway and would leave pages half
 // empty.
 constexpr int kLargestShared = 512 * 512;
+// A picture no frame has drawn for this many frames (two seconds) leaves the
+// renderer when a new texture or page would otherwise be made: what a screen
+// loaded but shows no more (a view left for a zoom view, a popup closed, a
+// finished step's tools) stops holding memory, and its place on a page goes
+// to the new picture. It is uploaded again, from the same pixels, when a
+// frame draws it again.
+constexpr uint64_t kColdFrames = 120;
 
 struct Page {
   SDL_Texture* tex = nullptr;
   int size = 0;
   int live = 0;  // pictures on it
-  struct Shelf {
-    int y, h, x;
+  // The areas no picture covers, none overlapping another. A picture takes
+  // the free area it fits best, and what is left of that area beside and
+  // below it stays free; a picture's area is free again once it goes, joined
+  // with free neighbours of the same side, so a later screen's pictures
+  // fill the places an earlier screen's left.
+  struct Area {
+    int x, y, w, h;
   };
-  std::vector<Shelf> shelves;
-  int bottom = 0;
+  std::vector<Area> free;
+
+  explicit Page(int s) : size(s), free{{0, 0, s, s}} {}
+
+  // The free area a w x h box fits best (the least left over); free.size()
+  // when none.
+  size_t bestFit(int w, int h) const {
+    size_t best = free.size();
+    long bestLeft = 0;
+    int bestSide = 0;
+    for (size_t i = 0; i < free.size(); ++i) {
+      const Area& a = free[i];
+      if (a.w < w || a.h < h) continue;
+      long left = long(a.w) * a.h - long(w) * h;
+      int side = std::min(a.w - w, a.h - h);
+      if (best == free.size() || left < bestLeft || (left == bestLeft && side < bestSide)) {
+        best = i;
+        bestLeft = left;
+        bestSide = side;
+      }
+    }
+    return best;
+  }
+  bool fits(int w, int h) const { return bestFit(w, h) != free.size(); }
 
   // Room for a w x h box: its top-left corner, or false when full.
   bool place(int w, int h, int& x, int& y) {
-    for (Shelf& s : shelves)
-      if (h <= s.h && s.x + w <= size) {
-        x = s.x;
-        y = s.y;
-        s.x += w;
-        return true;
-      }
-    if (bottom + h > size || w > size) return false;
-    shelves.push_back({bottom, h, w});
-    x = 0;
-    y = bottom;
-    bottom += h;
+    const size_t best = bestFit(w, h);
+    if (best == free.size()) return false;
+    const Area a = free[best];
+    free.erase(free.begin() + long(best));
+    x = a.x;
+    y = a.y;
+    // Cut what is left along its shorter side, so the larger piece stays
+    // as large as it can.
+    const int right = a.w - w, below = a.h - h;
+    if (right < below) {
+      addFree({a.x + w, a.y, right, h});
+      addFree({a.x, a.y + h, a.w, below});
+    } else {
+      addFree({a.x + w, a.y, right, a.h});
+      addFree({a.x, a.y + h, w, below});
+    }
     return true;
+  }
+
+  // A picture's box is free again.
+  void giveBack(int x, int y, int w, int h) {
+    Area a{x, y, w, h};
+    // Join it with free areas that share a whole side with it, as long as
+    // there are any.
+    for (bool joined = true; joined;) {
+      joined = false;
+      for (size_t i = 0; i < free.size(); ++i) {
+        const Area& b = free[i];
+        bool sideBySide = b.y == a.y && b.h == a.h && (b.x + b.w == a.x || a.x + a.w == b.x);
+        bool aboveBelow = b.x == a.x && b.w == a.w && (b.y + b.h == a.y || a.y + a.h == b.y);
+        if (!sideBySide && !aboveBelow) continue;
+        if (sideBySide) {
+          a = {std::min(a.x, b.x), a.y, a.w + b.w, a.h};
+        } else {
+          a = {a.x, std::min(a.y, b.y), a.w, a.h + b.h};
+        }
+        free.erase(free.begin() + long(i));
+        joined = true;
+        break;
+      }
+    }
+    free.push_back(a);
+  }
+
+ private:
+  void addFree(Area a) {
+    if (a.w > 0 && a.h > 0) free.push_back(a);
   }
 };
 
@@ -65,6 +133,9 @@ struct Handle {
   std::weak_ptr<void> owner;
   Page* page = nullptr;  // where it shares a page: its pixels start at (x, y)
   int x = 0, y = 0;
+  uint64_t lastDrawn = 0;  // the frame that last drew it
+  // Let go of for not being drawn; `wasShared`: it sat on a page.
+  bool evicted = false, wasShared = false;
 };
 
 }  // namespace
@@ -77,6 +148,18 @@ struct SdlRenderDriver::State {
   std::set<std::string> reported;  // textures that could not be uploaded
   bool blendReported = false;
   int pageSize = kPageSize;
+  std::unordered_set<Handle*> handles;  // every picture the renderer holds
+  uint64_t frame = 0;                   // frames drawn so far
+
+  // Lets go of every picture no frame has drawn for kColdFrames.
+  void evictCold() {
+    for (Handle* h : handles) {
+      if (!h->tex || frame - h->lastDrawn < kColdFrames) continue;
+      h->evicted = true;
+      h->wasShared = h->page != nullptr;
+      release(h);
+    }
+  }
 
   // The handle lets go of its texture or of its place on a page (the page
   // goes with its last picture).
@@ -92,6 +175,7 @@ struct SdlRenderDriver::State {
     Page* page = h->page;
     h->page = nullptr;
     h->tex = nullptr;
+    page->giveBack(h->x - kBorder, h->y - kBorder, h->w + 2 * kBorder, h->h + 2 * kBorder);
     if (--page->live > 0) return;
     live.erase(page->tex);
     SDL_DestroyTexture(page->tex);
@@ -205,8 +289,33 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     }
     return p;
   };
-  if (mine && tex.driverRevision == tex.revision() && h->w == width && h->h == height)
+  if (mine && !h->evicted && tex.driverRevision == tex.revision() && h->w == width &&
+      h->h == height) {
+    h->lastDrawn = state_->frame;
     return placeFor(h);
+  }
+
+  // A picture goes onto a page at its first upload, and again after it was
+  // let go of from a page unchanged.
+  const bool kept = mine && !h->evicted;
+  const bool shareable = mine ? h->evicted && h->wasShared && tex.driverRevision == tex.revision()
+                              : tex.driverRevision == 0;
+  const int bw = width + 2 * kBorder, bh = height + 2 * kBorder;
+  const bool onPage = !kept && shareable && width * height <= kLargestShared &&
+                      bw <= state_->pageSize && bh <= state_->pageSize;
+  // Before a new page or texture is made, the pictures not drawn lately make
+  // room; before the picture is decoded, too, so that its pixels and what it
+  // replaces are not held at once.
+  const bool newTexture = !kept || h->page || h->w != width || h->h != height;
+  if (newTexture && (!onPage || std::none_of(state_->pages.begin(), state_->pages.end(),
+                                             [&](const auto& page) { return page->fits(bw, bh); })))
+    state_->evictCold();
+  // Let go of (now or earlier): uploaded anew below.
+  if (mine && h->evicted) {
+    tex.driverHandle.reset();
+    h = nullptr;
+    mine = false;
+  }
 
   const Image& img = tex.image();
   if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return {};
@@ -219,17 +328,14 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   }
   if (!mine || h->w != img.width || h->h != img.height) {
     auto* nh = new Handle{nullptr, img.width, img.height, std::weak_ptr<void>(state_)};
-    const int bw = img.width + 2 * kBorder, bh = img.height + 2 * kBorder;
-    if (!mine && tex.driverRevision == 0 && img.width * img.height <= kLargestShared &&
-        bw <= state_->pageSize && bh <= state_->pageSize) {
+    if (onPage) {
       for (auto& page : state_->pages)
         if (page->place(bw, bh, nh->x, nh->y)) {
           nh->page = page.get();
           break;
         }
       if (!nh->page) {
-        auto page = std::make_unique<Page>();
-        page->size = state_->pageSize;
+        auto page = std::make_unique<Page>(state_->pageSize);
         page->tex = makeTexture(renderer_, page->size, page->size);
         if (page->tex && page->place(bw, bh, nh->x, nh->y)) {
           state_->live.insert(page->tex);
@@ -260,14 +366,20 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
       }
       state_->live.insert(nh->tex);
     }
+    state_->handles.insert(nh);
     tex.driverHandle = std::shared_ptr<void>(nh, [](void* p) {
       auto* hp = static_cast<Handle*>(p);
-      if (auto owner = hp->owner.lock()) static_cast<State*>(owner.get())->release(hp);
+      if (auto owner = hp->owner.lock()) {
+        auto* st = static_cast<State*>(owner.get());
+        st->handles.erase(hp);
+        st->release(hp);
+      }
       delete hp;
     });
     h = nh;
   }
   if (!h->page) SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
+  h->lastDrawn = state_->frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
   // The renderer has the picture now; a picture from a file is decoded again
@@ -283,6 +395,7 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   SDL_RenderClear(renderer_);
   drawCalls_ = 0;
   drawn_ = true;
+  ++state_->frame;
   if (canvas.width <= 0 || canvas.height <= 0 || w <= 0 || h <= 0) return;
   // Canvas units (origin bottom-left) -> output pixels (origin top-left).
   const float sx = float(w) / canvas.width, sy = float(h) / canvas.height;
