@@ -41,6 +41,26 @@ RGBA sample(const Image& img, float u, float v, Sampling s) {
           lerp(lerp(a.a, b.a, tx), lerp(c.a, d.a, tx), ty)};
 }
 
+// The alpha of `sample`, alone, by the same arithmetic.
+float sampleAlpha(const Image& img, float u, float v, Sampling s) {
+  auto alphaAt = [&img](int x, int y) {
+    x = std::clamp(x, 0, img.width - 1);
+    y = std::clamp(y, 0, img.height - 1);
+    return img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4 + 3] / 255.f;
+  };
+  float fx = u * float(img.width), fy = v * float(img.height);
+  if (s == Sampling::Nearest) return alphaAt(int(std::floor(fx)), int(std::floor(fy)));
+  fx -= 0.5f;
+  fy -= 0.5f;
+  float x0f = std::floor(fx), y0f = std::floor(fy);
+  float tx = fx - x0f, ty = fy - y0f;
+  int x0 = int(x0f), y0 = int(y0f);
+  float a = alphaAt(x0, y0), b = alphaAt(x0 + 1, y0);
+  float c = alphaAt(x0, y0 + 1), d = alphaAt(x0 + 1, y0 + 1);
+  auto lerp = [](float p, float q, float t) { return p + (q - p) * t; };
+  return lerp(lerp(a, b, tx), lerp(c, d, tx), ty);
+}
+
 // Factor for one channel: `s` / `d` are that channel of source and
 // destination, `sa` / `da` their alphas.
 float factor(BlendFactor f, float s, float sa, float d, float da) {
@@ -69,7 +89,12 @@ float factor(BlendFactor f, float s, float sa, float d, float da) {
   return 0;
 }
 
-uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+// Rounds half away from zero, as lround does: for 0 <= y <= 255 adding a
+// half in double precision is exact, so the floor is the rounded value.
+uint8_t toByte(float v) {
+  float y = std::clamp(v, 0.f, 1.f) * 255.f;
+  return uint8_t(int(double(y) + 0.5));
+}
 
 void blendPixel(uint8_t* px, const RGBA& src, BlendFunc bf) {
   RGBA dst{px[0] / 255.f, px[1] / 255.f, px[2] / 255.f, px[3] / 255.f};
@@ -124,6 +149,9 @@ void fillTriangle(const Vertex* tv[3], const P pp[3], const DrawCommand& cmd, Im
   // A blend that keeps nothing of the source (an eraser) leaves a pixel that
   // is already fully clear as it is: no need to sample or blend it.
   const bool keepsClearPixels = cmd.blend.src == BlendFactor::Zero;
+  // The erase blend (zero, one minus source alpha) needs the source's alpha
+  // only: each channel becomes d * (1 - a), the same sums blendPixel makes.
+  const bool erases = cmd.blend == BlendFunc::erase();
 
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
@@ -134,6 +162,17 @@ void fillTriangle(const Vertex* tv[3], const P pp[3], const DrawCommand& cmd, Im
       uint8_t* px = &target.rgba[(size_t(y) * size_t(target.width) + size_t(x)) * 4];
       if (keepsClearPixels && (px[0] | px[1] | px[2] | px[3]) == 0) continue;
       float b0 = w0 * inv, b1 = w1 * inv, b2 = w2 * inv;
+      if (erases) {
+        float a = c0.a * b0 + c1.a * b1 + c2.a * b2;
+        if (tex) {
+          float u = v0->u * b0 + v1->u * b1 + v2->u * b2;
+          float v = v0->v * b0 + v1->v * b1 + v2->v * b2;
+          a = sampleAlpha(*tex, u, v, sampling) * a;
+        }
+        const float keep = 1 - a;
+        for (int k = 0; k < 4; ++k) px[k] = toByte(px[k] / 255.f * keep);
+        continue;
+      }
       RGBA col{c0.r * b0 + c1.r * b1 + c2.r * b2, c0.g * b0 + c1.g * b1 + c2.g * b2,
                c0.b * b0 + c1.b * b1 + c2.b * b2, c0.a * b0 + c1.a * b1 + c2.a * b2};
       if (tex) {

@@ -14,9 +14,12 @@ namespace eng {
 namespace {
 
 // A picture drawn on again and again without a clear and without a look
-// (a canvas painted on) is drawn once this many draws wait, so what waits
-// stays small.
-constexpr size_t kMostWaitingDraws = 64;
+// (a mask a tool erases stroke by stroke) is drawn once this many quads
+// wait (about a megabyte and a half of vertices), so what waits stays
+// small. Until then a clear drops the waiting draws unseen, and a headless
+// run that never looks at the picture never rasterises them.
+constexpr size_t kMostWaitingQuads = 16384;
+constexpr size_t kMostWaitingDraws = 4096;  // draws that added nothing count too
 
 Affine canvasToPixels(int heightPx) {
   Affine m;
@@ -33,6 +36,7 @@ struct RenderTexture::Work {
   Color4B fill{0, 0, 0, 0};
   std::shared_ptr<const Texture> from;  // Copy: its pixels, of the same size
   std::vector<DrawList> draws;
+  size_t quads = 0;  // in `draws`
   Affine toPixels;
 
   void apply(Image& img) const {
@@ -92,10 +96,12 @@ void RenderTexture::draw(DrawList list) {
   for (const DrawCommand& cmd : list.commands())
     now = now || (cmd.texture && cmd.texture->changeable());
   Work& work = waiting();
+  work.quads += list.quadCount();
   work.draws.push_back(std::move(list));
   texture_->bumpRevision();
   // A texture that may change is read while it still shows what it shows now.
-  if (now || work.draws.size() >= kMostWaitingDraws) texture_->image();
+  if (now || work.quads >= kMostWaitingQuads || work.draws.size() >= kMostWaitingDraws)
+    texture_->image();
 }
 
 void RenderTexture::begin() {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/drivers/headless/headless_driver.h"
 #include "host/runner/harness.h"
 #include "host/runner/monkey.h"
 #include "host/runner/option_values.h"
@@ -160,6 +161,12 @@ int runHeadless(int argc, char** argv) {
   if (monkeySeconds > 0) opt.traceObserver = [&watch](const eng::trace::Json& l) { watch.see(l); };
   try {
     Harness h(opt);
+    // Only a screenshot needs the last frame drawn: without one, touches
+    // need not build the frame they would otherwise keep for it.
+    bool screenshots = false;
+    for (const auto& cmd : script.commands)
+      screenshots = screenshots || cmd.kind == ScriptCommand::Kind::Screenshot;
+    if (!screenshots) h.driver().setKeepLastFrame(false);
     h.launch();
     // Ctrl-C or a kill ends the run between commands (and between seconds
     // of a long wait), so the temporary data directory is still removed.

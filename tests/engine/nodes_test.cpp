@@ -177,19 +177,23 @@ TEST_F(NodesTest, RenderTextureDrawsWhenItsPixelsAreReadWhatStoodWhenAsked) {
 }
 
 TEST_F(NodesTest, RenderTexturePaintedOnWithoutALookKeepsFewDrawsWaiting) {
-  auto rt = RenderTexture::create(70, 1);
+  // Strokes on a mask wait unseen (a clear would drop them), but not
+  // without bound: once enough quads wait they are drawn.
+  auto rt = RenderTexture::create(128, 160);
   rt->clear(0, 0, 0, 0);
   auto dot = solidSprite("dot.png", 1, 1, Color4B{0, 0, 255, 255});
   int waitedFor = 0;
-  for (int x = 0; x < 70; ++x) {
-    dot->setPosition(float(x) + 0.5f, 0.5f);
+  const int dots = 128 * 160;
+  for (int i = 0; i < dots; ++i) {
+    dot->setPosition(float(i % 128) + 0.5f, float(i / 128) + 0.5f);
     rt->drawNode(dot.get());
-    if (!rt->getTexture()->pixelsPending() && !waitedFor) waitedFor = x + 1;
+    if (!rt->getTexture()->pixelsPending() && !waitedFor) waitedFor = i + 1;
   }
-  EXPECT_GT(waitedFor, 1);
-  EXPECT_LE(waitedFor, 64);
+  EXPECT_GT(waitedFor, 64) << "strokes wait to be drawn";
+  EXPECT_LE(waitedFor, 16384);
   Image px = rt->readPixels();
-  for (int x = 0; x < 70; ++x) EXPECT_EQ(pixelAt(px, x, 0), (Color4B{0, 0, 255, 255})) << x;
+  for (int i = 0; i < dots; i += 97)
+    EXPECT_EQ(pixelAt(px, i % 128, i / 128), (Color4B{0, 0, 255, 255})) << i;
 }
 
 TEST_F(NodesTest, RenderTextureKeepsAPictureAndRestoresIt) {

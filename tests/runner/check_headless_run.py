@@ -140,7 +140,8 @@ def main():
 
         # A long drag stops at once on SIGTERM, like a long wait.
         with open(script, "w", encoding="utf-8") as f:
-            f.write("wait 0.5\ndrag 100 100 600 600 100000 3600\n")
+            # Fifty hour-long drags: far more than a second of wall time.
+            f.write("wait 0.5\n" + "drag 100 100 600 600 100000 3600\n" * 50)
         p = subprocess.Popen([exe, "--headless", "--script", script], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
         time.sleep(1.0)
