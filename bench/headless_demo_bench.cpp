@@ -3,7 +3,7 @@
 //
 // Usage: headless_demo_bench [RUNS] [SCRIPT...]
 //   RUNS    runs of each script (default 7); the figures are medians
-//   SCRIPT  demo scripts (default demo/arm.txt demo/knee.txt demo/shell.txt
+//   SCRIPT  demo scripts (default demo/arm.txt demo/knee.txt demo/brain.txt demo/shell.txt
 //           of this source tree)
 //
 // For each script it prints
@@ -19,7 +19,7 @@
 // instead of the SQLite file (whose every write waits for the disk), to
 // tell the store's share of a frame from the rest.
 // Targets: 1000x real time or more for the process, and 5 ms or less for the
-// frame that builds a level (ArmView, KneeView).
+// frame that builds a level (ArmView, KneeView, headSurgery2).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) files.push_back(argv[i]);
   if (files.empty())
-    for (const char* d : {"arm", "knee", "shell"})
+    for (const char* d : {"arm", "knee", "brain", "shell"})
       files.push_back(std::string(MM_SOURCE_DIR) + "/demo/" + d + ".txt");
 
   bool allMet = true;
