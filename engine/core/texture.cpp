@@ -20,7 +20,11 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// Only PNG: the pack holds no other kind of picture, and every decoder left
+// out is one less that a damaged file can reach.
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -48,6 +52,17 @@ std::vector<const Texture*>& waitingReaders() {
 void forgetReader(const Texture* t) {
   auto& r = waitingReaders();
   r.erase(std::remove(r.begin(), r.end(), t), r.end());
+}
+
+// The largest picture decoded: twice the pack's tallest page on a side,
+// 64 MB of pixels at most. A damaged header declaring more is refused
+// before anything is allocated for it.
+constexpr int kMostPictureSide = STBI_MAX_DIMENSIONS;
+constexpr size_t kMostPicturePixels = size_t(4096) * 4096;
+
+bool sizeFitsAPicture(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMostPictureSide && h <= kMostPictureSide &&
+         size_t(w) * size_t(h) <= kMostPicturePixels;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -84,6 +99,8 @@ Image decodeImageMemory(const uint8_t* data, size_t size) {
   Image img;
   if (!data || size == 0 || size > 0x7fffffff) return img;
   int w = 0, h = 0, n = 0;
+  // The declared size is checked before the decoder allocates for it.
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &n) || !sizeFitsAPicture(w, h)) return img;
   stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
   if (!px) return img;
   img.width = w;
@@ -129,7 +146,7 @@ bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
     if (header) {
       if (length < 13) return false;
       uint32_t w = bigEndian32(type + 4), h = bigEndian32(type + 8);
-      if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+      if (!sizeFitsAPicture(w, h)) return false;
       width = int(w);
       height = int(h);
     }
