@@ -95,9 +95,42 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// The file without the empty image-data chunks that stand before its first
+// data (the decoder copies from them into a buffer it has not made yet);
+// false when it has none, which is the rule.
+bool withoutLeadingEmptyData(const uint8_t* data, size_t size, std::string& out) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  bool found = false;
+  out.assign(reinterpret_cast<const char*>(data), 8);
+  size_t at = 8;
+  while (size - at >= 12) {
+    uint32_t length = bigEndian32(data + at);
+    if (length > size - at - 12) break;
+    const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (idat && length > 0) break;
+    if (idat)
+      found = true;
+    else
+      out.append(reinterpret_cast<const char*>(data + at), 12 + size_t(length));
+    at += 12 + size_t(length);
+  }
+  out.append(reinterpret_cast<const char*>(data + at), size - at);
+  return found;
+}
+
+}  // namespace
+
 Image decodeImageMemory(const uint8_t* data, size_t size) {
   Image img;
   if (!data || size == 0 || size > 0x7fffffff) return img;
+  std::string cleaned;
+  if (withoutLeadingEmptyData(data, size, cleaned)) {
+    data = reinterpret_cast<const uint8_t*>(cleaned.data());
+    size = cleaned.size();
+  }
   int w = 0, h = 0, n = 0;
   // The declared size is checked before the decoder allocates for it.
   if (!stbi_info_from_memory(data, int(size), &w, &h, &n) || !sizeFitsAPicture(w, h)) return img;

@@ -266,11 +266,15 @@ TEST_F(TextureTest, HostilePngsFailCleanlyWithOneLineEach) {
     }
     EXPECT_EQ(logs.countContaining(name), 1u);
   }
-  // Damage that leaves every pixel readable is forgiven: a wrong checksum,
-  // the end marker cut short.
+  // Files whose pixels are all readable show them: damage that spares them
+  // (a wrong checksum, the end marker cut short) is forgiven, and an empty
+  // image-data chunk before the data is allowed.
+  const std::string emptyDataFirst = withChunkSumFixed(
+      png.substr(0, idat) + std::string("\0\0\0\0IDAT\0\0\0\0", 12) + png.substr(idat), idat);
   const std::pair<const char*, std::string> forgiven[] = {
       {"wrong_sum.png", png.substr(0, 29) + char(png[29] ^ 1) + png.substr(30)},
       {"cut_last_byte.png", png.substr(0, png.size() - 1)},
+      {"empty_data_first.png", emptyDataFirst},
   };
   for (const auto& [name, bytes] : forgiven) {
     SCOPED_TRACE(name);
