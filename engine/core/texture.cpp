@@ -97,28 +97,44 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 namespace {
 
-// The file without the empty image-data chunks that stand before its first
-// data (the decoder copies from them into a buffer it has not made yet);
-// false when it has none, which is the rule.
-bool withoutLeadingEmptyData(const uint8_t* data, size_t size, std::string& out) {
+// What a PNG needs before the decoder reads it. The decoder makes room for
+// each image-data chunk as its length declares before it looks for the
+// bytes, and copies from the first one into a buffer it has not made yet
+// when that one is empty: a chunk declaring more than the file holds is
+// refused, and empty ones before the first data are left out (`cleaned`).
+enum class PngPrep { AsIs, Cleaned, Refused };
+
+PngPrep preparePng(const uint8_t* data, size_t size, std::string& cleaned) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
-  bool found = false;
-  out.assign(reinterpret_cast<const char*>(data), 8);
-  size_t at = 8;
-  while (size - at >= 12) {
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return PngPrep::AsIs;
+  bool emptyFirst = false, seenData = false;
+  size_t at = 8, firstData = 0;
+  while (size - at >= 8) {
     uint32_t length = bigEndian32(data + at);
-    if (length > size - at - 12) break;
     const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
-    if (idat && length > 0) break;
-    if (idat)
-      found = true;
-    else
-      out.append(reinterpret_cast<const char*>(data + at), 12 + size_t(length));
+    if (length > size - at - 8) {
+      if (idat) return PngPrep::Refused;
+      break;  // the decoder stops here too
+    }
+    if (idat && !seenData && length == 0) emptyFirst = true;
+    if (idat && !seenData && length > 0) {
+      seenData = true;
+      firstData = at;
+    }
+    if (size - at - 8 - length < 4) break;
     at += 12 + size_t(length);
   }
-  out.append(reinterpret_cast<const char*>(data + at), size - at);
-  return found;
+  if (!emptyFirst || !seenData) return emptyFirst ? PngPrep::Refused : PngPrep::AsIs;
+  cleaned.clear();
+  for (at = 8; at < firstData;) {
+    uint32_t length = bigEndian32(data + at);
+    if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
+      cleaned.append(reinterpret_cast<const char*>(data + at), 12 + size_t(length));
+    at += 12 + size_t(length);
+  }
+  cleaned.insert(0, reinterpret_cast<const char*>(data), 8);
+  cleaned.append(reinterpret_cast<const char*>(data + firstData), size - firstData);
+  return PngPrep::Cleaned;
 }
 
 }  // namespace
@@ -127,7 +143,9 @@ Image decodeImageMemory(const uint8_t* data, size_t size) {
   Image img;
   if (!data || size == 0 || size > 0x7fffffff) return img;
   std::string cleaned;
-  if (withoutLeadingEmptyData(data, size, cleaned)) {
+  const PngPrep prep = preparePng(data, size, cleaned);
+  if (prep == PngPrep::Refused) return img;
+  if (prep == PngPrep::Cleaned) {
     data = reinterpret_cast<const uint8_t*>(cleaned.data());
     size = cleaned.size();
   }

@@ -249,6 +249,13 @@ TEST_F(TextureTest, HostilePngsFailCleanlyWithOneLineEach) {
       {"bad_zlib.png", withUnreadableImageData(png)},
       {"bad_zlib_and_sum.png", unreadableUnsummed},
       {"bigger_than_its_data.png", withDeclaredSize(png, 600, 300)},
+      // Image data declaring 2 GB in a file of a few hundred bytes.
+      {"data_past_the_end.png",
+       png.substr(0, idat) + std::string("\x7b\0\0\0IDAT", 8) + png.substr(idat + 8)},
+      {"empty_data_only.png",
+       withChunkSumFixed(png.substr(0, idat) + std::string("\0\0\0\0IDAT\0\0\0\0", 12) +
+                             png.substr(png.size() - 12),
+                         idat)},
   };
   auto& cache = TextureCache::instance();
   fixtures::LogCapture logs;
