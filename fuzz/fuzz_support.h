@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,17 +20,17 @@ namespace fuzz {
 // cache at it; silences the log (the lines still go through the hook).
 inline const std::string& assetDir() {
   static const std::string dir = [] {
-    std::string d = "/tmp/mm_fuzz_" + std::to_string(::getpid());
-    std::string cmd = "mkdir -p '" + d + "'";
-    if (std::system(cmd.c_str()) != 0) std::abort();
-    eng::setLogToStderr(false);
-    eng::TextureCache::instance().setSearchPath(d);
+    const std::filesystem::path d =
+        std::filesystem::temp_directory_path() / ("mm_fuzz_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
     std::atexit([] {
-      std::string rm = "rm -rf '/tmp/mm_fuzz_" + std::to_string(::getpid()) + "'";
-      if (std::system(rm.c_str()) != 0) {
-      }
+      std::error_code ec;
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("mm_fuzz_" + std::to_string(::getpid())), ec);
     });
-    return d;
+    eng::setLogToStderr(false);
+    eng::TextureCache::instance().setSearchPath(d.string());
+    return d.string();
   }();
   return dir;
 }
