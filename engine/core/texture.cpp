@@ -20,7 +20,11 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+// Only PNG: the pack holds no other kind of picture, and every decoder left
+// out is one less that a damaged file can reach.
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -48,6 +52,17 @@ std::vector<const Texture*>& waitingReaders() {
 void forgetReader(const Texture* t) {
   auto& r = waitingReaders();
   r.erase(std::remove(r.begin(), r.end(), t), r.end());
+}
+
+// The largest picture decoded: twice the pack's tallest page on a side,
+// 64 MB of pixels at most. A damaged header declaring more is refused
+// before anything is allocated for it.
+constexpr int kMostPictureSide = STBI_MAX_DIMENSIONS;
+constexpr size_t kMostPicturePixels = size_t(4096) * 4096;
+
+bool sizeFitsAPicture(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMostPictureSide && h <= kMostPictureSide &&
+         size_t(w) * size_t(h) <= kMostPicturePixels;
 }
 
 bool readWholeFile(const std::string& path, std::string& out) {
@@ -80,10 +95,63 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
+namespace {
+
+// What a PNG needs before the decoder reads it. The decoder makes room for
+// each image-data chunk as its length declares before it looks for the
+// bytes, and copies from the first one into a buffer it has not made yet
+// when that one is empty: a chunk declaring more than the file holds is
+// refused, and empty ones before the first data are left out (`cleaned`).
+enum class PngPrep { AsIs, Cleaned, Refused };
+
+PngPrep preparePng(const uint8_t* data, size_t size, std::string& cleaned) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return PngPrep::AsIs;
+  bool emptyFirst = false, seenData = false;
+  size_t at = 8, firstData = 0;
+  while (size - at >= 8) {
+    uint32_t length = bigEndian32(data + at);
+    const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+    if (length > size - at - 8) {
+      if (idat) return PngPrep::Refused;
+      break;  // the decoder stops here too
+    }
+    if (idat && !seenData && length == 0) emptyFirst = true;
+    if (idat && !seenData && length > 0) {
+      seenData = true;
+      firstData = at;
+    }
+    if (size - at - 8 - length < 4) break;
+    at += 12 + size_t(length);
+  }
+  if (!emptyFirst || !seenData) return emptyFirst ? PngPrep::Refused : PngPrep::AsIs;
+  cleaned.clear();
+  for (at = 8; at < firstData;) {
+    uint32_t length = bigEndian32(data + at);
+    if (std::memcmp(data + at + 4, "IDAT", 4) != 0)
+      cleaned.append(reinterpret_cast<const char*>(data + at), 12 + size_t(length));
+    at += 12 + size_t(length);
+  }
+  cleaned.insert(0, reinterpret_cast<const char*>(data), 8);
+  cleaned.append(reinterpret_cast<const char*>(data + firstData), size - firstData);
+  return PngPrep::Cleaned;
+}
+
+}  // namespace
+
 Image decodeImageMemory(const uint8_t* data, size_t size) {
   Image img;
   if (!data || size == 0 || size > 0x7fffffff) return img;
+  std::string cleaned;
+  const PngPrep prep = preparePng(data, size, cleaned);
+  if (prep == PngPrep::Refused) return img;
+  if (prep == PngPrep::Cleaned) {
+    data = reinterpret_cast<const uint8_t*>(cleaned.data());
+    size = cleaned.size();
+  }
   int w = 0, h = 0, n = 0;
+  // The declared size is checked before the decoder allocates for it.
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &n) || !sizeFitsAPicture(w, h)) return img;
   stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
   if (!px) return img;
   img.width = w;
@@ -129,7 +197,7 @@ bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
     if (header) {
       if (length < 13) return false;
       uint32_t w = bigEndian32(type + 4), h = bigEndian32(type + 8);
-      if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) return false;
+      if (!sizeFitsAPicture(w, h)) return false;
       width = int(w);
       height = int(h);
     }

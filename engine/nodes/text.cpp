@@ -1,7 +1,11 @@
 // TrueType text: fonts are read from the asset pack once and kept; glyphs
-// are rasterised with anti-aliasing straight into the label's image, when
-// its pixels are first read.
+// are rasterised with anti-aliasing (by FreeType, which holds up against
+// damaged files) straight into the label's image, when its pixels are
+// first read. A font that cannot be used is logged once and its labels
+// show nothing.
 #include "engine/nodes/text.h"
+
+#include <ft2build.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,25 +13,120 @@
 #include <memory>
 
 #include "engine/base/log.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-#pragma GCC diagnostic pop
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
 
 namespace eng {
 
 namespace {
 
+// The rasteriser, made on the first font read and kept for the whole run.
+FT_Library fontLibrary() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+  }();
+  return lib;
+}
+
+uint32_t readBig32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+         uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+
+// What is wrong with the table directory of a font file ("" when every
+// table it lists lies inside the file). A file cut short or with a table
+// pointing past its end is refused before the rasteriser sees it.
+std::string tableDirectoryProblem(const std::string& b) {
+  if (b.size() < 12) return "too short for a font";
+  size_t dir = 0;
+  if (b.compare(0, 4, "ttcf") == 0) {
+    if (b.size() < 16) return "too short for a font collection";
+    dir = readBig32(b, 12);
+    if (dir > b.size() || b.size() - dir < 12) return "its first font lies past the end";
+  }
+  size_t tables = size_t(uint8_t(b[dir + 4])) << 8 | uint8_t(b[dir + 5]);
+  if (tables == 0) return "it lists no tables";
+  if ((b.size() - dir - 12) / 16 < tables) return "its table directory is cut short";
+  for (size_t i = 0; i < tables; ++i) {
+    size_t rec = dir + 12 + 16 * i;
+    uint32_t offset = readBig32(b, rec + 8), length = readBig32(b, rec + 12);
+    if (offset > b.size() || length > b.size() - offset) {
+      std::string tag;
+      for (size_t k = 0; k < 4; ++k) {
+        char c = b[rec + k];
+        tag += c >= 0x20 && c < 0x7f ? c : '?';
+      }
+      return "table '" + tag + "' runs past the end of the file";
+    }
+  }
+  return "";
+}
+
 struct Font {
+  std::string name;  // as the label names it, for the log
+  std::string path;  // where it was read
   std::string bytes;
-  stbtt_fontinfo info{};
-  bool ok = false;
+  FT_Face face = nullptr;
+  float unitsPerEm = 0, ascent = 0, lineHeight = 0;  // font units
+  // Glyph and advance of each character met so far.
+  struct Glyph {
+    FT_UInt index = 0;
+    float advance = 0;  // font units
+  };
+  std::map<uint32_t, Glyph> glyphs;
+
+  Font() = default;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  ~Font() {
+    if (face) FT_Done_Face(face);
+  }
+
+  const Glyph& glyph(uint32_t cp) {
+    auto it = glyphs.find(cp);
+    if (it != glyphs.end()) return it->second;
+    Glyph g;
+    g.index = FT_Get_Char_Index(face, FT_ULong(cp));
+    FT_Fixed adv = 0;
+    if (FT_Get_Advance(face, g.index, FT_LOAD_NO_SCALE, &adv) == 0 && adv >= 0 &&
+        adv <= 4 * FT_Fixed(face->units_per_EM))
+      g.advance = float(adv);
+    return glyphs.emplace(cp, g).first->second;
+  }
+  float kerning(FT_UInt left, FT_UInt right) const {
+    if (!FT_HAS_KERNING(face)) return 0;
+    FT_Vector k{};
+    if (FT_Get_Kerning(face, left, right, FT_KERNING_UNSCALED, &k) != 0) return 0;
+    return float(k.x);
+  }
+  // Reads the file's faces; false with the reason when it cannot be used.
+  bool open(std::string& why) {
+    why = tableDirectoryProblem(bytes);
+    if (!why.empty()) return false;
+    FT_Library lib = fontLibrary();
+    if (!lib) {
+      why = "the rasteriser did not start";
+      return false;
+    }
+    if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()),
+                           FT_Long(bytes.size()), 0, &face) != 0) {
+      face = nullptr;
+      why = "not a font the rasteriser reads";
+      return false;
+    }
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0 || !face->charmap) {
+      why = "no scalable outlines with a character map";
+      return false;
+    }
+    unitsPerEm = float(face->units_per_EM);
+    ascent = float(face->ascender);
+    lineHeight = float(face->height);
+    if (!(lineHeight > 0) || lineHeight > 8 * unitsPerEm || std::fabs(ascent) > 8 * unitsPerEm)
+      lineHeight = unitsPerEm * 1.2f, ascent = unitsPerEm * 0.9f;
+    return true;
+  }
 };
 
 std::map<std::string, std::shared_ptr<Font>>& fonts() {
@@ -35,21 +134,25 @@ std::map<std::string, std::shared_ptr<Font>>& fonts() {
   return f;
 }
 
-// The loaded font, or null (logged on the first failure of each file).
+// The loaded font, or null (a file that cannot be used is logged once).
 std::shared_ptr<Font> loadFontShared(const std::string& file) {
   auto& all = fonts();
   auto it = all.find(file);
   if (it == all.end()) {
     auto f = std::make_shared<Font>();
-    if (readAssetFile(file, f->bytes) && !f->bytes.empty()) {
-      const auto* data = reinterpret_cast<const unsigned char*>(f->bytes.data());
-      int offset = stbtt_GetFontOffsetForIndex(data, 0);
-      f->ok = offset >= 0 && stbtt_InitFont(&f->info, data, offset) != 0;
+    f->name = file;
+    f->path = TextureCache::instance().fullPath(file);
+    std::string why = "cannot read it";
+    bool ok = readAssetFile(file, f->bytes) && f->open(why);
+    if (ok) {
+      fileIsFine(f->path);
+    } else {
+      logFileProblem(f->path, "Label: cannot load font \"" + file + "\": " + why);
+      f.reset();
     }
-    if (!f->ok) log("Label: cannot load font \"%s\"", file.c_str());
     it = all.emplace(file, std::move(f)).first;
   }
-  return it->second->ok ? it->second : nullptr;
+  return it->second;
 }
 
 Font* loadFont(const std::string& file) { return loadFontShared(file).get(); }
@@ -100,11 +203,9 @@ struct Metrics {
 
   Metrics(Font* f, float fontSize) : font(f), size(std::max(1.f, fontSize)) {
     if (font) {
-      scale = stbtt_ScaleForMappingEmToPixels(&font->info, size);
-      int asc = 0, desc = 0, gap = 0;
-      stbtt_GetFontVMetrics(&font->info, &asc, &desc, &gap);
-      ascent = float(asc) * scale;
-      lineHeight = float(asc - desc + gap) * scale;
+      scale = size / font->unitsPerEm;
+      ascent = font->ascent * scale;
+      lineHeight = font->lineHeight * scale;
     } else {
       ascent = size * 0.9f;
       lineHeight = size * 1.2f;
@@ -112,11 +213,10 @@ struct Metrics {
   }
   float advance(uint32_t cp, uint32_t next) const {
     if (!font) return cp == ' ' ? size * 0.3f : size * 0.55f;
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&font->info, int(cp), &adv, &lsb);
-    float a = float(adv) * scale;
-    if (next) a += float(stbtt_GetCodepointKernAdvance(&font->info, int(cp), int(next))) * scale;
-    return a;
+    const Font::Glyph& g = font->glyph(cp);
+    float a = g.advance;
+    if (next) a += font->kerning(g.index, font->glyph(next).index);
+    return a * scale;
   }
   float width(const std::vector<uint32_t>& cps) const {
     float w = 0;
@@ -237,7 +337,13 @@ void drawGlyphs(Font* font, float fontSize, const Laid& laid, int W, int H, Text
   if (v == TextVAlign::Center) top = (float(H) - textH) / 2;
   if (v == TextVAlign::Bottom) top = float(H) - textH;
 
-  std::vector<unsigned char> glyph;
+  // Outlines are drawn as designed (no hinting), at the label's exact size.
+  FT_Face face = font->face;
+  if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(double(m.size) * 64)), 72, 72) != 0) {
+    logFileProblem(font->path, "Label: font \"" + font->name + "\" cannot be drawn at size " +
+                                   std::to_string(int(m.size)));
+    return;
+  }
   for (size_t li = 0; li < laid.lines.size(); ++li) {
     const auto& line = laid.lines[li];
     float lw = laid.layout.lineWidths[li];
@@ -248,22 +354,37 @@ void drawGlyphs(Font* font, float fontSize, const Laid& laid, int W, int H, Text
     for (size_t k = 0; k < line.size(); ++k) {
       uint32_t cp = line[k];
       float shiftX = x - std::floor(x);
-      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-      stbtt_GetCodepointBitmapBoxSubpixel(&font->info, int(cp), m.scale, m.scale, shiftX, 0, &x0,
-                                          &y0, &x1, &y1);
-      int gw = x1 - x0, gh = y1 - y0;
-      if (gw > 0 && gh > 0) {
-        glyph.assign(size_t(gw) * size_t(gh), 0);
-        stbtt_MakeCodepointBitmapSubpixel(&font->info, glyph.data(), gw, gh, gw, m.scale, m.scale,
-                                          shiftX, 0, int(cp));
-        int ox = int(std::floor(x)) + x0, oy = int(std::lround(baseline)) + y0;
-        for (int gy = 0; gy < gh; ++gy) {
+      FT_Error err =
+          FT_Load_Glyph(face, font->glyph(cp).index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+      if (!err && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // A glyph far bigger than the label is a damaged one: drawing it
+        // would only take memory.
+        FT_BBox box{};
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        const FT_Pos most = FT_Pos(std::max({W, H, int(m.size)})) * 4 * 64;
+        if (box.xMax - box.xMin > most || box.yMax - box.yMin > most) err = FT_Err_Invalid_Outline;
+      }
+      if (!err && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline_Translate(&face->glyph->outline, FT_Pos(std::lround(double(shiftX) * 64)), 0);
+        err = FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
+      }
+      if (err) {
+        // The file lets characters be measured but not drawn: it is damaged.
+        logFileProblem(font->path, "Label: font \"" + font->name + "\" has glyphs it cannot draw");
+      } else if (face->glyph->format == FT_GLYPH_FORMAT_BITMAP) {
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        int gw = int(bm.width), gh = int(bm.rows);
+        int ox = int(std::floor(x)) + face->glyph->bitmap_left;
+        int oy = int(std::lround(baseline)) - face->glyph->bitmap_top;
+        for (int gy = 0; gy < gh && bm.pixel_mode == FT_PIXEL_MODE_GRAY; ++gy) {
           int py = oy + gy;
           if (py < 0 || py >= H) continue;
+          const unsigned char* row = bm.buffer + long(gy) * bm.pitch;
+          if (bm.pitch < 0) row = bm.buffer + long(gh - 1 - gy) * -long(bm.pitch);
           for (int gx = 0; gx < gw; ++gx) {
             int px = ox + gx;
             if (px < 0 || px >= W) continue;
-            unsigned cov = glyph[size_t(gy) * size_t(gw) + size_t(gx)];
+            unsigned cov = row[gx];
             if (!cov) continue;
             unsigned a = cov * color.a / 255u;
             uint8_t* d = &out.rgba[(size_t(py) * size_t(W) + size_t(px)) * 4];

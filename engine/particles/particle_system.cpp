@@ -32,6 +32,14 @@ Color4F readColor(const PlistValue& d, const std::string& prefix, Color4F def) {
           float(d.numberAt(prefix + "Blue", def.b)), float(d.numberAt(prefix + "Alpha", def.a))};
 }
 
+// A whole number of the file (a mode or a blend factor). A number no int
+// holds, or none at all, reads as -1, which no mode or factor has: it then
+// means what any other unknown number means.
+int wholeNumberAt(const PlistValue& d, const std::string& key, int def) {
+  double v = d.numberAt(key, def);
+  return v > -1e9 && v < 1e9 ? int(v) : -1;
+}
+
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 uint8_t toByte(float v) { return uint8_t(clamp01(v) * 255.0f + 0.5f); }
 
@@ -84,7 +92,7 @@ bool emitterFromPlist(const PlistValue& d, EmitterConfig& c, std::string* error)
   if (c.duration < 0) c.duration = -1;
   c.mode = d.numberAt("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
                                              : EmitterConfig::Mode::Gravity;
-  int pt = int(d.numberAt("positionType", 0));
+  int pt = wholeNumberAt(d, "positionType", 0);
   c.positions = pt == 2   ? EmitterConfig::Positions::Grouped
                 : pt == 1 ? EmitterConfig::Positions::Relative
                           : EmitterConfig::Positions::Free;
@@ -121,8 +129,8 @@ bool emitterFromPlist(const PlistValue& d, EmitterConfig& c, std::string* error)
   c.minRadiusVariance = float(d.numberAt("minRadiusVariance"));
   c.rotatePerSecond = float(d.numberAt("rotatePerSecond"));
   c.rotatePerSecondVariance = float(d.numberAt("rotatePerSecondVariance"));
-  c.blend.src = blendFactorFromGL(int(d.numberAt("blendFuncSource", 770)));
-  c.blend.dst = blendFactorFromGL(int(d.numberAt("blendFuncDestination", 771)));
+  c.blend.src = blendFactorFromGL(wholeNumberAt(d, "blendFuncSource", 770));
+  c.blend.dst = blendFactorFromGL(wholeNumberAt(d, "blendFuncDestination", 771));
   c.textureFileName = d.stringAt("textureFileName");
   c.textureImageData = d.stringAt("textureImageData");
   return true;

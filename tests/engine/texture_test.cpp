@@ -209,6 +209,90 @@ TEST_F(TextureTest, DamagedPngsAreReportedWhenLoadedOrShowTransparent) {
   EXPECT_EQ(logs.countContaining("bad_data.png"), 1u);
 }
 
+// The checksum of the chunk at `at` made right for what it now holds.
+std::string withChunkSumFixed(std::string png, size_t at) {
+  size_t len = size_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+  uint32_t crc =
+      uint32_t(crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), uInt(len + 4)));
+  for (int k = 0; k < 4; ++k) png[at + 8 + len + size_t(k)] = char(crc >> (24 - 8 * k));
+  return png;
+}
+
+// A header declaring another size, with its checksum right.
+std::string withDeclaredSize(std::string png, uint32_t w, uint32_t h) {
+  for (int k = 0; k < 4; ++k) {
+    png[16 + size_t(k)] = char(w >> (24 - 8 * k));
+    png[20 + size_t(k)] = char(h >> (24 - 8 * k));
+  }
+  return withChunkSumFixed(png, 8);
+}
+
+// Hostile pictures never crash: each is refused (or shows transparent at
+// its size) with one line naming it, however often it is asked for.
+TEST_F(TextureTest, HostilePngsFailCleanlyWithOneLineEach) {
+  fixtures::writeSolidPng(dir.file("good.png"), 6, 3, Color4B{0, 0, 255, 255});
+  const std::string png = readBytes(dir.file("good.png"));
+  const size_t idat = chunkAt(png, "IDAT");
+  std::string unreadableUnsummed = png;
+  for (size_t i = idat + 8; i < chunkAt(png, "IEND") - 4; ++i) unreadableUnsummed[i] = char(0xff);
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut_signature.png", png.substr(0, 8)},
+      {"cut_header.png", png.substr(0, 20)},
+      {"cut_data.png", png.substr(0, idat + 10)},
+      {"cut_before_end.png", png.substr(0, png.size() - 12)},
+      {"huge.png", withDeclaredSize(png, 100000, 100000)},
+      {"too_wide.png", withDeclaredSize(png, 20000, 1)},
+      {"too_many_pixels.png", withDeclaredSize(png, 8192, 8192)},
+      {"negative.png", withDeclaredSize(png, 0x80000000u, 3)},
+      {"zero_width.png", withDeclaredSize(png, 0, 3)},
+      {"zero_height.png", withDeclaredSize(png, 6, 0)},
+      {"bad_zlib.png", withUnreadableImageData(png)},
+      {"bad_zlib_and_sum.png", unreadableUnsummed},
+      {"bigger_than_its_data.png", withDeclaredSize(png, 600, 300)},
+      // Image data declaring 2 GB in a file of a few hundred bytes.
+      {"data_past_the_end.png",
+       png.substr(0, idat) + std::string("\x7b\0\0\0IDAT", 8) + png.substr(idat + 8)},
+      {"empty_data_only.png",
+       withChunkSumFixed(png.substr(0, idat) + std::string("\0\0\0\0IDAT\0\0\0\0", 12) +
+                             png.substr(png.size() - 12),
+                         idat)},
+  };
+  auto& cache = TextureCache::instance();
+  fixtures::LogCapture logs;
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    writeBytes(dir.file(name), bytes);
+    for (int again = 0; again < 2; ++again) {
+      auto tex = cache.addImage(name);
+      auto sprite = Sprite::create(name);
+      if (tex) {
+        const Image& img = tex->image();
+        EXPECT_EQ(img.rgba, std::vector<uint8_t>(img.rgba.size(), 0)) << "shows transparent";
+        EXPECT_LE(img.rgba.size(), size_t(600 * 300 * 4));
+      }
+    }
+    EXPECT_EQ(logs.countContaining(name), 1u);
+  }
+  // Files whose pixels are all readable show them: damage that spares them
+  // (a wrong checksum, the end marker cut short) is forgiven, and an empty
+  // image-data chunk before the data is allowed.
+  const std::string emptyDataFirst = withChunkSumFixed(
+      png.substr(0, idat) + std::string("\0\0\0\0IDAT\0\0\0\0", 12) + png.substr(idat), idat);
+  const std::pair<const char*, std::string> forgiven[] = {
+      {"wrong_sum.png", png.substr(0, 29) + char(png[29] ^ 1) + png.substr(30)},
+      {"cut_last_byte.png", png.substr(0, png.size() - 1)},
+      {"empty_data_first.png", emptyDataFirst},
+  };
+  for (const auto& [name, bytes] : forgiven) {
+    SCOPED_TRACE(name);
+    writeBytes(dir.file(name), bytes);
+    auto tex = cache.addImage(name);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(pixelAt(tex->image(), 5, 2), (Color4B{0, 0, 255, 255}));
+    EXPECT_EQ(logs.countContaining(name), 0u);
+  }
+}
+
 TEST_F(TextureTest, PicturesOfAPackMarkedPremultipliedKeepTheirColours) {
   const Color4B stored{200, 100, 50, 128}, premultiplied{100, 50, 25, 128};
   struct Case {

@@ -272,7 +272,10 @@ TEST_F(ParticleTest, BlendNumbersOfTheFile) {
   // Source alpha is already in the premultiplied colours: drawn as one.
   const Drawn drawn[] = {{"770", "1", {BlendFactor::One, BlendFactor::One}},
                          {"770", "771", BlendFunc::alphaPremultiplied()},
-                         {"774", "771", {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}}};
+                         {"774", "771", {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}},
+                         // Numbers no factor has, however large, are unknown ones.
+                         {"7e70", "-1e300", {BlendFactor::One, BlendFactor::One}},
+                         {"nan", "4294967296", {BlendFactor::One, BlendFactor::One}}};
   for (const Drawn& d : drawn) {
     auto ps = make({{"blendFuncSource", d.src}, {"blendFuncDestination", d.dst}});
     ps->advance(0.25f);
