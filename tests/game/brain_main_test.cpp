@@ -188,6 +188,35 @@ TEST_F(BrainMainEdge, AHairPiecePassedTwiceCountsOnceAndStillDropsHairBits) {
   for (int a = 0; a < 6; ++a) EXPECT_FALSE(L->arrows[a]->isVisible());
 }
 
+// A second hand passing the hair while the scissors are in hand cuts
+// nothing and moves nothing; the hand holding the scissors goes on cutting,
+// and a touch the host cancels lets the scissors go like a lift.
+TEST_F(BrainMainEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
+  ASSERT_NO_FATAL_FAILURE(CutBand(*this));
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->hairScissorsIcon, "the hair scissors"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  Move(CanvasOf(L->hairScissorsIcon));
+  Vec2 blades = L->backBlade->getPosition();
+  for (int i = 0; i < L->HairPieceCount(); ++i) {
+    Vec2 at = OnScreen(*this, L->hairPieces[i]->getPosition());
+    if (i == 0) h->down(at, 1);
+    h->move(at, 1);
+  }
+  h->up(OnScreen(*this, L->hairPieces[0]->getPosition()), 1);
+  Frame();
+  EXPECT_EQ(L->hairCutCount, 0) << "the second hand cut hair";
+  EXPECT_EQ(L->heldTool, 1);
+  EXPECT_EQ(L->backBlade->getPosition(), blades);
+  WorkAt(*this, L->hairPieces[0]->getPosition(), kBladesWork);
+  EXPECT_EQ(L->hairCutCount, 1) << "the first hand still cuts";
+  h->cancel(Canvas(L->touchPoint));
+  Frame();
+  EXPECT_EQ(L->heldTool, 0);
+  ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->hairScissorsIcon, "the scissors back"));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+}
+
 TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(3));
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
