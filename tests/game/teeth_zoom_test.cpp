@@ -5,6 +5,7 @@
 // the tools whose tip is outside the light, one wound per pick of the tube,
 // and leaving the level with the close-up open.
 #include "engine/nodes/menu.h"
+#include "host/runner/script.h"
 #include "shell/LevelScreen.h"
 #include "teeth_zoom_steps.h"
 
@@ -32,6 +33,45 @@ TEST_P(TeethZoom, BothJawsRenewedAndTheWholeCloseUpUpToTheCrackedTooth) {
 INSTANTIATE_TEST_SUITE_P(Patients, TeethZoom, ::testing::ValuesIn(kPatients), [](const auto& info) {
   return "Patient" + std::to_string(info.param.who);
 });
+
+// From launch with the default seed, the whole second half recorded as a
+// script for the headless runner and played again in a fresh run: it
+// reaches the same point with the same sounds, so the steps' every touch
+// and wait went through the fixture.
+TEST_F(TeethTest, TheRecordedCloseUpPlaysTheSameWhenTheRunnerPlaysItAgain) {
+  recording = true;
+  ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
+  ASSERT_NO_FATAL_FAILURE(TapPicture());
+  const Patient& p = kPatients[Which_Character - 1];
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(6, p));
+  ASSERT_NO_FATAL_FAILURE(BothJaws(*this, p, 2, 8));
+  ASSERT_NO_FATAL_FAILURE(WholeInfection(*this));
+  ASSERT_NO_FATAL_FAILURE(CrackTappable(*this));
+  FlushWait();
+  const double end = h->time();
+  const size_t sounds = Events("sfx").size();
+  WriteScript("teeth_close_up.txt",
+              "# The teeth level from launch to the tap on the cracked tooth (default seed),\n"
+              "# written by TeethTest.TheRecordedCloseUpPlaysTheSameWhenTheRunnerPlaysItAgain.\n");
+
+  std::string text;
+  for (auto& line : script) text += line + "\n";
+  mm::Script replay;
+  std::string error;
+  ASSERT_TRUE(mm::parseScript(text, "teeth_close_up.txt", replay, error)) << error;
+  recording = false;
+  L = nullptr;
+  h.reset();
+  Launch();
+  ASSERT_TRUE(mm::runScript(replay, *h, error)) << error;
+  EXPECT_NEAR(h->time(), end, teethtest::kFrame);
+  L = Level();
+  ASSERT_NE(L, nullptr);
+  EXPECT_EQ(L->injuryDone, 1);
+  EXPECT_EQ(L->crack->getOpacity(), 0) << "the crack took the tap";
+  EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper8.png");
+  EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
+}
 
 // ---- the tooth-selection panel ------------------------------------------------------------
 
