@@ -32,6 +32,7 @@
 
 namespace eng {
 class ParticleSystem;
+class ProgressTimer;
 class SkeletonAnimation;
 class Sprite;
 }  // namespace eng
@@ -76,6 +77,34 @@ class TeethView : public LevelLayer {
   void scale_In_Teeth_Selection_Layer();
   void show_Injury_ZoomView();
   void show_surgery_ZoomView();
+  // Closes the infection close-up once its four jobs are done and lights up
+  // the cracked tooth.
+  void zoomView_Completion_Particle();
+  // The paste tube is put away (dimmed) after the last wound.
+  void disableTube();
+
+  // ---- the tooth-selection panel (TeethView_Selection.cpp) ------------------------
+  eng::Sprite* panelTeeth[10] = {};  // 255 can be chosen, 250 just chosen
+
+  // ---- the infection close-up (TeethView_Infection.cpp) -----------------------------
+  eng::ParticleSystem* tonsilDebris = nullptr;
+  eng::ParticleSystem* laserSparks = nullptr;
+  eng::Sprite* zoomThroat = nullptr;
+  eng::Sprite* zoomTongue = nullptr;
+  eng::Sprite* injuries[4] = {};  // suction targets
+  eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
+  eng::Sprite* cutMarks[4] = {};  // tube targets: tag 1 waiting for paste, 10 pasted
+  eng::ProgressTimer* pasteBars[4] = {};
+  eng::SkeletonAnimation* germSkeletons[2] = {};
+  eng::Sprite* germs[2] = {};        // laser targets, hidden until hit
+  eng::Sprite* zoomLight = nullptr;  // the dark picture around the lit circle
+  eng::Sprite* litArea = nullptr;    // never shown: where the tools work
+  eng::Sprite* laser = nullptr;
+  eng::Sprite* laserBeam = nullptr;
+  eng::Sprite* tonsilMachine = nullptr;
+  eng::Sprite* tonsilMachineTop = nullptr;
+  eng::Sprite* pasteTube = nullptr;
+  eng::Sprite* zoomSuction = nullptr;
 
   // ---- level state -------------------------------------------------------------
   ParticleSetup* particles = nullptr;
@@ -265,6 +294,13 @@ class TeethView : public LevelLayer {
   void InfectionTouchBegan(eng::Vec2 p);
   void InfectionTouchMoved(eng::Vec2 p);
   void InfectionTouchEnded(eng::Vec2 p);
+  // TeethView_Infection.cpp
+  bool InLitArea(const eng::Node* n) const;
+  bool PickZoomTool(eng::Vec2 p);
+  void MoveLaser(eng::Vec2 p);
+  void MoveTonsilMachine(eng::Vec2 p);
+  void MoveTube(eng::Vec2 p);
+  void MoveZoomSuction(eng::Vec2 p);
   void PopupTouchBegan(eng::Vec2 p);
   void PopupTouchMoved(eng::Vec2 p);
   void PopupTouchEnded(eng::Vec2 p);

@@ -1,21 +1,21 @@
 // The teeth level's main view played from the board's tap on the mouth
 // picture, for each of the four patients: the lamp, the watering can, the
 // suction pipe, the cleaner, the tissue, the cotton buds and the plier for
-// both dirty jaws, as far as the level goes today (the tooth-selection panel
-// that renews the jaws and makes the magnifier usable comes next). Then the
-// edge cases that can hide a real fault in these steps, and the patient.
+// both dirty jaws, each renewed from the tooth-selection panel (the close-up
+// after the magnifier is played in teeth_zoom_test.cpp). Then the edge cases
+// that can hide a real fault in these steps, and the patient.
 #include "engine/nodes/menu.h"
 #include "engine/skeleton/skeleton.h"
 #include "host/runner/script.h"
 #include "shell/LevelScreen.h"
-#include "teeth_support.h"
+#include "teeth_zoom_steps.h"
 
 namespace teethtest {
 namespace {
 
 class TeethMain : public TeethTest, public ::testing::WithParamInterface<Patient> {};
 
-TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsOnThePlate) {
+TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsRenewed) {
   const Patient& p = GetParam();
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(p.who));
   EXPECT_EQ(L->face->imageFile(), p.face);
@@ -33,11 +33,12 @@ TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsOnThePlate) {
   ASSERT_NO_FATAL_FAILURE(PlayTissue());
   ASSERT_NO_FATAL_FAILURE(PlayBuds());
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, true));
-  // The plier comes back for the other jaw.
-  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
+  // New teeth, and the plier comes back for the other jaw.
+  ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 1));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, false));
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 245);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 2));
+  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
+  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
   EXPECT_EQ(L->mainViewToolCount, 3);
 }
 
@@ -55,13 +56,14 @@ TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   const Patient& p = kPatients[Which_Character - 1];
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(6, p));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, true));
-  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
+  ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 4));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, false));
+  ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 7));
   FlushWait();
   const double end = h->time();
   const size_t sounds = Events("sfx").size();
   WriteScript("teeth_main_view.txt",
-              "# The teeth level's main view from launch to both jaws on the plate (default\n"
+              "# The teeth level's main view from launch to both jaws renewed (default\n"
               "# seed), written by TeethTest.TheRecordedPlayReachesTheSamePointWhenTheRunner"
               "PlaysItAgain.\n");
 
@@ -78,8 +80,9 @@ TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   EXPECT_NEAR(h->time(), end, kFrame);
   L = Level();
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 245);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
+  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper7.png");
   EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
   EXPECT_EQ(Played("SELECT A TOOTH .mp3").size(), 2u);
 }
@@ -267,9 +270,12 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   SteerProbe(L->probe, CentreOf(L->plateTarget));
   EXPECT_EQ(L->upperJaw->getOpacity(), 245);
   Lift();
-  // The lower jaw after it.
-  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
+  // New upper teeth, then the lower jaw after it.
+  ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 9));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(kPatients[0], true));
+  ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 10));
+  EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper9.png");
+  EXPECT_EQ(L->newLowerTeeth->imageFile(), "Tooth_Fit_Lower10.png");
 }
 
 // What the tooth-selection panel does once both jaws are renewed, done by
