@@ -262,6 +262,8 @@ class TeethView : public LevelLayer {
   void HidePanel();
   // Where a tray tool stands when its group is up (tall layout included).
   eng::Vec2 TrayHome(const eng::Node* tool) const;
+  // The same for the surgery popup's trays (less `I5_Height`).
+  eng::Vec2 PopupHome(const eng::Node* tool) const;
 
  private:
   void BuildLevelContent();
@@ -326,7 +328,6 @@ class TeethView : public LevelLayer {
   void PopupTouchEnded(eng::Vec2 p);
   // The popup's pieces (TeethView_Popup.cpp).
   void BuildPopupTools();
-  eng::Vec2 PopupHome(const eng::Node* tool) const;
   void ParkPopupArrow();
   void PopupToolSoundOff();
   void PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const std::string& icon);
