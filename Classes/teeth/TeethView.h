@@ -22,7 +22,10 @@
 // - TeethView_Hints.cpp: the gliding and pulsing hand, the arrows at the
 //   targets and the pulsing tool icon.
 // - TeethView_Selection.cpp, TeethView_Infection.cpp, TeethView_Popup.cpp:
-//   the tooth-selection panel, the infection close-up and the surgery popup.
+//   the tooth-selection panel, the infection close-up and the surgery popup
+//   (its scene, tool groups and the bad tooth taken out).
+// - TeethView_Repair.cpp: the popup's second half (the gap cleaned, drilled,
+//   screwed, a new tooth, two stitches) and the end of the level.
 #pragma once
 
 #include <functional>
