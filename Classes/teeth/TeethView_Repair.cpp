@@ -98,7 +98,6 @@ bool TeethView::PickPopupCan(eng::Vec2 p) {
   }
   Burst(popupShower, popupCan->getPosition() + eng::Vec2(30, 650));
   toolSoundId = eng::audio().playEffect("water sprayer.mp3", true);
-  isToolSoundPlaying = 1;
   return true;
 }
 

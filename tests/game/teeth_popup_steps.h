@@ -268,13 +268,17 @@ class TeethPopupTest : public TeethTest {
     EXPECT_EQ(L->drillTray->getOpacity(), 150) << "the drill waits for the cut";
   }
 
-  void PlayCut() {
+  void PlaceCutter() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->cutterTray, 13));
     SteerProbe(L->probe, CentreOf(L->cleanSocket));
     ASSERT_EQ(L->cutterTray->getOpacity(), 250) << "the cutter is on the gum";
     EXPECT_TRUE(Near(L->cutterInHand->getPosition(), {320, 730}));
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+  }
+
+  void PlayCut() {
+    ASSERT_NO_FATAL_FAILURE(PlaceCutter());
     double t0 = h->time();
     ASSERT_NO_FATAL_FAILURE(Swipe(L->cutterInHand, 14, {10, 0}, 4));
     EXPECT_EQ(L->surgeryStep, 8);
@@ -287,13 +291,17 @@ class TeethPopupTest : public TeethTest {
     EXPECT_EQ(L->gumCut->getOpacity(), 255);
   }
 
-  void PlayDrill() {
+  void PlaceDrill() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->drillTray, 15));
     SteerProbe(L->probe, CentreOf(L->toothStump));
     ASSERT_EQ(L->drillTray->getOpacity(), 250) << "the drill is on the stump";
     EXPECT_TRUE(L->toothFront->isVisible());
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+  }
+
+  void PlayDrill() {
+    ASSERT_NO_FATAL_FAILURE(PlaceDrill());
     double t0 = h->time();
     ASSERT_NO_FATAL_FAILURE(Swipe(L->drillInHand, 16, {0, -10}, 4));
     EXPECT_EQ(L->surgeryStep, 9);
@@ -306,12 +314,16 @@ class TeethPopupTest : public TeethTest {
     EXPECT_FALSE(L->toothFront->isVisible());
   }
 
-  void PlayScrew() {
+  void PlaceScrewDriver() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->screwTray, 17));
     SteerProbe(L->probe, CentreOf(L->toothStump));
     ASSERT_EQ(L->screwTray->getOpacity(), 250) << "the screw driver is on the stump";
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+  }
+
+  void PlayScrew() {
+    ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
     double t0 = h->time();
     ASSERT_NO_FATAL_FAILURE(Swipe(L->screwPart2, 18, {0, -10}, 4));
     EXPECT_EQ(L->surgeryStep, 10);

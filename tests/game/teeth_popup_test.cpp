@@ -30,36 +30,102 @@ class TeethPopupEdge : public TeethPopupTest {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenPopupDirectly(1)); }
 };
 
-// A pull counts only when the finger goes the pulling way (down) and ends
-// more than 30 units from where it took hold: the puller's two pulls and
-// the plier's.
+// A pull or swipe counts only when the finger goes its way (down for the
+// puller, the plier, the drill and the screw driver, right for the cutter)
+// and ends more than 30 units from where it took hold.
 TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
   struct Case {
-    float dy;     // from where the finger took hold
-    bool pulled;  // the pull counts
+    float along;  // from where the finger took hold (kept in whole units), the pulling way
+    bool counts;
   };
-  const Case cases[] = {{10, false},  {40, false},  {-10, false},
-                        {-30, false}, {-20, false}, {-31, true}};
+  const Case cases[] = {{-10, false}, {-40, false}, {10, false},
+                        {29, false},  {20, false},  {31, true}};
   struct Pull {
     const char* what;
     eng::Sprite* TeethView::*tool;
     eng::Sprite* TeethView::*tray;
     int grabbed;
+    Vec2 way;
     uint8_t before, after;
+    const char* sound;
   };
   const Pull pulls[] = {
-      {"first puller pull", &TeethView::popupPuller, &TeethView::pullerTray, 5, 250, 245},
-      {"second puller pull", &TeethView::popupPuller, &TeethView::pullerTray, 6, 245, 150},
-      {"plier pull", &TeethView::popupPlierPart2, &TeethView::popupPlierTray, 8, 250, 245},
+      {"first puller pull",
+       &TeethView::popupPuller,
+       &TeethView::pullerTray,
+       5,
+       {0, -1},
+       250,
+       245,
+       "Teeth remove with plier.mp3"},
+      {"second puller pull",
+       &TeethView::popupPuller,
+       &TeethView::pullerTray,
+       6,
+       {0, -1},
+       245,
+       150,
+       "Teeth remove with plier.mp3"},
+      {"plier pull",
+       &TeethView::popupPlierPart2,
+       &TeethView::popupPlierTray,
+       8,
+       {0, -1},
+       250,
+       245,
+       "Teeth remove with plier.mp3"},
+      {"cut", &TeethView::cutterInHand, &TeethView::cutterTray, 14, {1, 0}, 250, 150, "cutter.mp3"},
+      {"drilling",
+       &TeethView::drillInHand,
+       &TeethView::drillTray,
+       16,
+       {0, -1},
+       250,
+       150,
+       "drill.mp3"},
+      {"screwing",
+       &TeethView::screwPart2,
+       &TeethView::screwTray,
+       18,
+       {0, -1},
+       250,
+       150,
+       "drill.mp3"},
   };
   ASSERT_NO_FATAL_FAILURE(PlayLip());
   ASSERT_NO_FATAL_FAILURE(PlayPopupBud());
   ASSERT_NO_FATAL_FAILURE(PlayInjection());
   ASSERT_NO_FATAL_FAILURE(PlacePuller());
   for (const Pull& pull : pulls) {
-    if (pull.grabbed == 8) {
-      ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupPlierTray, 255, 3));
-      ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
+    switch (pull.grabbed) {
+      case 8:
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupPlierTray, 255, 3));
+        ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
+        break;
+      case 14:
+        // The loose tooth onto the plate, then the socket cleaned.
+        ASSERT_NO_FATAL_FAILURE(LiftToothOut());
+        WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+                  "the plate");
+        SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
+        ASSERT_EQ(L->surgeryStep, 5);
+        Lift();
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupSuction));
+        ASSERT_NO_FATAL_FAILURE(PlayBloodSuction());
+        ASSERT_NO_FATAL_FAILURE(PlayRinse());
+        ASSERT_NO_FATAL_FAILURE(PlayWaterSuction());
+        ASSERT_NO_FATAL_FAILURE(PlaceCutter());
+        break;
+      case 16:
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->drillTray));
+        ASSERT_NO_FATAL_FAILURE(PlaceDrill());
+        break;
+      case 18:
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->screwTray, 255, 4));
+        ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
+        break;
+      default:
+        break;
     }
     eng::Sprite* tool = L->*pull.tool;
     eng::Sprite* tray = L->*pull.tray;
@@ -69,23 +135,19 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
     ASSERT_EQ(L->activeTool, pull.grabbed) << pull.what;
     const Vec2 grabbed = Finger();
     for (const Case& c : cases) {
-      Move(Canvas({grabbed.x, grabbed.y + c.dy}));
-      EXPECT_EQ(tray->getOpacity(), c.pulled ? pull.after : pull.before)
-          << pull.what << ", finger at " << c.dy;
-      if (!c.pulled) {
-        EXPECT_TRUE(Played("Teeth remove with plier.mp3", t0).empty())
-            << pull.what << ", finger at " << c.dy;
+      Move(Canvas(grabbed + pull.way * c.along));
+      EXPECT_EQ(tray->getOpacity(), c.counts ? pull.after : pull.before)
+          << pull.what << ", finger at " << c.along;
+      if (!c.counts) {
+        EXPECT_TRUE(Played(pull.sound, t0).empty()) << pull.what << ", finger at " << c.along;
         EXPECT_TRUE(Near(L->badTooth->getPosition(), toothAt, 0)) << pull.what;
       }
     }
+    ExpectHeard(pull.sound, t0);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
   }
-  // The pulled tooth still goes onto the plate.
-  ASSERT_NO_FATAL_FAILURE(LiftToothOut());
-  WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
-  SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
-  EXPECT_EQ(L->surgeryStep, 5);
+  EXPECT_EQ(L->surgeryStep, 10);
 }
 
 // Let go mid-lift, the plier stays on the tooth and is taken again; the lip
