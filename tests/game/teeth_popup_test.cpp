@@ -208,6 +208,53 @@ void PlayToTheNewTooth(TeethPopupTest& t) {
   ASSERT_NO_FATAL_FAILURE(t.PlayScrew());
 }
 
+// The blood and the socket change only while the pipe's tip is on the
+// socket, and a pass let go half-way is carried on by the next one; the
+// water is sucked inside a fixed rectangle, not wherever its picture is.
+TEST_F(TeethPopupEdge, HalfSuckedBloodWaitsForTheNextPassAndTheWaterGoesOnlyInItsRectangle) {
+  ASSERT_NO_FATAL_FAILURE(PlayLip());
+  ASSERT_NO_FATAL_FAILURE(PlayPopupBud());
+  ASSERT_NO_FATAL_FAILURE(PlayInjection());
+  ASSERT_NO_FATAL_FAILURE(PlayPuller());
+  ASSERT_NO_FATAL_FAILURE(PlayPopupPlier());
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+  Rub(L->probe, CentreOf(L->cleanSocket), 20);
+  EXPECT_EQ(L->cleanSocket->getOpacity(), 100);
+  EXPECT_NEAR(L->socketBlood->getScaleX(), 0.6f, 1e-4);
+  EXPECT_GT(L->popupSuction->getNumberOfRunningActions(), 0u) << "the pipe shakes";
+  double off = h->time();
+  SteerProbe(L->probe, {450, 800});
+  Rub(L->probe, {450, 800}, 5);
+  EXPECT_EQ(L->cleanSocket->getOpacity(), 100) << "off the socket nothing changes";
+  EXPECT_EQ(L->popupSuction->getNumberOfRunningActions(), 0u);
+  EXPECT_FALSE(Events("sfx_stop", off).empty()) << "the sucking sound stops";
+  Lift();
+  Wait(0.5);
+  EXPECT_EQ(L->cleanSocket->getOpacity(), 100);
+  EXPECT_NEAR(L->socketBlood->getScaleX(), 0.6f, 1e-4);
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+  double back = h->time();
+  int moves = RubUntil(
+      L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == 0; }, 50, "the blood");
+  EXPECT_EQ(moves, 31) << "it goes on from where it was";
+  ExpectHeard("water suck.mp3", back);
+  Lift();
+  ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupCan));
+  ASSERT_NO_FATAL_FAILURE(PlayRinse());
+  // On the water's picture but below the rectangle: nothing.
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 12, PipeSpot()));
+  const Rect water = Box(L->popupWater);
+  ASSERT_GT(water.maxY(), 490 + 12 + 2);
+  const Vec2 onPictureOnly{water.center().x, (490 + 12 + water.maxY() + 12) / 2};
+  Rub(L->probe, onPictureOnly, 10);
+  EXPECT_TRUE(L->Touches(L->probe, L->popupWater));
+  EXPECT_EQ(L->popupWater->getOpacity(), 255);
+  int sucked = RubUntil(
+      L->probe, Edges(130, 430, 410, 490).center(), [&] { return L->activeTool == 0; }, 150,
+      "the water");
+  EXPECT_EQ(sucked, 124);
+}
+
 // The new tooth can only be taken on the plate; let go anywhere but on the
 // post it slides back onto the plate and can be taken again.
 TEST_F(TeethPopupEdge, TheNewToothLetGoAwayFromThePostSlidesBackToThePlate) {
