@@ -196,6 +196,8 @@ class TeethView : public LevelLayer {
   eng::Sprite* popupPlateTarget = nullptr;  // later the new tooth on the plate
 
   // ---- the surgery popup (TeethView_Popup.cpp, TeethView_Repair.cpp) -------------------
+  // Where a popup tray stands when its group is up (tall layout included).
+  eng::Vec2 PopupHome(const eng::Node* tool) const;
   // The mouth in close-up.
   eng::ParticleSystem* popupDebris = nullptr;
   eng::Sprite* toolPanel = nullptr;
@@ -265,8 +267,6 @@ class TeethView : public LevelLayer {
   void HidePanel();
   // Where a tray tool stands when its group is up (tall layout included).
   eng::Vec2 TrayHome(const eng::Node* tool) const;
-  // The same for the surgery popup's trays (less `I5_Height`).
-  eng::Vec2 PopupHome(const eng::Node* tool) const;
 
  private:
   void BuildLevelContent();
