@@ -22,7 +22,10 @@
 // - TeethView_Hints.cpp: the gliding and pulsing hand, the arrows at the
 //   targets and the pulsing tool icon.
 // - TeethView_Selection.cpp, TeethView_Infection.cpp, TeethView_Popup.cpp:
-//   the tooth-selection panel, the infection close-up and the surgery popup.
+//   the tooth-selection panel, the infection close-up and the surgery popup
+//   (its scene, tool groups and the bad tooth taken out).
+// - TeethView_Repair.cpp: the popup's second half (the gap cleaned, drilled,
+//   screwed, a new tooth, two stitches) and the end of the level.
 #pragma once
 
 #include <functional>
@@ -105,6 +108,13 @@ class TeethView : public LevelLayer {
   eng::Sprite* tonsilMachineTop = nullptr;
   eng::Sprite* pasteTube = nullptr;
   eng::Sprite* zoomSuction = nullptr;
+  // Brings the popup's next group of tools up from its bottom edge.
+  void next_Tool_Come_Effect();
+  // After the injection: the tooth puller's turn. After the last stitch:
+  // the end of the level.
+  void surgery_ZoomView_Tool_Visible();
+  // The curtains close over the sprite patient and open on the skeletal one.
+  void hide_MainView_Mouth();
 
   // ---- level state -------------------------------------------------------------
   ParticleSetup* particles = nullptr;
@@ -212,7 +222,58 @@ class TeethView : public LevelLayer {
   // Popup nodes that some hints start from; they come with the popup's tools.
   eng::Sprite* popupPuller = nullptr;
   eng::Sprite* popupPlierPart2 = nullptr;
-  eng::Sprite* popupPlateTarget = nullptr;
+  eng::Sprite* popupPlateTarget = nullptr;  // later the new tooth on the plate
+
+  // ---- the surgery popup (TeethView_Popup.cpp, TeethView_Repair.cpp) -------------------
+  // Where a popup tray stands when its group is up (tall layout included).
+  eng::Vec2 PopupHome(const eng::Node* tool) const;
+  // The mouth in close-up.
+  eng::ParticleSystem* popupDebris = nullptr;
+  eng::Sprite* toolPanel = nullptr;
+  eng::Sprite* popupLip = nullptr;
+  eng::Sprite* badTooth = nullptr;
+  eng::Sprite* badToothDirt = nullptr;
+  eng::Sprite* budSpot = nullptr;
+  eng::Sprite* socketBlood = nullptr;  // shrinks as the pipe sucks
+  eng::Sprite* cleanSocket = nullptr;  // shows as the blood goes
+  eng::Sprite* gumCut = nullptr;
+  eng::Sprite* toothStump = nullptr;
+  eng::Sprite* drillHole = nullptr;
+  eng::Sprite* toothFront = nullptr;
+  eng::Sprite* drillHoleFront = nullptr;
+  eng::Sprite* filler = nullptr;
+  eng::Sprite* popupWater = nullptr;
+  eng::Sprite* wound = nullptr;
+  eng::Sprite* stitchLeft = nullptr;
+  eng::Sprite* stitchRight = nullptr;
+  // Its tools: trays at 255 ready, 250 placed, 245 third phase, 150 used.
+  eng::Sprite* popupBudsBottle = nullptr;  // the one that is touched
+  eng::Sprite* popupBudBottle = nullptr;
+  eng::Sprite* popupBudCap = nullptr;
+  eng::Sprite* popupBud = nullptr;
+  eng::Sprite* popupBudTips[2] = {};
+  eng::Sprite* injectionTray = nullptr;
+  eng::Sprite* injectionBody = nullptr;
+  eng::Sprite* injectionNeedle = nullptr;
+  eng::Node* injectionPlunger = nullptr;  // a bar that empties as it injects
+  eng::Sprite* pullerTray = nullptr;
+  eng::Sprite* popupPlierTray = nullptr;
+  eng::Sprite* popupPlierPart1 = nullptr;
+  eng::Sprite* popupPlate = nullptr;
+  eng::Sprite* popupSuction = nullptr;
+  eng::Sprite* popupBubbles[2] = {};
+  eng::Sprite* popupCan = nullptr;
+  eng::Sprite* popupJet = nullptr;
+  eng::ParticleSystem* popupShower = nullptr;
+  eng::Sprite* cutterTray = nullptr;
+  eng::Sprite* cutterInHand = nullptr;
+  eng::Sprite* drillTray = nullptr;
+  eng::Sprite* drillInHand = nullptr;
+  eng::Sprite* screwTray = nullptr;
+  eng::Sprite* screwPart2 = nullptr;  // the one that is touched
+  eng::Sprite* screwPart1 = nullptr;
+  eng::Sprite* needleTray = nullptr;
+  eng::Sprite* needleInHand = nullptr;
 
   // ---- shared step pieces --------------------------------------------------------------
   // Touches off now and on again after `delay` (the latest request wins).
@@ -304,4 +365,54 @@ class TeethView : public LevelLayer {
   void PopupTouchBegan(eng::Vec2 p);
   void PopupTouchMoved(eng::Vec2 p);
   void PopupTouchEnded(eng::Vec2 p);
+  // The popup's pieces (TeethView_Popup.cpp).
+  void BuildPopupTools();
+  void ParkPopupArrow();
+  void PopupToolSoundOff();
+  void PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const std::string& icon);
+  void SendHome(eng::Node* n, eng::Vec2 home, float delay = 0);
+  bool GrabLip(eng::Vec2 p);
+  bool PickPopupBud(eng::Vec2 p);
+  bool PickInjection(eng::Vec2 p);
+  bool Inject(eng::Vec2 p);
+  bool PickPuller(eng::Vec2 p);
+  bool GrabPuller(eng::Vec2 p);
+  bool PickPopupPlier(eng::Vec2 p);
+  bool GrabPopupPlier(eng::Vec2 p);
+  void DragLip(eng::Vec2 p);
+  void RubBudSpot(eng::Vec2 p);
+  void PlaceInjection(eng::Vec2 p);
+  void PlacePuller(eng::Vec2 p);
+  void PullWithPuller(eng::Vec2 p);
+  void PlacePopupPlier(eng::Vec2 p);
+  void PullWithPlier(eng::Vec2 p);
+  void LiftTooth(eng::Vec2 p);
+  void DropToothOnPlate();
+  // The second half (TeethView_Repair.cpp).
+  bool PickBloodPipe(eng::Vec2 p);
+  bool PickPopupCan(eng::Vec2 p);
+  bool PickWaterPipe(eng::Vec2 p);
+  bool PickCutter(eng::Vec2 p);
+  bool GrabCutter(eng::Vec2 p);
+  bool PickDrill(eng::Vec2 p);
+  bool GrabDrill(eng::Vec2 p);
+  bool PickScrewDriver(eng::Vec2 p);
+  bool GrabScrewDriver(eng::Vec2 p);
+  bool PickNewTooth(eng::Vec2 p);
+  bool PickNeedle(eng::Vec2 p);
+  void SuckBlood(eng::Vec2 p);
+  void Rinse(eng::Vec2 p);
+  void SuckWater(eng::Vec2 p);
+  void PlaceCutter(eng::Vec2 p);
+  void Cut(eng::Vec2 p);
+  void PlaceDrill(eng::Vec2 p);
+  void Drill(eng::Vec2 p);
+  void PlaceScrewDriver(eng::Vec2 p);
+  void Screw(eng::Vec2 p);
+  void MoveNewTooth(eng::Vec2 p);
+  void MoveNeedle(eng::Vec2 p);
+  void Stitch(bool first);
+  void ReleaseRepairTool(eng::Vec2 p);
+  void StopPopupBubbles();
+  void EndOfTheLevel();
 };
