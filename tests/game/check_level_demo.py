@@ -7,7 +7,7 @@ thank-you, or in its very frame and then before it, so that the words are heard
 whole), and finally the settings panel opens (its "panel_open" trace line). No
 sound, screen or other event of the game may come in a later frame.
 
-    check_level_demo.py EXE SCRIPT --level arm|knee|brain [--window]
+    check_level_demo.py EXE SCRIPT --level arm|knee|brain|teeth [--window]
 
 With --window the window host plays it instead (under a display, such as
 xvfb-run's): the script's touches then go through the window's event queue
@@ -74,6 +74,28 @@ LEVELS = {
         "words_span": 2.66,
         "panel_first": True,
     },
+    "teeth": {
+        "layer": "TeethView",
+        "prompts": ["OH I AM IN TROUBLE CAN YOU HELP ME.mp3", "USE WATER .mp3",
+                    "SUCK THE WATER WITH THE PIPE .mp3", "CLEAN THE TEETH.mp3", "SELECT A TOOTH .mp3",
+                    "USE THE MAGNIFIES .mp3", "THERE IS SOME INFECTION EXTRACT IT NOW .mp3",
+                    "AWW GERMS .mp3", "SUCK THE LIQUID .mp3",
+                    "O GOD - THERE IS A CAVITY IN THE TOOTH.mp3", "WIDEN THE LIP .mp3",
+                    "CLEAN THE CAVITIES .mp3", "USE AN INJECTION .mp3", "PULL THE TOOTH OUT .mp3",
+                    "USE THE SUCTION PIPE .mp3", "USE LIQUID TO CLEAN PROPERLY.mp3",
+                    "USE THE CUTTER .mp3", "MAKE A HOLE WITH THE DRILLER .mp3",
+                    "PUT THE SCREW ON TOP .mp3", "PUT A NEW TOOTH .mp3", "STITCH IT UP.mp3"],
+        "ending": "THAT WAS AWESOME THE SURGERY IS DONE .mp3",
+        # The burst is fired at once and the closing words follow it in the
+        # same frame, so nothing cuts them.
+        "fanfare_after": 0.0,
+        "words_whole": True,
+        # The patient's thanks follow 2.7 s after the closing words.
+        "thanks": "MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3",
+        # Behind the curtains the skeletal patient is happy 1 s after the
+        # settings panel opens: the level's very last event.
+        "final_sounds": ["Boy_Happy.mp3", "Girl_Happy.mp3"],
+    },
 }
 
 
@@ -123,6 +145,10 @@ def check(lines, level):
             fail("the prompt %r first came after the ending vocal" % prompt)
 
     said_at = lines[said]["t"]
+    if want.get("thanks"):
+        thanks = sounds(want["thanks"])
+        if len(thanks) != 1 or thanks[0] < said:
+            fail("the thanks %r were not heard once after the closing words" % want["thanks"])
     fanfares = [i for i in sounds(FANFARE) if lines[i]["t"] >= said_at]
     if len(fanfares) != 1:
         fail("%d fanfares (%s) from the ending vocal's frame on, not one" %
@@ -170,12 +196,19 @@ def check(lines, level):
     # The level's last event: the fanfare, the opening and (in the brain
     # level) the closing words; no sound or screen of the game comes later.
     last = max(opened_at, lines[fanfare]["t"], said_at)
+    finals = [l for l in lines if l.get("ev") == "sfx" and l.get("file") in want.get("final_sounds", [])
+              and l["t"] >= opened_at]
+    if want.get("final_sounds"):
+        if len(finals) != 1:
+            fail("%d of the level's final sounds %s after the settings panel opened, not one" %
+                 (len(finals), want["final_sounds"]))
+        last = max(last, finals[0]["t"])
     later = [l for l in lines
              if l["t"] > last and l.get("ev") not in AFTER_THE_LEVEL and not own_end(l)]
     if later:
         fail("the run goes on after the level's last event: %s" % later[0])
     last_sound = [l.get("file") for l in lines if l.get("ev") == "sfx"][-1]
-    if last_sound not in (FANFARE, want["ending"]):
+    if last_sound not in [FANFARE, want["ending"]] + want.get("final_sounds", []):
         fail("the last sound is %r, not the fanfare or the ending vocal" % last_sound)
     return len(scenes), delay
 

@@ -57,6 +57,11 @@ class TeethPopupTest : public TeethTest {
     double t0 = h->time();
     TapAt(PickPoint(L->crack));
     EXPECT_EQ(L->crack->getOpacity(), 0);
+    ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(t0));
+  }
+  // After the tap on the crack at `t0`: the popup opens over the mouth, the
+  // arrow slides over the lip and the first prompt is heard.
+  void UntilPopupOpen(double t0) {
     ExpectHeard("pop up open.mp3", t0);
     ExpectHeard("O GOD - THERE IS A CAVITY IN THE TOOTH.mp3", t0);
     EXPECT_EQ(L->hintHand->getLocalZOrder(), 1000000);
