@@ -348,6 +348,8 @@ class TeethView : public LevelLayer {
   void BuildHints();
   void BuildToolIcon();
   // The overlays.
+  // The watering can's jet comes on while the can is held (main view and popup).
+  void StartWaterJet(eng::Sprite* jet);
   void BuildToothSelection();
   void BuildInjuryZoomView();
   void BuildSurgeryPopup();

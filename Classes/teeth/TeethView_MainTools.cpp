@@ -260,6 +260,20 @@ bool TeethView::TouchLamp(eng::Vec2 p) {
   return false;
 }
 
+// The watering can's jet, in the main view and in the popup: it shows while
+// the can is held, so the child sees the water coming out of the spout.
+void TeethView::StartWaterJet(eng::Sprite* jet) {
+  if (!jet) return;
+  jet->stopAllActions();
+  jet->setVisible(false);
+  jet->runAction(eng::Sequence::create(
+      {ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim2.png", 0.1f),
+       ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim3.png", 0.1f),
+       eng::Show::create(), eng::CallFunc::create([this, jet] {
+         jet->runAction(eng::RepeatForever::create(eng::Animate::create(
+             Frames("TeethView_Main_Tool_Watering_Water_Anim%d.png", 4, 10), 0.1f)));
+       })}));
+}
 bool TeethView::PickWateringCan(eng::Vec2 p) {
   if (!InBox(wateringCan, p) || !InRect(p, 0, 110, -2 * H5(), 400 - 2 * H5()) ||
       wateringCan->getOpacity() != 255)
@@ -270,19 +284,7 @@ bool TeethView::PickWateringCan(eng::Vec2 p) {
   show_MainView_Arrow_Indication();
   dragOffset = static_cast<int>(p.y - wateringCan->getPositionY());
   ShowIcon("TeethView_Square_Hint_Watering.png");
-  if (wateringJet) {
-    // The jet shows while the can is held, so the child sees the water
-    // coming out of the spout.
-    wateringJet->stopAllActions();
-    wateringJet->setVisible(false);
-    wateringJet->runAction(eng::Sequence::create(
-        {ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim2.png", 0.1f),
-         ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim3.png", 0.1f),
-         eng::Show::create(), eng::CallFunc::create([this] {
-           wateringJet->runAction(eng::RepeatForever::create(eng::Animate::create(
-               Frames("TeethView_Main_Tool_Watering_Water_Anim%d.png", 4, 10), 0.1f)));
-         })}));
-  }
+  StartWaterJet(wateringJet);
   if (shower) {
     shower->setPosition(wateringCan->getPosition() + eng::Vec2(30, 650));
     shower->resetSystem();

@@ -83,19 +83,7 @@ bool TeethView::PickPopupCan(eng::Vec2 p) {
     return false;
   PickPopupTool(popupCan, 11, 10, "TeethView_Square_Hint_Watering2.png");
   dragOffset = static_cast<int>(p.y - popupCan->getPositionY());
-  if (popupJet) {
-    // As in the main view, the jet shows while the can is held, so the
-    // child sees the water come out of the spout.
-    popupJet->stopAllActions();
-    popupJet->setVisible(false);
-    popupJet->runAction(eng::Sequence::create(
-        {ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim2.png", 0.1f),
-         ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim3.png", 0.1f),
-         eng::Show::create(), eng::CallFunc::create([this] {
-           popupJet->runAction(eng::RepeatForever::create(eng::Animate::create(
-               Frames("TeethView_Main_Tool_Watering_Water_Anim%d.png", 4, 10), 0.1f)));
-         })}));
-  }
+  StartWaterJet(popupJet);
   Burst(popupShower, popupCan->getPosition() + eng::Vec2(30, 650));
   toolSoundId = eng::audio().playEffect("water sprayer.mp3", true);
   return true;
