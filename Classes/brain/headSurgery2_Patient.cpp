@@ -16,7 +16,6 @@
 namespace {
 
 constexpr const char* kRandomKey = "Random_Animation";
-constexpr const char* kRandomKey2 = "Random_Animation2";
 
 struct MoodVoice {
   const char* word;
