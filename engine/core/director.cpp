@@ -159,14 +159,18 @@ void Director::postToFrameThread(std::function<void()> fn) {
   posted_.push_back(std::move(fn));
 }
 
-void Director::mainLoop() {
-  if (!animating_) return;
+void Director::runPostedWork() {
   std::vector<std::function<void()>> work;
   {
     std::lock_guard<std::mutex> lock(postMutex_);
     work.swap(posted_);
   }
   for (auto& fn : work) fn();
+}
+
+void Director::mainLoop() {
+  if (!animating_) return;
+  runPostedWork();
 
   applyPendingScene();
 

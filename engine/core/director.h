@@ -92,6 +92,8 @@ class Director {
   // frame interval, transition progress, then drawing through the driver
   // (when one is set).
   void mainLoop();
+  // The work other threads posted (HTTP replies), run now, without a frame.
+  void runPostedWork();
   // Game time: seconds of frames actually run.
   double getTotalTime() const { return totalTime_; }
   uint64_t getTotalFrames() const { return frames_; }

@@ -1,14 +1,19 @@
 // The merrymend --headless program: options, the script, the trace.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
+#include <thread>
 
+#include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
+#include "engine/services/services.h"
 #include "host/runner/harness.h"
 #include "host/runner/monkey.h"
 #include "host/runner/option_values.h"
@@ -64,6 +69,19 @@ extern "C" void onStopSignal(int) { g_stop = 1; }
 void waitInterruptibly(Harness& h, double seconds) {
   double end = h.time() + seconds;
   while (!g_stop && h.time() < end - 1e-9) h.wait(std::min(1.0, end - h.time()));
+}
+
+// Replies to screen-view reports come back in real time, and a run plays far
+// faster than that: before the run ends, the requests still in flight get a
+// few seconds of wall time to be answered, so the trace holds every reply.
+void awaitReplies() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  eng::Director& d = eng::Director::instance();
+  while (eng::http().pending() > 0 && !g_stop && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d.runPostedWork();
+  }
+  d.runPostedWork();
 }
 
 int fail(const std::string& message) {
@@ -192,6 +210,7 @@ int runHeadless(int argc, char** argv) {
       if (monkeyFault) std::fprintf(stderr, "merrymend: monkey: %s\n", monkey.fault().c_str());
     }
     waitInterruptibly(h, seconds);
+    awaitReplies();
     h.finish();
     if (monkeyFault) return 1;
     if (!h.traceWritten()) return fail("could not write the whole trace to " + opt.traceFile);
