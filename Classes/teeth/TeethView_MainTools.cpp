@@ -269,7 +269,7 @@ void TeethView::StartWaterJet(eng::Sprite* jet) {
   jet->runAction(eng::Sequence::create(
       {ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim2.png", 0.1f),
        ImageChange::create("TeethView_Main_Tool_Watering_Water_Anim3.png", 0.1f),
-       eng::Show::create(), eng::CallFunc::create([this, jet] {
+       eng::Show::create(), eng::CallFunc::create([jet] {
          jet->runAction(eng::RepeatForever::create(eng::Animate::create(
              Frames("TeethView_Main_Tool_Watering_Water_Anim%d.png", 4, 10), 0.1f)));
        })}));
