@@ -193,6 +193,35 @@ TEST_F(TeethEdge, HalfDoneWaterKeepsItsSizeAndTheNextPassGoesOnFromIt) {
   EXPECT_NEAR(moves, (left - 0.1f) / 0.005f + 1, 6);
 }
 
+// A second hand in the mouth while the watering can is in hand pours no
+// water and moves nothing; the hand holding the can goes on pouring, and a
+// touch the host cancels lets the can go like a lift.
+TEST_F(TeethEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(1));
+  Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
+  Down(Canvas(at));
+  ASSERT_EQ(L->activeTool, 1);
+  Move(Canvas(at));
+  const Vec2 held = L->wateringCan->getPosition();
+  const float before = L->water->getScaleX();
+  Vec2 inMouth = Overlap(Box(L->waterArea), Edges(260, 480, 305, 385)).center();
+  h->down(Canvas(inMouth), 1);
+  for (int m = 0; m < 40; ++m) h->move(Canvas(inMouth + Vec2(m % 2 ? 6.0f : -6.0f, 0)), 1);
+  h->up(Canvas(inMouth), 1);
+  Frame();
+  EXPECT_EQ(L->activeTool, 1);
+  EXPECT_EQ(L->wateringCan->getPosition(), held) << "the can stays with the first hand";
+  EXPECT_FLOAT_EQ(L->water->getScaleX(), before) << "the second hand poured water";
+  Rub(L->probe, inMouth, 10);
+  EXPECT_GT(L->water->getScaleX(), before) << "the first hand still pours";
+  h->cancel(Canvas(Finger()));
+  Frame();
+  EXPECT_EQ(L->activeTool, 0);
+  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan));
+  Down(Canvas(PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5))));
+  EXPECT_EQ(L->activeTool, 1) << "the can can be taken again";
+}
+
 TEST_F(TeethEdge, AHalfCleanedToothKeepsItsOpacityAndTheCleanerLeavesNoHandOnceTheFirstIsClean) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(3));
   eng::Sprite* first = L->yellowTeeth[0];
