@@ -325,7 +325,8 @@ class TeethView : public LevelLayer {
   void ReleaseCleaner(eng::Vec2 p);
   void ReleaseTissue(eng::Vec2 p);
   void ReleaseBud(eng::Vec2 p);
-  void StopBubbles();
+  // The suction hose's two bubbles stop and hide (main view and popup).
+  static void StopBubbles(eng::Sprite* const (&pair)[2]);
   void BudCapBack();
   void MainViewTouchBegan(eng::Vec2 p);
   void MainViewTouchMoved(eng::Vec2 p);
@@ -415,6 +416,5 @@ class TeethView : public LevelLayer {
   void MoveNeedle(eng::Vec2 p);
   void Stitch(bool first);
   void ReleaseRepairTool(eng::Vec2 p);
-  void StopPopupBubbles();
   void EndOfTheLevel();
 };

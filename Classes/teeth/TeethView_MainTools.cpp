@@ -430,8 +430,8 @@ void TeethView::MoveWateringCan(eng::Vec2 p) {
   TouchesOnAfter(1.0f);
 }
 
-void TeethView::StopBubbles() {
-  for (eng::Sprite* b : bubbles)
+void TeethView::StopBubbles(eng::Sprite* const (&pair)[2]) {
+  for (eng::Sprite* b : pair)
     if (b) {
       b->stopAllActions();
       b->setVisible(false);
@@ -445,7 +445,7 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   if (probe) probe->setPosition(at + eng::Vec2(-410, 750));
   if (!water) return;
   if (!Touches(probe, waterArea) || !TouchesRect(probe, 220, 430, 365, 425)) {
-    StopBubbles();
+    StopBubbles(bubbles);
     suctionPipe->stopAllActions();
     if (suctionHose) suctionHose->stopAllActions();
     water->stopAllActions();
@@ -480,7 +480,7 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   }
   if (water->getScaleX() == 0) return;
   // The mouth is dry.
-  StopBubbles();
+  StopBubbles(bubbles);
   for (eng::Sprite* s : {suctionPipe, suctionHose})
     if (s) s->stopAllActions();
   water->setScale(0);
@@ -698,7 +698,7 @@ void TeethView::ReleaseWateringCan(eng::Vec2) {
 }
 
 void TeethView::ReleaseSuctionPipe(eng::Vec2) {
-  StopBubbles();
+  StopBubbles(bubbles);
   for (eng::Sprite* s : {suctionPipe, suctionHose})
     if (s) {
       s->stopAllActions();

@@ -166,14 +166,6 @@ bool TeethView::PickNeedle(eng::Vec2 p) {
 
 // ---- moves --------------------------------------------------------------------------------
 
-void TeethView::StopPopupBubbles() {
-  for (eng::Sprite* b : popupBubbles)
-    if (b) {
-      b->stopAllActions();
-      b->setVisible(false);
-    }
-}
-
 void TeethView::SuckBlood(eng::Vec2 p) {
   popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
   if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 690));
@@ -257,7 +249,7 @@ void TeethView::SuckWater(eng::Vec2 p) {
   popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
   if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 730));
   if (!TouchesRect(probe, 130, 430, 410, 490)) {
-    StopPopupBubbles();
+    StopBubbles(popupBubbles);
     popupSuction->stopAllActions();
     PopupToolSoundOff();
     return;
@@ -284,7 +276,7 @@ void TeethView::SuckWater(eng::Vec2 p) {
     return;
   }
   // The socket is dry.
-  StopPopupBubbles();
+  StopBubbles(popupBubbles);
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE THE CUTTER .mp3", 1.2f);
   popupWater->setOpacity(0);
@@ -533,7 +525,7 @@ void TeethView::ReleaseRepairTool(eng::Vec2) {
     case 12:
       show_MainView_Tool_Hand_Indication();
       popupSuction->stopAllActions();
-      if (activeTool == 12) StopPopupBubbles();
+      if (activeTool == 12) StopBubbles(popupBubbles);
       PopupToolSoundOff();
       HideIcon();
       PutSound();
