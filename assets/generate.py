@@ -27,9 +27,11 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = "6"
+GENERATOR_VERSION = "7"
 HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST_DIR = os.path.join(HERE, "manifest")
+sys.path.insert(0, HERE)
+import art  # noqa: E402  (the drawing recipes live beside this file)
 LABEL_FONTS = [
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
@@ -112,12 +114,58 @@ def load_manifest(manifest_dir):
                         raise PackError("%s: %s declared twice" % (g, name))
                     r = substitute(per_value(entry["recipe"], combo), combo)
                     merged[kind][name] = dict(r, group=g)
+    apply_art_tables(manifest_dir, merged, templates)
     for name, rec in merged["skeletons"].items():
         if "template" in rec:
             if rec["template"] not in templates:
                 raise PackError("%s: unknown skeleton template %s" % (name, rec["template"]))
             merged["skeletons"][name] = apply_template(templates[rec["template"]], rec)
     return merged
+
+
+def with_art(recipe, entry, where):
+    """The drawing recipe gets its art; the art's colour defaults to the
+    recipe's own, so a skeleton's recolour still reaches the drawing."""
+    if recipe is None:
+        raise PackError("%s: no such picture" % where)
+    if "art" in recipe:
+        raise PackError("%s: art given twice" % where)
+    entry = dict(entry)
+    if "colour" not in entry and "colour" in recipe:
+        entry["colour"] = recipe["colour"]
+    recipe["art"] = entry
+
+
+def apply_art_tables(manifest_dir, merged, templates):
+    """Fills in the "art" of pictures from the tables in manifest/art/.
+
+    A table gives "images" {name: art}, "patterns" [{pattern, ranges, art,
+    by_value}], and for skeleton attachments "skeletons" / "templates"
+    {skeleton: {slot: art}}. A picture may get its art from one table only."""
+    art_dir = os.path.join(manifest_dir, "art")
+    if not os.path.isdir(art_dir):
+        return
+    for t in sorted(f for f in os.listdir(art_dir) if f.endswith(".json")):
+        with open(os.path.join(art_dir, t), encoding="utf-8") as fh:
+            try:
+                table = json.load(fh)
+            except json.JSONDecodeError as e:
+                raise PackError("art/%s: %s" % (t, e))
+        for name, entry in table.get("images", {}).items():
+            with_art(merged["images"].get(name), entry, "art/%s: %s" % (t, name))
+        for p in table.get("patterns", []):
+            for name, combo in expand_pattern(p):
+                entry = substitute(per_value(dict(p["art"], by_value=p.get("by_value", {})), combo), combo)
+                with_art(merged["images"].get(name), entry, "art/%s: %s" % (t, name))
+        for section, owners in (("skeletons", merged["skeletons"]), ("templates", templates)):
+            for owner, slots in table.get(section, {}).items():
+                if owner not in owners:
+                    raise PackError("art/%s: no skeleton %s %s" % (t, section[:-1], owner))
+                by_name = {s["name"]: s for s in owners[owner].get("slots", [])}
+                for slot, entry in slots.items():
+                    if slot not in by_name or by_name[slot].get("draw") is None:
+                        raise PackError("art/%s: %s has no drawn slot %s" % (t, owner, slot))
+                    with_art(by_name[slot]["draw"], entry, "art/%s: %s/%s" % (t, owner, slot))
 
 
 def apply_template(template, rec):
@@ -144,6 +192,8 @@ def apply_template(template, rec):
             continue
         if s["name"] in rec.get("recolour", {}):
             d["colour"] = rec["recolour"][s["name"]]
+            if "art" in d:
+                d["art"]["colour"] = rec["recolour"][s["name"]]
         if "label" in d:
             d["label"] = d["label"].replace("{who}", who)
     base["slots"] = slots
@@ -318,8 +368,22 @@ def premultiplied(img):
     return Image.frombytes("RGBA", rgba.size, rgba.convert("RGBa").tobytes())
 
 
+def picture(recipe):
+    """Draws a picture by its art recipe, or (while a picture has none) as
+    the plain labelled shape. Returns the image and the points it recorded."""
+    if "art" in recipe:
+        pictures = recipe.get("_pictures", {})
+        try:
+            return art.draw(recipe, pictures.get)
+        except (ValueError, KeyError, TypeError) as e:
+            raise PackError("%s: %s" % (recipe["art"].get("kind"), e))
+    return draw_image(recipe), {}
+
+
 def write_image(path, recipe):
-    premultiplied(draw_image(recipe)).save(path, format="PNG", optimize=False)
+    img, points = picture(recipe)
+    premultiplied(img).save(path, format="PNG", optimize=False)
+    return points
 
 
 # ---------------------------------------------------------------- sounds
@@ -551,8 +615,11 @@ def write_skeleton(paths, name, recipe):
     atlas_lines = [page_name, "size: %d,%d" % (pw, ph), "format: RGBA8888",
                    "filter: Linear,Linear", "repeat: none"]
     skin = {}
+    points = {}
     for i, (att_name, att) in enumerate(regions):
-        img = draw_image(att)
+        img, att_points = picture(att)
+        if att_points:
+            points[att_name] = att_points
         page.paste(img, pos[i])
         w, h = sizes[i]
         atlas_lines += [att_name, "  rotate: false", "  xy: %d, %d" % pos[i], "  size: %d, %d" % (w, h),
@@ -599,6 +666,7 @@ def write_skeleton(paths, name, recipe):
     with open(atlas_path, "w", encoding="utf-8") as fh:
         fh.write("\n".join(atlas_lines) + "\n")
     premultiplied(page).save(page_path, format="PNG")
+    return points
 
 
 # ---------------------------------------------------------------- fonts
@@ -621,11 +689,38 @@ def recipe_hash(kind, recipe):
     return hashlib.sha256(text.encode()).hexdigest()
 
 
+def with_art_inputs(recipe, images):
+    """A copy of a drawing recipe that carries everything its drawing reads:
+    the pictures it shows inside itself and the version of each kind's code.
+    Both are part of the recipe's hash, so a change to either redraws it."""
+    if "art" not in recipe:
+        return recipe
+    recipe = dict(recipe)
+    pictures, versions, todo = {}, {}, [recipe]
+    while todo:
+        r = todo.pop()
+        try:
+            versions[r["art"]["kind"]] = art.kind_version(r["art"]["kind"])
+        except (ValueError, KeyError) as e:
+            raise PackError(str(e))
+        for name in art.pictures_used(r["art"]):
+            if name not in pictures:
+                sub = images.get(name)
+                if sub is None or "art" not in sub:
+                    raise PackError("picture %s shown inside another is not drawn by a recipe" % name)
+                pictures[name] = {k: v for k, v in sub.items() if k not in ("group", "note")}
+                todo.append(sub)
+    recipe["_pictures"] = pictures
+    recipe["_art_versions"] = versions
+    return recipe
+
+
 def build_jobs(manifest):
     """Each job: (kind, outputs, recipe, hash); outputs are pack file names."""
     jobs = []
-    for name, r in manifest["images"].items():
-        jobs.append(("image", [name], r))
+    images = manifest["images"]
+    for name, r in images.items():
+        jobs.append(("image", [name], with_art_inputs(r, images)))
     for name, r in manifest["sounds"].items():
         r = dict(r)
         if r.get("kind") == "speech" and "text" not in r:
@@ -634,6 +729,8 @@ def build_jobs(manifest):
     for name, r in manifest["particles"].items():
         jobs.append(("particle", [name], r))
     for name, r in manifest["skeletons"].items():
+        r = dict(r, slots=[dict(sl, draw=with_art_inputs(sl["draw"], images)) if sl.get("draw") else sl
+                           for sl in r["slots"]])
         jobs.append(("skeleton", [name + ".json", name + ".atlas", r.get("page", name + ".png")], r))
     for name, r in manifest["fonts"].items():
         jobs.append(("font", [name], r))
@@ -675,20 +772,29 @@ def run_job(args):
     os.makedirs(tmpdir, exist_ok=True)
     try:
         tmp_outputs = [os.path.join(tmpdir, "out%d%s" % (i, os.path.splitext(o)[1])) for i, o in enumerate(outputs)]
+        points = None
         if kind == "image":
-            write_image(tmp_outputs[0], recipe)
+            points = write_image(tmp_outputs[0], recipe)
         elif kind == "sound":
             write_sound(tmp_outputs[0], recipe, tmpdir)
         elif kind == "particle":
             write_particle(tmp_outputs[0], recipe)
         elif kind == "skeleton":
-            write_skeleton(tmp_outputs, outputs[0][:-5], recipe)
+            points = write_skeleton(tmp_outputs, outputs[0][:-5], recipe)
         elif kind == "font":
             write_font(tmp_outputs[0], recipe)
         elif kind == "plist":
             if recipe.get("kind") != "translations":
                 raise PackError(outputs[0] + ": unknown plist kind")
             write_translations(tmp_outputs[0], recipe)
+        # Where each picture drew the parts a level works with (a needle's
+        # tip, a nozzle), for the checks that compare them with the levels.
+        points_path = os.path.join(out_dir, ".points", outputs[0] + ".json")
+        if points:
+            with open(points_path, "w", encoding="utf-8") as fh:
+                json.dump(points, fh, sort_keys=True)
+        elif os.path.exists(points_path):
+            os.remove(points_path)
         for tmp, o in zip(tmp_outputs, outputs):
             os.replace(tmp, os.path.join(out_dir, o))
             with open(stamp_path(out_dir, o), "w", encoding="utf-8") as fh:
@@ -713,6 +819,10 @@ def check_tools(jobs):
         import PIL  # noqa: F401
     except ImportError:
         raise PackError("python3-pil is not installed")
+    try:
+        import cairo  # noqa: F401
+    except ImportError:
+        raise PackError("python3-cairo is not installed")
 
 
 def main(argv=None):
@@ -729,6 +839,7 @@ def main(argv=None):
         jobs = build_jobs(manifest)
         check_tools(jobs)
         os.makedirs(os.path.join(out_dir, ".stamps"), exist_ok=True)
+        os.makedirs(os.path.join(out_dir, ".points"), exist_ok=True)
         shutil.rmtree(os.path.join(out_dir, ".tmp"), ignore_errors=True)
         todo = [j for j in jobs if a.force or not is_current(out_dir, j[1], j[3])]
         # Files of an earlier manifest that this one no longer lists.
@@ -737,7 +848,8 @@ def main(argv=None):
         for st in os.listdir(os.path.join(out_dir, ".stamps")):
             name = st[: -len(".stamp")]
             if st.endswith(".stamp") and name not in wanted:
-                for p in (os.path.join(out_dir, name), os.path.join(out_dir, ".stamps", st)):
+                for p in (os.path.join(out_dir, name), os.path.join(out_dir, ".stamps", st),
+                          os.path.join(out_dir, ".points", name + ".json")):
                     if os.path.exists(p):
                         os.remove(p)
                 removed += 1

@@ -1,0 +1,123 @@
+"""The pack's drawing recipes: one function per kind of thing.
+
+A picture's recipe in the manifest names its kind and parameters under
+"art" (the art tables in manifest/art/ fill it in):
+
+    "Armview_Bud.png": {"size": [24, 90], ..., "art": {"kind": "cotton_bud", "tip": "top"}}
+
+Each module of this package registers its kinds with @kind("name"). A kind
+function gets the Pen (sized to the picture) and the art parameters and
+draws; it records the parts a level works with by pen.point(name, x, y).
+Everything is drawn with cairo, which gives the same bytes for the same
+recipe on every run.
+"""
+
+import hashlib
+import importlib
+import inspect
+import os
+import pkgutil
+
+KINDS = {}
+_loaded = False
+
+
+def kind(name):
+    def register(fn):
+        if name in KINDS:
+            raise ValueError("art kind %s registered twice" % name)
+        KINDS[name] = fn
+        return fn
+
+    return register
+
+
+def load_kinds():
+    global _loaded
+    if not _loaded:
+        here = os.path.dirname(__file__)
+        for mod in sorted(m.name for m in pkgutil.iter_modules([here])):
+            if mod not in ("pen", "style"):
+                importlib.import_module(__name__ + "." + mod)
+        _loaded = True
+    return KINDS
+
+
+_source_hashes = {}
+
+
+def _file_hash(path):
+    if path not in _source_hashes:
+        with open(path, "rb") as fh:
+            _source_hashes[path] = hashlib.sha256(fh.read()).hexdigest()[:16]
+    return _source_hashes[path]
+
+
+def kind_version(name):
+    """Changes when the code that draws this kind changes (its module, the
+    pen or the style), so only that kind's pictures are redrawn."""
+    kinds = load_kinds()
+    if name not in kinds:
+        raise ValueError("unknown art kind %s" % name)
+    here = os.path.dirname(__file__)
+    files = [inspect.getsourcefile(kinds[name]), os.path.join(here, "pen.py"), os.path.join(here, "style.py")]
+    return "-".join(_file_hash(f) for f in files)
+
+
+def pictures_used(art):
+    """Names of other pack pictures an art recipe draws inside itself."""
+    out = []
+
+    def walk(v):
+        if isinstance(v, dict):
+            if isinstance(v.get("picture"), str):
+                out.append(v["picture"])
+            for x in v.values():
+                walk(x)
+        elif isinstance(v, list):
+            for x in v:
+                walk(x)
+
+    walk(art)
+    return out
+
+
+def draw_surface(recipe, lookup=None, depth=0):
+    """Draws one picture; returns (cairo surface, recorded points).
+
+    lookup(name) returns another picture's recipe, for kinds that show one
+    picture inside another (a hint card showing its tool)."""
+    kinds = load_kinds()
+    art = recipe["art"]
+    w, h = recipe["size"]
+    if art["kind"] not in kinds:
+        raise ValueError("unknown art kind %s" % art["kind"])
+    if depth > 4:
+        raise ValueError("pictures drawn inside each other too deeply")
+
+    def inner(name):
+        if lookup is None:
+            raise ValueError("no pack to draw %s from" % name)
+        sub = lookup(name)
+        if sub is None or "art" not in sub:
+            raise ValueError("picture %s is not drawn by a recipe" % name)
+        return draw_surface(sub, lookup, depth + 1)[0]
+
+    from .pen import Pen  # cairo is needed only to draw
+
+    pen = Pen(w, h, inner)
+    kinds[art["kind"]](pen, art)
+    pen.surface.flush()
+    return pen.surface, pen.points
+
+
+def draw(recipe, lookup=None):
+    """The picture as a straight-alpha PIL image, and its recorded points."""
+    from PIL import Image
+
+    surface, points = draw_surface(recipe, lookup)
+    w, h = surface.get_width(), surface.get_height()
+    data = bytes(surface.get_data())
+    stride = surface.get_stride()
+    img = Image.frombuffer("RGBA", (w, h), data, "raw", "BGRa", stride, 1)
+    return img.copy(), points
