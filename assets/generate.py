@@ -114,12 +114,14 @@ def load_manifest(manifest_dir):
                         raise PackError("%s: %s declared twice" % (g, name))
                     r = substitute(per_value(entry["recipe"], combo), combo)
                     merged[kind][name] = dict(r, group=g)
-    apply_art_tables(manifest_dir, merged, templates)
+    tables = load_art_tables(manifest_dir)
+    apply_art_tables(tables, merged, templates, ("images", "templates"))
     for name, rec in merged["skeletons"].items():
         if "template" in rec:
             if rec["template"] not in templates:
                 raise PackError("%s: unknown skeleton template %s" % (name, rec["template"]))
             merged["skeletons"][name] = apply_template(templates[rec["template"]], rec)
+    apply_art_tables(tables, merged, templates, ("skeletons",))
     return merged
 
 
@@ -136,28 +138,38 @@ def with_art(recipe, entry, where):
     recipe["art"] = entry
 
 
-def apply_art_tables(manifest_dir, merged, templates):
-    """Fills in the "art" of pictures from the tables in manifest/art/.
-
-    A table gives "images" {name: art}, "patterns" [{pattern, ranges, art,
-    by_value}], and for skeleton attachments "skeletons" / "templates"
-    {skeleton: {slot: art}}. A picture may get its art from one table only."""
+def load_art_tables(manifest_dir):
     art_dir = os.path.join(manifest_dir, "art")
     if not os.path.isdir(art_dir):
-        return
+        return []
+    tables = []
     for t in sorted(f for f in os.listdir(art_dir) if f.endswith(".json")):
         with open(os.path.join(art_dir, t), encoding="utf-8") as fh:
             try:
-                table = json.load(fh)
+                tables.append((t, json.load(fh)))
             except json.JSONDecodeError as e:
                 raise PackError("art/%s: %s" % (t, e))
-        for name, entry in table.get("images", {}).items():
-            with_art(merged["images"].get(name), entry, "art/%s: %s" % (t, name))
-        for p in table.get("patterns", []):
-            for name, combo in expand_pattern(p):
-                entry = substitute(per_value(dict(p["art"], by_value=p.get("by_value", {})), combo), combo)
+    return tables
+
+
+def apply_art_tables(tables, merged, templates, sections):
+    """Fills in the "art" of pictures from the tables in manifest/art/.
+
+    A table gives "images" {name: art}, "patterns" [{pattern, ranges, art,
+    by_value}], and for skeleton attachments "templates" (before a template
+    is used) and "skeletons" (after) {skeleton: {slot: art}}. A picture may
+    get its art from one table only."""
+    for t, table in tables:
+        if "images" in sections:
+            for name, entry in table.get("images", {}).items():
                 with_art(merged["images"].get(name), entry, "art/%s: %s" % (t, name))
+            for p in table.get("patterns", []):
+                for name, combo in expand_pattern(p):
+                    entry = substitute(per_value(dict(p["art"], by_value=p.get("by_value", {})), combo), combo)
+                    with_art(merged["images"].get(name), entry, "art/%s: %s" % (t, name))
         for section, owners in (("skeletons", merged["skeletons"]), ("templates", templates)):
+            if section not in sections:
+                continue
             for owner, slots in table.get(section, {}).items():
                 if owner not in owners:
                     raise PackError("art/%s: no skeleton %s %s" % (t, section[:-1], owner))
@@ -165,7 +177,12 @@ def apply_art_tables(manifest_dir, merged, templates):
                 for slot, entry in slots.items():
                     if slot not in by_name or by_name[slot].get("draw") is None:
                         raise PackError("art/%s: %s has no drawn slot %s" % (t, owner, slot))
-                    with_art(by_name[slot]["draw"], entry, "art/%s: %s/%s" % (t, owner, slot))
+                    draw = by_name[slot]["draw"] = dict(by_name[slot]["draw"])
+                    if section == "skeletons" and "art" in draw:
+                        # one patient's own change to the art its template gives
+                        draw["art"] = dict(draw["art"], **entry)
+                    else:
+                        with_art(draw, entry, "art/%s: %s/%s" % (t, owner, slot))
 
 
 def apply_template(template, rec):
