@@ -391,7 +391,7 @@ def picture(recipe):
     if "art" in recipe:
         pictures = recipe.get("_pictures", {})
         try:
-            return art.draw(recipe, pictures.get)
+            return art.draw(recipe, pictures.get, draw_image)
         except (ValueError, KeyError, TypeError) as e:
             raise PackError("%s: %s" % (recipe["art"].get("kind"), e))
     return draw_image(recipe), {}
@@ -723,10 +723,11 @@ def with_art_inputs(recipe, images):
         for name in art.pictures_used(r["art"]):
             if name not in pictures:
                 sub = images.get(name)
-                if sub is None or "art" not in sub:
-                    raise PackError("picture %s shown inside another is not drawn by a recipe" % name)
+                if sub is None:
+                    raise PackError("no picture %s to show inside another" % name)
                 pictures[name] = {k: v for k, v in sub.items() if k not in ("group", "note")}
-                todo.append(sub)
+                if "art" in sub:
+                    todo.append(sub)
     recipe["_pictures"] = pictures
     recipe["_art_versions"] = versions
     return recipe

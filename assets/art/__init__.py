@@ -82,11 +82,22 @@ def pictures_used(art):
     return out
 
 
-def draw_surface(recipe, lookup=None, depth=0):
+def _surface_of(img):
+    """A cairo surface holding a PIL picture (cairo keeps premultiplied BGRA)."""
+    import cairo
+
+    rgba = img.convert("RGBA")
+    w, h = rgba.size
+    data = bytearray(rgba.tobytes("raw", "BGRa"))
+    return cairo.ImageSurface.create_for_data(data, cairo.FORMAT_ARGB32, w, h, w * 4)
+
+
+def draw_surface(recipe, lookup=None, depth=0, plain=None):
     """Draws one picture; returns (cairo surface, recorded points).
 
     lookup(name) returns another picture's recipe, for kinds that show one
-    picture inside another (a hint card showing its tool)."""
+    picture inside another (a hint card showing its tool); plain(recipe)
+    draws a picture that has no art recipe yet, as a PIL image."""
     kinds = load_kinds()
     art = recipe["art"]
     w, h = recipe["size"]
@@ -99,9 +110,13 @@ def draw_surface(recipe, lookup=None, depth=0):
         if lookup is None:
             raise ValueError("no pack to draw %s from" % name)
         sub = lookup(name)
-        if sub is None or "art" not in sub:
-            raise ValueError("picture %s is not drawn by a recipe" % name)
-        return draw_surface(sub, lookup, depth + 1)[0]
+        if sub is None:
+            raise ValueError("no picture %s in the pack" % name)
+        if "art" not in sub:
+            if plain is None:
+                raise ValueError("picture %s is not drawn by a recipe" % name)
+            return _surface_of(plain(sub))
+        return draw_surface(sub, lookup, depth + 1, plain)[0]
 
     from .pen import Pen  # cairo is needed only to draw
 
@@ -111,11 +126,11 @@ def draw_surface(recipe, lookup=None, depth=0):
     return pen.surface, pen.points
 
 
-def draw(recipe, lookup=None):
+def draw(recipe, lookup=None, plain=None):
     """The picture as a straight-alpha PIL image, and its recorded points."""
     from PIL import Image
 
-    surface, points = draw_surface(recipe, lookup)
+    surface, points = draw_surface(recipe, lookup, plain=plain)
     w, h = surface.get_width(), surface.get_height()
     data = bytes(surface.get_data())
     stride = surface.get_stride()
