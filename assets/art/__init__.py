@@ -53,15 +53,31 @@ def _file_hash(path):
     return _source_hashes[path]
 
 
+def _modules_used(module, seen):
+    """The module and every module of this package it takes names from."""
+    if module.__name__ in seen:
+        return
+    seen[module.__name__] = module
+    for value in vars(module).values():
+        owner = value if inspect.ismodule(value) else inspect.getmodule(value)
+        if owner is not None and owner.__name__.startswith(__name__ + "."):
+            _modules_used(owner, seen)
+
+
 def kind_version(name):
     """Changes when the code that draws this kind changes (its module, the
-    pen or the style), so only that kind's pictures are redrawn."""
+    modules of this package it uses, the pen and the style), so only that
+    kind's pictures are redrawn."""
     kinds = load_kinds()
     if name not in kinds:
         raise ValueError("unknown art kind %s" % name)
-    here = os.path.dirname(__file__)
-    files = [inspect.getsourcefile(kinds[name]), os.path.join(here, "pen.py"), os.path.join(here, "style.py")]
-    return "-".join(_file_hash(f) for f in files)
+    import sys
+
+    seen = {}
+    _modules_used(sys.modules[kinds[name].__module__], seen)
+    for always in ("pen", "style"):
+        _modules_used(importlib.import_module(__name__ + "." + always), seen)
+    return "-".join(_file_hash(inspect.getsourcefile(seen[m])) for m in sorted(seen))
 
 
 def pictures_used(art):
