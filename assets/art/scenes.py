@@ -383,24 +383,32 @@ def shadow(pen, a):
 
 @kind("clock")
 def clock(pen, a):
-    """A wall clock without numbers: a red rim, twelve ticks, a short hour
-    hand (the long hand is its own picture and turns)."""
+    """An alarm clock without numbers: two bells, a red rim, twelve ticks
+    and a short hour hand. Its face is centred on "centre" (picture pixels),
+    where the long hand, a picture of its own, is pinned and turns."""
     w, h = pen.w, pen.h
-    cx, cy, r = w / 2, h / 2, min(w, h) / 2 - pen.line
+    cx, cy = a.get("centre", [w / 2, h / 2])
+    r = min(cx, w - cx, h - cy) - pen.line
+    for side in (-1, 1):
+        bx, by = cx + side * r * 0.68, cy - r * 0.9
+        pen.line_to([(cx + side * r * 0.3, cy - r * 0.7), (bx, by)], "ink", pen.line * 1.5)
+        pen.ellipse(bx, by, r * 0.36, r * 0.26)
+        pen.fill(a.get("rim", "red"))
+    for side in (-1, 1):
+        pen.line_to([(cx + side * r * 0.5, cy + r * 0.8), (cx + side * r * 0.72, cy + r * 1.02)], "ink", pen.line * 2)
     pen.circle(cx, cy, r)
     pen.fill(a.get("rim", "red"))
     pen.circle(cx, cy, r * 0.8)
     pen.fill("white", shine=False)
     for i in range(12):
         ang = math.radians(i * 30)
-        r0 = r * (0.62 if i % 3 == 0 else 0.68)
+        r0 = r * (0.58 if i % 3 == 0 else 0.66)
         pen.line_to([(cx + r0 * math.sin(ang), cy - r0 * math.cos(ang)),
-                     (cx + r * 0.74 * math.sin(ang), cy - r * 0.74 * math.cos(ang))],
+                     (cx + r * 0.72 * math.sin(ang), cy - r * 0.72 * math.cos(ang))],
                     "ink", pen.line * (1.3 if i % 3 == 0 else 0.8))
     pen.line_to([(cx, cy), (cx + r * 0.32, cy + r * 0.18)], "ink", pen.line * 1.6)
-    pen.circle(cx, cy, r * 0.08)
-    pen.fill("ink")
-    pen.gloss(cx - r * 0.55, cy - r * 0.6, r * 0.4, r * 0.12, 0.5)
+    pen.gloss(cx - r * 0.55, cy - r * 0.62, r * 0.4, r * 0.12, 0.5)
+    pen.point("pivot", cx, cy)
 
 
 @kind("clock_hand")
@@ -410,12 +418,13 @@ def clock_hand(pen, a):
     w, h = pen.w, pen.h
     px, py = a.get("pivot", [0.39, 0.53])
     px, py = px * w, py * h
-    half = w * 0.28
-    pen.poly([(px, 2), (px + half, py - 4), (px + half * 0.7, h - 3), (px - half * 0.7, h - 3),
-              (px - half, py - 4)])
+    half = min(px, w - px) - 1
+    pen.poly([(px, 2), (px + half * 0.75, py - 6), (px + half * 0.45, h - 3), (px - half * 0.45, h - 3),
+              (px - half * 0.75, py - 6)])
     pen.fill(a.get("colour", "ink"), line=False)
-    pen.circle(px, py, half * 1.1)
-    pen.fill("red", line=False)
+    pen.circle(px, py, half * 0.8)
+    pen.fill("gold", width=1.2)
+    pen.point("pivot", px, py)
 
 
 @kind("curtain")

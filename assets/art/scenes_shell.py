@@ -281,23 +281,27 @@ def face(pen, cx, cy, r, skin, hair, mood="sad"):
 
 def plaster(pen, cx, cy, length, turn):
     with pen.rotated(turn, cx, cy):
-        pen.rect(cx - length / 2, cy - length * 0.16, length, length * 0.32, length * 0.16)
-        pen.fill("cream")
-        pen.rect(cx - length * 0.15, cy - length * 0.16, length * 0.3, length * 0.32)
-        pen.fill("wall_warm", width=pen.line * 0.6)
+        pen.rect(cx - length / 2, cy - length * 0.17, length, length * 0.34, length * 0.17)
+        pen.fill("cream", width=pen.line * 0.9)
+        for dx in (-0.12, 0.0, 0.12):
+            pen.circle(cx + dx * length, cy, length * 0.03)
+            paint(pen, "ink_soft")
 
 
 def knee_icon(pen, box, skin):
     x, y, w, h = box
-    # a bent leg: thigh from the left, knee up high, shin down to a shoe
-    pen.line_to([(x + w * 0.06, y + h * 0.62), (x + w * 0.48, y + h * 0.3), (x + w * 0.74, y + h * 0.8)], "ink",
-                h * 0.3)
-    pen.line_to([(x + w * 0.06, y + h * 0.62), (x + w * 0.48, y + h * 0.3), (x + w * 0.74, y + h * 0.8)], skin,
-                h * 0.3 - pen.line * 2)
-    pen.rect(x + w * 0.66, y + h * 0.76, w * 0.3, h * 0.17, h * 0.08)
+    thick = h * 0.34
+    hip, knee, ankle = (x + w * 0.08, y + h * 0.74), (x + w * 0.46, y + h * 0.26), (x + w * 0.7, y + h * 0.74)
+    pen.line_to([hip, knee, ankle], "ink", thick)
+    pen.line_to([hip, knee, ankle], skin, thick - pen.line * 2)
+    # shorts over the thigh
+    mid = (hip[0] + (knee[0] - hip[0]) * 0.45, hip[1] + (knee[1] - hip[1]) * 0.45)
+    pen.line_to([hip, mid], "ink", thick + pen.line)
+    pen.line_to([hip, mid], "blue", thick - pen.line)
+    # shoe
+    pen.rect(ankle[0] - thick * 0.5, ankle[1] - thick * 0.2, thick * 1.5, thick * 0.62, thick * 0.28)
     pen.fill("red")
-    pen.line_to([(x + w * 0.06, y + h * 0.62), (x + w * 0.28, y + h * 0.46)], "blue", h * 0.28)
-    plaster(pen, x + w * 0.48, y + h * 0.33, h * 0.36, 50)
+    plaster(pen, knee[0], knee[1] + thick * 0.05, thick * 1.25, 90)
 
 
 def arm_icon(pen, box, skin):
@@ -371,7 +375,7 @@ def level_card(pen, a):
     pen.rect(lw, lw, w - 2 * lw, h - 2 * lw, 34)
     pen.fill(a.get("rim", "orange"), width=lw * 1.2)
     pen.rect(lw + 10, lw + 10, w - 2 * lw - 20, h - 2 * lw - 20, 26)
-    pen.fill(a.get("colour", "cream"), shine=False)
+    pen.fill(a.get("colour", "sky"), shine=True, line=False)
     pen.gloss(lw + 24, lw + 14, w * 0.5, 7, 0.5)
     level_picture(pen, a["level"], (w * 0.12, h * 0.14, w * 0.76, h * 0.72), a.get("who", 0))
 

@@ -217,46 +217,42 @@ def hint_card(pen, a):
 
 @kind("pointing_hand")
 def pointing_hand(pen, a):
-    """A glove-white hand whose first finger points up and to the left, its
-    tip exactly at "tip" (picture pixels)."""
+    """A soft hand whose first finger points up and to the left, the very
+    end of its tapered tip exactly at "tip" (picture pixels)."""
     w, h = pen.w, pen.h
     tx, ty = a.get("tip", [1, 1])
     lw = pen.line
     skin = a.get("colour", "cream")
-    # the finger runs from the tip down-right to the hand
-    ang = math.atan2(h * 0.5, w * 0.38)
-    fw = w * 0.13
+    kx, ky = w * 0.42, h * 0.42  # the first finger's knuckle
+    ang = math.atan2(ky - ty, kx - tx)
     ux, uy = math.cos(ang), math.sin(ang)
     nx, ny = -uy, ux
-    length = math.hypot(w * 0.42, h * 0.55)
-    base = (tx + ux * length, ty + uy * length)
-    r = fw
-    cxr, cyr = tx + ux * r, ty + uy * r  # the finger's rounded end is tangent to the tip
-    # palm
-    pen.rect(w * 0.28, h * 0.44, w * 0.66, h * 0.5, w * 0.22)
+    rt, rb = 7.0, w * 0.12  # half widths at the tip and at the knuckle
+    # the rounded end's centre, so that its far point along the finger is the tip
+    ex, ey = tx + ux * rt, ty + uy * rt
+    # cuff, behind the hand
+    with pen.rotated(-35, w * 0.8, h * 0.92):
+        pen.rect(w * 0.54, h * 0.84, w * 0.5, h * 0.18, 6)
+        pen.fill(a.get("cuff", "blue"), width=lw)
+    # palm with the folded fingers
+    pen.rect(w * 0.3, h * 0.44, w * 0.62, h * 0.46, w * 0.2)
     pen.fill(skin, width=lw)
-    # folded fingers
     for k in range(3):
-        pen.rect(w * 0.5 + k * w * 0.13, h * 0.48 + k * h * 0.03, w * 0.15, h * 0.22, w * 0.07)
+        pen.rect(w * (0.52 + k * 0.13), h * (0.46 + k * 0.03), w * 0.15, h * 0.2, w * 0.07)
         pen.fill(skin, width=lw * 0.8)
-    # thumb
-    pen.smooth([(w * 0.3, h * 0.6), (w * 0.18, h * 0.72), (w * 0.24, h * 0.82), (w * 0.4, h * 0.74)])
+    # thumb across the palm
+    pen.smooth([(w * 0.32, h * 0.6), (w * 0.22, h * 0.74), (w * 0.3, h * 0.84), (w * 0.5, h * 0.72)])
     pen.fill(skin, width=lw * 0.9)
-    # first finger
+    # the pointing finger, tapering to its tip
     c = pen.ctx
-    c.move_to(cxr + nx * r, cyr + ny * r)
-    c.arc(cxr, cyr, r, math.atan2(ny, nx), math.atan2(-ny, -nx))
-    c.line_to(base[0] - nx * r, base[1] - ny * r)
-    c.line_to(base[0] + nx * r, base[1] + ny * r)
+    c.move_to(ex + nx * rt, ey + ny * rt)
+    c.arc(ex, ey, rt, math.atan2(ny, nx), math.atan2(-ny, -nx))
+    c.line_to(kx - nx * rb, ky - ny * rb)
+    c.arc(kx, ky, rb, math.atan2(-ny, -nx), math.atan2(ny, nx))
     c.close_path()
     pen.fill(skin, width=lw)
-    # nail
-    pen.ellipse(cxr + ux * r * 0.9, cyr + uy * r * 0.9, r * 0.45, r * 0.35)
-    paint(pen, "pink", 0.7)
-    # cuff
-    with pen.rotated(-38, w * 0.78, h * 0.92):
-        pen.rect(w * 0.56, h * 0.84, w * 0.44, h * 0.16, 6)
-        pen.fill(a.get("cuff", "blue"), width=lw)
+    pen.line_to([(tx + ux * 16 + nx * 3, ty + uy * 16 + ny * 3), (tx + ux * 26 + nx * 4, ty + uy * 26 + ny * 4)],
+                "white", lw, 0.8)
     pen.point("tip", tx, ty)
 
 
