@@ -528,7 +528,7 @@ def lamp_light(pen, a):
     cx, cy, rx, ry = a["hole"]
     pen.rect(0, 0, w, h)
     paint(pen, a.get("colour", "ink"), a.get("alpha", 0.75))
-    cut_hole(pen, cx, cy, rx * 1.12, ry * 1.12, soft=0.18)
+    cut_hole(pen, cx, cy, rx * 1.07, ry * 1.07, soft=0.13)
     ring_line(pen, cx, cy, rx * 1.02, ry * 1.02, "yellow", 3)
 
 
