@@ -291,8 +291,9 @@ def veil(pen, a):
 
 @kind("counter")
 def counter(pen, a):
-    """A tray or counter the tools lie on, seen from the front: a thick top
-    edge with a lip, a body below it ("drawers" adds drawer fronts)."""
+    """A tray or counter the tools lie on, seen from the front: a wide top
+    with a shallow well for the tools, a front edge, a body below it
+    ("drawers" adds drawer fronts, "cross" a first-aid cross)."""
     w, h = pen.w, pen.h
     col = a.get("colour", "tray")
     top = a.get("top", 0.22) * h
@@ -302,7 +303,13 @@ def counter(pen, a):
     # the tray's top surface, lighter
     pen.rect(lip, lip, w - 2 * lip, top, 16)
     pen.fill(lighter(col, 1.25))
-    pen.gloss(lip + 24, lip + 8, w - 2 * lip - 48, max(4, top * 0.12), 0.45)
+    pen.gloss(lip + 24, lip + 8, w - 2 * lip - 48, max(4, top * 0.05), 0.45)
+    if a.get("inset", True):
+        # the shallow well the tools lie in
+        pen.rect(lip + 28, lip + top * 0.14, w - 2 * lip - 56, top * 0.74, 26)
+        pen.fill(darker(col, 0.94), width=pen.line * 0.6, shine=False)
+        pen.rect(lip + 34, lip + top * 0.14 + 4, w - 2 * lip - 68, 8, 4)
+        paint(pen, "ink", 0.12)
     pen.rect(0, top, w, max(10, h * 0.05), 8)
     pen.fill(darker(col, 0.85))
     if a.get("drawers"):
