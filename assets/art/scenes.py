@@ -488,14 +488,12 @@ def curtain(pen, a):
     # the hem
     pen.rect(-5, h - 40, w + 10, 34)
     pen.fill("gold")
-    # tie-back rope across the middle
+    # tie-back rope across the middle, a dark cord under a gold one
     ty = h * 0.6
-    pen.smooth([(inner - (w * 0.05 if side == "left" else -w * 0.05), ty - 20), (w / 2, ty + 20),
-                (w - inner + (0 if side == "left" else 0), ty - 10)], close=False)
-    pen.stroke(width=16, ink="ink")
-    pen.smooth([(inner - (w * 0.05 if side == "left" else -w * 0.05), ty - 20), (w / 2, ty + 20),
-                (w - inner, ty - 10)], close=False)
-    pen.stroke(width=10, ink="gold")
+    rope = [(inner + (-0.05 if side == "left" else 0.05) * w, ty - 20), (w / 2, ty + 20), (w - inner, ty - 10)]
+    for width, ink in ((16, "ink"), (10, "gold")):
+        pen.smooth(rope, close=False)
+        pen.stroke(width=width, ink=ink)
     pen.circle(w / 2, ty + 20, 22)
     pen.fill("gold")
     # the edge that meets the other drape

@@ -263,13 +263,9 @@ def pointer_arrow(pen, a):
     tx, ty = a.get("tip", [w / 2, 1])
     lw = pen.line
     head = h * 0.5
-    c = pen.ctx
-    # The head's point is rounded a little but its outline still touches the tip.
     pen.poly([(tx, ty), (w - lw, ty + head), (tx + w * 0.22, ty + head), (tx + w * 0.22, h - lw - 6),
               (tx - w * 0.22, h - lw - 6), (tx - w * 0.22, ty + head), (lw, ty + head)])
-    c.save()
     pen.fill(a.get("colour", "red"), width=lw)
-    c.restore()
     pen.gloss(tx - w * 0.14, ty + head + 6, w * 0.1, h * 0.3, 0.5)
     pen.point("tip", tx, ty)
 
