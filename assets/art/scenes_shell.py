@@ -12,8 +12,8 @@ import cairo
 from . import kind
 from .scenes import darker, lighter, paint, rgba, soft_ellipse, star_points, text, vertical
 
-SKINS = ["skin_light", "skin_brown", "skin_light", "skin_tan"]
-HAIR = ["#6b3e1f", "#1d1d1d", "#d4a017", "#4a235a"]
+SKINS = ["skin_light", "skin_brown", "skin_light", "skin_light"]
+HAIR = ["brown", "ink", "gold", "purple"]
 
 
 def hill(pen, y, amp, colour, phase=0.0, waves=1.5):
@@ -397,8 +397,11 @@ def story_card(pen, a):
     c.set_source(g)
     c.fill()
     cloud_at(pen, w * 0.8, h * 0.18, 60, 26)
-    face(pen, w * 0.27, h * 0.42, h * 0.26, SKINS[who % 4], HAIR[who % 4])
-    level_picture(pen, a["level"], (w * 0.48, h * 0.14, w * 0.42, h * 0.56), who)
+    if a["level"] == "head":  # the hurt head is the patient's own face
+        level_picture(pen, "head", (w * 0.3, h * 0.08, w * 0.4, h * 0.64), who)
+    else:
+        face(pen, w * 0.27, h * 0.42, h * 0.26, SKINS[who % 4], HAIR[who % 4])
+        level_picture(pen, a["level"], (w * 0.48, h * 0.14, w * 0.42, h * 0.56), who)
     words = a.get("words", "")
     if words:
         pen.rect(w * 0.08, h * 0.76, w * 0.84, h * 0.16, h * 0.08)
