@@ -15,21 +15,25 @@ from .tools_b_shapes import (PLASTER_DESIGNS, bar, glow, grip, pattern, ring, sc
 
 
 class fitted:
-    """Draws a picture made for a w x h box into this pen's box, scaled and
-    centred (a tray icon showing the tool as it is held)."""
+    """Draws a picture made for a w x h box (or the part x, y, w, h of it)
+    into this pen's box, scaled, centred and perhaps turned by "turn"
+    degrees (a tray icon showing the tool as it is held)."""
 
-    def __init__(self, pen, *box, pad=0.06):
-        # box: w, h, or x, y, w, h for a part of the held picture
+    def __init__(self, pen, *box, pad=0.06, turn=0):
         self.x, self.y, self.w, self.h = box if len(box) == 4 else (0, 0) + tuple(box)
-        self.pen, self.pad = pen, pad
+        self.pen, self.pad, self.turn = pen, pad, turn
 
     def __enter__(self):
         pen = self.pen
-        s = min(pen.w * (1 - 2 * self.pad) / self.w, pen.h * (1 - 2 * self.pad) / self.h)
+        t = math.radians(self.turn)
+        bw = abs(self.w * math.cos(t)) + abs(self.h * math.sin(t))
+        bh = abs(self.w * math.sin(t)) + abs(self.h * math.cos(t))
+        s = min(pen.w * (1 - 2 * self.pad) / bw, pen.h * (1 - 2 * self.pad) / bh)
         pen.ctx.save()
-        pen.ctx.translate((pen.w - self.w * s) / 2, (pen.h - self.h * s) / 2)
+        pen.ctx.translate(pen.w / 2, pen.h / 2)
+        pen.ctx.rotate(t)
         pen.ctx.scale(s, s)
-        pen.ctx.translate(-self.x, -self.y)
+        pen.ctx.translate(-self.x - self.w / 2, -self.y - self.h / 2)
         self.old = pen.line
         pen.line = pen.line / s * 0.8
         return s
@@ -37,6 +41,13 @@ class fitted:
     def __exit__(self, *exc):
         self.pen.ctx.restore()
         self.pen.line = self.old
+
+
+def framed(pen, a):
+    """The fitting a recipe asks for with "frame" (and "turn"), or None."""
+    if not a.get("frame"):
+        return None
+    return fitted(pen, *a["frame"], turn=a.get("turn", 0))
 
 
 def _n(p0, p1):
@@ -86,8 +97,7 @@ def pliers(pen, a):
     pivot, jaws open or closed, perhaps holding another picture or a thorn.
     "tip", "pivot" and "handle" are picture pixels; "part" draws one arm only
     ("back" or "front") for a tool whose two arms are separate pictures."""
-    box = a.get("frame")
-    ctx = fitted(pen, *box) if box else None
+    ctx = framed(pen, a)
     if ctx:
         ctx.__enter__()
     pivot, tip, handle = a["pivot"], a["tip"], a["handle"]
@@ -116,8 +126,7 @@ def pliers(pen, a):
 @kind("tweezers")
 def tweezers(pen, a):
     """Tweezers: two springy arms joined at the back end, tips at "tip"."""
-    box = a.get("frame")
-    ctx = fitted(pen, *box) if box else None
+    ctx = framed(pen, a)
     if ctx:
         ctx.__enter__()
     base, tip = a["base"], a["tip"]
@@ -159,8 +168,7 @@ def tongs(pen, a):
     """Tongs that hold a cut open: two curved blades around an opening that
     grows with "step", hinged on a frame ending in a ring handle at the left.
     The opening is left clear, so the cut shows through it."""
-    box = a.get("frame")
-    ctx = fitted(pen, *box) if box else None
+    ctx = framed(pen, a)
     if ctx:
         ctx.__enter__()
     cx, cy, rx, ry = a["hole"]
@@ -333,9 +341,8 @@ def screwdriver(pen, a):
     lower end, drawn as the shaft ("part": "shaft") and the grip laid over it
     ("part": "grip")."""
     if a.get("style", "flat") == "implant":
-        frame = a.get("frame")
-        if frame:
-            with fitted(pen, *frame):
+        if a.get("frame"):
+            with framed(pen, a):
                 _implant_driver(pen, a, "shaft")
                 _implant_driver(pen, a, "grip")
             return

@@ -9,7 +9,7 @@ seen, so the working end is drawn with care and the rest is a plain handle."""
 import math
 
 from . import kind
-from .tools_b import fitted, pliers_arm
+from .tools_b import fitted, framed, pliers_arm
 from .tools_b_shapes import bar, glow, grip, ring, screw_side, toothed_wheel, tube, wedge
 
 
@@ -176,9 +176,8 @@ def head_tool(pen, a):
 def dental_pliers(pen, a):
     """The tooth puller and the plier: long-handled forceps with curved beaks.
     The plier's two arms are separate pictures ("part": "front"/"back")."""
-    frame = a.get("frame")
     arms = a.get("arms", {})
-    ctx = fitted(pen, *frame) if frame else None
+    ctx = framed(pen, a)
     if ctx:
         ctx.__enter__()
     piv, tip, hand = a["pivot"], a["tip"], a["handle"]
