@@ -633,7 +633,6 @@ def laser(pen, a):
 
 
 def _laser_pen(pen, nose, tail, col, width=30):
-    k = 0.12 * 30 / width if width > 30 else 0.12
     wedge(pen, nose, (nose[0] + (tail[0] - nose[0]) * 0.3, nose[1] + (tail[1] - nose[1]) * 0.3), width * 0.3,
           width * 0.75, "steel")
     start = (nose[0] + (tail[0] - nose[0]) * 0.28, nose[1] + (tail[1] - nose[1]) * 0.28)
@@ -655,17 +654,17 @@ def surgery_lamp(pen, a):
     w, h = pen.w, pen.h
     if st == "switch":
         # a wall arm at the upper left, a shade at the lower right, a switch button
-        bar(pen, (20, 30), (150, 60), 16, "steel")
-        bar(pen, (150, 60), (180, 100), 14, "steel")
+        # (its light, another picture, hangs from the shade's lower right)
+        bar(pen, (20, 30), (168, 52), 16, "steel")
+        bar(pen, (168, 52), (214, 92), 14, "steel")
         pen.circle(20, 30, 16)
         pen.fill("steel_dark")
-        if on:
-            glow(pen, 200, 150, 60, "yellow")
-        pen.poly([(150, 92), (230, 92), (252, 170), (130, 170)])
-        pen.fill(col)
-        pen.ellipse(191, 170, 60, 9)
-        pen.fill("yellow" if on else "grey")
-        pen.gloss(160, 100, 52, 8)
+        with pen.rotated(20, 214, 92):
+            pen.poly([(186, 86), (242, 86), (262, 168), (166, 168)])
+            pen.fill(col)
+            pen.ellipse(214, 168, 48, 8)
+            pen.fill("yellow" if on else "grey")
+            pen.gloss(192, 94, 42, 8)
         pen.rect(40, 52, 40, 30, 8)
         pen.fill("white")
         pen.circle(60 if not on else 68, 67, 9)
@@ -719,7 +718,6 @@ def xray_viewer(pen, a):
     """The x-ray viewer: a round frame on a handle; the window inside is
     left clear so the bones drawn under it show. "style": "icon" for the
     tray, "brush" for the round patch the viewer clears."""
-    import cairo
     st = a.get("style", "held")
     w, h = pen.w, pen.h
     col = a.get("colour", "purple")

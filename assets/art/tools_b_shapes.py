@@ -3,8 +3,6 @@ screw heads, toothed wheels and the plaster patterns."""
 
 import math
 
-import cairo
-
 from . import style
 
 
@@ -52,6 +50,8 @@ def tube(pen, pts, w, colour, alpha=1.0, gloss=True, smooth=True):
 
 def ring(pen, cx, cy, r, t, colour="steel"):
     """A finger ring: an annulus r outside, t thick, hollow inside."""
+    import cairo
+
     c = pen.ctx
     c.save()
     c.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
@@ -125,6 +125,8 @@ def toothed_wheel(pen, cx, cy, r, teeth=10, angle=0, colour="steel", hub="steel_
 
 def glow(pen, cx, cy, r, colour, alpha=1.0):
     """A soft round light: full at the middle, fading to nothing."""
+    import cairo
+
     g = cairo.RadialGradient(cx, cy, 0, cx, cy, r)
     rgba = style.colour(colour, alpha)
     g.add_color_stop_rgba(0, 1, 1, 1, alpha)

@@ -10,7 +10,7 @@ import math
 
 from . import kind
 from .tools_b import fitted, framed, pliers_arm
-from .tools_b_shapes import bar, glow, grip, ring, screw_side, toothed_wheel, tube, wedge
+from .tools_b_shapes import bar, glow, grip, ring, toothed_wheel, tube, wedge
 
 
 # ---------------------------------------------------------------- drills
@@ -97,8 +97,7 @@ def watering_can(pen, a):
     spout rising to a sprinkler head at the top right, where the water comes
     out."""
     col = a.get("colour", "blue")
-    w, h = pen.w, pen.h
-    bar(pen, (160, 400), (160, h - 12), 44, col)
+    bar(pen, (160, 400), (160, pen.h - 12), 44, col)
     grip(pen, 132, 520, 56, 420, "navy", 8, 24)
     bar(pen, (150, 240), (258, 40), 26, col)
     pen.rect(30, 170, 230, 240, 70)
