@@ -181,9 +181,12 @@ def tongs(pen, a):
     for side in (-1, 1):
         # a curved blade along one half of the opening, its teeth biting in
         a0, a1 = (math.pi * 1.0, math.pi * 2.0) if side == -1 else (0.0, math.pi)
+        # the widest steps leave little room: the blades keep inside the picture
+        ox = max(rx + 3, min(rx + t, pen.w - 2 - cx))
+        oy = max(ry + 3, min(ry + t, (cy - 2) if side == -1 else (pen.h - 2 - cy)))
         c.save()
         c.translate(cx, cy)
-        c.scale(rx + t, ry + t)
+        c.scale(ox, oy)
         c.arc(0, 0, 1, a0, a1)
         c.restore()
         c.save()
@@ -199,7 +202,8 @@ def tongs(pen, a):
             y = cy + side * (ry + 2) * math.sin(ang)
             pen.circle(x, y, 4)
             pen.fill("steel_dark", line=False)
-        pen.gloss(cx - rx * 0.5, cy + side * (ry + t * 0.55) - 2, rx, 4, 0.6)
+        if oy - ry > 10:
+            pen.gloss(cx - rx * 0.5, cy + side * (ry + (oy - ry) * 0.55) - 2, rx, 4, 0.6)
     # the hinge the blades turn on, at the left of the opening
     pen.circle(cx - rx - t + 2, cy, 12)
     pen.fill(a.get("colour", "purple"))
@@ -364,11 +368,15 @@ def _implant_driver(pen, a, part):
     # the handle from the top down to the middle, a shaft bending to the
     # screw whose point is at the lower right
     if part == "shaft":
+        tip = a.get("tip", [683, 1846])
+        dx, dy = tip[0] - 200, tip[1] - 900
+        d = math.hypot(dx, dy)
+        sx, sy = tip[0] - dx / d * 150, tip[1] - dy / d * 150
         tube(pen, [(100, 30), (200, 900)], 70, "steel", smooth=False)
-        bar(pen, (200, 900), (640, 1780), 34, "steel")
-        with pen.rotated(math.degrees(math.atan2(1840 - 1700, 683 - 610)) - 90, 650, 1760):
-            screw_side(pen, 650, 1700, 1845, 34, "gold", head=True)
-        pen.point("screw", 683, 1846)
+        bar(pen, (200, 900), (sx, sy), 34, "steel")
+        with pen.rotated(math.degrees(math.atan2(dy, dx)) - 90, sx, sy):
+            screw_side(pen, sx, sy, sy + 150, 34, "gold", head=True)
+        pen.point("screw", *tip)
         return
     tube(pen, [(112, 80), (200, 840)], 96, a.get("colour", "teal"), smooth=False)
     for k in range(7):
@@ -730,7 +738,7 @@ def xray_viewer(pen, a):
             _xray_frame(pen, col, True)
         return
     _xray_frame(pen, col, False)
-    pen.point("finger", w / 2, h)
+    pen.point("window", 130, 200)
 
 
 def _xray_frame(pen, col, icon):
