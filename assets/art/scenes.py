@@ -525,8 +525,8 @@ def lips_frame(pen, a):
     ring_line(pen, cx, cy, rx, ry, "ink", pen.line)
 
 
-@kind("lamp_light")
-def lamp_light(pen, a):
+@kind("spotlight_veil")
+def spotlight_veil(pen, a):
     """The dark around the lamp's light: everything dim but a round lit
     spot whose edge fades softly."""
     w, h = pen.w, pen.h
