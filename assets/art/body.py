@@ -129,6 +129,19 @@ def arm(pen, a):
     if a.get("open"):
         cx, oy, rx, ry = a["open"]
         clear_ellipse(pen, cx, oy, rx, ry)
+        inside = a.get("inside")
+        if inside:
+            # the opening reaches past the inside picture under it: the
+            # same flesh fills that part, in the opening's shadow
+            c = pen.ctx
+            c.save()
+            pen.ellipse(cx, oy, rx, ry)
+            c.clip()
+            pen.rect(0, 0, w, h)
+            pen.rect(*inside["box"])
+            c.set_fill_rule(1)
+            pen.fill(darker(inside["colour"], 0.8), line=False, shine=False)
+            c.restore()
         opening_rim(pen, cx, oy, rx, ry, skin)
 
 
@@ -136,6 +149,10 @@ def arm(pen, a):
 def flesh_kind(pen, a):
     """The red inside under opened skin, filling its picture."""
     lw = pen.line
+    if a.get("fill") == "box":
+        # the whole picture, for an opening that may reach its corners
+        pen.rect(0, 0, pen.w, pen.h)
+        pen.fill(darker(a["colour"], 0.8), line=False, shine=False)
     flesh(pen, lw, lw, pen.w - 2 * lw, pen.h - 2 * lw, a["colour"], a.get("seed", 0))
 
 

@@ -205,7 +205,10 @@ def tooth_path(pen, x, y, w, h, roots=True, down=False):
     c.curve_to(x + w, y + h * 0.75, x + w * 0.98, y + h, x + w * 0.75, y + h)
     c.curve_to(x + w * 0.62, y + h, x + w * 0.58, y + h * 0.94, x + w * 0.5, y + h * 0.94)
     c.curve_to(x + w * 0.42, y + h * 0.94, x + w * 0.38, y + h, x + w * 0.25, y + h)
-    c.curve_to(x + w * 0.02, y + h, x, y + h * 0.75, x + w * 0.04, y + r if not roots else top + r * 0.3)
+    if roots:
+        c.curve_to(x + w * 0.02, y + h, x, y + h * 0.75, x + w * 0.08, top + r * 0.3)
+    else:
+        c.curve_to(x + w * 0.02, y + h, x, y + h * 0.75, x + w * 0.04, y + r)
     c.close_path()
     c.restore()
 
