@@ -279,6 +279,20 @@ def scalp_patch(pen, a):
     soft_spot(pen, w / 2, h / 2, w * 0.32, h * 0.3, "blush", 0.6)
 
 
+def _tail(pen, top, end, width, cloth, side):
+    """A loose tail of cloth from top down to its snipped end."""
+    c = pen.ctx
+    mx = (top[0] + end[0]) / 2 + side * width * 0.4
+    my = (top[1] + end[1]) / 2
+    c.move_to(top[0] - width / 2, top[1])
+    c.curve_to(mx - width / 2, my, end[0] - width / 2, end[1] - width, end[0] - width / 2, end[1])
+    c.line_to(end[0], end[1] - width * 0.3)
+    c.line_to(end[0] + width / 2, end[1])
+    c.curve_to(end[0] + width / 2, end[1] - width, mx + width / 2, my, top[0] + width / 2, top[1])
+    c.close_path()
+    pen.fill(cloth)
+
+
 @kind("head_band")
 def head_band(pen, a):
     """The band tied round the patient's head, knotted at both ends; "cut"
@@ -306,26 +320,21 @@ def head_band(pen, a):
     pen.stroke(lw, darker(cloth, 0.75), 0.6)
     for side, x, y, is_cut in ((-1, xl, yl, left_cut), (1, xr, yr, right_cut)):
         if is_cut:
-            # the cut ends hang loose, their edges a little frayed
+            # the cut ends hang loose, snipped straight across
             for k in (0, 1):
-                ex = x + side * (w * 0.02 + k * w * 0.05)
-                pts = [(x, y - thick / 2), (ex + side * w * 0.03, y + h * 0.15), (ex, y + h * 0.38)]
-                pen.smooth([pts[0], pts[1], pts[2], (ex - side * w * 0.04, y + h * 0.36),
-                            (ex - side * w * 0.02, y + h * 0.15), (x - side * w * 0.03, y + thick / 2)])
-                pen.fill(cloth)
-                for f in (-1, 0, 1):
-                    pen.line_to([(ex - side * w * 0.02 + f * w * 0.01, y + h * 0.36),
-                                 (ex - side * w * 0.02 + f * w * 0.012, y + h * 0.41)], darker(cloth, 0.7), lw * 0.8)
+                top = (x + side * w * 0.01 * k, y - thick / 2 + k * thick * 0.5)
+                end = (x + side * w * (0.03 + 0.05 * k), y + h * (0.34 - 0.06 * k))
+                _tail(pen, top, end, thick * 0.5, cloth, side)
         else:
-            # two tails and the knot over them
-            for k, ang in ((0, 0.5), (1, -0.1)):
-                tx = x + side * w * (0.07 + 0.04 * k)
-                ty = y + h * (0.3 + 0.08 * k)
-                pen.smooth([(x - side * w * 0.01, y), (tx + side * w * 0.01, ty), (tx - side * w * 0.04, ty + h * 0.02),
-                            (x - side * w * 0.04, y + h * 0.04)])
-                pen.fill(darker(cloth, 0.92))
-                del ang
-            pen.ellipse(x, y, w * 0.05, h * 0.1)
+            # a bow: two loops and two tails round a knot
+            _tail(pen, (x, y), (x + side * w * 0.09, y + h * 0.34), thick * 0.45, darker(cloth, 0.92), side)
+            _tail(pen, (x, y), (x - side * w * 0.01, y + h * 0.38), thick * 0.45, cloth, side)
+            for loop in (-1, 1):
+                with pen.rotated(-25 * loop, x, y):
+                    pen.ellipse(x + loop * w * 0.045, y, w * 0.045, h * 0.065)
+                    pen.fill(cloth)
+                    pen.ellipse(x + loop * w * 0.05, y, w * 0.016, h * 0.028)
+                    pen.fill(darker(cloth, 0.6), line=False, shine=False)
+            pen.ellipse(x, y, w * 0.028, h * 0.07)
             pen.fill(cloth)
-            pen.gloss(x - w * 0.025, y - h * 0.06, w * 0.03, h * 0.03, 0.5)
     pen.gloss(w * 0.3, h * 0.5 + sag, w * 0.4, thick * 0.12, 0.35)
