@@ -31,8 +31,8 @@ def torso(pen, a):
             pen.line_to([(w * sx, h * 0.45), (w * sx, h * 0.95)], darker(shirt, 0.8), pen.line)
     else:
         bottom = h * a.get("hem", 0.8)
-        pen.smooth([(w * 0.5, h * 0.02), (w * 0.92, h * 0.05), (w * 0.99, bottom * 0.5), (w * 0.95, bottom),
-                    (w * 0.5, bottom + h * 0.02), (w * 0.05, bottom), (w * 0.01, bottom * 0.5), (w * 0.08, h * 0.05)])
+        pen.smooth([(w * 0.5, h * 0.02), (w * 0.9, h * 0.04), (w * 0.985, bottom * 0.45), (w * 0.9, bottom),
+                    (w * 0.5, bottom + h * 0.03), (w * 0.1, bottom), (w * 0.015, bottom * 0.45), (w * 0.1, h * 0.04)])
         pen.fill(shirt)
         for bx in (0.42, 0.58):
             pen.circle(w * 0.5, h * bx, w * 0.022)
@@ -54,7 +54,6 @@ def _hand(pen, wrist, x1, cy, hh, skin):
     """A hand lying palm down, fingers to the right and the thumb on top."""
     span = x1 - wrist
     fw = hh / 4.4
-    ink = darker(skin, 0.6)
     # thumb, then fingers, then the back of the hand over their roots
     pen.smooth([(wrist + span * 0.15, cy - hh * 0.25), (wrist + span * 0.45, cy - hh * 0.55),
                 (wrist + span * 0.7, cy - hh * 0.62), (wrist + span * 0.78, cy - hh * 0.5),
@@ -67,15 +66,15 @@ def _hand(pen, wrist, x1, cy, hh, skin):
         pen.fill(skin)
         pen.ellipse(fx1 - fw * 0.45, fy - fw * 0.05, fw * 0.22, fw * 0.2)
         pen.fill(lighter(skin, 1.35), line=False, shine=False)
-    pen.smooth([(wrist - span * 0.1, cy - hh * 0.36), (wrist + span * 0.5, cy - hh * 0.4),
-                (wrist + span * 0.64, cy), (wrist + span * 0.5, cy + hh * 0.42),
-                (wrist - span * 0.1, cy + hh * 0.38)])
+    pen.smooth([(wrist - span * 0.12, cy - hh * 0.3), (wrist + span * 0.2, cy - hh * 0.4),
+                (wrist + span * 0.5, cy - hh * 0.4), (wrist + span * 0.62, cy - hh * 0.2),
+                (wrist + span * 0.64, cy + hh * 0.15), (wrist + span * 0.52, cy + hh * 0.42),
+                (wrist + span * 0.2, cy + hh * 0.44), (wrist - span * 0.12, cy + hh * 0.32)])
     pen.fill(skin)
     for i in range(4):
         fy = cy - hh * 0.36 + (i + 0.5) * fw * 1.05
         pen.circle(wrist + span * 0.5, fy, fw * 0.12)
         pen.fill(darker(skin, 0.85), line=False, shine=False)
-    del ink
 
 
 def _fist(pen, wrist, x1, cy, hh, skin):
@@ -261,7 +260,6 @@ def leg_patch(pen, a):
     w, h = pen.w, pen.h
     skin = a["colour"]
     y0, y1 = a.get("shade_box", [0, h])
-    c = pen.ctx
     pen.rect(0, 0, w, h)
     pen.fill(skin, line=False, box=(0, y0, w, y1))
     if a.get("open"):

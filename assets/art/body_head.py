@@ -113,7 +113,7 @@ def brain(pen, a):
     rnd = random.Random(a.get("seed", 7))
     for side in (-1, 1):
         cx = w / 2 + side * w * 0.235
-        rx, ry = w * 0.24, h / 2 - lw * 1.5
+        rx = w * 0.24
         pen.smooth([(w / 2 + side * lw, h * 0.06), (cx + side * rx * 0.7, h * 0.08), (cx + side * rx, h * 0.45),
                     (cx + side * rx * 0.8, h * 0.9), (w / 2 + side * lw, h - lw * 2), (w / 2 + side * lw * 2.5, h * 0.5)])
         pen.fill(pink)

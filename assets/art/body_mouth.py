@@ -6,7 +6,7 @@ import math
 import random
 
 from . import kind
-from .body_shapes import darker, lighter, mix, soft_spot, tooth, tooth_path
+from .body_shapes import darker, lighter, soft_spot, tooth, tooth_path
 
 # the new teeth the child picks from the panel: a colour and a decoration
 DESIGNS = {
@@ -397,9 +397,7 @@ def plier_bite(pen, a):
     across the middle, the plier's jaws closed on them ("open": a little
     apart) and its handles out to a corner."""
     w, h = pen.w, pen.h
-    lw = pen.line
     up = a.get("bite", "up") == "up"
-    c = pen.ctx
     # three teeth in a bit of gum
     row_y = h * 0.36
     tw, th = w * 0.2, h * 0.26

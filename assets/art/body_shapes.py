@@ -6,15 +6,11 @@ a tooth on the panel, look alike.
 """
 
 import math
+import random
 
 import cairo
 
 from . import style
-
-
-def tone(a, key="colour", default="skin_light"):
-    """The colour a recipe asks for (a palette name or "#rrggbb")."""
-    return a.get(key) or default
 
 
 def rgba(colour, alpha=1.0):
@@ -130,17 +126,10 @@ def bone(pen, x0, y0, x1, y1, thick, colour="bone", ends=(True, True), spots=Non
     """A whole bone, shaded and outlined as one shape."""
     c = pen.ctx
     bone_path(pen, x0, y0, x1, y1, thick, ends=ends)
-    c.save()
-    c.set_fill_rule(cairo.FILL_RULE_WINDING)
-    # fill all sub-paths as one, then one outline around their union
-    path = c.copy_path()
-    c.restore()
-    surface_outline(pen, path, colour)
+    # the shaft and knobs filled as one shape with one outline round them
+    surface_outline(pen, c.copy_path(), colour)
     if spots:
-        import random
-
         rnd = random.Random(seed)
-        length = math.hypot(x1 - x0, y1 - y0)
         for _ in range(spots.get("count", 5)):
             t = rnd.uniform(0.25, 0.75)
             px = x0 + (x1 - x0) * t + rnd.uniform(-1, 1) * thick * 0.05
@@ -150,7 +139,6 @@ def bone(pen, x0, y0, x1, y1, thick, colour="bone", ends=(True, True), spots=Non
             pen.fill(spots.get("colour", "germ"), line=False, shine=False, alpha=0.9)
             pen.circle(px, py, r)
             pen.stroke(max(1.0, pen.line * 0.5), "ink_soft")
-        del length
     # a highlight along the shaft
     ang = math.atan2(y1 - y0, x1 - x0)
     length = math.hypot(x1 - x0, y1 - y0)
