@@ -12,7 +12,7 @@ from .body_shapes import darker, lighter, soft_spot, tooth, tooth_path
 DESIGNS = {
     1: {"colour": "tooth"},
     2: {"colour": "gold", "deco": "shine"},
-    3: {"colour": "chrome", "deco": "shine"},
+    3: {"colour": "steel", "deco": "shine"},
     4: {"colour": "#ffd1e0", "deco": "heart"},
     5: {"colour": "#cfe8ff", "deco": "star"},
     6: {"colour": "tooth", "deco": "braces"},
