@@ -105,36 +105,40 @@ def head_hollow(pen, a):
 
 @kind("brain")
 def brain(pen, a):
-    """The brain from above: two pink halves full of soft folds."""
+    """The brain from above: a round pink mass full of soft folds, split
+    down the middle into its two halves."""
     w, h = pen.w, pen.h
     lw = pen.line
     pink = a.get("colour", "#f5b7b1")
     fold = darker(pink, 0.72)
     rnd = random.Random(a.get("seed", 7))
+    c = pen.ctx
+    outline = [(w * 0.5, h * 0.04), (w * 0.82, lw * 2), (w - lw * 2, h * 0.35), (w * 0.94, h * 0.8),
+               (w * 0.72, h - lw * 2), (w * 0.5, h * 0.95), (w * 0.28, h - lw * 2), (w * 0.06, h * 0.8),
+               (lw * 2, h * 0.35), (w * 0.18, lw * 2)]
+    pen.smooth(outline)
+    pen.fill(pink)
+    c.save()
+    pen.smooth(outline)
+    c.clip()
+    # soft winding folds, each a short curl
+    for i in range(44):
+        fx = w * rnd.uniform(0.06, 0.94)
+        fy = h * rnd.uniform(0.05, 0.95)
+        ln = w * rnd.uniform(0.05, 0.1)
+        ang = rnd.uniform(0, math.pi)
+        dx, dy = math.cos(ang) * ln, math.sin(ang) * ln
+        c.move_to(fx - dx, fy - dy)
+        c.curve_to(fx - dx * 0.3 + dy * 0.6, fy - dy * 0.3 - dx * 0.6, fx + dx * 0.3 - dy * 0.6,
+                   fy + dy * 0.3 + dx * 0.6, fx + dx, fy + dy)
+        pen.stroke(lw * 0.9, fold)
     for side in (-1, 1):
-        cx = w / 2 + side * w * 0.235
-        rx = w * 0.24
-        pen.smooth([(w / 2 + side * lw, h * 0.06), (cx + side * rx * 0.7, h * 0.08), (cx + side * rx, h * 0.45),
-                    (cx + side * rx * 0.8, h * 0.9), (w / 2 + side * lw, h - lw * 2), (w / 2 + side * lw * 2.5, h * 0.5)])
-        pen.fill(pink)
-        c = pen.ctx
-        c.save()
-        pen.smooth([(w / 2 + side * lw, h * 0.06), (cx + side * rx * 0.7, h * 0.08), (cx + side * rx, h * 0.45),
-                    (cx + side * rx * 0.8, h * 0.9), (w / 2 + side * lw, h - lw * 2), (w / 2 + side * lw * 2.5, h * 0.5)])
-        c.clip()
-        # soft winding folds, each a short curl
-        for i in range(22):
-            fx = cx + rnd.uniform(-0.85, 0.85) * rx
-            fy = rnd.uniform(0.08, 0.95) * h
-            ln = rnd.uniform(0.25, 0.45) * rx
-            ang = rnd.uniform(0, math.pi)
-            dx, dy = math.cos(ang) * ln, math.sin(ang) * ln
-            c.move_to(fx - dx, fy - dy)
-            c.curve_to(fx - dx * 0.3 + dy * 0.6, fy - dy * 0.3 - dx * 0.6, fx + dx * 0.3 - dy * 0.6,
-                       fy + dy * 0.3 + dx * 0.6, fx + dx, fy + dy)
-            pen.stroke(lw * 0.9, fold)
-        soft_spot(pen, cx - side * rx * 0.1, h * 0.25, rx * 0.5, h * 0.12, "white", 0.35)
-        c.restore()
+        soft_spot(pen, w / 2 + side * w * 0.22, h * 0.25, w * 0.14, h * 0.1, "white", 0.4)
+    c.restore()
+    # the groove between the halves
+    c.move_to(w / 2, h * 0.04)
+    c.curve_to(w * 0.47, h * 0.35, w * 0.53, h * 0.65, w / 2, h * 0.95)
+    pen.stroke(lw * 2.2, darker(pink, 0.55))
 
 
 @kind("peel")
