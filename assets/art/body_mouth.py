@@ -183,7 +183,8 @@ def teeth_row(pen, a):
 def gum_strip(pen, a):
     """A strip of gum along the teeth, its edge scalloped on one side."""
     w, h = pen.w, pen.h
-    _gum_band(pen, pen.line, pen.line, w - 2 * pen.line, h - 2 * pen.line, a.get("gum", a["colour"]),
+    lw = pen.line * 1.5
+    _gum_band(pen, lw, lw, w - 2 * lw, h - 2 * lw, a.get("gum", a["colour"]),
               scallop_down=a.get("scallop", "down") == "down", n=a.get("count", 10))
 
 
