@@ -413,7 +413,7 @@ def write_image(path, recipe):
 #   semitones  raises every state's pitch (the log-F0 means);
 #   melody     widens the pitch movement around the voice's mean, as a lively
 #              child's does;
-#   tract      the frequency-warping constant of the spectrum (the voice's own
+#   tract      the frequency-warping constant of the voice's timbre (its own
 #              is 0.45): a smaller one moves the formants up, as a child's
 #              shorter vocal tract does;
 #   pace       the voice's speaking rate (a recipe's "speed" multiplies it).
@@ -498,7 +498,7 @@ def scheme_string(text):
 
 
 def speak(text, voice, speed, wav, tmpdir):
-    """Festival reads one line into wav (the voice's own rate, 32 kHz)."""
+    """Festival reads one line into wav (32 kHz, as the voice model is made)."""
     model = voice_model_path(voice, os.path.join(os.path.dirname(tmpdir), "voices"))
     script = os.path.join(tmpdir, "speak.scm")
     with open(script, "w", encoding="utf-8") as fh:
