@@ -429,6 +429,10 @@ SPEECH_VOICES = {
 }
 SPEECH_ENGINE = "festival-hts-1"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
+SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
+# A line its level cuts off after "fit" seconds ends its words this long before
+# (the player's decoder delay and a breath), sped up at most this much.
+SPEECH_FIT_MARGIN, SPEECH_FASTEST = 0.1, 1.6
 
 
 def speech_voice(recipe):
@@ -521,11 +525,15 @@ def speech_inputs(recipe, name):
         recipe["text"] = os.path.splitext(name)[0].strip()
     try:
         recipe["_voice"] = dict(speech_voice(recipe), engine=SPEECH_ENGINE)
+        recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_FASTEST]
     except PackError as e:
         raise PackError("%s: %s" % (name, e))
     speed = recipe.get("speed", 1.0)
     if not isinstance(speed, (int, float)) or not 0.5 <= speed <= 2.0:
         raise PackError("%s: speed %r is not a pace between 0.5 and 2 (1 is the voice's own)" % (name, speed))
+    fit = recipe.get("fit")
+    if fit is not None and (not isinstance(fit, (int, float)) or fit <= SPEECH_LEAD + SPEECH_FIT_MARGIN):
+        raise PackError("%s: fit %r is not a length in seconds" % (name, fit))
     return recipe
 
 
@@ -535,18 +543,44 @@ def run(args):
         raise PackError("%s failed (%d): %s" % (args[0], res.returncode, res.stderr.decode(errors="replace").strip()))
 
 
+def wav_seconds(path):
+    import wave
+
+    with wave.open(path, "rb") as w:
+        return w.getnframes() / float(w.getframerate())
+
+
+def write_speech(wav, recipe, tmpdir):
+    """Speaks a line into wav. The line starts at once and ends soon after its
+    last word: the voice's own quiet lead-in and tail are cut, then a short
+    breath left on each side, at the same loudness for every speaker. A line
+    with a "fit" (the seconds its level plays it before cutting it off) is
+    spoken faster when its words would not end in time."""
+    voice = recipe.get("_voice") or speech_voice(recipe)
+    speed = float(recipe.get("speed", 1.0))
+    fit = recipe.get("fit")
+    said, words = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
+    for _ in range(4):
+        speak(recipe["text"], voice, speed, said, tmpdir)
+        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", words,
+             "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
+        room = fit - SPEECH_LEAD - SPEECH_FIT_MARGIN if fit else None
+        length = wav_seconds(words)
+        if room is None or length <= room:
+            break
+        speed *= length / room * 1.01
+        if speed > SPEECH_FASTEST:
+            raise PackError("%r does not fit in %s s even spoken %.2f times as fast" % (recipe["text"], fit, speed))
+    else:
+        raise PackError("%r does not fit in %s s" % (recipe["text"], fit))
+    run(["sox", "-R", words, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
+
+
 def write_sound(path, recipe, tmpdir):
     wav = os.path.join(tmpdir, "tone.wav")
     kind = recipe["kind"]
     if kind == "speech":
-        said = os.path.join(tmpdir, "said.wav")
-        speak(recipe["text"], recipe.get("_voice") or speech_voice(recipe), float(recipe.get("speed", 1.0)), said, tmpdir)
-        # The line starts at once and ends soon after its last word: the voice's
-        # own quiet lead-in and tail are cut, then a short breath left on each
-        # side; the same loudness for every speaker.
-        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", wav,
-             "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse",
-             "pad", "0.04", "0.12", "gain", "-n", str(SPEECH_PEAK_DB)])
+        write_speech(wav, recipe, tmpdir)
     elif kind in ("effect", "music"):
         run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
     else:

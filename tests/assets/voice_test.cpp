@@ -1,7 +1,8 @@
 // The pack's spoken lines as a child hears them: every line the manifest
 // declares is audible speech of a length that fits its words, starts at once
-// and does not clip, and the speakers sound apart: the narrator lowest, then
-// the boy, the young child and the girl, each a few semitones higher.
+// and does not clip, a level that plays a line for a fixed span hears all of
+// its words, and the speakers sound apart: the narrator lowest, then the boy,
+// the young child and the girl, each a few semitones higher.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,6 +246,40 @@ TEST_F(SpokenLines, EveryLineIsAudibleSpeechThatFitsItsWords) {
     while (first < s.samples.size() && std::fabs(s.samples[first]) < 0.05f * peak) ++first;
     EXPECT_LT(double(first) / s.rate, 0.15) << "starts with a long silence";
   }
+}
+
+// Where a level plays a line for a fixed span and then stops it (a
+// SoundAction, directly or through a level's prompt helper), the words end
+// before the span does.
+TEST_F(SpokenLines, LevelsDoNotCutTheirLinesShort) {
+  std::map<std::string, Line> byFile;
+  for (const auto& l : spokenLines()) byFile[l.file] = l;
+  const std::regex span(
+      R"re((SoundAction::create|SayAfter|PromptAfter|PraiseThenPrompt)\(\s*(?:[0-9.]+f,\s*)?"([^"]+\.mp3)",\s*([0-9.]+)f)re");
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(kSourceDir) / "Classes")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string src = ss.str();
+    for (std::sregex_iterator m(src.begin(), src.end(), span), end; m != end; ++m) {
+      const auto line = byFile.find((*m)[2]);
+      if (line == byFile.end()) continue;  // an effect
+      const double seconds = std::stod((*m)[3]);
+      SCOPED_TRACE(entry.path().filename().string() + ": " + line->first);
+      const Sound s = load(line->second);
+      ASSERT_GT(s.rate, 0) << "not decodable";
+      float peak = 0;
+      for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+      size_t last = s.samples.size();
+      while (last > 0 && std::fabs(s.samples[last - 1]) < 0.05f * peak) --last;
+      EXPECT_LE(double(last) / s.rate + 0.05, seconds)
+          << "the level stops the line before its last word";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20) << "the levels' timed lines were not found";
 }
 
 TEST_F(SpokenLines, NarratorBoyChildAndGirlSoundApart) {
