@@ -405,6 +405,137 @@ def write_image(path, recipe):
 
 # ---------------------------------------------------------------- sounds
 
+# Every spoken line is read by festival's HTS voice of an American woman (a
+# statistical voice: smooth, natural pitch and timing, full bandwidth). The
+# game's other speakers are made from that same voice by changing the voice
+# model before it speaks, not the finished sound, so a child sounds like a
+# child rather than a sped-up tape:
+#   semitones  raises every state's pitch (the log-F0 means);
+#   melody     widens the pitch movement around the voice's mean, as a lively
+#              child's does;
+#   tract      the frequency-warping constant of the voice's timbre (its own
+#              is 0.45): a smaller one moves the formants up, as a child's
+#              shorter vocal tract does;
+#   pace       the voice's speaking rate (a recipe's "speed" multiplies it).
+SPEECH_VOICE_FILE = "/usr/share/festival/voices/us/cmu_us_slt_arctic_hts/hts/cmu_us_slt_arctic_hts.htsvoice"
+SPEECH_VOICES = {
+    # the one who tells the doctor what to do next, and the story cards
+    "narrator": {"semitones": 0, "melody": 1.0, "tract": 0.45, "pace": 1.0},
+    # the patients' own cries and words: a boy, a girl, and for the lines any
+    # patient says a young child in between
+    "boy": {"semitones": 5, "melody": 1.25, "tract": 0.40, "pace": 1.0},
+    "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
+    "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
+}
+SPEECH_ENGINE = "festival-hts-1"  # changes when the way lines are spoken changes
+SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
+SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
+# A line its level cuts off after "fit" seconds ends its words this long before
+# (the player's decoder delay and a breath), sped up at most this much.
+SPEECH_FIT_MARGIN, SPEECH_FASTEST = 0.1, 1.6
+
+
+def speech_voice(recipe):
+    name = recipe.get("voice", "narrator")
+    if name not in SPEECH_VOICES:
+        raise PackError("unknown voice %s (voices: %s)" % (name, ", ".join(sorted(SPEECH_VOICES))))
+    return dict(SPEECH_VOICES[name], name=name)
+
+
+def voice_model(voice):
+    """The voice model's bytes for one speaker: the woman's model with its
+    pitch means moved and its warping constant changed. The header is text and
+    keeps its length, so the data offsets it lists still hold."""
+    import re
+    import struct
+
+    with open(SPEECH_VOICE_FILE, "rb") as fh:
+        data = bytearray(fh.read())
+    start = data.find(b"[DATA]\n")
+    if start < 0:
+        raise PackError(SPEECH_VOICE_FILE + ": not a voice model")
+    start += len(b"[DATA]\n")
+    head = data[:start].decode("ascii")
+    pdf = re.search(r"STREAM_PDF\[LF0\]:(\d+)-(\d+)", head)
+    states = re.search(r"NUM_STATES:(\d+)", head)
+    alpha = re.search(r"ALPHA=[0-9.]+", head)
+    if not (pdf and states and alpha):
+        raise PackError(SPEECH_VOICE_FILE + ": no pitch model or warping constant")
+    lo, hi, ns = int(pdf.group(1)) + start, int(pdf.group(2)) + start + 1, int(states.group(1))
+    counts = struct.unpack_from("<%di" % ns, data, lo)
+    # Each pitch entry: means of pitch and its two slopes, their variances and
+    # the voicing weight (seven floats); the first is the log-F0 mean.
+    record = 7 * 4
+    first = lo + 4 * ns
+    if first + sum(counts) * record != hi:
+        raise PackError(SPEECH_VOICE_FILE + ": pitch model of unexpected layout")
+    means = [struct.unpack_from("<f", data, first + i * record)[0] for i in range(sum(counts))]
+    centre = sum(means) / len(means)
+    shift = voice["semitones"] * math.log(2) / 12
+    for i, m in enumerate(means):
+        struct.pack_into("<f", data, first + i * record, centre + (m - centre) * voice["melody"] + shift)
+    new = "ALPHA=%.*f" % (len(alpha.group(0)) - len("ALPHA=0."), voice["tract"])
+    if len(new) != len(alpha.group(0)):
+        raise PackError("warping constant %r does not fit the voice model" % voice["tract"])
+    data[:start] = (head[: alpha.start()] + new + head[alpha.end() :]).encode("ascii")
+    return bytes(data)
+
+
+def voice_model_path(voice, shared_dir):
+    """Writes a speaker's voice model once per run into the pack's scratch
+    folder (the same bytes whichever job gets there first)."""
+    if voice["semitones"] == 0 and voice["melody"] == 1.0 and voice["tract"] == 0.45:
+        return SPEECH_VOICE_FILE
+    key = hashlib.sha1(json.dumps(voice, sort_keys=True).encode()).hexdigest()[:12]
+    path = os.path.join(shared_dir, "voice-%s-%s.htsvoice" % (voice["name"], key))
+    if not os.path.exists(path):
+        os.makedirs(shared_dir, exist_ok=True)
+        tmp = "%s.%d" % (path, os.getpid())
+        with open(tmp, "wb") as fh:
+            fh.write(voice_model(voice))
+        os.replace(tmp, path)
+    return path
+
+
+def scheme_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def speak(text, voice, speed, wav, tmpdir):
+    """Festival reads one line into wav (32 kHz, as the voice model is made)."""
+    model = voice_model_path(voice, os.path.join(os.path.dirname(tmpdir), "voices"))
+    script = os.path.join(tmpdir, "speak.scm")
+    with open(script, "w", encoding="utf-8") as fh:
+        fh.write("(voice_cmu_us_slt_arctic_hts)\n")
+        fh.write("(set! hts_engine_params (list (list \"-m\" %s) '(\"-g\" 0.0) '(\"-b\" 0.0) '(\"-u\" 0.5) "
+                 "'(\"-r\" %.4f)))\n" % (scheme_string(model), voice["pace"] * speed))
+        fh.write("(utt.save.wave (utt.synth (Utterance Text %s)) %s 'riff)\n" % (scheme_string(text), scheme_string(wav)))
+    # A small heap starts festival three times faster than its default one.
+    run(["festival", "--heap", "2000000", "-b", script])
+    if not os.path.exists(wav) or os.path.getsize(wav) <= 44:
+        raise PackError("festival wrote no speech for %r" % text)
+
+
+def speech_inputs(recipe, name):
+    """A spoken line's recipe with everything its sound depends on: the text
+    (the file's name when the manifest gives none) and the speaker's voice,
+    so a change to a voice or to the speech engine remakes its lines."""
+    recipe = dict(recipe)
+    if "text" not in recipe:
+        recipe["text"] = os.path.splitext(name)[0].strip()
+    try:
+        recipe["_voice"] = dict(speech_voice(recipe), engine=SPEECH_ENGINE)
+        recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_FASTEST]
+    except PackError as e:
+        raise PackError("%s: %s" % (name, e))
+    speed = recipe.get("speed", 1.0)
+    if not isinstance(speed, (int, float)) or not 0.5 <= speed <= 2.0:
+        raise PackError("%s: speed %r is not a pace between 0.5 and 2 (1 is the voice's own)" % (name, speed))
+    fit = recipe.get("fit")
+    if fit is not None and (not isinstance(fit, (int, float)) or fit <= SPEECH_LEAD + SPEECH_FIT_MARGIN):
+        raise PackError("%s: fit %r is not a length in seconds" % (name, fit))
+    return recipe
+
 
 def run(args):
     res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -412,13 +543,44 @@ def run(args):
         raise PackError("%s failed (%d): %s" % (args[0], res.returncode, res.stderr.decode(errors="replace").strip()))
 
 
+def wav_seconds(path):
+    import wave
+
+    with wave.open(path, "rb") as w:
+        return w.getnframes() / float(w.getframerate())
+
+
+def write_speech(wav, recipe, tmpdir):
+    """Speaks a line into wav. The line starts at once and ends soon after its
+    last word: the voice's own quiet lead-in and tail are cut, then a short
+    breath left on each side, at the same loudness for every speaker. A line
+    with a "fit" (the seconds its level plays it before cutting it off) is
+    spoken faster when its words would not end in time."""
+    voice = recipe.get("_voice") or speech_voice(recipe)
+    speed = float(recipe.get("speed", 1.0))
+    fit = recipe.get("fit")
+    said, words = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
+    for _ in range(4):
+        speak(recipe["text"], voice, speed, said, tmpdir)
+        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", words,
+             "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
+        room = fit - SPEECH_LEAD - SPEECH_FIT_MARGIN if fit else None
+        length = wav_seconds(words)
+        if room is None or length <= room:
+            break
+        speed *= length / room * 1.01
+        if speed > SPEECH_FASTEST:
+            raise PackError("%r does not fit in %s s even spoken %.2f times as fast" % (recipe["text"], fit, speed))
+    else:
+        raise PackError("%r does not fit in %s s" % (recipe["text"], fit))
+    run(["sox", "-R", words, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
+
+
 def write_sound(path, recipe, tmpdir):
     wav = os.path.join(tmpdir, "tone.wav")
     kind = recipe["kind"]
     if kind == "speech":
-        args = ["espeak-ng", "-v", recipe.get("voice", "en-us+f3"), "-s", str(recipe.get("speed", 150)),
-                "-w", wav, recipe["text"]]
-        run(args)
+        write_speech(wav, recipe, tmpdir)
     elif kind in ("effect", "music"):
         run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
     else:
@@ -741,8 +903,8 @@ def build_jobs(manifest):
         jobs.append(("image", [name], with_art_inputs(r, images)))
     for name, r in manifest["sounds"].items():
         r = dict(r)
-        if r.get("kind") == "speech" and "text" not in r:
-            r["text"] = os.path.splitext(name)[0].strip()
+        if r.get("kind") == "speech":
+            r = speech_inputs(r, name)
         jobs.append(("sound", [name], r))
     for name, r in manifest["particles"].items():
         jobs.append(("particle", [name], r))
@@ -826,13 +988,19 @@ def run_job(args):
 
 def check_tools(jobs):
     need = set()
+    speech = False
     for kind, _, r, _ in jobs:
         if kind == "sound":
-            need.add("lame")
-            need.add("espeak-ng" if r["kind"] == "speech" else "sox")
+            need.update(("lame", "sox"))
+            if r["kind"] == "speech":
+                need.add("festival")
+                speech = True
     missing = sorted(t for t in need if shutil.which(t) is None)
     if missing:
-        raise PackError("missing tools: %s (scripts/setup installs espeak-ng, lame and sox)" % ", ".join(missing))
+        raise PackError("missing tools: %s (scripts/setup installs festival, lame and sox)" % ", ".join(missing))
+    if speech and not os.path.exists(SPEECH_VOICE_FILE):
+        raise PackError("festival's voice %s is missing (install festvox-us-slt-hts; scripts/setup does)"
+                        % SPEECH_VOICE_FILE)
     try:
         import PIL  # noqa: F401
     except ImportError:
