@@ -179,7 +179,7 @@ def tube(pen, a):
     capped = a.get("cap", False)
     squeezed = float(a.get("squeezed", 0))
     with along(pen, tip, end) as L:
-        nz = w * 0.32  # nozzle length
+        nz = w * float(a.get("nozzle", 0.32))  # nozzle length (a long one is an applicator)
         sh = nz + w * 0.35  # shoulder end
         mid = (sh + L) / 2
         pinch = 1 - 0.28 * squeezed
@@ -205,7 +205,7 @@ def tube(pen, a):
                 pen.line_to([(k * w * 0.12, w * 0.06), (k * w * 0.12, nz + w * 0.12)], darker(colour, 0.7),
                             max(1, pen.line * 0.5))
         else:
-            taper(pen, 0, nz, w * 0.18, w * 0.26)
+            taper(pen, 0, nz, w * 0.18, w * (0.26 if nz < w * 0.5 else 0.3))
             pen.fill("chrome", width=pen.line * 0.8)
             if squeezed:
                 pen.ellipse(0, -w * 0.02, w * 0.16, w * 0.1)

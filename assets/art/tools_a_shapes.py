@@ -69,8 +69,10 @@ def soft_blob(pen, colour, cx, cy, rx, ry, seed, alpha=0.8, rim=True, bumps=9, w
     blob(pen, cx, cy, rx, ry, seed, bumps, wobble)
     rgba = style.colour(colour, alpha)
     if rim:
-        pen.fill(rgba, line=True, width=max(1.0, pen.line * 0.7), ink=_hex(style.shade(style.colour(colour), 0.7)),
-                 shine=True)
+        c = pen.ctx
+        c.set_source_rgba(*rgba)
+        c.fill_preserve()
+        pen.stroke(max(1.0, pen.line * 0.6), _hex(style.shade(style.colour(colour), 0.75)), 0.7)
     else:
         pen.fill(rgba, line=False)
     pen.ellipse(cx - rx * 0.35, cy - ry * 0.4, rx * 0.22, ry * 0.12)
