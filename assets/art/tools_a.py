@@ -93,16 +93,15 @@ def syringe(pen, a):
 def _tweezer_arm(pen, L, side, spread, w, colour):
     """One arm from the joined end (y = L) to its tip, `side` -1 or 1."""
     x_tip = side * spread / 2
-    x_end = side * w * 0.55
-    pts = [(x_tip, 0), (x_tip + side * w * 0.28, L * 0.08),
-           (x_end + side * w * 0.5, L * 0.55), (x_end + side * w * 0.5, L * 0.96),
-           (x_end * 0.2, L * 0.96), (x_end * 0.2, L * 0.6), (x_tip - side * w * 0.05, L * 0.1)]
+    inner = side * w * 0.3  # the arms part towards the joined end, a clear V
+    pts = [(x_tip, 0), (x_tip + side * w * 0.22, L * 0.06), (side * w * 0.95, L * 0.55), (side * w * 0.95, L * 0.96),
+           (inner, L * 0.96), (inner, L * 0.6), (x_tip, L * 0.12)]
     pen.poly(pts)
     pen.fill(colour, width=pen.line * 0.85)
     # grip ridges
     for k in range(3):
         y = L * (0.5 + k * 0.07)
-        xa = x_end * 0.2 + side * w * 0.12
+        xa = inner + side * w * 0.05
         pen.line_to([(xa + side * w * 0.05, y), (xa + side * w * 0.55, y - w * 0.08)], "ink_soft",
                     max(1.0, pen.line * 0.5))
 
