@@ -427,23 +427,25 @@ def ice(pen, a):
         for k, (fx, fy) in enumerate(((0.12, 0.2), (0.85, 0.15), (0.9, 0.85))):
             _sparkle(pen, w * fx, h * fy, min(w, h) * 0.07)
     elif form == "plate":
-        pen.ellipse(w / 2, h * 0.62, w * 0.48, h * 0.34)
+        # the dish reaches up to the big cube a level stands on its top
+        pen.ellipse(w / 2, h * 0.52, w * 0.48, h * 0.44)
         pen.fill(a.get("dish", "white"))
-        pen.ellipse(w / 2, h * 0.6, w * 0.34, h * 0.22)
+        pen.ellipse(w / 2, h * 0.5, w * 0.36, h * 0.3)
         pen.fill(lighter(colour, 1.6), width=pen.line * 0.7)
-        for x, y, s, t in ((0.16, 0.46, 0.24, -12), (0.62, 0.5, 0.22, 10), (0.4, 0.62, 0.2, 4)):
+        for x, y, s, t in ((0.12, 0.42, 0.22, -12), (0.66, 0.44, 0.21, 10), (0.4, 0.56, 0.2, 4)):
             _cube(pen, w * x, h * y, min(w, h) * s * 1.3, colour, 0, t)
     else:  # tray
-        pen.rect(w * 0.03, h * 0.3, w * 0.94, h * 0.62, h * 0.12)
+        # the tray's top edge meets the big cube a level stands on it
+        pen.rect(w * 0.03, h * 0.1, w * 0.94, h * 0.84, h * 0.12)
         pen.fill(a.get("dish", "blue"))
         cols = 4
         for i in range(cols):
             for j in range(2):
                 x = w * (0.08 + 0.86 * i / cols)
-                y = h * (0.38 + 0.26 * j)
-                pen.rect(x, y, w * 0.86 / cols - w * 0.03, h * 0.22, 3)
+                y = h * (0.28 + 0.33 * j)
+                pen.rect(x, y, w * 0.86 / cols - w * 0.03, h * 0.28, 3)
                 pen.fill(lighter(colour, 1.3), width=pen.line * 0.7)
-        pen.gloss(w * 0.08, h * 0.33, w * 0.5, h * 0.04, 0.5)
+        pen.gloss(w * 0.08, h * 0.14, w * 0.5, h * 0.05, 0.5)
 
 
 def _sparkle(pen, x, y, s):
