@@ -9,8 +9,8 @@ pixels. The tip is recorded as the picture's working point.
 
 import math
 
-from . import kind
-from .tools_a_shapes import along, band, darker, lighter, ring, shine_line, taper, to_picture
+from . import kind, style
+from .tools_a_shapes import along, band, darker, ring, shine_line, taper
 
 
 def _xy(a, key, default):
@@ -300,26 +300,27 @@ def suture_needle(pen, a):
                       (side * w * 0.02, L * 0.62)])
             pen.fill("steel", width=pen.line * 0.8)
             ring(pen, side * w * 0.9, L * 0.82, w * 0.75, L * 0.15, w * 0.3, a.get("colour", "gold"))
-    # the curved needle: an arc through the jaws whose point is at tip
+    # the curved needle: an arc from a little behind the jaws to its point
     r = math.hypot(tip[0] - jaw[0], tip[1] - jaw[1]) / (2 * math.sin(math.radians(70)))
     with pen.rotated(swing, jaw[0], jaw[1]):
-        mx, my = (tip[0] + jaw[0]) / 2, (tip[1] + jaw[1]) / 2
         dx, dy = tip[0] - jaw[0], tip[1] - jaw[1]
         d = math.hypot(dx, dy) or 1
         h = math.sqrt(max(0.0, r * r - (d / 2) ** 2))
-        cx, cy = mx + dy / d * h, my - dx / d * h
+        cx, cy = (tip[0] + jaw[0]) / 2 + dy / d * h, (tip[1] + jaw[1]) / 2 - dx / d * h
         a0 = math.atan2(jaw[1] - cy, jaw[0] - cx)
         a1 = math.atan2(tip[1] - cy, tip[0] - cx)
+        back = a0 + 0.35 if a0 > a1 else a0 - 0.35  # the eye end, past the jaws
         c = pen.ctx
         for colour_, width in (("ink", max(1.0, w * 0.28) + pen.line), ("steel", max(1.0, w * 0.28))):
             c.new_path()
-            c.arc_negative(cx, cy, r, a0 + 0.35, a1) if a0 > a1 else c.arc(cx, cy, r, a0 - 0.35, a1)
-            pen.ctx.set_line_width(width)
-            from . import style
-
+            if a0 > a1:
+                c.arc_negative(cx, cy, r, back, a1)
+            else:
+                c.arc(cx, cy, r, back, a1)
+            c.set_line_width(width)
             c.set_source_rgba(*style.colour(colour_))
             c.stroke()
-        ex, ey = cx + r * math.cos(a0 + 0.35 if a0 > a1 else a0 - 0.35), cy + r * math.sin(a0 + 0.35 if a0 > a1 else a0 - 0.35)
+        ex, ey = cx + r * math.cos(back), cy + r * math.sin(back)
         pen.line_to([(ex, ey), (ex - w * 0.8, ey - w * 0.6), (ex - w * 0.2, ey - w * 1.4)], thread,
                     max(1.0, w * 0.18))
     if swing == 0:

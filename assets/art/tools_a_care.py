@@ -6,7 +6,7 @@ import math
 import random
 
 from . import kind, style
-from .tools_a_shapes import along, band, blob, darker, lighter, ring, soft_blob, taper
+from .tools_a_shapes import along, band, blob, darker, lighter, ring, soft_blob, taper, to_picture
 
 
 def _xy(a, key, default):
@@ -63,8 +63,6 @@ def cotton_bud(pen, a):
             _cotton(pen, 0, L - head * 0.5, w * 0.5, head * 0.5, dirt[1], 5)
     if "keep" in a:
         c.restore()
-    from .tools_a_shapes import to_picture
-
     pen.point("tip", *tip)
     pen.point("tip_head", *to_picture(tip, end, 0, w * hf / 2))
     if ends == 2:
