@@ -113,7 +113,7 @@ def _thorn(pen, x, y, size, angle=0):
         pen.fill("#6d8a3a", width=max(1.0, pen.line * 0.7))
 
 
-@kind("tweezers")
+@kind("fine_tweezers")
 def tweezers(pen, a):
     """Two springy steel arms joined at the far end. "open" spreads the tips;
     "thorn" draws the thorn held between closed tips; "part": "front" draws

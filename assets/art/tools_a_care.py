@@ -453,7 +453,7 @@ def _sparkle(pen, x, y, s):
 
 
 # ------------------------------------------------------------------ roller
-@kind("roller")
+@kind("gel_roller")
 def roller(pen, a):
     """A spreading roller: a soft drum whose rolling face is at "face"
     (picture pixels, the drum's outer side) on a bent handle."""

@@ -45,10 +45,6 @@ def band(pen, y0, y1, w, r=None):
     pen.rect(-w / 2, y0, w, y1 - y0, w * 0.25 if r is None else r)
 
 
-def metal(pen, alpha=1.0, width=None):
-    pen.fill("steel", alpha, width=width)
-
-
 def shine_line(pen, x, y0, y1, width, alpha=0.7):
     pen.line_to([(x, y0), (x, y1)], "white", width, alpha)
 
