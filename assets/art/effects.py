@@ -60,9 +60,10 @@ def path_along(pen, pts):
         c.line_to(*p)
 
 
-def thread(pen, pts, colour="ink", width=None):
-    """A stitch's thread: a dark line with a light sheen along it."""
+def thread(pen, pts, colour="blue", width=None):
+    """A stitch's thread: a coloured line in the pack's ink with a sheen along it."""
     w = width or pen.line * 1.6
+    pen.line_to(pts, "ink", w + 2.4)
     pen.line_to(pts, colour, w)
     pen.line_to(pts, "white", w * 0.3, alpha=0.45)
 
@@ -132,7 +133,7 @@ def rash(pen, a):
     w, h = pen.w, pen.h
     s = min(w, h)
     soft_blob(pen, w / 2, h / 2, w * 0.48, h * 0.46, "#ee8080", 0.45, core=0.4)
-    n = a.get("dots", 14)
+    n = a.get("dots", 6)
     placed = []
     tries = 0
     while len(placed) < n and tries < 400:
@@ -140,8 +141,8 @@ def rash(pen, a):
         t = rng.uniform(0, 2 * math.pi)
         d = math.sqrt(rng.uniform(0, 1)) * 0.36
         x, y = w / 2 + math.cos(t) * d * w, h / 2 + math.sin(t) * d * h
-        r = s * rng.uniform(0.045, 0.075)
-        if any(math.hypot(x - px, y - py) < r + pr + 2 for px, py, pr in placed):
+        r = s * rng.uniform(0.05, 0.075)
+        if any(math.hypot(x - px, y - py) < r + pr + s * 0.06 for px, py, pr in placed):
             continue
         placed.append((x, y, r))
     for x, y, r in placed:
@@ -254,20 +255,21 @@ def stitch(pen, a):
     long as the picture lets it be, with the needle holes at both ends."""
     w, h = pen.w, pen.h
     t = math.radians(a.get("angle", 0))
-    wide = min(w, h) * 0.24
+    wide = min(w, h) * 0.2
     r = wide * 0.6
+    edge = max(r, wide / 2 + 1.2) + 0.5
     room = []
     if abs(math.cos(t)) > 1e-3:
-        room.append((w / 2 - r - 1) / abs(math.cos(t)))
+        room.append((w / 2 - edge) / abs(math.cos(t)))
     if abs(math.sin(t)) > 1e-3:
-        room.append((h / 2 - r - 1) / abs(math.sin(t)))
+        room.append((h / 2 - edge) / abs(math.sin(t)))
     half = min(room)
     dx, dy = math.cos(t) * half, math.sin(t) * half
     ends = [(w / 2 - dx, h / 2 - dy), (w / 2 + dx, h / 2 + dy)]
     for x, y in ends:
         pen.circle(x, y, r)
         pen.fill("#b03a48", alpha=0.8, line=False, shine=False)
-    thread(pen, ends, a.get("colour", "navy"), width=wide)
+    thread(pen, ends, a.get("colour", "blue"), width=wide)
 
 
 @kind("stitched_cut")
@@ -288,7 +290,7 @@ def stitched_cut(pen, a):
         t = (i + 0.5) / n
         x, y = x0 + dx * t, y0 + dy * t
         ends = [(x - nx * half + dx / ln * 2, y - ny * half + dy / ln * 2), (x + nx * half - dx / ln * 2, y + ny * half - dy / ln * 2)]
-        thread(pen, ends, a.get("colour", "navy"), width=3.2)
+        thread(pen, ends, a.get("colour", "blue"), width=3.2)
 
 
 @kind("staple")
@@ -368,11 +370,11 @@ def blister(pen, a):
     w, h = pen.w, pen.h
     n = a.get("count", 1)
     s = min(w, h)
-    layouts = {1: [(0.5, 0.5, 0.4)], 2: [(0.38, 0.56, 0.3), (0.66, 0.4, 0.24)],
-               3: [(0.34, 0.6, 0.26), (0.66, 0.62, 0.22), (0.52, 0.32, 0.2)]}
+    layouts = {1: [(0.5, 0.5, 0.34)], 2: [(0.38, 0.56, 0.26), (0.66, 0.4, 0.2)],
+               3: [(0.34, 0.6, 0.22), (0.66, 0.62, 0.19), (0.52, 0.32, 0.17)]}
     colour = a.get("colour", "#fff0c8")
     for fx, fy, fr in layouts[n]:
-        x, y, r = w * fx, h * fy, s * fr
+        x, y, r = w * fx, h * fy, s * fr * a.get("grow", 1.0)
         if a.get("ring", True):
             soft_blob(pen, x, y, r * 1.3, r * 1.3, "#ee8080", 0.5, core=0.6)
         if a.get("popped"):
