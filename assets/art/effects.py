@@ -269,7 +269,7 @@ def stitch(pen, a):
     for x, y in ends:
         pen.circle(x, y, r)
         pen.fill("#b03a48", alpha=0.8, line=False, shine=False)
-    thread(pen, ends, a.get("colour", "blue"), width=wide)
+    thread(pen, ends, a.get("thread", "blue"), width=wide)
 
 
 @kind("stitched_cut")
@@ -290,7 +290,7 @@ def stitched_cut(pen, a):
         t = (i + 0.5) / n
         x, y = x0 + dx * t, y0 + dy * t
         ends = [(x - nx * half + dx / ln * 2, y - ny * half + dy / ln * 2), (x + nx * half - dx / ln * 2, y + ny * half - dy / ln * 2)]
-        thread(pen, ends, a.get("colour", "blue"), width=3.2)
+        thread(pen, ends, a.get("thread", "blue"), width=3.2)
 
 
 @kind("staple")
@@ -644,7 +644,7 @@ def tears(pen, a):
     w, h = pen.w, pen.h
     for fx in a.get("at", [0.12, 0.88]):
         x = w * fx
-        pen.ellipse(x, h * 0.3, w * 0.1, h * 0.2)
+        pen.ellipse(x, h * 0.3, w * 0.09, h * 0.26)
         pen.fill("sky", alpha=0.85, line=True, width=2, ink="blue")
         drop_path(pen, x + w * 0.02, h * 0.3, h * 0.96, h * 0.18)
         pen.fill("sky", alpha=0.9, line=True, width=2, ink="blue")
@@ -684,30 +684,31 @@ def water_pool(pen, a):
 
 @kind("water_jet")
 def water_jet(pen, a):
-    """A frame of the watering can's stream falling down the picture: the
-    stream's "length" grows in the first frames, its drops move down by
-    "phase" (0..1) in the looping ones."""
+    """A frame of the water pick's jet, shooting up out of the spout at the
+    picture's bottom: its "length" grows in the first frames, and in the
+    looping ones the spray of drops at its top moves up by "phase" (0..1)."""
     w, h = pen.w, pen.h
     length = a.get("length", 1.0)
     phase = a.get("phase", 0.0)
     c = pen.ctx
-    top, bottom = 0.0, h * length * 0.8
-    c.move_to(w * 0.38, top)
-    c.curve_to(w * 0.36, bottom * 0.5, w * 0.44, bottom * 0.8, w * 0.46, bottom)
-    c.line_to(w * 0.56, bottom)
-    c.curve_to(w * 0.58, bottom * 0.8, w * 0.64, bottom * 0.5, w * 0.62, top)
+    bottom, top = h, h - h * 0.75 * length
+    c.move_to(w * 0.42, bottom)
+    c.curve_to(w * 0.43, bottom - (bottom - top) * 0.5, w * 0.4, top + 6, w * 0.38, top)
+    c.line_to(w * 0.62, top)
+    c.curve_to(w * 0.6, top + 6, w * 0.57, bottom - (bottom - top) * 0.5, w * 0.58, bottom)
     c.close_path()
     pen.fill("sky", alpha=0.85, line=True, ink="blue", width=1.6)
-    c.move_to(w * 0.45, top + 2)
-    c.line_to(w * 0.47, max(top + 3, bottom - 6))
+    c.move_to(w * 0.47, bottom - 2)
+    c.line_to(w * 0.45, top + 4)
     pen.stroke(2.4, "white", 0.7)
+    if length < 1.0:
+        return
     rng = random.Random(a.get("seed", 3))
-    for i in range(4):
-        y = (bottom + (i / 4.0 + phase) % 1.0 * (h - bottom)) if length >= 1.0 else bottom + (i + 1) * 5
-        if y > h - 4 or (length < 1.0 and i > 1):
-            continue
-        x = w * 0.51 + rng.uniform(-0.14, 0.14) * w
-        drop_path(pen, x, y - 7, y + 4, 3.5)
+    for i in range(6):
+        k = (i / 6.0 + phase) % 1.0
+        y = top - k * (top - 6)
+        x = w / 2 + (rng.uniform(-1, 1) * 0.12 + (i % 3 - 1) * 0.12) * w * (0.4 + k)
+        pen.circle(x, y, 3.8 - k * 1.2)
         pen.fill("sky", alpha=0.9, line=True, ink="blue", width=1.2)
 
 
