@@ -22,6 +22,11 @@ def _rgba(c, alpha=1.0):
     return style.colour(c, alpha) if isinstance(c, str) else (c[0], c[1], c[2], c[3] * alpha)
 
 
+def _rng(a, default=1):
+    """The fixed scatter of a picture: the same seed gives the same dots."""
+    return random.Random(int(a.get("seed", default)))
+
+
 def _hex(rgba):
     return "#%02x%02x%02x" % tuple(int(round(v * 255)) for v in rgba[:3])
 
@@ -97,7 +102,7 @@ def drop_path(pen, cx, top, bottom, half):
 def bruise(pen, a):
     """A purple-blue blotch with a soft rim and a greenish-yellow edge;
     "fade" below 1 is a bruise the ice has nearly healed."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     fade = a.get("fade", 1.0)
     w, h = pen.w, pen.h
     soft_blob(pen, w / 2, h / 2, w * 0.5, h * 0.5, "#c9c36a", 0.45 * fade, core=0.5)
@@ -129,7 +134,7 @@ def spot(pen, a):
 @kind("rash")
 def rash(pen, a):
     """A pink patch sprinkled with raised red dots."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     s = min(w, h)
     soft_blob(pen, w / 2, h / 2, w * 0.48, h * 0.46, "#ee8080", 0.45, core=0.4)
@@ -161,7 +166,7 @@ def rash(pen, a):
 def scratch(pen, a):
     """Red scratch lines with darker edges on a pink, sore halo. "lines" of
     them side by side ("graze" packs many short ones), turned by "angle"."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     n = a.get("lines", 3)
     soft_blob(pen, w / 2, h / 2, w * 0.5, h * 0.5, "#ee8080", 0.55, core=0.5)
@@ -187,7 +192,7 @@ def scratch(pen, a):
 @kind("sore")
 def sore(pen, a):
     """A raw, open sore: a wet red patch with a darker middle and a pink rim."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     soft_blob(pen, w / 2, h / 2, w * 0.5, h * 0.5, "#ee8080", 0.6, core=0.55)
     pen.smooth(lumpy(w / 2, h / 2, w * 0.32, h * 0.3, rng, 8, 0.15))
@@ -223,8 +228,8 @@ def guide_line(pen, a):
     wide = a.get("width", 8)
     c = pen.ctx
     pen.smooth(pts, close=closed)
-    c.set_source_rgba(1, 1, 1, 0.55)
-    c.set_line_width(wide * 1.7)
+    c.set_source_rgba(1, 1, 1, 0.45)
+    c.set_line_width(wide * 1.6)
     c.stroke()
     c.save()
     c.set_dash([wide * 1.8, wide * 1.3])
@@ -366,7 +371,7 @@ def thorn_cover(pen, a):
 def blister(pen, a):
     """Shiny domes ("count" of them, 1..3); "popped": flat, wrinkled skins
     round a wet pink middle."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     n = a.get("count", 1)
     s = min(w, h)
@@ -409,7 +414,7 @@ def blister(pen, a):
 def smudge(pen, a):
     """A smudge of dirt with a few specks around it; "goo" makes it a wet,
     shiny blob (pus the suction takes away)."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     colour = a.get("colour", "dirt")
     blobs = a.get("blobs", 3)
@@ -546,7 +551,7 @@ def germ_eye(pen, a):
 def blood(pen, a):
     """A pool of blood: a lumpy dark red puddle with a wet shine; "clean"
     is what is left after the wipe, a pale pink patch with a red rim."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     pts = lumpy(w / 2, h / 2, w * 0.46, h * 0.42, rng, 12, 0.12)
     pen.smooth(pts)
@@ -597,7 +602,7 @@ def crack(pen, a):
 def dirty_teeth(pen, a):
     """A row of teeth with yellow-brown plaque at their gum line and a few
     dark spots; "upper" row points down, the lower row up."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     n = a.get("teeth", 8)
     upper = a.get("upper", False)
@@ -703,7 +708,7 @@ def water_jet(pen, a):
     pen.stroke(2.4, "white", 0.7)
     if length < 1.0:
         return
-    rng = random.Random(a.get("seed", 3))
+    rng = _rng(a, 3)
     for i in range(6):
         k = (i / 6.0 + phase) % 1.0
         y = top - k * (top - 6)
@@ -724,7 +729,7 @@ def particle(pen, a):
     shape = a.get("shape", "glow")
     colour = a.get("colour", "white")
     cx, cy, r = w / 2, h / 2, min(w, h) / 2
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     if shape == "glow":
         soft_blob(pen, cx, cy, r, r, colour, 1.0, core=0.35)
     elif shape == "sparkle":
@@ -768,7 +773,7 @@ def particle(pen, a):
 @kind("hair_bits")
 def hair_bits(pen, a):
     """A few snipped strands of hair falling off: curved strokes in the hair's colour."""
-    rng = random.Random(a.get("seed", 1))
+    rng = _rng(a)
     w, h = pen.w, pen.h
     colour = a.get("colour", "brown")
     dark = style.shade(style.colour(colour), 0.6)
