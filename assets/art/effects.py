@@ -412,7 +412,7 @@ def blister(pen, a):
 
 @kind("smudge")
 def smudge(pen, a):
-    """A smudge of dirt with a few specks around it; "goo" makes it a wet,
+    """A smudge of dirt with a few flecks around it; "goo" makes it a wet,
     shiny blob (pus the suction takes away)."""
     rng = _rng(a)
     w, h = pen.w, pen.h
@@ -432,7 +432,7 @@ def smudge(pen, a):
         pen.circle(w * 0.64, h * 0.6, min(w, h) * 0.04)
         pen.ctx.set_source_rgba(1, 1, 1, 0.7)
         pen.ctx.fill()
-    for i in range(a.get("specks", 5)):
+    for i in range(a.get("flecks", 5)):
         t = rng.uniform(0, 2 * math.pi)
         d = rng.uniform(0.34, 0.44)
         pen.circle(w / 2 + math.cos(t) * d * w, h / 2 + math.sin(t) * d * h, min(w, h) * rng.uniform(0.03, 0.06))
@@ -724,7 +724,7 @@ def water_jet(pen, a):
 def particle(pen, a):
     """A particle's texture, soft-edged so the particle system's tint shows:
     "shape" is glow (a soft dot), sparkle (four points), star (five points),
-    drop, ice (a crystal), speck (a few bits of dirt) or puff (smoke)."""
+    drop, ice (a crystal), fleck (a few bits of dirt) or puff (smoke)."""
     w, h = pen.w, pen.h
     shape = a.get("shape", "glow")
     colour = a.get("colour", "white")
@@ -757,7 +757,7 @@ def particle(pen, a):
         pen.poly([pts[0], pts[1], (cx, cy)])
         pen.ctx.set_source_rgba(1, 1, 1, 0.8)
         pen.ctx.fill()
-    elif shape == "speck":
+    elif shape == "fleck":
         for i in range(3):
             x, y = cx + rng.uniform(-0.35, 0.35) * w, cy + rng.uniform(-0.35, 0.35) * h
             pen.smooth(lumpy(x, y, r * 0.36, r * 0.3, rng, 7, 0.25))
