@@ -277,8 +277,8 @@ def stitch(pen, a):
     thread(pen, ends, a.get("thread", "blue"), width=wide)
 
 
-@kind("stitched_cut")
-def stitched_cut(pen, a):
+@kind("stitched_wound")
+def stitched_wound(pen, a):
     """A closed cut with a row of stitches across it along "points"."""
     pts = [tuple(p) for p in a["points"]]
     n = a.get("stitches", 6)
@@ -675,8 +675,8 @@ def drop(pen, a):
     pen.ctx.fill()
 
 
-@kind("water_pool")
-def water_pool(pen, a):
+@kind("spill_pool")
+def spill_pool(pen, a):
     """Water filling the mouth: a see-through blue pool with ripples and shine."""
     w, h = pen.w, pen.h
     soft_blob(pen, w / 2, h / 2, w * 0.5, h * 0.5, "sky", 0.85, core=0.75)
