@@ -120,8 +120,11 @@ void ArmView::StepTweezers() {
 void ArmView::StepInjection() {
   eng::Sprite* syringe = tray.inUseImage[2];
   if (!syringe) return;
-  eng::Rect box = syringe->getBoundingBox();
-  eng::Vec2 needle(box.minX() + 13, box.maxY() - 10);
+  // The needle's tip is drawn a quarter across the syringe's top edge (the
+  // knee's syringe is the same picture); here the syringe lies turned on
+  // the arm, so the tip is found through its turn.
+  eng::Size size = syringe->getContentSize();
+  eng::Vec2 needle = syringe->nodeToParentTransform().apply({size.width / 4, size.height});
   for (int k = 0; k < 2; ++k) {
     if (syringe->getOpacity() != 255 || !injectionSpot[k]) continue;
     if (!injectionSpot[k]->getBoundingBox().containsPoint(needle)) continue;
