@@ -552,8 +552,25 @@ def keyframes(duration, values, key):
     return out
 
 
-def mood_animation(anim, bones, scale):
-    """Turns a mood shorthand into moving keys on the skeleton's bones."""
+def face_attachment(slot, face):
+    """The attachment a slot with faces shows for one face: the slot's own
+    attachment for its first face, the slot's name and the face after it
+    for the others (Mouth, Mouth_sad, Mouth_ow)."""
+    base = slot.get("attachment", slot["name"])
+    return base if face == slot["faces"][0] else "%s_%s" % (base, face)
+
+
+def face_slots(slots):
+    """The slots that change their picture with the mood (a mouth, brows)."""
+    return [s for s in slots if s.get("faces") and s.get("draw") is not None and not s.get("empty", False)]
+
+
+def mood_animation(anim, bones, scale, slots=()):
+    """Turns a mood shorthand into moving keys on the skeleton's bones, and
+    shows each face slot's picture for the mood ("by_mood" {mood: face};
+    an animation may name its own faces with "faces" {slot: face}). Every
+    animation keys its faces, so a happy mouth does not stay after the
+    happy animation ends."""
     d = float(anim["duration"])
     mood = anim.get("mood", "idle")
     amp, bob, speed, tilt = MOOD_MOTION[mood]
@@ -582,6 +599,14 @@ def mood_animation(anim, bones, scale):
         entry = out.setdefault(bname, {})
         for k, vals in keys.items():
             entry[k] = keyframes(d, vals if k == "rotate" else [tuple(v) for v in vals], k)
+    faces = {}
+    for s in face_slots(slots):
+        face = anim.get("faces", {}).get(s["name"], s.get("by_mood", {}).get(mood, s["faces"][0]))
+        if face not in s["faces"]:
+            raise PackError("slot %s has no face %s" % (s["name"], face))
+        faces[s["name"]] = {"attachment": [{"time": 0, "name": face_attachment(s, face)}]}
+    if faces:
+        return {"bones": out, "slots": faces}
     return {"bones": out}
 
 
@@ -626,6 +651,18 @@ def write_skeleton(paths, name, recipe):
         if att is None:
             continue
         regions.append((s.get("attachment", s["name"]), att))
+        # A face slot has one picture per face, drawn by the same recipe
+        # with the face as its art's "face" (a plain shape stays as it is).
+        for face in s.get("faces", [])[1:]:
+            variant = dict(att)
+            if "art" in variant:
+                variant["art"] = dict(variant["art"], face=face)
+            regions.append((face_attachment(s, face), variant))
+    slot_of = {}
+    for s in slots:
+        if s.get("draw") is not None:
+            for face in s.get("faces", [None]):
+                slot_of[face_attachment(s, face) if face else s.get("attachment", s["name"])] = s
     sizes = [tuple(a["size"]) for _, a in regions]
     pos, (pw, ph) = pack_regions(sizes)
     page = Image.new("RGBA", (pw, ph), (0, 0, 0, 0))
@@ -641,11 +678,8 @@ def write_skeleton(paths, name, recipe):
         w, h = sizes[i]
         atlas_lines += [att_name, "  rotate: false", "  xy: %d, %d" % pos[i], "  size: %d, %d" % (w, h),
                         "  orig: %d, %d" % (w, h), "  offset: 0, 0", "  index: -1"]
-    for s in slots:
-        if s.get("draw") is None:
-            continue
-        att_name = s.get("attachment", s["name"])
-        att = s["draw"]
+    for att_name, att in regions:
+        s = slot_of[att_name]
         at = att.get("at", [0, 0])
         skin.setdefault(s["name"], {})[att_name] = {
             "x": at[0], "y": at[1], "rotation": att.get("rotation", 0),
@@ -667,7 +701,7 @@ def write_skeleton(paths, name, recipe):
         out_slots.append(os_)
     anims = {}
     for aname, anim in recipe["animations"].items():
-        anims[aname] = mood_animation(dict(recipe.get("animation_defaults", {}), **anim), bones, scale)
+        anims[aname] = mood_animation(dict(recipe.get("animation_defaults", {}), **anim), bones, scale, slots)
     w, h = recipe.get("bounds", [400, 600])
     doc = {
         "skeleton": {"hash": hashlib.sha1(name.encode()).hexdigest()[:12],

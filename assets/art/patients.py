@@ -1,0 +1,977 @@
+"""The patients: the children's faces and moods, their hair, clothes and
+hands, the doctor and the squirrel of the title screen.
+
+Two builds of a child share these recipes. The teeth level puts a big face
+together from sprites (face, eye whites, eyeballs, the nose part the moods
+swap, brows, the blink, hair in front of and behind the face); the other
+levels move a skeleton whose slots are a head, eyes, brows and a mouth with
+one picture per face, hair, a shirt, arms, a neck and trousers or a skirt.
+
+Hair pieces are drawn around the head's ellipse given in the piece's own
+pixels ("head": [cx, cy, rx, ry]), so a fringe, a pigtail and the head they
+belong to line up whatever their boxes are.
+"""
+
+import math
+
+from . import kind
+
+# Outline width in skeleton units: the skeletons are shown from 0.3 to 1.35
+# times their size, so their parts share one width instead of a width by
+# picture size (a mouth and a head get the same line).
+SKEL_LINE = 6.0
+BLUSH = "blush"
+INK = "ink"
+
+
+# ---------------------------------------------------------------- shapes
+
+
+def _ellipse_pt(head, t, grow=0.0):
+    cx, cy, rx, ry = head
+    return (cx + (rx + grow) * math.cos(t), cy + (ry + grow) * math.sin(t))
+
+
+def _t_at(head, y, side, grow=0.0):
+    """The angle on the head's ellipse at height y, on the left or right."""
+    cx, cy, rx, ry = head
+    s = max(-1.0, min(1.0, (y - cy) / (ry + grow)))
+    return math.pi - math.asin(s) if side == "left" else 2 * math.pi + math.asin(s)
+
+
+def _arc(head, t0, t1, grow=0.0, n=24):
+    return [_ellipse_pt(head, t0 + (t1 - t0) * i / n, grow) for i in range(n + 1)]
+
+
+def _curve_through(pen, pts):
+    """Continues the current path smoothly through pts (Catmull-Rom)."""
+    c = pen.ctx
+    for i in range(len(pts) - 1):
+        p0 = pts[max(i - 1, 0)]
+        p1, p2 = pts[i], pts[i + 1]
+        p3 = pts[min(i + 2, len(pts) - 1)]
+        c.curve_to(p1[0] + (p2[0] - p0[0]) / 6, p1[1] + (p2[1] - p0[1]) / 6,
+                   p2[0] - (p3[0] - p1[0]) / 6, p2[1] - (p3[1] - p1[1]) / 6, p2[0], p2[1])
+
+
+def blob(pen, circles, colour, width=None):
+    """Overlapping round bumps filled as one shape with a single outline
+    (curls, a bushy tail, a puff of hair)."""
+    c = pen.ctx
+    w = width if width is not None else pen.line
+    for x, y, r in circles:
+        pen.circle(x, y, r)
+    pen.stroke(2 * w)
+    for x, y, r in circles:
+        pen.circle(x, y, r)
+    pen.fill(colour, line=False, box=_extents(circles))
+    del c
+
+
+def _extents(circles):
+    return (min(x - r for x, y, r in circles), min(y - r for x, y, r in circles),
+            max(x + r for x, y, r in circles), max(y + r for x, y, r in circles))
+
+
+def stroke_ink(pen, pts, colour, width, smooth=True):
+    """A thick stroke in a colour with an ink edge (brows, a smile)."""
+    for col, w in ((INK, width + 2 * pen.line), (colour, width)):
+        (pen.smooth if smooth else pen.poly)(pts, close=False)
+        pen.ctx.set_line_width(w)
+        from . import style
+        pen.ctx.set_source_rgba(*style.colour(col))
+        pen.ctx.stroke()
+
+
+def soft_shadow(pen, cx, cy, rx, ry, alpha=0.18):
+    """A soft darker rim inside a round shape (a face's roundness)."""
+    import cairo
+
+    c = pen.ctx
+    c.save()
+    c.translate(cx, cy)
+    c.scale(rx, ry)
+    g = cairo.RadialGradient(0, -0.25, 0.55, 0, 0, 1.0)
+    g.add_color_stop_rgba(0, 0.23, 0.1, 0.05, 0)
+    g.add_color_stop_rgba(1, 0.23, 0.1, 0.05, alpha)
+    c.arc(0, 0, 1, 0, 2 * math.pi)
+    c.set_source(g)
+    c.fill()
+    c.restore()
+
+
+def blush(pen, x, y, rx, ry, alpha=0.45):
+    pen.ellipse(x, y, rx, ry)
+    pen.fill(BLUSH, alpha=alpha, line=False, shine=False)
+
+
+# ---------------------------------------------------------------- hair
+
+
+def hair_front(pen, a, colour):
+    """Hair over the top of a head: a cap round the head's outline down to
+    "side" (a height) with a fringe across the forehead at "fringe".
+    Styles: short (a side-swept boy's cut), curly, bangs (a girl's straight
+    fringe), spiky."""
+    head = a["head"]
+    cx, cy, rx, ry = head
+    style = a.get("style", "short")
+    fringe = cy + a.get("fringe", -0.55) * ry
+    side = cy + a.get("side", -0.05) * ry
+    grow = a.get("grow", 0.06) * rx
+    inset = a.get("inset", 0.1) * rx
+    inner = (cx, cy, rx - inset, ry - inset)
+    tl, tr = _t_at(head, side, "left", grow), _t_at(head, side, "right", grow)
+    outer = _arc(head, tl, tr, grow, 40)
+    right_in = _arc(inner, _t_at(inner, side, "right"), _t_at(inner, fringe, "right"), 0, 8)
+    left_in = _arc(inner, _t_at(inner, fringe, "left"), _t_at(inner, side, "left"), 0, 8)
+    x_r, x_l = right_in[-1][0], left_in[0][0]
+    tufts = a.get("tufts", 5)
+    edge = []
+    for i in range(1, 2 * tufts):
+        f = i / (2 * tufts)
+        x = x_r + (x_l - x_r) * f
+        sag = math.sin(math.pi * f) * 0.05 * ry
+        if style == "bangs":
+            y = fringe + sag + (0.02 * ry if i % 2 else -0.035 * ry)
+        elif style == "short":
+            # swept to the left: the tufts hang lower towards the left temple
+            y = fringe + sag * 0.5 + f * 0.06 * ry - (0.09 * ry if i % 2 == 0 else 0)
+            x += 0.04 * rx * (1 if i % 2 else 0)
+        else:
+            y = fringe + sag - (0.07 * ry if i % 2 == 0 else 0)
+        edge.append((x, y))
+    if style == "curly":
+        circles = []
+        n = 22
+        for i in range(n + 1):
+            x, y = _ellipse_pt(head, tl + (tr - tl) * i / n, grow * 0.4)
+            circles.append((x, y, 0.13 * rx))
+        for i in range(tufts * 2 + 1):
+            f = i / (tufts * 2)
+            x = x_r + (x_l - x_r) * f
+            circles.append((x, fringe - 0.05 * ry + math.sin(math.pi * f) * 0.03 * ry, 0.1 * rx))
+        pen.poly(outer + right_in + edge + left_in)
+        pen.fill(colour, line=False)
+        blob(pen, circles, colour)
+        pen.poly(outer[3:-3] + right_in[:-1] + [(x_r, fringe - 0.12 * ry), (x_l, fringe - 0.12 * ry)] + left_in[1:])
+        pen.fill(colour, line=False)
+        for i in range(9):
+            x, y = _ellipse_pt(head, tl + (tr - tl) * (i + 0.5) / 9, -0.25 * rx)
+            if y < fringe - 0.08 * ry:
+                pen.ctx.arc(x, y, 0.07 * rx, math.pi * 1.1, math.pi * 1.9)
+                pen.stroke(pen.line * 0.8, "ink_soft")
+        return
+    if style == "spiky":
+        spiky = []
+        for i, p in enumerate(outer):
+            g = 0.12 * rx if i % 4 == 2 else 0.0
+            spiky.append(_ellipse_pt(head, tl + (tr - tl) * i / (len(outer) - 1), grow + g))
+        outer = spiky
+    drop = a.get("drop")
+    if drop is not None:  # long straight hair down both sides of the face
+        drop = cy + drop * ry
+        flare = a.get("flare", 0.05) * rx
+        outer = [(outer[0][0] - flare, drop)] + outer + [(outer[-1][0] + flare, drop)]
+        right_in = [(right_in[0][0], drop)] + right_in
+        left_in = left_in + [(left_in[-1][0], drop)]
+    pts = outer + right_in + edge + left_in
+    pen.poly(pts[:len(outer)], close=False)
+    pen.ctx.line_to(*right_in[0])
+    rest = right_in + edge + left_in + [outer[0]]
+    _curve_through(pen, rest)
+    pen.ctx.close_path()
+    pen.fill(colour)
+    # strands: a few soft lines from the crown towards the fringe
+    for f in (0.25, 0.45, 0.65, 0.8):
+        x0, y0 = _ellipse_pt(head, tl + (tr - tl) * f, -0.05 * rx)
+        x1 = x_r + (x_l - x_r) * (1 - f)
+        pen.smooth([(x0, y0), ((x0 + x1) / 2, (y0 + fringe) / 2 - 0.02 * ry), (x1, fringe - 0.1 * ry)], close=False)
+        pen.stroke(pen.line * 0.7, "ink_soft", 0.6)
+    pen.gloss(cx - 0.45 * rx, cy - ry - grow * 0.2 + 0.12 * ry, 0.4 * rx, 0.05 * ry, 0.35)
+
+
+def hair_back(pen, a, colour):
+    """Hair behind a head. Styles: puff (short hair round the top), long
+    (falling to "length", a height, with a rounded wavy end), curly (a big
+    round volume of curls), tail (a side pigtail with a band), lock (a long
+    side lock)."""
+    head = a["head"]
+    cx, cy, rx, ry = head
+    style = a.get("style", "long")
+    grow = a.get("grow", 0.12) * rx
+    if style == "curly":
+        circles = []
+        for i in range(26):
+            t = math.pi * 0.82 + (math.pi * 1.36) * i / 25
+            x, y = _ellipse_pt(head, t, grow)
+            circles.append((x, y, 0.2 * rx))
+        circles.append((cx, cy - 0.2 * ry, 0.9 * rx))
+        blob(pen, circles, colour)
+        return
+    if style == "puff":
+        low = cy + a.get("length", 0.1) * ry
+        tl, tr = _t_at(head, low, "left", grow), _t_at(head, low, "right", grow)
+        pts = _arc(head, tl, tr, grow, 32)
+        pen.poly(pts + [(cx + 0.6 * rx, low), (cx - 0.6 * rx, low)])
+        pen.fill(colour)
+        return
+    if style == "tails":  # a pigtail at each side
+        for side in ("left", "right"):
+            hair_back(pen, dict(a, style="tail", side=side), colour)
+        return
+    if style in ("tail", "lock"):
+        side = a.get("side", "left")
+        sx = -1 if side == "left" else 1
+        top_y = cy - 0.2 * ry
+        length = cy + a.get("length", 1.2) * ry
+        x0 = cx + sx * (rx + grow * 0.2)
+        w = a.get("width", 0.32) * rx
+        if style == "tail":
+            # a pigtail: a band at the side of the head, then a fat tapering tail
+            by = cy - 0.05 * ry
+            pts = [(x0 - sx * w * 0.6, by - w * 0.5), (x0 + sx * w * 0.6, by - w * 0.3),
+                   (x0 + sx * w * 1.2, by + (length - by) * 0.35), (x0 + sx * w * 0.9, by + (length - by) * 0.75),
+                   (x0 + sx * w * 0.2, length), (x0 - sx * w * 0.3, by + (length - by) * 0.7),
+                   (x0 - sx * w * 0.1, by + (length - by) * 0.3)]
+            pen.smooth(pts)
+            pen.fill(colour)
+            for f in (0.35, 0.6):
+                yy = by + (length - by) * f
+                pen.smooth([(x0 - sx * w * 0.1, yy - w * 0.3), (x0 + sx * w * 0.5, yy), (x0 + sx * w * 1.0, yy - w * 0.2)], close=False)
+                pen.stroke(pen.line * 0.7, "ink_soft", 0.7)
+            pen.rect(x0 - w * 0.5, by - w * 0.55, w, w * 0.45, w * 0.2)
+            pen.fill(a.get("band", "pink"))
+            return
+        pts = [(cx + sx * 0.7 * rx, top_y - 0.6 * ry), (x0 + sx * w, top_y), (x0 + sx * w * 0.8, length - 0.1 * ry),
+               (x0 - sx * w * 0.2, length), (x0 - sx * w * 0.9, length - 0.15 * ry), (cx + sx * 0.75 * rx, cy)]
+        pen.smooth(pts)
+        pen.fill(colour)
+        return
+    # long: round the head and down both sides to a wavy end
+    length = cy + a.get("length", 1.1) * ry
+    widen = a.get("widen", 0.22) * rx
+    top = _arc(head, math.pi * 1.0, math.pi * 2.0, grow, 30)
+    pts = [(cx - rx - grow - widen * 0.5, cy + 0.3 * ry)] + top + [(cx + rx + grow + widen * 0.5, cy + 0.3 * ry)]
+    waves = 5
+    right, left = cx + rx + grow + widen, cx - rx - grow - widen
+    pts.append((right, length - 0.1 * ry))
+    for i in range(waves + 1):
+        f = i / waves
+        pts.append((right + (left - right) * f, length + (0.04 * ry if i % 2 else -0.03 * ry)))
+    pts.append((left, length - 0.1 * ry))
+    pen.smooth(pts)
+    pen.fill(colour)
+    for sx in (-1, 1):
+        x = cx + sx * (rx + grow * 0.4)
+        pen.smooth([(x, cy), (x + sx * widen * 0.5, (cy + length) / 2), (x + sx * widen * 0.3, length - 0.12 * ry)], close=False)
+        pen.stroke(pen.line * 0.7, "ink_soft", 0.6)
+
+
+@kind("patient_hair")
+def hair(pen, a):
+    """A piece of hair: "front" (a cap and fringe) or "back" behind the head."""
+    pen.line = a.get("line", pen.line)
+    if a.get("part", "front") == "front":
+        hair_front(pen, a, a["colour"])
+    else:
+        hair_back(pen, a, a["colour"])
+
+
+# ---------------------------------------------------------------- faces
+
+
+def eye(pen, cx, cy, r, iris, look=(0, 0)):
+    """A round eye: white, coloured iris, pupil and two glints."""
+    pen.circle(cx, cy, r)
+    pen.fill("white", shine=False)
+    ix, iy = cx + look[0] * r * 0.25, cy + look[1] * r * 0.25
+    pen.circle(ix, iy, r * 0.62)
+    pen.fill(iris, line=False)
+    pen.circle(ix, iy, r * 0.32)
+    pen.fill(INK, line=False, shine=False)
+    pen.circle(ix - r * 0.22, iy - r * 0.24, r * 0.17)
+    pen.fill("white", line=False, shine=False)
+    pen.circle(ix + r * 0.2, iy + r * 0.2, r * 0.08)
+    pen.fill("white", line=False, shine=False)
+
+
+@kind("patient_eye")
+def eye_kind(pen, a):
+    """A whole eye filling its box (a skeleton's eye slot, the brain level's
+    eyes that follow the finger). "iris" colours it; "beady" is an animal's
+    dark eye."""
+    r = min(pen.w, pen.h) / 2 - pen.line
+    cx, cy = pen.w / 2, pen.h / 2
+    if a.get("beady"):
+        pen.circle(cx, cy, r)
+        pen.fill(INK, shine=False)
+        pen.circle(cx - r * 0.3, cy - r * 0.3, r * 0.3)
+        pen.fill("white", line=False, shine=False)
+        return
+    eye(pen, cx, cy, r, a.get("iris", "brown"), a.get("look", (0, 0)))
+
+
+BROWS = {
+    # face: (outer end lift, middle lift, inner end lift) in brow heights, and
+    # the whole brow's raise; a positive lift is up.
+    "calm": ((0.0, 0.35, 0.1), 0.0),
+    "happy": ((-0.1, 0.7, 0.0), 0.25),
+    "worried": ((-0.35, 0.05, 0.55), 0.05),
+    "afraid": ((-0.35, 0.05, 0.55), 0.05),
+    "pain": ((-0.2, 0.1, 0.75), -0.25),
+    "surprised": ((0.05, 0.8, 0.15), 0.6),
+}
+
+
+def brow_pair(pen, lx, rx_, y, half, face, colour, width, rise):
+    """Two brows centred on lx and rx_ at height y, each 2*half long."""
+    for bx, sx in ((lx, -1), (rx_, 1)):
+        f = face
+        if face == "quirk":
+            f = "surprised" if sx < 0 else "worried"
+        lifts, up = BROWS.get(f, BROWS["calm"])
+        outer, mid, inner = lifts
+        pts = [(bx + sx * half, y - (outer + up) * rise), (bx, y - (mid + up) * rise),
+               (bx - sx * half, y - (inner + up) * rise)]
+        stroke_ink(pen, pts, colour, width)
+
+
+@kind("patient_brows")
+def brows(pen, a):
+    """Both brows in one picture: "face" calm, happy, worried (sad),
+    afraid, pain, surprised or quirk (one up, one down). "eyes" gives the
+    two brows' middles in pixels when they are not at a quarter and three
+    quarters of the box."""
+    pen.line = a.get("line", pen.line)
+    lx, rx_ = a.get("eyes", [pen.w * 0.25, pen.w * 0.75])
+    half = a.get("half", pen.w * 0.14)
+    width = a.get("width", pen.h * 0.22)
+    y = pen.h * 0.62
+    brow_pair(pen, lx, rx_, y, half, a.get("face", "calm"), a["colour"], width, pen.h * 0.32)
+
+
+def mouth_shape(pen, cx, cy, w, h, face, lip="lip"):
+    """A mouth centred on (cx, cy) within w x h: smile, open (a happy open
+    mouth), sad, ow (pain: a wide open wobbly mouth), surprised (a small O),
+    wavy."""
+    line = pen.line
+    if face in ("smile", "sad"):
+        d = 1 if face == "smile" else -1
+        y = cy - d * h * 0.18
+        pts = [(cx - w * 0.42, y - d * h * 0.08), (cx - w * 0.2, y + d * h * 0.22), (cx, y + d * h * 0.3),
+               (cx + w * 0.2, y + d * h * 0.22), (cx + w * 0.42, y - d * h * 0.08)]
+        stroke_ink(pen, pts, lip, max(line * 1.2, h * 0.14))
+        if face == "smile":  # dimples
+            for sx in (-1, 1):
+                pen.smooth([(cx + sx * w * 0.46, y - h * 0.2), (cx + sx * w * 0.42, y - h * 0.08),
+                            (cx + sx * w * 0.45, y + h * 0.04)], close=False)
+                pen.stroke(line)
+        return
+    if face == "wavy":
+        pts = [(cx - w * 0.42 + w * 0.84 * i / 6, cy + (h * 0.14 if i % 2 else -h * 0.14)) for i in range(7)]
+        stroke_ink(pen, pts, lip, max(line * 1.2, h * 0.13))
+        return
+    if face == "surprised":
+        pen.ellipse(cx, cy, h * 0.36, h * 0.46)
+        pen.fill("#6b1f2a", shine=False)
+        pen.ellipse(cx, cy + h * 0.2, h * 0.16, h * 0.1)
+        pen.fill("gum", line=False, shine=False)
+        return
+    c = pen.ctx
+    if face == "open":
+        top = cy - h * 0.38
+        c.move_to(cx - w * 0.45, top)
+        c.curve_to(cx - w * 0.4, cy + h * 0.6, cx + w * 0.4, cy + h * 0.6, cx + w * 0.45, top)
+        c.close_path()
+    else:  # ow: wide at the top, wobbly, pulled down at the corners
+        top = cy - h * 0.15
+        c.move_to(cx - w * 0.46, cy + h * 0.25)
+        c.curve_to(cx - w * 0.35, top - h * 0.35, cx + w * 0.35, top - h * 0.35, cx + w * 0.46, cy + h * 0.25)
+        c.curve_to(cx + w * 0.25, cy + h * 0.45, cx - w * 0.25, cy + h * 0.45, cx - w * 0.46, cy + h * 0.25)
+        c.close_path()
+    path = c.copy_path()
+    pen.fill("#6b1f2a", shine=False, line=False)
+    c.save()
+    c.append_path(path)
+    c.clip()
+    if face == "open":
+        pen.rect(cx - w * 0.5, top - h, w, h * 1.16)
+        pen.fill("tooth", shine=False)
+        pen.ellipse(cx, cy + h * 0.42, w * 0.22, h * 0.25)
+        pen.fill("gum", line=False)
+    else:
+        pen.rect(cx - w * 0.5, top - h, w, h * 0.9)
+        pen.fill("tooth", shine=False)
+        pen.ellipse(cx, cy + h * 0.45, w * 0.18, h * 0.16)
+        pen.fill("gum", line=False)
+    c.restore()
+    c.append_path(path)
+    pen.stroke()
+
+
+@kind("patient_mouth")
+def mouth(pen, a):
+    """A child's mouth for one "face" (see mouth_shape)."""
+    pen.line = a.get("line", pen.line)
+    m = pen.line
+    mouth_shape(pen, pen.w / 2, pen.h / 2, pen.w - 2 * m, pen.h - 2 * m, a.get("face", "smile"))
+
+
+@kind("patient_head")
+def child_head(pen, a):
+    """A child's round face with ears, a button nose and rosy cheeks; the
+    eyes, brows and mouth are slots of their own."""
+    pen.line = a.get("line", pen.line)
+    skin = a["colour"]
+    w, h = pen.w, pen.h
+    cx, cy, rx, ry = w / 2, h / 2, w * 0.445, h / 2 - pen.line
+    if a.get("ears", True):
+        for sx in (-1, 1):
+            ex = cx + sx * rx * 0.98
+            pen.ellipse(ex, cy + h * 0.04, w * 0.07, h * 0.1)
+            pen.fill(skin)
+            pen.ellipse(ex + sx * w * 0.005, cy + h * 0.04, w * 0.035, h * 0.055)
+            pen.fill(skin, line=False, shine=False)
+            pen.ctx.arc(ex, cy + h * 0.04, w * 0.035, math.pi * 0.6 if sx < 0 else -math.pi * 0.4,
+                        math.pi * 1.4 if sx < 0 else math.pi * 0.4)
+            pen.stroke(pen.line * 0.7)
+    pen.ellipse(cx, cy, rx, ry)
+    pen.fill(skin, shine=False)
+    soft_shadow(pen, cx, cy, rx, ry, 0.16)
+    pen.ellipse(cx, cy, rx, ry)
+    pen.stroke()
+    chin = a.get("cheeks", [0.27, 0.66])
+    for sx in (-1, 1):
+        blush(pen, cx + sx * w * chin[0], h * chin[1], w * 0.075, h * 0.04, a.get("blush", 0.4))
+    nose = a.get("nose", [0.5, 0.62])
+    nx, ny = w * nose[0], h * nose[1]
+    pen.smooth([(nx - w * 0.035, ny - h * 0.01), (nx, ny + h * 0.025), (nx + w * 0.035, ny - h * 0.01)], close=False)
+    pen.stroke(pen.line)
+    pen.circle(nx - w * 0.012, ny - h * 0.012, w * 0.012)
+    pen.fill("white", alpha=0.6, line=False, shine=False)
+    if a.get("brows"):  # a face drawn whole (the doctor): brows and mouth too
+        ex = a.get("eyes", [0.31, 0.69, 0.44])
+        brow_pair(pen, w * ex[0], w * ex[1], h * (ex[2] - 0.14), w * 0.1, a["brows"], a.get("brow_colour", "brown"),
+                  h * 0.035, h * 0.04)
+    if a.get("mouth"):
+        my = a.get("mouth_at", 0.79)
+        mouth_shape(pen, w / 2, h * my, w * 0.34, h * 0.13, a["mouth"])
+    if a.get("freckles"):
+        for sx in (-1, 1):
+            for dx, dy in ((0, 0), (0.03, 0.02), (-0.03, 0.025)):
+                pen.circle(cx + sx * (w * 0.25 + w * dx), h * (0.6 + dy), w * 0.008)
+                pen.fill("brown", alpha=0.7, line=False, shine=False)
+
+
+def face_features(pen, cx, cy, s, face="smile", brow="calm", iris="brown", hair_colour="brown"):
+    """Eyes, brows, nose and mouth of a face drawn in one picture (the
+    doctor), s being the face's half width."""
+    for sx in (-1, 1):
+        eye(pen, cx + sx * s * 0.38, cy - s * 0.12, s * 0.2, iris)
+    brow_pair(pen, cx - s * 0.38, cx + s * 0.38, cy - s * 0.45, s * 0.2, brow, hair_colour, s * 0.07, s * 0.12)
+    pen.smooth([(cx - s * 0.08, cy + s * 0.12), (cx, cy + s * 0.2), (cx + s * 0.08, cy + s * 0.12)], close=False)
+    pen.stroke()
+    mouth_shape(pen, cx, cy + s * 0.45, s * 0.6, s * 0.3, face)
+
+
+# ---------------------------------------------------------------- clothes
+
+
+def _motif(pen, kind_, cx, cy, r, colour):
+    if kind_ == "star":
+        pts = []
+        for i in range(10):
+            t = -math.pi / 2 + i * math.pi / 5
+            rr = r if i % 2 == 0 else r * 0.45
+            pts.append((cx + rr * math.cos(t), cy + rr * math.sin(t)))
+        pen.poly(pts)
+        pen.fill(colour)
+    elif kind_ == "heart":
+        c = pen.ctx
+        c.move_to(cx, cy + r * 0.9)
+        c.curve_to(cx - r * 1.4, cy - r * 0.1, cx - r * 0.7, cy - r * 1.1, cx, cy - r * 0.45)
+        c.curve_to(cx + r * 0.7, cy - r * 1.1, cx + r * 1.4, cy - r * 0.1, cx, cy + r * 0.9)
+        c.close_path()
+        pen.fill(colour)
+    elif kind_ == "stripes":
+        for i in (-1, 0, 1):
+            pen.rect(cx - r * 3, cy + i * r * 0.8 - r * 0.18, r * 6, r * 0.36, r * 0.18)
+            pen.fill(colour, line=False)
+    elif kind_ == "flower":
+        for i in range(5):
+            t = i * 2 * math.pi / 5
+            pen.circle(cx + r * 0.55 * math.cos(t), cy + r * 0.55 * math.sin(t), r * 0.42)
+            pen.fill(colour)
+        pen.circle(cx, cy, r * 0.35)
+        pen.fill("yellow")
+    elif kind_ == "bolt":
+        pen.poly([(cx + r * 0.2, cy - r), (cx - r * 0.6, cy + r * 0.15), (cx - r * 0.05, cy + r * 0.15),
+                  (cx - r * 0.25, cy + r), (cx + r * 0.6, cy - r * 0.2), (cx + r * 0.05, cy - r * 0.2)])
+        pen.fill(colour)
+
+
+@kind("patient_shirt")
+def shirt(pen, a):
+    """The top of a T-shirt: round shoulders, a collar round the neck and a
+    picture on the chest ("motif" star, heart, stripes, flower, bolt). Its
+    lower edge is open, the torso below goes on in the same colour."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    col = a["colour"]
+    c = pen.ctx
+    r = w * 0.2
+    c.move_to(m, h + m)
+    c.line_to(m, r + m)
+    c.curve_to(m, m * 2, w * 0.15, m, w * 0.32, m)
+    c.line_to(w * 0.68, m)
+    c.curve_to(w * 0.85, m, w - m, m * 2, w - m, r + m)
+    c.line_to(w - m, h + m)
+    c.close_path()
+    pen.fill(col, box=(0, 0, w, h * 1.6))
+    # collar
+    pen.smooth([(w * 0.34, m), (w * 0.5, h * 0.2), (w * 0.66, m)], close=False)
+    c.set_line_width(h * 0.07)
+    from . import style
+    c.set_source_rgba(*style.shade(style.colour(col), 0.75))
+    c.stroke_preserve()
+    pen.stroke()
+    motif = a.get("motif")
+    if motif:
+        stripes = motif == "stripes"
+        _motif(pen, motif, w * 0.5, h * (0.72 if stripes else 0.6), h * (0.12 if stripes else 0.18), a.get("motif_colour", "white"))
+    # a fold under each arm
+    for sx in (0.12, 0.88):
+        pen.line_to([(w * sx, h * 0.5), (w * sx + (w * 0.03 if sx < 0.5 else -w * 0.03), h * 0.95)], "ink_soft", m * 0.7, 0.6)
+
+
+@kind("patient_torso")
+def torso(pen, a):
+    """A child's body under the shirt: the shirt goes on down to a hem
+    ("shirt" colour), the picture's own colour being the skin."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    col = a.get("shirt", "red")
+    pen.rect(m + w * 0.03, m, w - 2 * m - w * 0.06, h - 2 * m, w * 0.12)
+    pen.fill(col)
+    pen.line_to([(w * 0.1, h * 0.86), (w * 0.9, h * 0.86)], "ink_soft", m * 0.8, 0.7)
+
+
+@kind("patient_neck")
+def neck(pen, a):
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    pen.rect(w * 0.16, -m * 4, w * 0.68, h * 0.88 + m * 4, w * 0.25)
+    pen.fill(a["colour"])
+    pen.ellipse(w / 2, h * 0.08, w * 0.34, h * 0.14)
+    pen.fill(INK, alpha=0.16, line=False, shine=False)
+
+
+@kind("patient_arm")
+def arm(pen, a):
+    """An arm hanging from the shoulder at the top of the box: a sleeve
+    ("sleeve" colour, "sleeve_len" of the box), the arm, and a hand with
+    four fingers and a thumb towards the body ("thumb" left or right)."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    skin = a.get("skin", a["colour"])
+    sleeve = a.get("sleeve", skin)
+    sl = a.get("sleeve_len", 0.3) * h
+    hand_r = w * 0.34
+    hy = h - hand_r - m - w * 0.12
+    tx = 1 if a.get("thumb", "right") == "right" else -1
+    pen.rect(w * 0.5 - w * 0.26, sl * 0.5, w * 0.52, hy - sl * 0.5, w * 0.25)
+    pen.fill(skin)
+    # hand: fingers first, then the palm over their roots, then the thumb
+    for i in range(4):
+        fx = w * 0.5 + (i - 1.5) * hand_r * 0.5
+        pen.rect(fx - hand_r * 0.24, hy, hand_r * 0.48, hand_r * (1.05 if i in (1, 2) else 0.9) + w * 0.05, hand_r * 0.24)
+        pen.fill(skin)
+    pen.ellipse(w * 0.5, hy, hand_r, hand_r * 0.9)
+    pen.fill(skin)
+    with pen.rotated(-30 * tx, w * 0.5 + tx * hand_r * 0.7, hy):
+        pen.rect(w * 0.5 + tx * hand_r * 0.7 - hand_r * 0.22, hy - hand_r * 0.2, hand_r * 0.44, hand_r * 0.9, hand_r * 0.22)
+        pen.fill(skin)
+    pen.rect(m, m, w - 2 * m, sl, w * 0.3)
+    pen.fill(sleeve)
+    if a.get("cuff"):
+        pen.rect(m * 1.5, sl - h * 0.05, w - 3 * m, h * 0.06, h * 0.03)
+        pen.fill(a["cuff"])
+
+
+@kind("patient_legs")
+def legs(pen, a):
+    """A seated child's lap and legs with shoes: "style" trousers, shorts
+    (bare knees, "skin") or skirt (a pleated skirt over the knees);
+    "top" is where the legs begin (the torso hides what is above)."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    col = a["colour"]
+    style_ = a.get("style", "trousers")
+    top = a.get("top", 0.0) * h
+    shoe = a.get("shoes", "navy")
+    skin = a.get("skin", "skin_light")
+    sh = h * 0.13
+    leg_w = w * 0.36
+    for sx in (-1, 1):
+        lx = w / 2 + sx * w * 0.2 - leg_w / 2
+        bare = style_ in ("shorts", "skirt")
+        if bare:
+            pen.rect(lx + leg_w * 0.12, top + h * 0.3, leg_w * 0.76, h - sh - top - h * 0.3, leg_w * 0.3)
+            pen.fill(skin)
+            if a.get("socks"):
+                pen.rect(lx + leg_w * 0.12, h - sh * 2.2, leg_w * 0.76, sh * 1.4, leg_w * 0.1)
+                pen.fill(a["socks"])
+        if style_ != "skirt":
+            length = (h * 0.55 - top) if style_ == "shorts" else (h - sh * 0.9 - top)
+            pen.rect(lx, top, leg_w, length, leg_w * 0.3)
+            pen.fill(col, box=(0, 0, w, h))
+            if style_ == "trousers":
+                pen.line_to([(lx + leg_w * 0.5, top + length * 0.45), (lx + leg_w * 0.5, top + length * 0.9)], "ink_soft", m * 0.7, 0.6)
+        pen.ellipse(lx + leg_w / 2, h - sh * 0.75, leg_w * 0.6, sh * 0.7)
+        pen.fill(shoe)
+        pen.gloss(lx + leg_w * 0.15, h - sh * 1.2, leg_w * 0.35, sh * 0.22, 0.5)
+    if style_ == "skirt":
+        hem = a.get("hem", 0.62) * h
+        pen.poly([(w * 0.14, 0), (w * 0.86, 0), (w - m, hem), (m, hem)])
+        pen.fill(col, box=(0, 0, w, h))
+        for f in (0.3, 0.5, 0.7):
+            pen.line_to([(w * (0.2 + (f - 0.2) * 0.9), hem * 0.35), (w * f, hem - m)], "ink_soft", m * 0.8, 0.6)
+    else:
+        pen.rect(w * 0.1, top, w * 0.8, h * 0.28, w * 0.08)
+        pen.fill(col, box=(0, 0, w, h))
+        pen.line_to([(w / 2, top + h * 0.12), (w / 2, top + h * 0.28)], "ink_soft", m * 0.8, 0.7)
+
+
+@kind("patient_skirt")
+def skirt(pen, a):
+    """A flared skirt from the waist at the top to a frilled hem at "hem"."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    hem = a.get("hem", 0.8) * h
+    pts = [(w * 0.22, m), (w * 0.78, m), (w - m, hem)]
+    for i in range(1, 8):
+        f = i / 8
+        pts.append((w - m - (w - 2 * m) * f, hem + (h * 0.05 if i % 2 else 0)))
+    pts.append((m, hem))
+    pen.poly(pts)
+    pen.fill(a["colour"])
+    pen.rect(w * 0.2, m, w * 0.6, h * 0.1, h * 0.05)
+    pen.fill(a.get("band", "pink"))
+    for f in (0.3, 0.5, 0.7):
+        pen.line_to([(w * (0.5 + (f - 0.5) * 0.6), h * 0.15), (w * f, hem - m)], "ink_soft", m * 0.8, 0.6)
+
+
+# ---------------------------------------------------------------- the doctor
+
+
+@kind("patient_coat")
+def coat(pen, a):
+    """The doctor's white coat: lapels over a blue shirt and tie, buttons
+    and a pocket with a pen."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    pen.rect(m, m, w - 2 * m, h - 2 * m, w * 0.18)
+    pen.fill(a["colour"])
+    pen.poly([(w * 0.36, m), (w * 0.64, m), (w * 0.5, h * 0.42)])
+    pen.fill(a.get("shirt", "sky"))
+    pen.poly([(w * 0.46, h * 0.05), (w * 0.54, h * 0.05), (w * 0.56, h * 0.3), (w * 0.5, h * 0.38), (w * 0.44, h * 0.3)])
+    pen.fill(a.get("tie", "red"))
+    for sx in (-1, 1):
+        pen.poly([(w * 0.5 + sx * w * 0.15, m), (w * 0.5 + sx * w * 0.3, m), (w * 0.5 + sx * w * 0.12, h * 0.32),
+                  (w * 0.5 + sx * w * 0.02, h * 0.46)])
+        pen.fill(a["colour"])
+    pen.line_to([(w * 0.5, h * 0.46), (w * 0.5, h - m)], INK, m)
+    for i in range(3):
+        pen.circle(w * 0.56, h * (0.56 + 0.13 * i), w * 0.03)
+        pen.fill("steel_dark")
+    pen.rect(w * 0.14, h * 0.62, w * 0.22, h * 0.16, w * 0.03)
+    pen.fill(a["colour"])
+    pen.rect(w * 0.2, h * 0.54, w * 0.035, h * 0.12, w * 0.015)
+    pen.fill("blue")
+
+
+@kind("patient_stethoscope")
+def stethoscope(pen, a):
+    """Tubes round the neck and the round chest piece hanging on the coat."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    col = a["colour"]
+    for width, c in ((w * 0.09 + 2 * m, INK), (w * 0.09, col)):
+        pen.smooth([(w * 0.2, m * 2), (w * 0.22, h * 0.45), (w * 0.5, h * 0.6), (w * 0.78, h * 0.45), (w * 0.8, m * 2)], close=False)
+        pen.ctx.set_line_width(width)
+        from . import style
+        pen.ctx.set_source_rgba(*style.colour(c))
+        pen.ctx.stroke()
+    pen.line_to([(w * 0.5, h * 0.6), (w * 0.5, h * 0.72)], INK, w * 0.05)
+    pen.circle(w * 0.5, h * 0.8, w * 0.15)
+    pen.fill("steel")
+    pen.circle(w * 0.5, h * 0.8, w * 0.08)
+    pen.fill("chrome")
+
+
+@kind("patient_cap")
+def cap(pen, a):
+    """A doctor's round cap with a band and a red cross."""
+    pen.line = a.get("line", pen.line)
+    w, h, m = pen.w, pen.h, pen.line
+    c = pen.ctx
+    c.move_to(w * 0.08, h * 0.8)
+    c.curve_to(w * 0.1, -h * 0.1, w * 0.9, -h * 0.1, w * 0.92, h * 0.8)
+    c.close_path()
+    pen.fill(a["colour"])
+    pen.rect(w * 0.05, h * 0.62, w * 0.9, h * 0.34, h * 0.15)
+    pen.fill(a.get("band", "white"))
+    cx, cy, r = w * 0.5, h * 0.36, h * 0.2
+    pen.poly([(cx - r * 0.35, cy - r), (cx + r * 0.35, cy - r), (cx + r * 0.35, cy - r * 0.35), (cx + r, cy - r * 0.35),
+              (cx + r, cy + r * 0.35), (cx + r * 0.35, cy + r * 0.35), (cx + r * 0.35, cy + r), (cx - r * 0.35, cy + r),
+              (cx - r * 0.35, cy + r * 0.35), (cx - r, cy + r * 0.35), (cx - r, cy - r * 0.35), (cx - r * 0.35, cy - r * 0.35)])
+    pen.fill("red", line=False)
+
+
+# ---------------------------------------------------------------- the squirrel
+
+
+@kind("patient_tail")
+def tail(pen, a):
+    """A big bushy tail rising from its root at the bottom ("root" [x, y]
+    in fractions) and curling over at the top."""
+    pen.line = a.get("line", pen.line)
+    w, h = pen.w, pen.h
+    rx_, ry_ = a.get("root", [0.5, 0.9])
+    circles = []
+    n = 14
+    for i in range(n):
+        f = i / (n - 1)
+        x = w * (rx_ + 0.18 * math.sin(f * math.pi * 1.2) - 0.1 * f)
+        y = h * (ry_ - 0.78 * f)
+        r = w * (0.14 + 0.2 * math.sin(f * math.pi * 0.85))
+        circles.append((x, y, r))
+    t = math.pi * 0.2
+    for i in range(5):  # the curl at the top
+        t += 0.6
+        circles.append((w * 0.55 + w * 0.22 * math.cos(t), h * 0.2 + w * 0.2 * math.sin(t), w * 0.16))
+    blob(pen, circles, a["colour"])
+    pen.smooth([(w * rx_, h * ry_), (w * 0.58, h * 0.55), (w * 0.5, h * 0.3), (w * 0.62, h * 0.22)], close=False)
+    pen.stroke(pen.line * 0.8, "cream", 0.8)
+
+
+@kind("patient_squirrel_body")
+def squirrel_body(pen, a):
+    """A round squirrel body with a pale belly, little paws holding an
+    acorn and feet."""
+    pen.line = a.get("line", pen.line)
+    w, h = pen.w, pen.h
+    col = a["colour"]
+    for sx in (-1, 1):
+        pen.ellipse(w / 2 + sx * w * 0.22, h * 0.9, w * 0.2, h * 0.07)
+        pen.fill(col)
+    pen.smooth([(w * 0.5, h * 0.04), (w * 0.8, h * 0.2), (w * 0.92, h * 0.6), (w * 0.75, h * 0.9), (w * 0.5, h * 0.93),
+                (w * 0.25, h * 0.9), (w * 0.08, h * 0.6), (w * 0.2, h * 0.2)])
+    pen.fill(col)
+    pen.ellipse(w / 2, h * 0.6, w * 0.26, h * 0.3)
+    pen.fill("cream", line=False)
+    pen.ellipse(w / 2, h * 0.42, w * 0.1, h * 0.09)
+    pen.fill("wood")
+    pen.ellipse(w / 2, h * 0.35, w * 0.12, h * 0.05)
+    pen.fill("brown")
+    for sx in (-1, 1):
+        pen.ellipse(w / 2 + sx * w * 0.12, h * 0.42, w * 0.07, h * 0.06)
+        pen.fill(col)
+
+
+@kind("patient_squirrel_head")
+def squirrel_head(pen, a):
+    """A squirrel's head: tufted ears, a pale muzzle, a nose, a smile with
+    two front teeth and round cheeks; the eyes are slots."""
+    pen.line = a.get("line", pen.line)
+    w, h = pen.w, pen.h
+    col = a["colour"]
+    for sx in (-1, 1):
+        pen.poly([(w / 2 + sx * w * 0.18, h * 0.3), (w / 2 + sx * w * 0.36, h * 0.02), (w / 2 + sx * w * 0.44, h * 0.36)])
+        pen.fill(col)
+        pen.poly([(w / 2 + sx * w * 0.25, h * 0.28), (w / 2 + sx * w * 0.35, h * 0.12), (w / 2 + sx * w * 0.39, h * 0.3)])
+        pen.fill("pink", line=False)
+    pen.ellipse(w / 2, h * 0.55, w * 0.46, h * 0.4)
+    pen.fill(col)
+    pen.ellipse(w / 2, h * 0.72, w * 0.26, h * 0.2)
+    pen.fill("cream", line=False)
+    for sx in (-1, 1):
+        blush(pen, w / 2 + sx * w * 0.3, h * 0.68, w * 0.08, h * 0.05, 0.5)
+    pen.ellipse(w / 2, h * 0.62, w * 0.07, h * 0.05)
+    pen.fill(INK)
+    pen.rect(w * 0.46, h * 0.74, w * 0.08, h * 0.09, w * 0.02)
+    pen.fill("white")
+    pen.line_to([(w * 0.5, h * 0.74), (w * 0.5, h * 0.82)], INK, pen.line * 0.6)
+    pen.smooth([(w * 0.38, h * 0.7), (w * 0.5, h * 0.75), (w * 0.62, h * 0.7)], close=False)
+    pen.stroke()
+
+
+# ---------------------------------------------------------------- the teeth level's face
+
+
+@kind("patient_big_face")
+def big_face(pen, a):
+    """The teeth level's whole face around the open mouth: a round face
+    with ears and rosy cheeks; eyes, nose, brows, mouth and hair are
+    sprites of their own laid over it."""
+    w, h = pen.w, pen.h
+    skin = a["colour"]
+    cx, cy, rx, ry = a.get("head", [w * 0.5, h * 0.503, w * 0.442, h * 0.487])
+    for sx in (-1, 1):
+        ex = cx + sx * rx * 0.99
+        pen.ellipse(ex, cy - ry * 0.1, w * 0.055, h * 0.085)
+        pen.fill(skin)
+        pen.ctx.arc(ex, cy - ry * 0.1, w * 0.028, math.pi * 0.6 if sx < 0 else -math.pi * 0.4,
+                    math.pi * 1.4 if sx < 0 else math.pi * 0.4)
+        pen.stroke()
+    pen.ellipse(cx, cy, rx, ry)
+    pen.fill(skin, shine=False)
+    soft_shadow(pen, cx, cy, rx, ry, 0.2)
+    pen.ellipse(cx, cy, rx, ry)
+    pen.stroke()
+    for sx in (-1, 1):
+        blush(pen, cx + sx * rx * 0.8, cy + ry * 0.08, w * 0.06, h * 0.04, a.get("blush", 0.4))
+
+
+@kind("patient_eye_white")
+def eye_white(pen, a):
+    """The white of an eye in the upper part of its box, where the eyeball
+    sits, with a lash line; "face": pain gives a red, teary eye."""
+    w, h = pen.w, pen.h
+    pen.line = a.get("line", pen.line)
+    ey, ry = h * 0.3, h * 0.27
+    side = 1 if a.get("side", "left") == "left" else -1
+    pen.ellipse(w / 2, ey, w / 2 - pen.line, ry)
+    if a.get("face") == "pain":
+        pen.fill("#fde6df", shine=False, ink="blood")
+        for dx in (-0.32, 0.3):
+            pen.line_to([(w * (0.5 + dx), ey + ry * 0.2), (w * (0.5 + dx * 0.7), ey + ry * 0.05)], "blood", pen.line * 0.5, 0.6)
+        pen.smooth([(w * 0.12, h * 0.62), (w * 0.5, h * 0.74), (w * 0.88, h * 0.62)], close=False)
+        pen.stroke(h * 0.1, "sky", 0.9)
+        pen.ellipse(w * (0.5 - 0.25 * side), h * 0.78, w * 0.06, h * 0.12)
+        pen.fill("sky", alpha=0.95)
+    else:
+        pen.fill("white", shine=False)
+    # lashes at the outer corner
+    ox = w / 2 - side * (w / 2 - pen.line * 2)
+    for k in range(2):
+        pen.line_to([(ox + side * w * 0.04 * k, ey - ry * (0.5 + 0.3 * k)),
+                     (ox - side * w * (0.06 + 0.03 * k), ey - ry * (0.9 + 0.35 * k))], INK, pen.line)
+
+
+@kind("patient_eyeball")
+def eyeball(pen, a):
+    """An eyeball that moves in its white: iris, pupil and glints."""
+    r = min(pen.w, pen.h) / 2 - 1
+    cx, cy = pen.w / 2, pen.h / 2
+    pen.circle(cx, cy, r)
+    pen.fill(a.get("iris", a["colour"]), line=False)
+    pen.circle(cx, cy, r * 0.5)
+    pen.fill(INK, line=False, shine=False)
+    pen.circle(cx - r * 0.35, cy - r * 0.35, r * 0.27)
+    pen.fill("white", line=False, shine=False)
+    pen.circle(cx + r * 0.3, cy + r * 0.32, r * 0.12)
+    pen.fill("white", line=False, shine=False)
+
+
+@kind("patient_nose_part")
+def nose_part(pen, a):
+    """The middle of the face under the eyes, which the moods swap: a
+    button nose with "face" calm, cry (a red runny nose, wrinkled) or happy
+    (rosy cheeks either side)."""
+    w, h = pen.w, pen.h
+    pen.line = a.get("line", pen.line)
+    skin = a["colour"]
+    face = a.get("face", "calm")
+    cx, cy = w / 2, h * 0.45
+    if face == "happy":
+        for sx in (-1, 1):
+            blush(pen, cx + sx * w * 0.38, h * 0.55, w * 0.1, h * 0.3, 0.6)
+    if face == "cry":
+        for sx in (-1, 1):
+            blush(pen, cx + sx * w * 0.16, h * 0.5, w * 0.1, h * 0.3, 0.4)
+    pen.ellipse(cx, cy, w * 0.1, h * 0.36)
+    pen.fill("#e0706a" if face == "cry" else skin)
+    pen.smooth([(cx - w * 0.06, cy + h * 0.2), (cx, cy + h * 0.32), (cx + w * 0.06, cy + h * 0.2)], close=False)
+    pen.stroke()
+    pen.circle(cx - w * 0.03, cy - h * 0.12, w * 0.025)
+    pen.fill("white", alpha=0.7, line=False, shine=False)
+    if face == "cry":
+        for sx in (-1, 1):
+            for k in range(2):
+                pen.line_to([(cx + sx * w * (0.13 + 0.04 * k), cy - h * 0.3 + k * h * 0.18),
+                             (cx + sx * w * (0.2 + 0.04 * k), cy - h * 0.38 + k * h * 0.2)], INK, pen.line * 0.8)
+
+
+@kind("patient_blink")
+def blink(pen, a):
+    """Both eyes shut: lids of the face's skin over the eyes ("eyes" their
+    middles in pixels) with a closed lash line."""
+    w, h = pen.w, pen.h
+    pen.line = a.get("line", pen.line)
+    lx, rx_ = a.get("eyes", [w * 0.19, w * 0.8])
+    half = a.get("half", w * 0.155)
+    for x, sx in ((lx, -1), (rx_, 1)):
+        pen.ellipse(x, h * 0.5, half, h * 0.48)
+        pen.fill(a["colour"], line=False, shine=False)
+        pen.smooth([(x - half * 0.85, h * 0.55), (x, h * 0.78), (x + half * 0.85, h * 0.55)], close=False)
+        pen.stroke(pen.line * 1.3)
+        for k in (-0.45, 0.0, 0.45):
+            pen.line_to([(x + half * k, h * 0.76 - abs(k) * h * 0.1),
+                         (x + half * k * 1.25, h * 0.94 - abs(k) * h * 0.1)], INK, pen.line)
+
+
+@kind("patient_shoulders")
+def shoulders(pen, a):
+    """The patient's shoulders and chest under the big face: a T-shirt with
+    a collar and a star."""
+    w, h = pen.w, pen.h
+    pen.line = a.get("line", pen.line)
+    pen.rect(pen.line, h * 0.12, w - 2 * pen.line, h * 1.2, w * 0.22)
+    pen.fill(a["colour"])
+    pen.ellipse(w / 2, h * 0.14, w * 0.2, h * 0.16)
+    pen.fill(a.get("skin", "skin_light"))
+    pen.smooth([(w * 0.28, h * 0.12), (w * 0.5, h * 0.4), (w * 0.72, h * 0.12)], close=False)
+    pen.stroke(h * 0.06, "white")
+    _motif(pen, "star", w * 0.7, h * 0.62, h * 0.16, "yellow")
+
+
+# ---------------------------------------------------------------- the brain level's head
+
+
+@kind("patient_head_top")
+def head_top(pen, a):
+    """The patient's head seen from above on the bed: the crown of the head
+    (where the operation happens, left bare), the ears at the sides and a
+    soft cloth cap folded round the top edge."""
+    w, h = pen.w, pen.h
+    pen.line = a.get("line", pen.line)
+    skin = a["colour"]
+    cx, cy, rx, ry = w * 0.5, h * 0.52, w * 0.44, h * 0.47
+    for sx in (-1, 1):
+        pen.ellipse(cx + sx * rx * 0.98, cy + ry * 0.12, w * 0.06, h * 0.1)
+        pen.fill(skin)
+    pen.ellipse(cx, cy, rx, ry)
+    pen.fill(skin, shine=False)
+    soft_shadow(pen, cx, cy, rx, ry, 0.22)
+    pen.ellipse(cx, cy, rx, ry)
+    pen.stroke()
+    # the cap: a band round the top edge, outside the bare crown
+    c = pen.ctx
+    c.save()
+    pen.ellipse(cx, cy, rx, ry)
+    c.clip()
+    band = a.get("cap", "mint")
+    c.new_path()
+    c.move_to(0, 0)
+    c.line_to(w, 0)
+    c.line_to(w, h * 0.2)
+    c.curve_to(w * 0.75, h * 0.1, w * 0.25, h * 0.1, 0, h * 0.2)
+    c.close_path()
+    pen.fill(band, box=(0, 0, w, h * 0.25))
+    for i in range(6):
+        x = w * (0.22 + 0.11 * i)
+        pen.circle(x, h * 0.09, w * 0.012)
+        pen.fill("white", line=False, shine=False)
+    c.restore()
