@@ -134,6 +134,8 @@ def hair_front(pen, a, colour):
         sag = math.sin(math.pi * f) * 0.05 * ry
         if style == "bangs":
             y = fringe + sag + (0.02 * ry if i % 2 else -0.035 * ry)
+        elif style == "blunt":  # cut straight across, with a small notch or two
+            y = fringe + (0.03 * ry if i % 2 else (-0.03 * ry if i in (tufts - 1, tufts + 3) else 0.02 * ry))
         elif style == "short":
             # swept to the left: the tufts hang lower towards the left temple
             y = fringe + sag * 0.5 + f * 0.06 * ry - (0.09 * ry if i % 2 == 0 else 0)
@@ -175,10 +177,15 @@ def hair_front(pen, a, colour):
         outer = [(outer[0][0] - flare, drop)] + outer + [(outer[-1][0] + flare, drop)]
         right_in = [(right_in[0][0], drop)] + right_in
         left_in = left_in + [(left_in[-1][0], drop)]
-    pts = outer + right_in + edge + left_in
-    pen.poly(pts[:len(outer)], close=False)
-    pen.ctx.line_to(*right_in[0])
+    pen.poly(outer, close=False)
     rest = right_in + edge + left_in + [outer[0]]
+    if drop is not None:  # rounded ends where the side hair stops
+        tip = 0.05 * ry
+        (x0, y0), (x1, y1) = left_in[-1], outer[0]
+        rest = right_in + edge + left_in + [((x0 + x1) / 2, y0 + tip), outer[0]]
+        (x0, y0), (x1, y1) = outer[-1], right_in[0]
+        pen.ctx.line_to((x0 + x1) / 2, y0 + tip)
+    pen.ctx.line_to(*right_in[0])
     _curve_through(pen, rest)
     pen.ctx.close_path()
     pen.fill(colour)
@@ -316,11 +323,11 @@ BROWS = {
     # face: (outer end lift, middle lift, inner end lift) in brow heights, and
     # the whole brow's raise; a positive lift is up.
     "calm": ((0.0, 0.35, 0.1), 0.0),
-    "happy": ((-0.1, 0.7, 0.0), 0.25),
-    "worried": ((-0.35, 0.05, 0.55), 0.05),
-    "afraid": ((-0.35, 0.05, 0.55), 0.05),
-    "pain": ((-0.2, 0.1, 0.75), -0.25),
-    "surprised": ((0.05, 0.8, 0.15), 0.6),
+    "happy": ((-0.25, 0.75, -0.15), 0.15),
+    "worried": ((-0.55, 0.1, 0.8), 0.0),
+    "afraid": ((-0.55, 0.15, 0.95), 0.05),
+    "pain": ((-0.4, 0.0, 0.9), -0.3),
+    "surprised": ((0.05, 0.8, 0.15), 0.55),
 }
 
 
@@ -347,8 +354,8 @@ def brows(pen, a):
     lx, rx_ = a.get("eyes", [pen.w * 0.25, pen.w * 0.75])
     half = a.get("half", pen.w * 0.14)
     width = a.get("width", pen.h * 0.22)
-    y = pen.h * 0.62
-    brow_pair(pen, lx, rx_, y, half, a.get("face", "calm"), a["colour"], width, pen.h * 0.32)
+    y = pen.h * 0.6
+    brow_pair(pen, lx, rx_, y, half, a.get("face", "calm"), a["colour"], width, a.get("rise", 0.32) * pen.h)
 
 
 def mouth_shape(pen, cx, cy, w, h, face, lip="lip"):
@@ -840,7 +847,7 @@ def eye_white(pen, a):
     sits, with a lash line; "face": pain gives a red, teary eye."""
     w, h = pen.w, pen.h
     pen.line = a.get("line", pen.line)
-    ey, ry = h * 0.3, h * 0.27
+    ey, ry = h * 0.22, h * 0.3
     side = 1 if a.get("side", "left") == "left" else -1
     pen.ellipse(w / 2, ey, w / 2 - pen.line, ry)
     if a.get("face") == "pain":
@@ -928,12 +935,19 @@ def shoulders(pen, a):
     a collar and a star."""
     w, h = pen.w, pen.h
     pen.line = a.get("line", pen.line)
+    from . import style
+
+    col = a["colour"]
     pen.rect(pen.line, h * 0.12, w - 2 * pen.line, h * 1.2, w * 0.22)
-    pen.fill(a["colour"])
-    pen.ellipse(w / 2, h * 0.14, w * 0.2, h * 0.16)
-    pen.fill(a.get("skin", "skin_light"))
-    pen.smooth([(w * 0.28, h * 0.12), (w * 0.5, h * 0.4), (w * 0.72, h * 0.12)], close=False)
-    pen.stroke(h * 0.06, "white")
+    pen.fill(col)
+    # a round collar just under the chin: the shirt's inside shows, never skin,
+    # so one picture serves every child
+    pen.ellipse(w / 2, h * 0.1, w * 0.25, h * 0.14)
+    pen.fill(style.shade(style.colour(col), 0.7), line=False, shine=False)
+    pen.ellipse(w / 2, h * 0.1, w * 0.25, h * 0.14)
+    pen.stroke(h * 0.08, "white")
+    pen.ellipse(w / 2, h * 0.1, w * 0.25 + h * 0.04, h * 0.18)
+    pen.stroke()
     _motif(pen, "star", w * 0.7, h * 0.62, h * 0.16, "yellow")
 
 
