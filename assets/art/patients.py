@@ -457,6 +457,9 @@ def child_head(pen, a):
     pen.stroke(pen.line)
     pen.circle(nx - w * 0.012, ny - h * 0.012, w * 0.012)
     pen.fill("white", alpha=0.6, line=False, shine=False)
+    if a.get("hair"):  # short hair round the back and sides (under a cap)
+        hair_front(pen, {"head": [cx, cy, rx, ry], "style": "short", "fringe": -0.75, "side": -0.05,
+                         "inset": 0.08, "tufts": 4}, a["hair"])
     if a.get("brows"):  # a face drawn whole (the doctor): brows and mouth too
         ex = a.get("eyes", [0.31, 0.69, 0.44])
         brow_pair(pen, w * ex[0], w * ex[1], h * (ex[2] - 0.14), w * 0.1, a["brows"], a.get("brow_colour", "brown"),
@@ -741,26 +744,23 @@ def cap(pen, a):
 
 @kind("patient_tail")
 def tail(pen, a):
-    """A big bushy tail rising from its root at the bottom ("root" [x, y]
-    in fractions) and curling over at the top."""
+    """A big bushy tail rising from its root at the bottom middle and
+    curling over at the top, with a paler stripe along it."""
     pen.line = a.get("line", pen.line)
     w, h = pen.w, pen.h
-    rx_, ry_ = a.get("root", [0.5, 0.9])
-    circles = []
-    n = 14
-    for i in range(n):
-        f = i / (n - 1)
-        x = w * (rx_ + 0.18 * math.sin(f * math.pi * 1.2) - 0.1 * f)
-        y = h * (ry_ - 0.78 * f)
-        r = w * (0.14 + 0.2 * math.sin(f * math.pi * 0.85))
-        circles.append((x, y, r))
-    t = math.pi * 0.2
-    for i in range(5):  # the curl at the top
-        t += 0.6
-        circles.append((w * 0.55 + w * 0.22 * math.cos(t), h * 0.2 + w * 0.2 * math.sin(t), w * 0.16))
+    spine = [(0.5, 0.9, 0.14), (0.38, 0.8, 0.2), (0.3, 0.64, 0.27), (0.34, 0.47, 0.3), (0.44, 0.32, 0.3),
+             (0.55, 0.2, 0.27), (0.7, 0.16, 0.2), (0.78, 0.25, 0.14)]
+    circles = [(w * x, h * y, w * r) for x, y, r in spine]
+    for k in range(len(spine) - 1):  # tufts of fur along the outside
+        (x0, y0, r0), (x1, y1, r1) = circles[k], circles[k + 1]
+        circles.append(((x0 + x1) / 2 - (r0 + r1) * 0.35, (y0 + y1) / 2, (r0 + r1) * 0.28))
     blob(pen, circles, a["colour"])
-    pen.smooth([(w * rx_, h * ry_), (w * 0.58, h * 0.55), (w * 0.5, h * 0.3), (w * 0.62, h * 0.22)], close=False)
-    pen.stroke(pen.line * 0.8, "cream", 0.8)
+    pen.smooth([(w * 0.5, h * 0.86), (w * 0.42, h * 0.66), (w * 0.45, h * 0.45), (w * 0.56, h * 0.3), (w * 0.68, h * 0.24)],
+               close=False)
+    pen.stroke(w * 0.08, a.get("stripe", "wood"), 0.9)
+    for x, y in ((0.28, 0.55), (0.36, 0.36), (0.5, 0.22)):
+        pen.smooth([(w * x, h * y), (w * (x + 0.05), h * (y + 0.03)), (w * (x + 0.1), h * (y + 0.02))], close=False)
+        pen.stroke(pen.line * 0.7, "ink_soft", 0.7)
 
 
 @kind("patient_squirrel_body")
