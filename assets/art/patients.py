@@ -209,8 +209,9 @@ def hair_back(pen, a, colour):
     grow = a.get("grow", 0.12) * rx
     if style == "curly":
         circles = []
+        low = a.get("low", 0.18)  # how far below the ears the curls reach
         for i in range(26):
-            t = math.pi * 0.82 + (math.pi * 1.36) * i / 25
+            t = math.pi * (1 - low) + (math.pi * (1 + 2 * low)) * i / 25
             x, y = _ellipse_pt(head, t, grow)
             circles.append((x, y, 0.2 * rx))
         circles.append((cx, cy - 0.2 * ry, 0.9 * rx))
@@ -531,12 +532,13 @@ def shirt(pen, a):
     col = a["colour"]
     c = pen.ctx
     r = w * 0.2
-    c.move_to(m, h + m)
+    taper = a.get("taper", 0.045) * w  # down to the torso's width
+    c.move_to(m + taper, h + m)
     c.line_to(m, r + m)
     c.curve_to(m, m * 2, w * 0.15, m, w * 0.32, m)
     c.line_to(w * 0.68, m)
     c.curve_to(w * 0.85, m, w - m, m * 2, w - m, r + m)
-    c.line_to(w - m, h + m)
+    c.line_to(w - m - taper, h + m)
     c.close_path()
     pen.fill(col, box=(0, 0, w, h * 1.6))
     # collar
@@ -562,7 +564,7 @@ def torso(pen, a):
     pen.line = a.get("line", pen.line)
     w, h, m = pen.w, pen.h, pen.line
     col = a.get("shirt", "red")
-    pen.rect(m + w * 0.03, m, w - 2 * m - w * 0.06, h - 2 * m, w * 0.12)
+    pen.rect(m, m, w - 2 * m, h - 2 * m, w * 0.12)
     pen.fill(col)
     pen.line_to([(w * 0.1, h * 0.86), (w * 0.9, h * 0.86)], "ink_soft", m * 0.8, 0.7)
 
@@ -587,10 +589,11 @@ def arm(pen, a):
     skin = a.get("skin", a["colour"])
     sleeve = a.get("sleeve", skin)
     sl = a.get("sleeve_len", 0.3) * h
-    hand_r = w * 0.34
+    hand_r = w * a.get("hand", 0.38)
     hy = h - hand_r - m - w * 0.12
     tx = 1 if a.get("thumb", "right") == "right" else -1
-    pen.rect(w * 0.5 - w * 0.26, sl * 0.5, w * 0.52, hy - sl * 0.5, w * 0.25)
+    aw = a.get("arm", 0.58) * w
+    pen.rect(w * 0.5 - aw / 2, sl * 0.5, aw, hy - sl * 0.5, aw / 2)
     pen.fill(skin)
     # hand: fingers first, then the palm over their roots, then the thumb
     for i in range(4):
@@ -602,7 +605,12 @@ def arm(pen, a):
     with pen.rotated(-30 * tx, w * 0.5 + tx * hand_r * 0.7, hy):
         pen.rect(w * 0.5 + tx * hand_r * 0.7 - hand_r * 0.22, hy - hand_r * 0.2, hand_r * 0.44, hand_r * 0.9, hand_r * 0.22)
         pen.fill(skin)
-    pen.rect(m, m, w - 2 * m, sl, w * 0.3)
+    c = pen.ctx
+    c.move_to(m, m + w * 0.3)
+    c.curve_to(m, m, w - m, m, w - m, m + w * 0.3)
+    c.line_to(w - m - w * 0.04, sl)
+    c.curve_to(w * 0.7, sl + w * 0.06, w * 0.3, sl + w * 0.06, m + w * 0.04, sl)
+    c.close_path()
     pen.fill(sleeve)
     if a.get("cuff"):
         pen.rect(m * 1.5, sl - h * 0.05, w - 3 * m, h * 0.06, h * 0.03)
