@@ -582,10 +582,10 @@ def big_face(pen, a):
 @kind("patient_eye_white")
 def eye_white(pen, a):
     """The white of an eye in the upper part of its box, where the eyeball
-    sits, with a lash line; "face": pain gives a red, teary eye."""
+    sits (the blink's lids cover it); "face": pain gives a red, teary eye."""
     w, h = pen.w, pen.h
     pen.line = a.get("line", pen.line)
-    ey, ry = h * 0.22, h * 0.3
+    ey, ry = h * 0.31, h * 0.26
     side = 1 if a.get("side", "left") == "left" else -1
     pen.ellipse(w / 2, ey, w / 2 - pen.line, ry)
     if a.get("face") == "pain":
@@ -598,11 +598,6 @@ def eye_white(pen, a):
         pen.fill("sky", alpha=0.95)
     else:
         pen.fill("white", shine=False)
-    # lashes at the outer corner
-    ox = w / 2 - side * (w / 2 - pen.line * 2)
-    for k in range(2):
-        pen.line_to([(ox + side * w * 0.04 * k, ey - ry * (0.5 + 0.3 * k)),
-                     (ox - side * w * (0.06 + 0.03 * k), ey - ry * (0.9 + 0.35 * k))], INK, pen.line)
 
 
 @kind("patient_eyeball")
