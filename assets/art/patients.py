@@ -19,10 +19,9 @@ import math
 
 from . import kind, style
 
-# Outline width in skeleton units: the skeletons are shown from 0.3 to 1.35
-# times their size, so their parts share one width instead of a width by
-# picture size (a mouth and a head get the same line).
-SKEL_LINE = 6.0
+# The skeletons are shown from 0.3 to 1.35 times their size, so the art
+# table gives all of a skeleton's parts one outline ("line", in skeleton
+# units) instead of a width by picture size: a mouth and a head get the same.
 BLUSH = "blush"
 INK = "ink"
 
@@ -60,7 +59,6 @@ def _curve_through(pen, pts):
 def blob(pen, circles, colour, width=None):
     """Overlapping round bumps filled as one shape with a single outline
     (curls, a bushy tail, a puff of hair)."""
-    c = pen.ctx
     w = width if width is not None else pen.line
     for x, y, r in circles:
         pen.circle(x, y, r)
@@ -68,7 +66,6 @@ def blob(pen, circles, colour, width=None):
     for x, y, r in circles:
         pen.circle(x, y, r)
     pen.fill(colour, line=False, box=_extents(circles))
-    del c
 
 
 def _extents(circles):
@@ -76,10 +73,10 @@ def _extents(circles):
             max(x + r for x, y, r in circles), max(y + r for x, y, r in circles))
 
 
-def stroke_ink(pen, pts, colour, width, smooth=True):
+def stroke_ink(pen, pts, colour, width):
     """A thick stroke in a colour with an ink edge (brows, a smile)."""
     for col, w in ((INK, width + 2 * pen.line), (colour, width)):
-        (pen.smooth if smooth else pen.poly)(pts, close=False)
+        pen.smooth(pts, close=False)
         pen.ctx.set_line_width(w)
         pen.ctx.set_source_rgba(*style.colour(col))
         pen.ctx.stroke()
@@ -113,11 +110,12 @@ def blush(pen, x, y, rx, ry, alpha=0.45):
 def hair_front(pen, a, colour):
     """Hair over the top of a head: a cap round the head's outline down to
     "side" (a height) with a fringe across the forehead at "fringe".
-    Styles: short (a side-swept boy's cut), curly, bangs (a girl's straight
-    fringe), spiky."""
+    Styles ("style"): short (a side-swept boy's cut), curly, bangs (a girl's
+    wavy fringe), blunt (cut straight across), spiky. "drop" (a height) lets
+    straight hair fall on down both sides of the face."""
     head = a["head"]
     cx, cy, rx, ry = head
-    style = a.get("style", "short")
+    cut = a.get("style", "short")
     fringe = cy + a.get("fringe", -0.55) * ry
     side = cy + a.get("side", -0.05) * ry
     grow = a.get("grow", 0.06) * rx
@@ -134,18 +132,18 @@ def hair_front(pen, a, colour):
         f = i / (2 * tufts)
         x = x_r + (x_l - x_r) * f
         sag = math.sin(math.pi * f) * 0.05 * ry
-        if style == "bangs":
+        if cut == "bangs":
             y = fringe + sag + (0.02 * ry if i % 2 else -0.035 * ry)
-        elif style == "blunt":  # cut straight across, with a small notch or two
+        elif cut == "blunt":  # cut straight across, with a small notch or two
             y = fringe + (0.03 * ry if i % 2 else (-0.03 * ry if i in (tufts - 1, tufts + 3) else 0.02 * ry))
-        elif style == "short":
+        elif cut == "short":
             # swept to the left: the tufts hang lower towards the left temple
             y = fringe + sag * 0.5 + f * 0.06 * ry - (0.09 * ry if i % 2 == 0 else 0)
             x += 0.04 * rx * (1 if i % 2 else 0)
         else:
             y = fringe + sag - (0.07 * ry if i % 2 == 0 else 0)
         edge.append((x, y))
-    if style == "curly":
+    if cut == "curly":
         circles = []
         n = 22
         for i in range(n + 1):
@@ -166,7 +164,7 @@ def hair_front(pen, a, colour):
                 pen.ctx.arc(x, y, 0.07 * rx, math.pi * 1.1, math.pi * 1.9)
                 pen.stroke(pen.line * 0.8, "ink_soft")
         return
-    if style == "spiky":
+    if cut == "spiky":
         spiky = []
         for i, p in enumerate(outer):
             g = 0.12 * rx if i % 4 == 2 else 0.0
@@ -207,9 +205,9 @@ def hair_back(pen, a, colour):
     side lock)."""
     head = a["head"]
     cx, cy, rx, ry = head
-    style = a.get("style", "long")
+    cut = a.get("style", "long")
     grow = a.get("grow", 0.12) * rx
-    if style == "curly":
+    if cut == "curly":
         circles = []
         low = a.get("low", 0.18)  # how far below the ears the curls reach
         for i in range(26):
@@ -219,25 +217,25 @@ def hair_back(pen, a, colour):
         circles.append((cx, cy - 0.2 * ry, 0.9 * rx))
         blob(pen, circles, colour)
         return
-    if style == "puff":
+    if cut == "puff":
         low = cy + a.get("length", 0.1) * ry
         tl, tr = _t_at(head, low, "left", grow), _t_at(head, low, "right", grow)
         pts = _arc(head, tl, tr, grow, 32)
         pen.poly(pts + [(cx + 0.6 * rx, low), (cx - 0.6 * rx, low)])
         pen.fill(colour)
         return
-    if style == "tails":  # a pigtail at each side
+    if cut == "tails":  # a pigtail at each side
         for side in ("left", "right"):
             hair_back(pen, dict(a, style="tail", side=side), colour)
         return
-    if style in ("tail", "lock"):
+    if cut in ("tail", "lock"):
         side = a.get("side", "left")
         sx = -1 if side == "left" else 1
         top_y = cy - 0.2 * ry
         length = cy + a.get("length", 1.2) * ry
         x0 = cx + sx * (rx + grow * 0.2)
         w = a.get("width", 0.32) * rx
-        if style == "tail":
+        if cut == "tail":
             # a pigtail: a band at the side of the head, then a fat tapering tail
             by = cy - 0.05 * ry
             pts = [(x0 - sx * w * 0.6, by - w * 0.5), (x0 + sx * w * 0.6, by - w * 0.3),
