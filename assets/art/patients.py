@@ -201,8 +201,8 @@ def hair_front(pen, a, colour):
 def hair_back(pen, a, colour):
     """Hair behind a head. Styles: puff (short hair round the top), long
     (falling to "length", a height, with a rounded wavy end), curly (a big
-    round volume of curls), tail (a side pigtail with a band), lock (a long
-    side lock)."""
+    round volume of curls), tail (a pigtail with a band at "side") or tails
+    (one at each side)."""
     head = a["head"]
     cx, cy, rx, ry = head
     cut = a.get("style", "long")
@@ -228,33 +228,25 @@ def hair_back(pen, a, colour):
         for side in ("left", "right"):
             hair_back(pen, dict(a, style="tail", side=side), colour)
         return
-    if cut in ("tail", "lock"):
-        side = a.get("side", "left")
-        sx = -1 if side == "left" else 1
-        top_y = cy - 0.2 * ry
+    if cut == "tail":
+        sx = -1 if a.get("side", "left") == "left" else 1
         length = cy + a.get("length", 1.2) * ry
         x0 = cx + sx * (rx + grow * 0.2)
         w = a.get("width", 0.32) * rx
-        if cut == "tail":
-            # a pigtail: a band at the side of the head, then a fat tapering tail
-            by = cy - 0.05 * ry
-            pts = [(x0 - sx * w * 0.6, by - w * 0.5), (x0 + sx * w * 0.6, by - w * 0.3),
-                   (x0 + sx * w * 1.2, by + (length - by) * 0.35), (x0 + sx * w * 0.9, by + (length - by) * 0.75),
-                   (x0 + sx * w * 0.2, length), (x0 - sx * w * 0.3, by + (length - by) * 0.7),
-                   (x0 - sx * w * 0.1, by + (length - by) * 0.3)]
-            pen.smooth(pts)
-            pen.fill(colour)
-            for f in (0.35, 0.6):
-                yy = by + (length - by) * f
-                pen.smooth([(x0 - sx * w * 0.1, yy - w * 0.3), (x0 + sx * w * 0.5, yy), (x0 + sx * w * 1.0, yy - w * 0.2)], close=False)
-                pen.stroke(pen.line * 0.7, "ink_soft", 0.7)
-            pen.rect(x0 - w * 0.5, by - w * 0.55, w, w * 0.45, w * 0.2)
-            pen.fill(a.get("band", "pink"))
-            return
-        pts = [(cx + sx * 0.7 * rx, top_y - 0.6 * ry), (x0 + sx * w, top_y), (x0 + sx * w * 0.8, length - 0.1 * ry),
-               (x0 - sx * w * 0.2, length), (x0 - sx * w * 0.9, length - 0.15 * ry), (cx + sx * 0.75 * rx, cy)]
+        # a pigtail: a band at the side of the head, then a fat tapering tail
+        by = cy - 0.05 * ry
+        pts = [(x0 - sx * w * 0.6, by - w * 0.5), (x0 + sx * w * 0.6, by - w * 0.3),
+               (x0 + sx * w * 1.2, by + (length - by) * 0.35), (x0 + sx * w * 0.9, by + (length - by) * 0.75),
+               (x0 + sx * w * 0.2, length), (x0 - sx * w * 0.3, by + (length - by) * 0.7),
+               (x0 - sx * w * 0.1, by + (length - by) * 0.3)]
         pen.smooth(pts)
         pen.fill(colour)
+        for f in (0.35, 0.6):
+            yy = by + (length - by) * f
+            pen.smooth([(x0 - sx * w * 0.1, yy - w * 0.3), (x0 + sx * w * 0.5, yy), (x0 + sx * w * 1.0, yy - w * 0.2)], close=False)
+            pen.stroke(pen.line * 0.7, "ink_soft", 0.7)
+        pen.rect(x0 - w * 0.5, by - w * 0.55, w, w * 0.45, w * 0.2)
+        pen.fill(a.get("band", "pink"))
         return
     # long: round the head and down both sides to a wavy end
     length = cy + a.get("length", 1.1) * ry
