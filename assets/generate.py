@@ -631,8 +631,8 @@ def write_skeleton(paths, name, recipe):
     scale = recipe.get("motion_scale", 1.0)
     bones = recipe["bones"]
     slots = recipe["slots"]
-    # attachments: one region per slot, drawn on the atlas page
-    # A face slot (a mouth, brows) has one picture per face ("faces", the
+    # attachments: one region per slot, drawn on the atlas page. A face slot
+    # (a mouth, brows) has one picture per face ("faces", the
     # first being the set-up one), drawn by the slot's recipe with the face
     # as its art's "face" (a plain shape stays as it is) and named after the
     # slot and the face: Mouth, Mouth_sad, Mouth_ow.
