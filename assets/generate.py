@@ -714,8 +714,12 @@ def keyframes(duration, values, key):
     return out
 
 
-def mood_animation(anim, bones, scale):
-    """Turns a mood shorthand into moving keys on the skeleton's bones."""
+def mood_animation(anim, bones, scale, faces=None):
+    """Turns a mood shorthand into moving keys on the skeleton's bones, and
+    shows each face slot's picture for the mood. faces: {slot: (by_mood
+    {mood: face}, {face: attachment}, the set-up face)}; an animation may
+    name its own faces with "faces" {slot: face}. Every animation keys its
+    faces, so a happy mouth does not stay after the happy animation ends."""
     d = float(anim["duration"])
     mood = anim.get("mood", "idle")
     amp, bob, speed, tilt = MOOD_MOTION[mood]
@@ -744,6 +748,14 @@ def mood_animation(anim, bones, scale):
         entry = out.setdefault(bname, {})
         for k, vals in keys.items():
             entry[k] = keyframes(d, vals if k == "rotate" else [tuple(v) for v in vals], k)
+    shown = {}
+    for slot, (by_mood, names, first) in (faces or {}).items():
+        face = anim.get("faces", {}).get(slot, by_mood.get(mood, first))
+        if face not in names:
+            raise PackError("slot %s has no face %s" % (slot, face))
+        shown[slot] = {"attachment": [{"time": 0, "name": names[face]}]}
+    if shown:
+        return {"bones": out, "slots": shown}
     return {"bones": out}
 
 
@@ -781,13 +793,30 @@ def write_skeleton(paths, name, recipe):
     scale = recipe.get("motion_scale", 1.0)
     bones = recipe["bones"]
     slots = recipe["slots"]
-    # attachments: one region per slot, drawn on the atlas page
-    regions = []
+    # attachments: one region per slot, drawn on the atlas page. A face slot
+    # (a mouth, brows) has one picture per face ("faces", the
+    # first being the set-up one), drawn by the slot's recipe with the face
+    # as its art's "face" (a plain shape stays as it is) and named after the
+    # slot and the face: Mouth, Mouth_sad, Mouth_ow.
+    regions, slot_of, faces = [], {}, {}
     for s in slots:
         att = s.get("draw")
         if att is None:
             continue
-        regions.append((s.get("attachment", s["name"]), att))
+        base = s.get("attachment", s["name"])
+        regions.append((base, att))
+        slot_of[base] = s["name"]
+        if not s.get("faces"):
+            continue
+        names = {f: base if k == 0 else "%s_%s" % (base, f) for k, f in enumerate(s["faces"])}
+        for face in s["faces"][1:]:
+            variant = dict(att)
+            if "art" in variant:
+                variant["art"] = dict(variant["art"], face=face)
+            regions.append((names[face], variant))
+            slot_of[names[face]] = s["name"]
+        if not s.get("empty", False):
+            faces[s["name"]] = (s.get("by_mood", {}), names, s["faces"][0])
     sizes = [tuple(a["size"]) for _, a in regions]
     pos, (pw, ph) = pack_regions(sizes)
     page = Image.new("RGBA", (pw, ph), (0, 0, 0, 0))
@@ -803,13 +832,9 @@ def write_skeleton(paths, name, recipe):
         w, h = sizes[i]
         atlas_lines += [att_name, "  rotate: false", "  xy: %d, %d" % pos[i], "  size: %d, %d" % (w, h),
                         "  orig: %d, %d" % (w, h), "  offset: 0, 0", "  index: -1"]
-    for s in slots:
-        if s.get("draw") is None:
-            continue
-        att_name = s.get("attachment", s["name"])
-        att = s["draw"]
+    for att_name, att in regions:
         at = att.get("at", [0, 0])
-        skin.setdefault(s["name"], {})[att_name] = {
+        skin.setdefault(slot_of[att_name], {})[att_name] = {
             "x": at[0], "y": at[1], "rotation": att.get("rotation", 0),
             "width": att["size"][0], "height": att["size"][1]}
     out_bones = []
@@ -829,7 +854,7 @@ def write_skeleton(paths, name, recipe):
         out_slots.append(os_)
     anims = {}
     for aname, anim in recipe["animations"].items():
-        anims[aname] = mood_animation(dict(recipe.get("animation_defaults", {}), **anim), bones, scale)
+        anims[aname] = mood_animation(dict(recipe.get("animation_defaults", {}), **anim), bones, scale, faces)
     w, h = recipe.get("bounds", [400, 600])
     doc = {
         "skeleton": {"hash": hashlib.sha1(name.encode()).hexdigest()[:12],
