@@ -1,0 +1,60 @@
+// What the "never stuck" probes of every level share: the real game launched
+// with the monkey's watch on its trace, a stretch of random child play kept
+// inside the level, and the settling afterwards (the surface put back, the
+// last flights and fades run out) before the level is finished from
+// whatever state the noise left it in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/runner/harness.h"
+#include "host/runner/monkey.h"
+#include "shell_support.h"
+
+namespace neverstuck {
+
+// Game time of random play before the level is finished, and the seeds
+// each level is probed with.
+constexpr double kNoiseSeconds = 40;
+constexpr uint64_t kSeeds[] = {3, 11, 29};
+
+// `Fixture` is one of the levels' own fixtures (a ShellTest): the noise
+// runs through its harness, and the level is reached with its helpers.
+template <class Fixture>
+class NeverStuck : public Fixture {
+ protected:
+  using Fixture::Fixture;
+
+  // The fixture's launch options, with the monkey's watch on the trace.
+  mm::HarnessOptions Watched() {
+    mm::HarnessOptions o = this->Options();
+    o.traceObserver = [this](const eng::trace::Json& line) { watch.see(line); };
+    return o;
+  }
+
+  // The monkey plays `seconds` of game time in the level, never pressing
+  // back nor touching a settings-panel control; then the surface is put
+  // back and the level gets `settle` seconds to finish what the last touch
+  // started.
+  void Noise(uint64_t seed, double seconds, double settle = 3) {
+    mm::Monkey monkey(*this->h, watch, seed);
+    monkey.stayInLevel(true);
+    ASSERT_TRUE(monkey.play(seconds)) << monkey.fault();
+    noiseActions = monkey.actions();
+    this->h->surface(768, 1024);
+    this->h->wait(settle);
+  }
+
+  mm::MonkeyWatch watch;
+  uint64_t noiseActions = 0;
+};
+
+// The seed as the name of a probe.
+inline std::string SeedName(const ::testing::TestParamInfo<uint64_t>& info) {
+  return "Seed" + std::to_string(info.param);
+}
+
+}  // namespace neverstuck
