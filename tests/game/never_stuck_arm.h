@@ -13,6 +13,9 @@
 
 namespace armtest {
 
+// The playthrough's steps before the plaster.
+constexpr int kArmSteps = 19;
+
 class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
  protected:
   // From the board, as the playthroughs go, with the monkey's watch on.
@@ -23,6 +26,20 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
     Wait(1.6);
     Which_Character = who;
     ASSERT_NO_FATAL_FAILURE(TapPicture());
+  }
+
+  // The playthrough's steps in order, up to the plaster: the first `n` of
+  // them are played cleanly before the noise begins.
+  void PlayFirst(int n) {
+    void (ArmFinish::*const steps[kArmSteps])() = {
+        &ArmFinish::PlayBuds,       &ArmFinish::PlayTweezers,        &ArmFinish::PlayInjection,
+        &ArmFinish::PlayIce,        &ArmFinish::PlaySpray,           &ArmFinish::PlayGel,
+        &ArmFinish::PlayMagnifier,  &ArmFinish::PlaySecondInjection, &ArmFinish::PlayDisinfectant,
+        &ArmFinish::PlayRoller,     &ArmFinish::PlayMarker,          &ArmFinish::PlayKnife,
+        &ArmFinish::PlaySpreader,   &ArmFinish::PlayCutter,          &ArmFinish::PlayPlucker,
+        &ArmFinish::PlaySteelPlate, &ArmFinish::PlayDrill,           &ArmFinish::PlayClosing,
+        &ArmFinish::PlayStitches};
+    for (int i = 0; i < n && i < kArmSteps; ++i) ASSERT_NO_FATAL_FAILURE((this->*steps[i])());
   }
 
   bool Parked(int tool) const { return InUse(tool)->getPositionX() == kParked.x; }
@@ -127,8 +144,8 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
     ASSERT_NO_FATAL_FAILURE(PickWhenReady(4));
     for (eng::Sprite* injury : L->sprayInjury)
       ASSERT_NO_FATAL_FAILURE(SteerUntil(
-          4, Nozzle, [&] { return CentreOf(injury); }, [&] { return injury->getOpacity() == 0; },
-          2, "a sprayed injury"));
+          4, Nozzle, [&] { return CentreOf(injury); }, [&] { return injury->getOpacity() == 0; }, 2,
+          "a sprayed injury"));
     EXPECT_TRUE(L->tray.toolDone[4]);
     Lift();
   }
@@ -307,7 +324,9 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
   void FinishStitches() {
     if (L->tray.toolDone[17]) return;
     WaitUntil(
-        [&] { return L->plate->getOpacity() == 255 && InUse(17)->getNumberOfRunningActions() == 0; },
+        [&] {
+          return L->plate->getOpacity() == 255 && InUse(17)->getNumberOfRunningActions() == 0;
+        },
         3, "the needle on the plate");
     Down(CanvasOf(L->plate));
     ASSERT_TRUE(L->isDragging) << "the needle was taken from the plate";
@@ -333,9 +352,9 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
     EXPECT_TRUE(L->isHappyMode);
   }
 
-  // Every step from here, then the patient's thanks within `limit` s.
+  // Every step from here, then the patient's thanks within `limit` s (the
+  // noise itself may have got that far).
   void FinishLevel(double limit = 10) {
-    double t0 = h->time();
     if (L->isDragging) Lift();
     Wait(1.5);
     if (!L->isPlasterStage) {
@@ -362,7 +381,7 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
       ASSERT_NO_FATAL_FAILURE(FinishStitches());
     }
     ASSERT_NO_FATAL_FAILURE(FinishPlaster());
-    WaitUntil([&] { return Heard(kEndingVocal, t0); }, limit, "the patient's thanks");
+    WaitUntil([&] { return Heard(kEndingVocal, 0); }, limit, "the patient's thanks");
   }
 
   // One line of where the level stands, for a failure's message.

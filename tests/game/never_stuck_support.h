@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "host/runner/harness.h"
 #include "host/runner/monkey.h"
@@ -17,9 +18,13 @@
 namespace neverstuck {
 
 // Game time of random play before the level is finished, and the seeds
-// each level is probed with.
+// each point of a level is probed with.
 constexpr double kNoiseSeconds = 40;
-constexpr uint64_t kSeeds[] = {3, 11, 29};
+constexpr uint64_t kSeeds[] = {3, 11};
+
+// A probe: how many of the playthrough's steps are played cleanly before
+// the noise, and the monkey's seed.
+using Probe = std::tuple<int, uint64_t>;
 
 // `Fixture` is one of the levels' own fixtures (a ShellTest): the noise
 // runs through its harness, and the level is reached with its helpers.
@@ -52,9 +57,14 @@ class NeverStuck : public Fixture {
   uint64_t noiseActions = 0;
 };
 
-// The seed as the name of a probe.
-inline std::string SeedName(const ::testing::TestParamInfo<uint64_t>& info) {
-  return "Seed" + std::to_string(info.param);
+// Every point from the level's first frame to just before its last step,
+// each with every seed.
+inline auto Probes(int steps) {
+  return ::testing::Combine(::testing::Range(0, steps + 1), ::testing::ValuesIn(kSeeds));
+}
+inline std::string ProbeName(const ::testing::TestParamInfo<Probe>& info) {
+  return "After" + std::to_string(std::get<0>(info.param)) + "StepsSeed" +
+         std::to_string(std::get<1>(info.param));
 }
 
 }  // namespace neverstuck
