@@ -5,31 +5,19 @@
 // tool again whenever it went home.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "arm_support.h"
-#include "never_stuck_support.h"
+#include "never_stuck_tray.h"
 
 namespace armtest {
 
 // The playthrough's steps before the plaster.
 constexpr int kArmSteps = 19;
 
-class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
+class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
  protected:
-  // From the board, as the playthroughs go, with the monkey's watch on.
-  void Enter(int who) {
-    Launch(Watched());
-    Wait(0.1);
-    Show(LevelScreen::scene());
-    Wait(1.6);
-    Which_Character = who;
-    ASSERT_NO_FATAL_FAILURE(TapPicture());
-  }
-
-  // The playthrough's steps in order, up to the plaster: the first `n` of
-  // them are played cleanly before the noise begins.
+  // The first `n` of the playthrough's steps, played cleanly.
   void PlayFirst(int n) {
     void (ArmFinish::*const steps[kArmSteps])() = {
         &ArmFinish::PlayBuds,       &ArmFinish::PlayTweezers,        &ArmFinish::PlayInjection,
@@ -40,43 +28,6 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
         &ArmFinish::PlaySteelPlate, &ArmFinish::PlayDrill,           &ArmFinish::PlayClosing,
         &ArmFinish::PlayStitches};
     for (int i = 0; i < n && i < kArmSteps; ++i) ASSERT_NO_FATAL_FAILURE((this->*steps[i])());
-  }
-
-  bool Parked(int tool) const { return InUse(tool)->getPositionX() == kParked.x; }
-
-  // Waits until the tray offers the tool: fully shown, still, and its
-  // in-use picture back home.
-  void PickWhenReady(int tool, double limit = 8) {
-    WaitUntil(
-        [&] {
-          eng::Sprite* t = TrayOf(tool);
-          return t->getOpacity() == kToolReady && t->isVisible() &&
-                 t->getNumberOfRunningActions() == 0 && Parked(tool) &&
-                 InUse(tool)->getNumberOfRunningActions() == 0;
-        },
-        limit, ("tool " + std::to_string(tool) + " on the tray").c_str());
-    ASSERT_NO_FATAL_FAILURE(Pick(tool));
-  }
-
-  // Rubs around `spot` until `done` holds; fails after `moves` moves.
-  void RubUntil(int tool, const ToolPoint& point, Vec2 spot, const std::function<bool()>& done,
-                int moves, const char* what) {
-    for (int m = 0; m < moves && !done(); ++m) {
-      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
-      if (m % 8 == 7) Frame();
-    }
-    ASSERT_TRUE(done()) << what << " after " << moves << " moves";
-  }
-
-  // Steers onto `target` (recomputed each try) until `done` holds, a frame
-  // between tries so a step that waits for its own animation can go on.
-  void SteerUntil(int tool, const ToolPoint& point, const std::function<Vec2()>& target,
-                  const std::function<bool()>& done, double limit, const char* what) {
-    for (double t = 0; t < limit && !done(); t += 1.0 / 60) {
-      Steer(tool, point, target());
-      Frame();
-    }
-    ASSERT_TRUE(done()) << what;
   }
 
   // ---- the steps, each from wherever it stands ----------------------------------------
@@ -256,12 +207,7 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
       ASSERT_NO_FATAL_FAILURE(PickWhenReady(14));
       return;
     }
-    WaitUntil([&] { return InUse(14)->getNumberOfRunningActions() == 0; }, 2,
-              "the plucker to lie still");
-    Vec2 at = CanvasOf(InUse(14));
-    Down(at);
-    Move(at);
-    ASSERT_TRUE(L->isDragging) << "the plucker was taken up again";
+    ASSERT_NO_FATAL_FAILURE(TakeUp(InUse(14), "the plucker"));
   }
 
   void FinishPlucker() {
@@ -386,15 +332,8 @@ class ArmFinish : public neverstuck::NeverStuck<ArmTest> {
 
   // One line of where the level stands, for a failure's message.
   std::string State() const {
-    std::string done;
-    for (int i = 0; i < L->tray.count(); ++i) done += L->tray.toolDone[i] ? '1' : '0';
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "tool %d, done %s, zoom %d, second phase %d, dragging %d, plaster %d, "
-                  "happy %d",
-                  L->currentTool, done.c_str(), L->isZoomOpen, L->inSecondPhase, L->isDragging,
-                  L->isPlasterStage, L->isHappyMode);
-    return line;
+    return TrayState() + ", plaster " + std::to_string(L->isPlasterStage) + ", happy " +
+           std::to_string(L->isHappyMode);
   }
 };
 

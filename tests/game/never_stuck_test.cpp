@@ -6,6 +6,7 @@
 // monkey play without leaving, and then plays what is left with the level's
 // state-aware steps.
 #include "never_stuck_arm.h"
+#include "never_stuck_knee.h"
 
 namespace {
 
@@ -25,6 +26,22 @@ TEST_P(ArmNeverStuck, TheThanksComeAfterTheNoise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ArmNeverStuck, neverstuck::Probes(armtest::kArmSteps),
+                         neverstuck::ProbeName);
+
+class KneeNeverStuck : public kneetest::KneeFinish, public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(KneeNeverStuck, TheThanksComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter(1));
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(kneetest::kEndingVocal).size(), 1u) << "the thanks come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KneeNeverStuck, neverstuck::Probes(kneetest::kKneeSteps),
                          neverstuck::ProbeName);
 
 }  // namespace
