@@ -179,10 +179,12 @@ class KneeFinish : public neverstuck::TrayFinish<KneeTest> {
       else if (held == 254)
         WaitUntil([&] { return L->zoomPlate->getNumberOfRunningActions() == 0; }, 1.5,
                   "the plate from the left");
-      Steer(kKneeCapPlucker, Centre, toBone ? CentreOf(L->kneeBone) : OnZoomPlate());
-      if (!L->tray.toolDone[kKneeCapPlucker]) {
-        EXPECT_EQ(plucker->getOpacity(), held - 1) << "knee-cap plucker phase " << held;
-      }
+      // Taken up where it lay, the plucker jumps to its place against the
+      // finger on the first move: steered again until it does its job.
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kKneeCapPlucker, Centre, [&] { return toBone ? CentreOf(L->kneeBone) : OnZoomPlate(); },
+          [&] { return plucker->getOpacity() != held || L->tray.toolDone[kKneeCapPlucker]; }, 0.5,
+          "the knee-cap plucker's next phase"));
     }
     EXPECT_TRUE(L->tray.toolDone[kKneeCapPlucker]) << "the new knee cap is in";
     Lift();

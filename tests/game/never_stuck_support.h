@@ -19,8 +19,8 @@ namespace neverstuck {
 
 // Game time of random play before the level is finished, and the seeds
 // each point of a level is probed with.
-constexpr double kNoiseSeconds = 40;
-constexpr uint64_t kSeeds[] = {3, 11};
+constexpr double kNoiseSeconds = 60;
+constexpr uint64_t kSeeds[] = {3, 11, 20};
 
 // A probe: how many of the playthrough's steps are played cleanly before
 // the noise, and the monkey's seed.
