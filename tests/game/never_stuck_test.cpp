@@ -6,6 +6,7 @@
 // monkey play without leaving, and then plays what is left with the level's
 // state-aware steps.
 #include "never_stuck_arm.h"
+#include "never_stuck_brain.h"
 #include "never_stuck_knee.h"
 
 namespace {
@@ -42,6 +43,24 @@ TEST_P(KneeNeverStuck, TheThanksComeAfterTheNoise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, KneeNeverStuck, neverstuck::Probes(kneetest::kKneeSteps),
+                         neverstuck::ProbeName);
+
+class BrainNeverStuck : public braintest::BrainFinish,
+                        public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(BrainNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter(1));
+  ASSERT_NO_FATAL_FAILURE(braintest::UntilPlaying(*this));
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(NoiseOutsideTheZoom(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(braintest::kClosingWords).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, BrainNeverStuck, neverstuck::Probes(braintest::kBrainSteps),
                          neverstuck::ProbeName);
 
 }  // namespace
