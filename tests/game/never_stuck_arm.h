@@ -5,6 +5,7 @@
 // tool again whenever it went home.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "arm_support.h"
@@ -19,15 +20,17 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
  protected:
   // The first `n` of the playthrough's steps, played cleanly.
   void PlayFirst(int n) {
-    void (ArmFinish::*const steps[kArmSteps])() = {
-        &ArmFinish::PlayBuds,       &ArmFinish::PlayTweezers,        &ArmFinish::PlayInjection,
-        &ArmFinish::PlayIce,        &ArmFinish::PlaySpray,           &ArmFinish::PlayGel,
-        &ArmFinish::PlayMagnifier,  &ArmFinish::PlaySecondInjection, &ArmFinish::PlayDisinfectant,
-        &ArmFinish::PlayRoller,     &ArmFinish::PlayMarker,          &ArmFinish::PlayKnife,
-        &ArmFinish::PlaySpreader,   &ArmFinish::PlayCutter,          &ArmFinish::PlayPlucker,
-        &ArmFinish::PlaySteelPlate, &ArmFinish::PlayDrill,           &ArmFinish::PlayClosing,
-        &ArmFinish::PlayStitches};
-    for (int i = 0; i < n && i < kArmSteps; ++i) ASSERT_NO_FATAL_FAILURE((this->*steps[i])());
+    const std::function<void()> steps[kArmSteps] = {
+        [&] { PlayBuds(); },       [&] { PlayTweezers(); },        [&] { PlayInjection(); },
+        [&] { PlayIce(); },        [&] { PlaySpray(); },           [&] { PlayGel(); },
+        [&] { PlayMagnifier(); },  [&] { PlaySecondInjection(); }, [&] { PlayDisinfectant(); },
+        [&] { PlayRoller(); },     [&] { PlayMarker(); },          [&] { PlayKnife(); },
+        [&] { PlaySpreader(); },   [&] { PlayCutter(); },          [&] { PlayPlucker(); },
+        [&] { PlaySteelPlate(); }, [&] { PlayDrill(); },           [&] { PlayClosing(); },
+        [&] { PlayStitches(); }};
+    for (int i = 0; i < n && i < kArmSteps; ++i) {
+      ASSERT_NO_FATAL_FAILURE(steps[i]());
+    }
   }
 
   // ---- the steps, each from wherever it stands ----------------------------------------

@@ -60,7 +60,12 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     monkey.stayInLevel(true);
     ASSERT_TRUE(monkey.play(seconds, [&] { return isOpenZoomView; })) << monkey.fault();
     h->surface(768, 1024);
-    if (!isOpenZoomView) Wait(3);
+    if (!isOpenZoomView) {
+      Wait(3);
+      return;
+    }
+    // The magnifier reached the head: the view comes 1.5 s later.
+    WaitUntil([&] { return Zoom() != nullptr; }, 2, "the zoom view the noise opened");
   }
 
   bool Parked(const eng::Node* n) const { return n->getPositionX() > 5000; }
