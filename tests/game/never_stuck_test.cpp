@@ -8,6 +8,7 @@
 #include "never_stuck_arm.h"
 #include "never_stuck_brain.h"
 #include "never_stuck_knee.h"
+#include "never_stuck_teeth.h"
 
 namespace {
 
@@ -61,6 +62,23 @@ TEST_P(BrainNeverStuck, TheClosingWordsComeAfterTheNoise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, BrainNeverStuck, neverstuck::Probes(braintest::kBrainSteps),
+                         neverstuck::ProbeName);
+
+class TeethNeverStuck : public teethtest::TeethFinish,
+                        public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(TeethNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(NoiseInTheMainView(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(teethtest::kAwesome).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TeethNeverStuck, neverstuck::Probes(teethtest::kTeethSteps),
                          neverstuck::ProbeName);
 
 }  // namespace
