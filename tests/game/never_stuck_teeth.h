@@ -94,16 +94,18 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   void FinishCleaning() {
     ASSERT_NO_FATAL_FAILURE(FinishLamp());
     auto idle = [&] { return L->activeTool == 0; };
-    if (L->handIndicationIndex == 1)
+    if (L->handIndicationIndex == 1) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
           L->wateringCan, 1, Edges(0, 110, -2 * kH5, 400 - 2 * kH5),
           [&] { return Overlap(Box(L->waterArea), Edges(260, 480, 305, 385)).center(); }, idle, 400,
           "the watering"));
-    if (L->handIndicationIndex == 2)
+    }
+    if (L->handIndicationIndex == 2) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
           L->suctionPipe, 2, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5),
           [&] { return Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center(); }, idle, 400,
           "the sucking"));
+    }
     if (L->handIndicationIndex == 3) {
       auto next = [&] {
         for (int i = 0; i < 6; ++i)
@@ -113,10 +115,11 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       ASSERT_NO_FATAL_FAILURE(RubWith(L->cleaner, 3, Edges(90, 240, -2 * kH5, 250 - 2 * kH5), next,
                                       idle, 400, "the yellow teeth"));
     }
-    if (L->handIndicationIndex == 4)
+    if (L->handIndicationIndex == 4) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
           L->tissueBox, 4, Visible(), [&] { return CentreOf(L->tissueDirt); }, idle, 200,
           "the tissue"));
+    }
     if (L->handIndicationIndex == 5) {
       auto next = [&] {
         for (eng::Sprite* spot : L->cleanerDirt)
@@ -154,7 +157,9 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       ASSERT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
       Lift();
     }
-    if (jaw->getOpacity() == 245) ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 3));
+    if (jaw->getOpacity() == 245) {
+      ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 3));
+    }
   }
 
   // The close-up from where it stands: opened by the noise (and left at
