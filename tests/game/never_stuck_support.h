@@ -20,7 +20,19 @@ namespace neverstuck {
 // Game time of random play before the level is finished, and the seeds
 // each point of a level is probed with.
 constexpr double kNoiseSeconds = 60;
+#if defined(__SANITIZE_ADDRESS__)
+#define MM_NEVER_STUCK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MM_NEVER_STUCK_SANITIZED 1
+#endif
+#endif
+#ifdef MM_NEVER_STUCK_SANITIZED
+// The sanitized debug build plays some fifty times slower: one seed there.
+constexpr uint64_t kSeeds[] = {20};
+#else
 constexpr uint64_t kSeeds[] = {3, 11, 20};
+#endif
 
 // A probe: how many of the playthrough's steps are played cleanly before
 // the noise, and the monkey's seed.

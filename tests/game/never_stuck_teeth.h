@@ -146,14 +146,22 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
       WaitUntil([&] { return L->plierPart2->getNumberOfRunningActions() == 0; }, 3,
                 "the plier in the jaw");
-      Down(Canvas(CentreOf(L->plierPart2)));
+      // Where the noise left it, maybe by a side edge where moves count
+      // for nothing: taken by its part away from the edge.
+      Down(Canvas(PickPoint(L->plierPart2)));
       ASSERT_EQ(L->activeTool, 7) << "the plier in the jaw was not taken";
+      Move(Canvas(Finger()));  // a move on the spot places the probe by the plier
       const float dir = lower ? 1.0f : -1.0f;
       for (int m = 0; m < 8 && L->plierTray->getOpacity() != 245; ++m)
         Move(Canvas(Finger() + Vec2(0, 10 * dir)));
       WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1,
                 "the plate to come in");
-      SteerProbe(L->probe, CentreOf(L->plateTarget));
+      // Taken again after the pull, the plier keeps the grip of the take
+      // that pulled: it may jump on a move, and is steered again.
+      for (int m = 0; m < 10 && jaw->getOpacity() != 245; ++m) {
+        SteerProbe(L->probe, CentreOf(L->plateTarget));
+        Frame();
+      }
       ASSERT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
       Lift();
     }
