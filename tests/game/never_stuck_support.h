@@ -60,13 +60,11 @@ class NeverStuck : public Fixture {
     mm::Monkey monkey(*this->h, watch, seed);
     monkey.stayInLevel(true);
     ASSERT_TRUE(monkey.play(seconds)) << monkey.fault();
-    noiseActions = monkey.actions();
     this->h->surface(768, 1024);
     this->h->wait(settle);
   }
 
   mm::MonkeyWatch watch;
-  uint64_t noiseActions = 0;
 };
 
 // Every point from the level's first frame to just before its last step,
