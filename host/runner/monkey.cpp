@@ -94,6 +94,22 @@ std::string Monkey::summary() const {
 }
 
 eng::Vec2 Monkey::somePoint() {
+  eng::Vec2 p = anyPoint();
+  // Kept in the level, a point on a panel control is drawn again; after a
+  // few tries the middle of the canvas (the patient) will do.
+  for (int tries = 0; stayInLevel_ && onPanelControl(p); ++tries)
+    p = tries < 8 ? anyPoint() : eng::Vec2(384, 512);
+  return p;
+}
+
+bool Monkey::onPanelControl(eng::Vec2 p) const {
+  for (const char* control : kPanelControls)
+    if (eng::Node* n = h_.findByImage(control))
+      if (n->getWorldBoundingBox().containsPoint(p)) return true;
+  return false;
+}
+
+eng::Vec2 Monkey::anyPoint() {
   std::uniform_real_distribution<float> unit(0, 1);
   std::vector<eng::Vec2> pictures = h_.visiblePictures();
   // Mostly on something drawn (tools, buttons, the patient), a little off
@@ -106,10 +122,8 @@ eng::Vec2 Monkey::somePoint() {
 }
 
 void Monkey::touchDown(eng::Vec2 p, int finger) {
-  for (const char* control : kPanelControls)
-    if (eng::Node* n = h_.findByImage(control))
-      if (n->getWorldBoundingBox().containsPoint(p))
-        watch_.exitAllowedUntil = std::max(watch_.exitAllowedUntil, h_.time() + kExitGrace);
+  if (onPanelControl(p))
+    watch_.exitAllowedUntil = std::max(watch_.exitAllowedUntil, h_.time() + kExitGrace);
   h_.down(p, finger);
 }
 
@@ -178,6 +192,10 @@ void Monkey::twoHands() {
 }
 
 void Monkey::back() {
+  if (stayInLevel_) {
+    frames(1 + static_cast<int>(rng_() % 30));
+    return;
+  }
   watch_.exitAllowedUntil = std::max(watch_.exitAllowedUntil, h_.time() + kExitGrace);
   h_.back();
   frames(1 + static_cast<int>(rng_() % 30));

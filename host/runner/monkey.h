@@ -40,12 +40,18 @@ class Monkey {
   // seen. False when a fault was seen (`fault()` says which).
   bool play(double seconds, const std::function<bool()>& stop = nullptr);
   const std::string& fault() const { return watch_.fault; }
+  // Kept in the level: no back key, and no touch begins on a settings-panel
+  // control, so the level stays on screen for what comes after the noise.
+  // Off (the default) the monkey plays exactly as before.
+  void stayInLevel(bool stay) { stayInLevel_ = stay; }
   uint64_t actions() const { return actions_; }
   // One line for the end of a run: actions, game time, screens seen.
   std::string summary() const;
 
  private:
   eng::Vec2 somePoint();
+  eng::Vec2 anyPoint();
+  bool onPanelControl(eng::Vec2 p) const;
   void touchDown(eng::Vec2 p, int finger);
   void frames(int n);
   void tap();
@@ -64,6 +70,7 @@ class Monkey {
   double played_ = 0;
   std::function<bool()> stop_;
   int surfaceW_ = 768, surfaceH_ = 1024;
+  bool stayInLevel_ = false;
 };
 
 }  // namespace mm

@@ -1,5 +1,5 @@
 // The monkey: what its watch counts as a fault, that a seed plays the same
-// run again, and that it stops when asked.
+// run again, that it stops when asked, and that it can be kept in a level.
 #include "host/runner/monkey.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +79,41 @@ TEST(Monkey, StopsWhenAsked) {
   int asked = 0;
   EXPECT_TRUE(m.play(3600, [&] { return ++asked > 50; }));
   EXPECT_LT(h.time() - t0, 60) << "an hour was asked for, the stop came much earlier";
+}
+
+// Kept in the level, the monkey neither presses back nor begins a touch on
+// a settings-panel control, so the level stays; the same seed let loose
+// leaves it (the check is not one that cannot fail).
+TEST(Monkey, KeptInALevelItStaysThere) {
+  auto play = [](bool stay, std::string* screen, size_t* panelOpens) {
+    MonkeyWatch watch;
+    auto opt = testing::quietOptions();
+    opt.traceObserver = [&watch](const Json& l) { watch.see(l); };
+    Harness h(opt);
+    h.launch();
+    h.wait(3.2);
+    auto play = h.pointOf("MS_play.png");
+    ASSERT_TRUE(play);
+    h.tap(*play);
+    h.wait(3);
+    auto arm = h.pointOf("LevelScreen_ArmView.png");
+    ASSERT_TRUE(arm);
+    h.tap(*arm);
+    h.wait(3);
+    ASSERT_EQ(watch.screen, "ArmView");
+    Monkey m(h, watch, 7);
+    m.stayInLevel(stay);
+    EXPECT_TRUE(m.play(240)) << m.fault();
+    *screen = watch.screen;
+    *panelOpens = h.events("panel_open").size();
+  };
+  std::string kept, loose;
+  size_t keptOpens = 0, looseOpens = 0;
+  ASSERT_NO_FATAL_FAILURE(play(true, &kept, &keptOpens));
+  EXPECT_EQ(kept, "ArmView");
+  EXPECT_EQ(keptOpens, 0u) << "no touch opened the settings panel";
+  ASSERT_NO_FATAL_FAILURE(play(false, &loose, &looseOpens));
+  EXPECT_NE(loose, "ArmView") << "let loose, the same child leaves the level";
 }
 
 }  // namespace

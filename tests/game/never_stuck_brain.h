@@ -1,0 +1,168 @@
+// The head level finished from whatever state a random child left it in,
+// in the main view: the band's knots still tied, hair pieces, trim points,
+// dirt and rashes left, a syringe waiting in a bubble, one cut without
+// ointment; then the zoom view (entered clean: the noise stops when it
+// opens), the plasters and the spray.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "brain_main_steps.h"
+#include "brain_zoom_steps.h"
+#include "never_stuck_support.h"
+
+namespace braintest {
+
+// The band, the seven main-view tools (the magnifier last), the whole zoom
+// view in one, and the plasters: the points the noise may start from.
+constexpr int kBrainSteps = 10;
+
+class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
+ protected:
+  void Enter(int who) {
+    Launch(Watched());
+    Wait(0.1);
+    Show(LevelScreen::scene());
+    Wait(1.6);
+    Which_Character = who;
+    ASSERT_NO_FATAL_FAILURE(TapPicture());
+  }
+
+  void PlayZoom() {
+    ASSERT_NE(Zoom(), nullptr);
+    Wait(0.4);  // the zoom view grows to its full size
+    ASSERT_NO_FATAL_FAILURE(brainzoom::PlayZoomView(*this));
+    ASSERT_EQ(Zoom(), nullptr) << "the bandage closes the zoom view";
+    ASSERT_NO_FATAL_FAILURE(AfterZoom(*this, h->time() - 0.1));
+  }
+
+  // The first `n` of the points, played cleanly.
+  void PlayFirst(int n) {
+    void (*const steps[])(BrainTest&) = {CutHair, Trim, Wipe, Inject, Ointment, Swab, Magnify};
+    for (int i = 0; i < n; ++i) {
+      if (i == 0) {
+        ASSERT_NO_FATAL_FAILURE(CutBand(*this));
+      } else if (i <= 7) {
+        ASSERT_NO_FATAL_FAILURE(steps[i - 1](*this));
+      } else if (i == 8) {
+        ASSERT_NO_FATAL_FAILURE(PlayZoom());
+      } else {
+        ASSERT_NO_FATAL_FAILURE(CutPlasters(*this));
+      }
+    }
+  }
+
+  // The noise, stopped as soon as the zoom view opens: inside it the probe
+  // does not reach (the zoom view's steps start from a clean view).
+  void NoiseOutsideTheZoom(uint64_t seed, double seconds) {
+    mm::Monkey monkey(*h, watch, seed);
+    monkey.stayInLevel(true);
+    ASSERT_TRUE(monkey.play(seconds, [&] { return isOpenZoomView; })) << monkey.fault();
+    h->surface(768, 1024);
+    if (!isOpenZoomView) {
+      Wait(3);
+      return;
+    }
+    // The magnifier reached the head: the view comes 1.5 s later.
+    WaitUntil([&] { return Zoom() != nullptr; }, 2, "the zoom view the noise opened");
+  }
+
+  bool Parked(const eng::Node* n) const { return n->getPositionX() > 5000; }
+  bool ZoomDone() const {
+    return Heard("USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 0) && L->trayPage >= 4 &&
+           !isOpenZoomView;
+  }
+
+  // ---- the main view, each step from where it stands ----------------------------------
+  void FinishBand() {
+    for (bool left : {true, false}) {
+      if (left ? L->leftKnotCut : L->rightKnotCut) continue;
+      ASSERT_NO_FATAL_FAILURE(CutKnot(*this, left));
+      Wait(1.4);
+    }
+  }
+
+  void FinishInjection() {
+    if (L->injectionCount >= 6) return;
+    if (L->injectionInserted) {
+      ASSERT_NO_FATAL_FAILURE(PressSyringe(*this));
+      Wait(0.6);
+    }
+    if (L->injectionCount < 6) {
+      ASSERT_NO_FATAL_FAILURE(Inject(*this));
+    }
+  }
+
+  void FinishOintment() {
+    for (bool right : {true, false}) {
+      if (L->ointmentCount >= 2 || Parked(L->arrows[right ? 12 : 13])) continue;
+      ASSERT_NO_FATAL_FAILURE(OintmentOn(*this, right));
+    }
+    WaitUntil([&] { return L->ointmentCount == 2; }, 4, "both cuts");
+  }
+
+  void FinishMainView() {
+    ASSERT_NO_FATAL_FAILURE(FinishBand());
+    if (L->hairCutCount < L->HairPieceCount()) {
+      ASSERT_NO_FATAL_FAILURE(CutHair(*this));
+    }
+    if (L->trimCount < 37) {
+      ASSERT_NO_FATAL_FAILURE(Trim(*this));
+    }
+    if (L->dirtCount < 7) {
+      ASSERT_NO_FATAL_FAILURE(Wipe(*this));
+    }
+    ASSERT_NO_FATAL_FAILURE(FinishInjection());
+    ASSERT_NO_FATAL_FAILURE(FinishOintment());
+    if (L->rashCount < 9) {
+      ASSERT_NO_FATAL_FAILURE(Swab(*this));
+    }
+    if (!isOpenZoomView) {
+      ASSERT_NO_FATAL_FAILURE(Magnify(*this));
+    }
+    WaitUntil([&] { return Zoom() != nullptr; }, 2, "the zoom view");
+  }
+
+  // The plaster scissors over the plasters still on the head.
+  void FinishPlasters() {
+    if (L->plasterCount >= 4) return;
+    ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors"));
+    ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->plasterScissorsIcon, 8));
+    for (auto* point : L->plasterCutPoints) {
+      if (point->getTag() != 10) continue;
+      WorkAt(*this, point->getPosition(), kPlasterBladesWork);
+      Wait(0.05);
+    }
+    EXPECT_EQ(L->plasterCount, 4);
+    LetGo(*this);
+  }
+
+  // Every step from here, then the closing words within `limit` s.
+  void FinishLevel(double limit = 10) {
+    if (!ZoomDone()) {
+      if (!isOpenZoomView) {
+        ASSERT_NO_FATAL_FAILURE(FinishMainView());
+      }
+      ASSERT_NO_FATAL_FAILURE(PlayZoom());
+    }
+    ASSERT_NO_FATAL_FAILURE(FinishPlasters());
+    if (L->headSkin->getTag() != 20) {
+      ASSERT_NO_FATAL_FAILURE(Spray(*this));
+    }
+    WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
+  }
+
+  std::string State() const {
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "knots %d%d, hair %d, trim %d, dirt %d, injections %d (in %d), ointment %d, "
+                  "rashes %d, page %d, zoom %d, plasters %d, held %d",
+                  L->leftKnotCut, L->rightKnotCut, L->hairCutCount, L->trimCount, L->dirtCount,
+                  L->injectionCount, L->injectionInserted, L->ointmentCount, L->rashCount,
+                  L->trayPage, isOpenZoomView, L->plasterCount, L->heldTool);
+    return line;
+  }
+};
+
+}  // namespace braintest

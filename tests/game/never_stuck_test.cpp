@@ -1,0 +1,84 @@
+// Never stuck: after a random child has played in a level for a while,
+// whatever it left behind (a half-rubbed bruise, a tool lying beside the
+// wound, a syringe waiting for its tap, a view left open), the level can
+// still be finished, and the patient's thanks come. Each probe enters the
+// level as the playthroughs do, plays some of its steps cleanly, lets the
+// monkey play without leaving, and then plays what is left with the level's
+// state-aware steps.
+#include "never_stuck_arm.h"
+#include "never_stuck_brain.h"
+#include "never_stuck_knee.h"
+#include "never_stuck_teeth.h"
+
+namespace {
+
+using neverstuck::Probe;
+
+class ArmNeverStuck : public armtest::ArmFinish, public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(ArmNeverStuck, TheThanksComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter(1));
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(armtest::kEndingVocal).size(), 1u) << "the thanks come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ArmNeverStuck, neverstuck::Probes(armtest::kArmSteps),
+                         neverstuck::ProbeName);
+
+class KneeNeverStuck : public kneetest::KneeFinish, public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(KneeNeverStuck, TheThanksComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter(1));
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(kneetest::kEndingVocal).size(), 1u) << "the thanks come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, KneeNeverStuck, neverstuck::Probes(kneetest::kKneeSteps),
+                         neverstuck::ProbeName);
+
+class BrainNeverStuck : public braintest::BrainFinish,
+                        public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(BrainNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter(1));
+  ASSERT_NO_FATAL_FAILURE(braintest::UntilPlaying(*this));
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(NoiseOutsideTheZoom(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(braintest::kClosingWords).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, BrainNeverStuck, neverstuck::Probes(braintest::kBrainSteps),
+                         neverstuck::ProbeName);
+
+class TeethNeverStuck : public teethtest::TeethFinish,
+                        public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(TeethNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  ASSERT_NO_FATAL_FAILURE(PlayFirst(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(NoiseInTheMainView(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State();
+  ASSERT_NO_FATAL_FAILURE(FinishLevel()) << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(teethtest::kAwesome).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TeethNeverStuck, neverstuck::Probes(teethtest::kTeethSteps),
+                         neverstuck::ProbeName);
+
+}  // namespace
