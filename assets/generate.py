@@ -27,7 +27,7 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = "7"
+GENERATOR_VERSION = "8"
 HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST_DIR = os.path.join(HERE, "manifest")
 sys.path.insert(0, HERE)
@@ -759,28 +759,65 @@ def mood_animation(anim, bones, scale, faces=None):
     return {"bones": out}
 
 
-def pack_regions(sizes, pad=2):
-    """Shelf packing; returns positions and the page size (powers of two)."""
-    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], i))
-    for page_w in (256, 512, 1024, 2048, 4096):
-        pos, x, y, shelf = {}, pad, pad, 0
-        ok = True
-        for i in order:
-            w, h = sizes[i]
-            if w + 2 * pad > page_w:
-                ok = False
+def skyline_pack(sizes, page_w, page_h, pad=2):
+    """Bottom-left skyline packing of the regions on one page; None when they
+    do not fit. Each region keeps `pad` clear pixels to its left and above,
+    so no two regions touch."""
+    order = sorted(range(len(sizes)), key=lambda i: (-sizes[i][1], -sizes[i][0], i))
+    sky = [(0, 0, page_w)]  # the top of what is placed: (x, y, width) segments
+    pos = {}
+    for i in order:
+        w, h = sizes[i][0] + pad, sizes[i][1] + pad
+        best = None
+        for k, (x, _, _) in enumerate(sky):
+            if x + w > page_w:
                 break
-            if x + w + pad > page_w:
-                x, y = pad, y + shelf + pad
-                shelf = 0
-            pos[i] = (x, y)
-            x += w + pad
-            shelf = max(shelf, h)
-        if not ok:
+            y, covered = 0, 0
+            for sx, sy, sw in sky[k:]:
+                y = max(y, sy)
+                covered = sx + sw - x
+                if covered >= w:
+                    break
+            if covered < w or y + h > page_h:
+                continue
+            if best is None or (y, x) < best:
+                best = (y, x)
+        if best is None:
+            return None
+        y, x = best
+        pos[i] = (x + pad, y + pad)
+        rest = []
+        for sx, sy, sw in sky:
+            if sx + sw <= x or sx >= x + w:
+                rest.append((sx, sy, sw))
+                continue
+            if sx < x:
+                rest.append((sx, sy, x - sx))
+            if sx + sw > x + w:
+                rest.append((x + w, sy, sx + sw - x - w))
+        rest.append((x, y + h, w))
+        rest.sort()
+        sky = []
+        for seg in rest:
+            if sky and sky[-1][1] == seg[1] and sky[-1][0] + sky[-1][2] == seg[0]:
+                sky[-1] = (sky[-1][0], seg[1], sky[-1][2] + seg[2])
+            else:
+                sky.append(seg)
+    return pos
+
+
+def pack_regions(sizes, pad=2):
+    """Places the attachments on the smallest page (powers of two, the
+    squarer on a tie) they fit: a page is decoded whole when its skeleton
+    loads, so a page twice the size costs the level twice the memory."""
+    pages = sorted(((w, h) for w in (64, 128, 256, 512, 1024, 2048, 4096)
+                    for h in (64, 128, 256, 512, 1024, 2048, 4096)),
+                   key=lambda p: (p[0] * p[1], max(p), p[0]))
+    for page_w, page_h in pages:
+        if page_w * page_h < sum(w * h for w, h in sizes):
             continue
-        need_h = y + shelf + pad
-        page_h = 1 << max(6, (need_h - 1).bit_length())
-        if page_h <= 4096:
+        pos = skyline_pack(sizes, page_w, page_h, pad)
+        if pos is not None:
             return pos, (page_w, page_h)
     raise PackError("attachments do not fit on one atlas page")
 

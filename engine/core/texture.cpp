@@ -190,9 +190,14 @@ bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
     uint32_t length = bigEndian32(data + at);
     if (length > size - at - 12) return false;
     const uint8_t* type = data + at + 4;
-    uint32_t crc = uint32_t(crc32(0, type, uInt(length + 4)));
-    if (crc != bigEndian32(type + 4 + length)) return false;
     bool header = std::memcmp(type, "IHDR", 4) == 0;
+    bool imageData = std::memcmp(type, "IDAT", 4) == 0;
+    // The image data's own checksums are left to the decoding: summing every
+    // byte of every picture a screen loads cost a level's first frame more
+    // than all else it does, and damaged data is found when it is decoded
+    // anyway (the picture then shows transparent, with a line naming it).
+    if (!imageData && uint32_t(crc32(0, type, uInt(length + 4))) != bigEndian32(type + 4 + length))
+      return false;
     if (first != header) return false;
     if (header) {
       if (length < 13) return false;
@@ -202,7 +207,7 @@ bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
       height = int(h);
     }
     first = false;
-    haveData = haveData || std::memcmp(type, "IDAT", 4) == 0;
+    haveData = haveData || imageData;
     at += 12 + size_t(length);
     if (std::memcmp(type, "IEND", 4) == 0) return haveData && at == size;
   }
@@ -293,8 +298,17 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   std::shared_ptr<Texture> tex;
   int w = 0, h = 0;
   if (readable && pngIsWhole(data, bytes->size(), w, h)) {
-    // Decoded when first drawn in software or uploaded.
-    tex = std::make_shared<Texture>(file, w, h, [bytes, file, premultiplied](Image& img) {
+    // Decoded when first drawn in software or uploaded. The file's bytes are
+    // kept only until then: a picture made again later (after the renderer
+    // let its pixels go) reads its file again, so the cache does not hold
+    // every picture twice, packed and unpacked.
+    auto kept = std::make_shared<std::shared_ptr<std::string>>(bytes);
+    tex = std::make_shared<Texture>(file, w, h, [kept, path, file, premultiplied](Image& img) {
+      std::shared_ptr<std::string> bytes = std::move(*kept);
+      if (!bytes) {
+        bytes = std::make_shared<std::string>();
+        if (!readWholeFile(path, *bytes)) bytes->clear();
+      }
       Image decoded =
           decodeImageMemory(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
       if (decoded.width != img.width || decoded.height != img.height) {

@@ -32,8 +32,9 @@ Image decodeImageMemory(const uint8_t* data, size_t size);
 bool writePng(const std::string& path, const Image& img);
 void premultiplyAlpha(Image& img);
 // Whether `data` is a whole PNG file: the signature, an IHDR chunk first,
-// image data, every chunk within the file with its checksum right, and IEND
-// last. Sets the size from IHDR. Reads no pixels.
+// image data, every chunk within the file, the checksums right on all but
+// the image data (their bytes are checked when decoded), and IEND last.
+// Sets the size from IHDR. Reads no pixels.
 bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height);
 
 class Texture {
