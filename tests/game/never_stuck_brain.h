@@ -10,6 +10,7 @@
 
 #include "brain_main_steps.h"
 #include "brain_zoom_steps.h"
+#include "never_stuck_brain_zoom.h"
 #include "never_stuck_support.h"
 
 namespace braintest {
@@ -17,6 +18,8 @@ namespace braintest {
 // The band, the seven main-view tools (the magnifier last), the whole zoom
 // view in one, and the plasters: the points the noise may start from.
 constexpr int kBrainSteps = 10;
+// Inside the zoom view: how many of its tools are played before the noise.
+constexpr int kZoomTools = brainzoom::kClosing;
 
 class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
  protected:
@@ -66,6 +69,15 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     }
     // The magnifier reached the head: the view comes 1.5 s later.
     WaitUntil([&] { return Zoom() != nullptr; }, 2, "the zoom view the noise opened");
+  }
+
+  // The main view played cleanly up to the zoom view, then the first
+  // `tools` tools of the view.
+  void PlayIntoTheZoom(int tools) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(8));
+    ASSERT_NE(Zoom(), nullptr) << "the magnifier opens the zoom view";
+    Wait(0.4);  // the zoom view grows to its full size
+    ASSERT_NO_FATAL_FAILURE(brainzoom::PlayFirstTools(*this, tools));
   }
 
   bool Parked(const eng::Node* n) const { return n->getPositionX() > 5000; }
@@ -146,6 +158,20 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
       }
       ASSERT_NO_FATAL_FAILURE(PlayZoom());
     }
+    ASSERT_NO_FATAL_FAILURE(FinishPlasters());
+    if (L->headSkin->getTag() != 20) {
+      ASSERT_NO_FATAL_FAILURE(Spray(*this));
+    }
+    WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
+  }
+
+  // The noise played inside the zoom view: the rest of the view from where
+  // it stands (unless the noise finished it), the plasters and the spray.
+  void FinishFromTheZoom(double limit = 10) {
+    if (Zoom()) {
+      ASSERT_NO_FATAL_FAILURE(brainzoom::FinishZoomView(*this));
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors", 8));
     ASSERT_NO_FATAL_FAILURE(FinishPlasters());
     if (L->headSkin->getTag() != 20) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));

@@ -64,6 +64,27 @@ TEST_P(BrainNeverStuck, TheClosingWordsComeAfterTheNoise) {
 INSTANTIATE_TEST_SUITE_P(Points, BrainNeverStuck, neverstuck::Probes(braintest::kBrainSteps),
                          neverstuck::ProbeName);
 
+// Inside the head's zoom view: the first tools of the view played cleanly,
+// the noise, then the rest of the view and the level.
+class BrainZoomNeverStuck : public braintest::BrainFinish,
+                            public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(BrainZoomNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [toolsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter(1));
+  ASSERT_NO_FATAL_FAILURE(braintest::UntilPlaying(*this));
+  ASSERT_NO_FATAL_FAILURE(PlayIntoTheZoom(toolsBefore));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State() + "; " + brainzoom::ZoomState(*this);
+  ASSERT_NO_FATAL_FAILURE(FinishFromTheZoom())
+      << "after the noise: " << after << "; now: " << State();
+  EXPECT_EQ(Played(braintest::kClosingWords).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, BrainZoomNeverStuck, neverstuck::Probes(braintest::kZoomTools - 1),
+                         neverstuck::ProbeName);
+
 class TeethNeverStuck : public teethtest::TeethFinish,
                         public ::testing::WithParamInterface<Probe> {};
 
