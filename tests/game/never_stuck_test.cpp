@@ -103,3 +103,27 @@ INSTANTIATE_TEST_SUITE_P(Points, TeethNeverStuck, neverstuck::Probes(teethtest::
                          neverstuck::ProbeName);
 
 }  // namespace
+
+namespace {
+
+// Inside the teeth level's surgery popup: its first steps played cleanly,
+// the noise, then the rest of the popup.
+class TeethPopupNeverStuck : public teethtest::TeethFinish,
+                             public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(TeethPopupNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [stepsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  ASSERT_NO_FATAL_FAILURE(PlayIntoThePopup(stepsBefore));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds, 1));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = PopupState();
+  ASSERT_NO_FATAL_FAILURE(FinishFromThePopup())
+      << "after the noise: " << after << "; now: " << PopupState();
+  EXPECT_EQ(Played(teethtest::kAwesome).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TeethPopupNeverStuck, neverstuck::Probes(teethtest::kPopupSteps),
+                         neverstuck::ProbeName);
+
+}  // namespace
