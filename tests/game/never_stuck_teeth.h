@@ -449,6 +449,144 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     WaitUntil([&] { return Heard(kAwesome, 0); }, limit, "the closing words");
   }
 
+  // ---- the infection close-up and the selection panel, from where they stand ------------
+  // Played cleanly up to the close-up, opened, and its first `jobs` jobs.
+  void PlayIntoTheCloseUp(int jobs) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(8));
+    ASSERT_NO_FATAL_FAILURE(teethzoom::OpenInfection(*this));
+    void (*const clean[])(TeethTest&) = {teethzoom::InfectionGerms, teethzoom::InfectionTonsils,
+                                         teethzoom::InfectionPastes};
+    for (int i = 0; i < jobs; ++i) {
+      ASSERT_NO_FATAL_FAILURE(clean[i](*this));
+    }
+  }
+
+  // Played cleanly up to the panel that opens for the new teeth of the
+  // lower (`lower`) or upper jaw.
+  void PlayIntoThePanel(bool lower) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(lower ? 6 : 7));
+    ASSERT_NO_FATAL_FAILURE(PlayJaw(p, lower));
+    WaitUntil([&] { return teethzoom::Open(L->toothSelectionLayer); }, 4, "the panel open");
+  }
+
+  // A tool of the close-up standing still at home, touches on.
+  void UntilStill(const eng::Sprite* tool) {
+    WaitUntil([&] { return tool->getNumberOfRunningActions() == 0 && L->isTouchEnabled(); }, 3,
+              "the close-up's tool at home");
+  }
+
+  // A point inside the light that takes no tool: away from where the tool
+  // whose turn it is is held, on the canvas and inside the side limits.
+  Vec2 FreeLightPoint(const teethzoom::ZoomTool& tool) const {
+    const Rect lit = Box(L->litArea);
+    const Rect grip = Overlap(Box(L->*tool.node), tool.grip);
+    for (int j = 5; j >= 1; --j)
+      for (int i = 1; i <= 9; ++i) {
+        for (int side : {1, -1}) {
+          Vec2 at{lit.minX() + lit.size.width * (0.5f + side * (i - 1) / 18.0f),
+                  lit.minY() + lit.size.height * (0.5f + (j - 3) / 6.0f)};
+          if (at.x > 52 && at.x < 698 && at.y > 2 && at.y < 1020 && !grip.containsPoint(at))
+            return at;
+        }
+      }
+    return lit.center();
+  }
+
+  // Takes the tool toward `target`; when the spot its probe must reach is
+  // dark, the tool is let go and the light carried there first.
+  Vec2 TakeToward(const teethzoom::ZoomTool& tool, const eng::Node* target) {
+    eng::Sprite* s = L->*tool.node;
+    teethzoom::Take(*this, tool);
+    if (HasFatalFailure()) return {};
+    const Vec2 spot = teethzoom::ProbeSpot(*this, target);
+    if (teethzoom::Lit(*this, spot)) return spot;
+    Lift();
+    UntilStill(s);
+    const Vec2 from = FreeLightPoint(tool);
+    Down(Canvas(from));
+    EXPECT_EQ(L->activeTool, 5) << "the light was not taken";
+    for (int i = 1; i <= 4; ++i) Move(Canvas(from + (spot - from) * (i / 4.0f)));
+    Lift();
+    teethzoom::Take(*this, tool);
+    return spot;
+  }
+
+  // One job of the close-up: every target not yet done (tag below 10)
+  // worked by the tool, the light carried there first when it is dark.
+  template <std::size_t N>
+  void FinishJob(const teethzoom::ZoomTool& tool, eng::Sprite* (&targets)[N], const int& done,
+                 const std::function<void(eng::Sprite*, Vec2)>& work, const char* what) {
+    eng::Sprite* s = L->*tool.node;
+    if (done) return;
+    WaitUntil([&] { return s->getOpacity() == 255; }, 3, what);
+    for (int guard = 0; !done && guard < int(N) + 2; ++guard) {
+      eng::Sprite* target = nullptr;
+      for (eng::Sprite* t : targets)
+        if (!target && t->getTag() < 10) target = t;
+      ASSERT_NE(target, nullptr) << what << ": nothing left, yet not done";
+      ASSERT_NO_FATAL_FAILURE(UntilStill(s));
+      const Vec2 spot = TakeToward(tool, target);
+      ASSERT_FALSE(HasFatalFailure()) << what;
+      work(target, spot);
+      ASSERT_GE(target->getTag(), 10) << what;
+      Lift();
+      Wait(0.7);
+    }
+    ASSERT_TRUE(done) << what;
+  }
+
+  void FinishCloseUp() {
+    WaitUntil([&] { return teethzoom::Open(L->injuryZoomLayer) && L->isTouchEnabled(); }, 4,
+              "the close-up to open");
+    auto steer = [&](eng::Sprite*, Vec2 spot) { SteerProbe(L->probe, spot); };
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kLaser, L->germs, L->laserDone, steer, "germs"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(
+        teethzoom::kMachine, L->tonsils, L->tonsilDone,
+        [&](eng::Sprite* tonsil, Vec2 spot) {
+          RubUntil(
+              L->probe, spot, [&] { return tonsil->getTag() >= 10; }, 80, "a tonsil");
+        },
+        "tonsils"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kTube, L->cutMarks, L->pasteDone, steer, "the paste"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kSuction, L->injuries, L->injuryDone, steer, "injuries"));
+  }
+
+  // Every step from wherever the noise left the level: the panel, the main
+  // view, the close-up, the popup; then the closing words.
+  void FinishFromAnywhere(double limit = 12) {
+    if (L->surgeryPopupLayer->getScaleX() <= 0) {
+      if (L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() != 255) {
+        if (L->toothSelectionLayer->getScaleX() > 0) {
+          ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 4));
+        }
+        ASSERT_NO_FATAL_FAILURE(FinishCleaning());
+        ASSERT_NO_FATAL_FAILURE(FinishJaw(true));
+        ASSERT_NO_FATAL_FAILURE(FinishJaw(false));
+        if (L->injuryZoomLayer->getScaleX() <= 0) {
+          ASSERT_NO_FATAL_FAILURE(teethzoom::OpenInfection(*this));
+        }
+      }
+      if (L->crack->getOpacity() != 255) {
+        ASSERT_NO_FATAL_FAILURE(FinishCloseUp());
+      }
+      WaitUntil(
+          [&] {
+            return L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() == 255 &&
+                   L->isTouchEnabled();
+          },
+          6, "the crack to tap");
+      const double tapped = h->time();
+      TapAt(CentreOf(L->crack));
+      ASSERT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+      ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
+    }
+    WaitUntil([&] { return L->surgeryPopupLayer->getScaleX() == 1 && L->isTouchEnabled(); }, 4,
+              "the popup open");
+    ASSERT_NO_FATAL_FAILURE(FinishFromThePopup(limit));
+  }
+
   std::string State() const {
     char line[200];
     std::snprintf(line, sizeof line,

@@ -127,3 +127,47 @@ INSTANTIATE_TEST_SUITE_P(Points, TeethPopupNeverStuck, neverstuck::Probes(teetht
                          neverstuck::ProbeName);
 
 }  // namespace
+
+namespace {
+
+// Inside the infection close-up: its first jobs played cleanly, the noise,
+// then the rest of the level from wherever the noise left it.
+class TeethCloseUpNeverStuck : public teethtest::TeethFinish,
+                               public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(TeethCloseUpNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [jobsBefore, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  ASSERT_NO_FATAL_FAILURE(PlayIntoTheCloseUp(jobsBefore));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State() + "; " + PopupState();
+  ASSERT_NO_FATAL_FAILURE(FinishFromAnywhere())
+      << "after the noise: " << after << "; now: " << State() << "; " << PopupState();
+  EXPECT_EQ(Played(teethtest::kAwesome).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TeethCloseUpNeverStuck, neverstuck::Probes(3),
+                         neverstuck::ProbeName);
+
+// With the tooth-selection panel open for the lower (0) or the upper (1)
+// jaw's new teeth.
+class TeethPanelNeverStuck : public teethtest::TeethFinish,
+                             public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(TeethPanelNeverStuck, TheClosingWordsComeAfterTheNoise) {
+  auto [upper, seed] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Enter());
+  ASSERT_NO_FATAL_FAILURE(PlayIntoThePanel(upper == 0));
+  ASSERT_NO_FATAL_FAILURE(Noise(seed, neverstuck::kNoiseSeconds));
+  ASSERT_EQ(Level(), L) << "the monkey stayed in the level";
+  const std::string after = State() + "; " + PopupState();
+  ASSERT_NO_FATAL_FAILURE(FinishFromAnywhere())
+      << "after the noise: " << after << "; now: " << State() << "; " << PopupState();
+  EXPECT_EQ(Played(teethtest::kAwesome).size(), 1u) << "the closing words come once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TeethPanelNeverStuck, neverstuck::Probes(1),
+                         neverstuck::ProbeName);
+
+}  // namespace
