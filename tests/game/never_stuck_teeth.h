@@ -327,6 +327,9 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
               "the plier in the tooth");
     Down(Canvas(PickPoint(L->popupPlierPart2)));
     ASSERT_EQ(L->activeTool, 9) << "the plier was not taken for the lift";
+    // A move on the spot puts the probe (shared by every tool, maybe moved
+    // by another one since) back at the plier's tip.
+    Move(Canvas(Finger()));
     for (int m = 0; m < 30 && L->badTooth->getLocalZOrder() != 105; ++m)
       Move(Canvas(Finger() + Vec2(0, 10)));
     ASSERT_EQ(L->badTooth->getLocalZOrder(), 105) << "the tooth is out of its socket";
@@ -476,11 +479,12 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   }
 
   // A point inside the light that takes no tool: away from where the tool
-  // whose turn it is is held, on the canvas and inside the side limits.
+  // whose turn it is is held, on the canvas and inside the side limits,
+  // from the middle out (the settings button may cover a corner).
   Vec2 FreeLightPoint(const teethzoom::ZoomTool& tool) const {
     const Rect lit = Box(L->litArea);
     const Rect grip = Overlap(Box(L->*tool.node), tool.grip);
-    for (int j = 5; j >= 1; --j)
+    for (int j : {3, 2, 4, 1, 5})
       for (int i = 1; i <= 9; ++i) {
         for (int side : {1, -1}) {
           Vec2 at{lit.minX() + lit.size.width * (0.5f + side * (i - 1) / 18.0f),
@@ -504,6 +508,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     UntilStill(s);
     const Vec2 from = FreeLightPoint(tool);
     Down(Canvas(from));
+
     EXPECT_EQ(L->activeTool, 5) << "the light was not taken";
     for (int i = 1; i <= 4; ++i) Move(Canvas(from + (spot - from) * (i / 4.0f)));
     Lift();
