@@ -1,8 +1,9 @@
 // The head level finished from whatever state a random child left it in,
 // in the main view: the band's knots still tied, hair pieces, trim points,
 // dirt and rashes left, a syringe waiting in a bubble, one cut without
-// ointment; then the zoom view (entered clean: the noise stops when it
-// opens), the plasters and the spray.
+// ointment; then the zoom view, the plasters and the spray. The main
+// view's probes stop the noise when the zoom view opens; the zoom view's own
+// probes let it play inside the view (never_stuck_brain_zoom.h).
 #pragma once
 
 #include <cstdio>

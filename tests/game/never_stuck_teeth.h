@@ -2,7 +2,9 @@
 // in the main view: the lamp still off, a half-filled or half-emptied
 // mouth, yellow teeth and dirt spots left, a jaw gripped by the plier or
 // lying on the plate; then the infection close-up, the crack and the
-// surgery popup (entered clean: the noise stops when an overlay opens).
+// surgery popup. The main view's probes stop the noise when an overlay
+// opens; the overlays' own probes let it play inside the popup, the
+// close-up and the selection panel, and finish from where it left them.
 #pragma once
 
 #include <cstdio>
