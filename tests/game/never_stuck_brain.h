@@ -19,8 +19,19 @@ namespace braintest {
 // The band, the seven main-view tools (the magnifier last), the whole zoom
 // view in one, and the plasters: the points the noise may start from.
 constexpr int kBrainSteps = 10;
-// Inside the zoom view: how many of its tools are played before the noise.
+// Inside the zoom view: how many of its tools are played before the noise,
+// every count up to the bandage (every other one in the sanitized build,
+// which plays the view some fifty times slower), each with every seed.
 constexpr int kZoomTools = brainzoom::kClosing;
+#ifdef MM_NEVER_STUCK_SANITIZED
+constexpr int kZoomPointStride = 2;
+#else
+constexpr int kZoomPointStride = 1;
+#endif
+inline auto ZoomProbes() {
+  return ::testing::Combine(::testing::Range(0, kZoomTools, kZoomPointStride),
+                            ::testing::ValuesIn(neverstuck::kSeeds));
+}
 
 class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
  protected:

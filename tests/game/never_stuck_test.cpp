@@ -82,7 +82,7 @@ TEST_P(BrainZoomNeverStuck, TheClosingWordsComeAfterTheNoise) {
   EXPECT_EQ(Played(braintest::kClosingWords).size(), 1u) << "the closing words come once";
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, BrainZoomNeverStuck, neverstuck::Probes(braintest::kZoomTools - 1),
+INSTANTIATE_TEST_SUITE_P(Points, BrainZoomNeverStuck, braintest::ZoomProbes(),
                          neverstuck::ProbeName);
 
 class TeethNeverStuck : public teethtest::TeethFinish,
