@@ -1,8 +1,9 @@
 // The head level finished from whatever state a random child left it in,
 // in the main view: the band's knots still tied, hair pieces, trim points,
 // dirt and rashes left, a syringe waiting in a bubble, one cut without
-// ointment; then the zoom view (entered clean: the noise stops when it
-// opens), the plasters and the spray.
+// ointment; then the zoom view, the plasters and the spray. The main
+// view's probes stop the noise when the zoom view opens; the zoom view's own
+// probes let it play inside the view (never_stuck_brain_zoom.h).
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "brain_main_steps.h"
 #include "brain_zoom_steps.h"
+#include "never_stuck_brain_zoom.h"
 #include "never_stuck_support.h"
 
 namespace braintest {
@@ -17,6 +19,19 @@ namespace braintest {
 // The band, the seven main-view tools (the magnifier last), the whole zoom
 // view in one, and the plasters: the points the noise may start from.
 constexpr int kBrainSteps = 10;
+// Inside the zoom view: how many of its tools are played before the noise,
+// every count up to the bandage (every other one in the sanitized build,
+// which plays the view some fifty times slower), each with every seed.
+constexpr int kZoomTools = brainzoom::kClosing;
+#ifdef MM_NEVER_STUCK_SANITIZED
+constexpr int kZoomPointStride = 2;
+#else
+constexpr int kZoomPointStride = 1;
+#endif
+inline auto ZoomProbes() {
+  return ::testing::Combine(::testing::Range(0, kZoomTools, kZoomPointStride),
+                            ::testing::ValuesIn(neverstuck::kSeeds));
+}
 
 class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
  protected:
@@ -66,6 +81,15 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     }
     // The magnifier reached the head: the view comes 1.5 s later.
     WaitUntil([&] { return Zoom() != nullptr; }, 2, "the zoom view the noise opened");
+  }
+
+  // The main view played cleanly up to the zoom view, then the first
+  // `tools` tools of the view.
+  void PlayIntoTheZoom(int tools) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(8));
+    ASSERT_NE(Zoom(), nullptr) << "the magnifier opens the zoom view";
+    Wait(0.4);  // the zoom view grows to its full size
+    ASSERT_NO_FATAL_FAILURE(brainzoom::PlayFirstTools(*this, tools));
   }
 
   bool Parked(const eng::Node* n) const { return n->getPositionX() > 5000; }
@@ -146,6 +170,20 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
       }
       ASSERT_NO_FATAL_FAILURE(PlayZoom());
     }
+    ASSERT_NO_FATAL_FAILURE(FinishPlasters());
+    if (L->headSkin->getTag() != 20) {
+      ASSERT_NO_FATAL_FAILURE(Spray(*this));
+    }
+    WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
+  }
+
+  // The noise played inside the zoom view: the rest of the view from where
+  // it stands (unless the noise finished it), the plasters and the spray.
+  void FinishFromTheZoom(double limit = 10) {
+    if (Zoom()) {
+      ASSERT_NO_FATAL_FAILURE(brainzoom::FinishZoomView(*this));
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors", 8));
     ASSERT_NO_FATAL_FAILURE(FinishPlasters());
     if (L->headSkin->getTag() != 20) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));

@@ -2,7 +2,9 @@
 // in the main view: the lamp still off, a half-filled or half-emptied
 // mouth, yellow teeth and dirt spots left, a jaw gripped by the plier or
 // lying on the plate; then the infection close-up, the crack and the
-// surgery popup (entered clean: the noise stops when an overlay opens).
+// surgery popup. The main view's probes stop the noise when an overlay
+// opens; the overlays' own probes let it play inside the popup, the
+// close-up and the selection panel, and finish from where it left them.
 #pragma once
 
 #include <cstdio>
@@ -18,6 +20,8 @@ namespace teethtest {
 // The lamp, the five cleaning tools, the two jaws with their new teeth and
 // the whole close-up: the points the noise may start from.
 constexpr int kTeethSteps = 9;
+// Inside the surgery popup: from its first step to the stitches.
+constexpr int kPopupSteps = 12;
 
 class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
  protected:
@@ -221,6 +225,373 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     double stitchedAt = 0;
     ASSERT_NO_FATAL_FAILURE(PlayWholePopup(&stitchedAt));
     WaitUntil([&] { return Heard(kAwesome, 0); }, limit, "the closing words");
+  }
+
+  // ---- the surgery popup, each step from where it stands ------------------------------
+  // The popup opened cleanly over a level played cleanly up to the crack,
+  // then its first `steps` steps, played cleanly.
+  void PlayIntoThePopup(int steps) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(kTeethSteps));
+    WaitUntil([&] { return L->crack->getOpacity() == 255 && L->isTouchEnabled(); }, 6,
+              "the crack to tap");
+    const double tapped = h->time();
+    TapAt(CentreOf(L->crack));
+    ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
+    void (TeethPopupTest::*const clean[])() = {
+        &TeethPopupTest::PlayLip,        &TeethPopupTest::PlayPopupBud,
+        &TeethPopupTest::PlayInjection,  &TeethPopupTest::PlayPuller,
+        &TeethPopupTest::PlayPopupPlier, &TeethPopupTest::PlayBloodSuction,
+        &TeethPopupTest::PlayRinse,      &TeethPopupTest::PlayWaterSuction,
+        &TeethPopupTest::PlayCut,        &TeethPopupTest::PlayDrill,
+        &TeethPopupTest::PlayScrew,      &TeethPopupTest::PlayNewTooth};
+    for (int i = 0; i < steps; ++i) {
+      ASSERT_NO_FATAL_FAILURE((this->*clean[i])());
+    }
+  }
+
+  // Takes a popup tool off its tray (once it is home at `opacity`) and rubs
+  // its probe on `at` until the tool is put down by the level.
+  void RubPopup(eng::Sprite* tray, int tool, const Rect& rule, uint8_t opacity,
+                const std::function<Vec2()>& at, int limit, const char* what) {
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray, opacity));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool, rule));
+    for (int m = 0; m < limit && L->activeTool != 0; ++m) Rub(L->probe, at(), 1);
+    ASSERT_EQ(L->activeTool, 0) << what << " after " << limit << " moves";
+    Lift();
+  }
+  // Takes a tool off its tray and steers its probe onto `target`, where the
+  // level sets it down (its tray at 250).
+  void PlacePopup(eng::Sprite* tray, int tool, const eng::Node* target, const char* what) {
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool));
+    SteerProbe(L->probe, CentreOf(target));
+    ASSERT_EQ(tray->getOpacity(), 250) << what;
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+  }
+  // Takes a placed tool and moves the finger by `step` until `done`.
+  void SwipeUntil(const eng::Node* tool, int grabbed, Vec2 step, const std::function<bool()>& done,
+                  const char* what) {
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+    WaitUntil([&] { return tool->getNumberOfRunningActions() == 0; }, 3, what);
+    Down(Canvas(PickPoint(tool)));
+    ASSERT_EQ(L->activeTool, grabbed) << what << ": the placed tool was not taken";
+    for (int m = 0; m < 16 && !done(); ++m) Move(Canvas(Finger() + step));
+    ASSERT_TRUE(done()) << what;
+    Lift();
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
+  }
+
+  void FinishLip() {
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+    Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
+    Down(Canvas(at));
+    ASSERT_EQ(L->activeTool, 1) << "the lip was not taken";
+    for (int m = 0; m < 30 && L->surgeryStep == 0; ++m) Move(Canvas(Finger() - Vec2(0, 10)));
+    Lift();
+  }
+
+  void FinishInjection() {
+    if (L->injectionTray->getOpacity() != 250) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->injectionTray, 3, L->budSpot, "the syringe in place"));
+    }
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+    TapAt(PickPoint(L->injectionNeedle));
+    ASSERT_EQ(L->surgeryStep, 3) << "the tap on the syringe was taken";
+  }
+
+  void FinishPuller() {
+    if (L->pullerTray->getOpacity() == 255 || L->pullerTray->getOpacity() == 150) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->pullerTray, 4, L->badTooth, "the puller on the tooth"));
+    }
+    if (L->pullerTray->getOpacity() == 250) {
+      ASSERT_NO_FATAL_FAILURE(SwipeUntil(
+          L->popupPuller, 5, {0, -10}, [&] { return L->pullerTray->getOpacity() == 245; },
+          "the tooth loosened once"));
+    }
+    ASSERT_NO_FATAL_FAILURE(SwipeUntil(
+        L->popupPuller, 6, {0, -10}, [&] { return L->surgeryStep == 4; }, "the tooth loosened"));
+  }
+
+  void FinishPopupPlier() {
+    if (L->popupPlierTray->getOpacity() != 250 && L->popupPlierTray->getOpacity() != 245) {
+      ASSERT_NO_FATAL_FAILURE(
+          PlacePopup(L->popupPlierTray, 7, L->badTooth, "the plier on the tooth"));
+    }
+    if (L->popupPlierTray->getOpacity() == 250) {
+      ASSERT_NO_FATAL_FAILURE(SwipeUntil(
+          L->popupPlierPart2, 8, {0, -10}, [&] { return L->popupPlierTray->getOpacity() == 245; },
+          "the tooth loose"));
+    }
+    // The loose tooth, still in its socket or lifted out by the noise.
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+    WaitUntil([&] { return L->popupPlierPart2->getNumberOfRunningActions() == 0; }, 3,
+              "the plier in the tooth");
+    Down(Canvas(PickPoint(L->popupPlierPart2)));
+    ASSERT_EQ(L->activeTool, 9) << "the plier was not taken for the lift";
+    // A move on the spot puts the probe (shared by every tool, maybe moved
+    // by another one since) back at the plier's tip.
+    Move(Canvas(Finger()));
+    for (int m = 0; m < 30 && L->badTooth->getLocalZOrder() != 105; ++m)
+      Move(Canvas(Finger() + Vec2(0, 10)));
+    ASSERT_EQ(L->badTooth->getLocalZOrder(), 105) << "the tooth is out of its socket";
+    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+              "the plate to come in");
+    for (int m = 0; m < 10 && L->surgeryStep == 4; ++m) {
+      SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
+      Frame();
+    }
+    ASSERT_EQ(L->surgeryStep, 5) << "the tooth lies on the plate";
+    Lift();
+  }
+
+  void FinishNewTooth() {
+    ASSERT_NO_FATAL_FAILURE(UntilTouchable());
+    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 2,
+              "the new tooth on the plate");
+    Down(Canvas(NewToothPoint()));
+    ASSERT_EQ(L->activeTool, 19) << "the new tooth was not taken";
+    Move(Canvas(Finger()));
+    SteerProbe(L->probe, CentreOf(L->toothStump));
+    ASSERT_TRUE(L->wound->isVisible()) << "the new tooth is not in";
+    Lift();
+  }
+
+  void FinishStitches() {
+    for (eng::Sprite* stitch : {L->stitchLeft, L->stitchRight}) {
+      if (stitch->isVisible()) continue;
+      WaitUntil([&] { return L->needleTray->isVisible() && L->isTouchEnabled(); }, 3,
+                "the needle on its tray");
+      Down(Canvas(PickPoint(L->needleTray)));
+      ASSERT_EQ(L->activeTool, 20) << "the needle was not taken";
+      Move(Canvas(Finger()));
+      SteerProbe(L->probe, CentreOf(stitch));
+      EXPECT_EQ(L->activeTool, 0);
+      Lift();
+      Wait(0.7);
+      ASSERT_TRUE(stitch->isVisible()) << "a stitch";
+    }
+  }
+
+  // One step of the popup from where it stands.
+  void FinishPopupStep() {
+    const Rect pipe = PipeSpot();
+    switch (L->surgeryStep) {
+      case 0:
+        return FinishLip();
+      case 1:
+        return RubPopup(
+            L->popupBudsBottle, 2, Visible(), 255, [&] { return CentreOf(L->budSpot); }, 80,
+            "the bud");
+      case 2:
+        return FinishInjection();
+      case 3:
+        return FinishPuller();
+      case 4:
+        return FinishPopupPlier();
+      case 5:
+        if (L->cleanSocket->getOpacity() != 255)
+          return RubPopup(
+              L->popupSuction, 10, pipe, 255, [&] { return CentreOf(L->cleanSocket); }, 100,
+              "the blood");
+        return RubPopup(
+            L->popupCan, 11, Edges(80, 200, -kH5, 300 - kH5), 255, [&] { return WaterSpot(); }, 200,
+            "the rinse");
+      case 6:
+        return RubPopup(
+            L->popupSuction, 12, pipe, 250, [&] { return Edges(130, 430, 410, 490).center(); }, 200,
+            "the water");
+      case 7:
+        if (L->cutterTray->getOpacity() != 250) {
+          ASSERT_NO_FATAL_FAILURE(
+              PlacePopup(L->cutterTray, 13, L->cleanSocket, "the cutter on the gum"));
+        }
+        return SwipeUntil(
+            L->cutterInHand, 14, {10, 0}, [&] { return L->surgeryStep == 8; }, "the cut");
+      case 8:
+        if (L->drillTray->getOpacity() != 250) {
+          ASSERT_NO_FATAL_FAILURE(
+              PlacePopup(L->drillTray, 15, L->toothStump, "the drill on the stump"));
+        }
+        return SwipeUntil(
+            L->drillInHand, 16, {0, -10}, [&] { return L->surgeryStep == 9; }, "the hole");
+      case 9:
+        if (L->screwTray->getOpacity() != 250) {
+          ASSERT_NO_FATAL_FAILURE(
+              PlacePopup(L->screwTray, 17, L->toothStump, "the screw driver on the stump"));
+        }
+        return SwipeUntil(
+            L->screwPart2, 18, {0, -10}, [&] { return L->surgeryStep == 10; }, "the screw");
+      default:
+        if (!L->wound->isVisible()) return FinishNewTooth();
+        return FinishStitches();
+    }
+  }
+
+  std::string PopupState() const {
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "popup step %d, tool %d, trays %d %d %d %d %d %d %d %d, socket %d, tooth z %d, "
+        "new tooth in %d, stitches %d%d",
+        L->surgeryStep, L->activeTool, L->injectionTray->getOpacity(), L->pullerTray->getOpacity(),
+        L->popupPlierTray->getOpacity(), L->popupSuction->getOpacity(), L->cutterTray->getOpacity(),
+        L->drillTray->getOpacity(), L->screwTray->getOpacity(), L->needleTray->getOpacity(),
+        L->cleanSocket->getOpacity(), L->badTooth->getLocalZOrder(), L->wound->isVisible(),
+        L->stitchLeft->isVisible(), L->stitchRight->isVisible());
+    return line;
+  }
+
+  // The noise played inside the popup: its steps from where they stand,
+  // then the closing words within `limit` s.
+  void FinishFromThePopup(double limit = 12) {
+    for (int guard = 0; L->surgeryStep < 11 && guard < 20; ++guard) {
+      const std::string before = PopupState();
+      ASSERT_NO_FATAL_FAILURE(FinishPopupStep()) << "from: " << before << "; now: " << PopupState();
+      ASSERT_NE(PopupState(), before) << "the step did nothing";
+    }
+    ASSERT_EQ(L->surgeryStep, 11) << PopupState();
+    WaitUntil([&] { return Heard(kAwesome, 0); }, limit, "the closing words");
+  }
+
+  // ---- the infection close-up and the selection panel, from where they stand ------------
+  // Played cleanly up to the close-up, opened, and its first `jobs` jobs.
+  void PlayIntoTheCloseUp(int jobs) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(8));
+    ASSERT_NO_FATAL_FAILURE(teethzoom::OpenInfection(*this));
+    void (*const clean[])(TeethTest&) = {teethzoom::InfectionGerms, teethzoom::InfectionTonsils,
+                                         teethzoom::InfectionPastes};
+    for (int i = 0; i < jobs; ++i) {
+      ASSERT_NO_FATAL_FAILURE(clean[i](*this));
+    }
+  }
+
+  // Played cleanly up to the panel that opens for the new teeth of the
+  // lower (`lower`) or upper jaw.
+  void PlayIntoThePanel(bool lower) {
+    ASSERT_NO_FATAL_FAILURE(PlayFirst(lower ? 6 : 7));
+    ASSERT_NO_FATAL_FAILURE(PlayJaw(p, lower));
+    WaitUntil([&] { return teethzoom::Open(L->toothSelectionLayer); }, 4, "the panel open");
+  }
+
+  // A tool of the close-up standing still at home, touches on.
+  void UntilStill(const eng::Sprite* tool) {
+    WaitUntil([&] { return tool->getNumberOfRunningActions() == 0 && L->isTouchEnabled(); }, 3,
+              "the close-up's tool at home");
+  }
+
+  // A point inside the light that takes no tool: away from where the tool
+  // whose turn it is is held, on the canvas and inside the side limits,
+  // from the middle out (the settings button may cover a corner).
+  Vec2 FreeLightPoint(const teethzoom::ZoomTool& tool) const {
+    const Rect lit = Box(L->litArea);
+    const Rect grip = Overlap(Box(L->*tool.node), tool.grip);
+    for (int j : {3, 2, 4, 1, 5})
+      for (int i = 1; i <= 9; ++i) {
+        for (int side : {1, -1}) {
+          Vec2 at{lit.minX() + lit.size.width * (0.5f + side * (i - 1) / 18.0f),
+                  lit.minY() + lit.size.height * (0.5f + (j - 3) / 6.0f)};
+          if (at.x > 52 && at.x < 698 && at.y > 2 && at.y < 1020 && !grip.containsPoint(at))
+            return at;
+        }
+      }
+    return lit.center();
+  }
+
+  // Takes the tool toward `target`; when the spot its probe must reach is
+  // dark, the tool is let go and the light carried there first.
+  Vec2 TakeToward(const teethzoom::ZoomTool& tool, const eng::Node* target) {
+    eng::Sprite* s = L->*tool.node;
+    teethzoom::Take(*this, tool);
+    if (HasFatalFailure()) return {};
+    const Vec2 spot = teethzoom::ProbeSpot(*this, target);
+    if (teethzoom::Lit(*this, spot)) return spot;
+    Lift();
+    UntilStill(s);
+    const Vec2 from = FreeLightPoint(tool);
+    Down(Canvas(from));
+
+    EXPECT_EQ(L->activeTool, 5) << "the light was not taken";
+    for (int i = 1; i <= 4; ++i) Move(Canvas(from + (spot - from) * (i / 4.0f)));
+    Lift();
+    teethzoom::Take(*this, tool);
+    return spot;
+  }
+
+  // One job of the close-up: every target not yet done (tag below 10)
+  // worked by the tool, the light carried there first when it is dark.
+  template <std::size_t N>
+  void FinishJob(const teethzoom::ZoomTool& tool, eng::Sprite* (&targets)[N], const int& done,
+                 const std::function<void(eng::Sprite*, Vec2)>& work, const char* what) {
+    eng::Sprite* s = L->*tool.node;
+    if (done) return;
+    WaitUntil([&] { return s->getOpacity() == 255; }, 3, what);
+    for (int guard = 0; !done && guard < int(N) + 2; ++guard) {
+      eng::Sprite* target = nullptr;
+      for (eng::Sprite* t : targets)
+        if (!target && t->getTag() < 10) target = t;
+      ASSERT_NE(target, nullptr) << what << ": nothing left, yet not done";
+      ASSERT_NO_FATAL_FAILURE(UntilStill(s));
+      const Vec2 spot = TakeToward(tool, target);
+      ASSERT_FALSE(HasFatalFailure()) << what;
+      work(target, spot);
+      ASSERT_GE(target->getTag(), 10) << what;
+      Lift();
+      Wait(0.7);
+    }
+    ASSERT_TRUE(done) << what;
+  }
+
+  void FinishCloseUp() {
+    WaitUntil([&] { return teethzoom::Open(L->injuryZoomLayer) && L->isTouchEnabled(); }, 4,
+              "the close-up to open");
+    auto steer = [&](eng::Sprite*, Vec2 spot) { SteerProbe(L->probe, spot); };
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kLaser, L->germs, L->laserDone, steer, "germs"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(
+        teethzoom::kMachine, L->tonsils, L->tonsilDone,
+        [&](eng::Sprite* tonsil, Vec2 spot) {
+          RubUntil(
+              L->probe, spot, [&] { return tonsil->getTag() >= 10; }, 80, "a tonsil");
+        },
+        "tonsils"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kTube, L->cutMarks, L->pasteDone, steer, "the paste"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kSuction, L->injuries, L->injuryDone, steer, "injuries"));
+  }
+
+  // Every step from wherever the noise left the level: the panel, the main
+  // view, the close-up, the popup; then the closing words.
+  void FinishFromAnywhere(double limit = 12) {
+    if (L->surgeryPopupLayer->getScaleX() <= 0) {
+      if (L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() != 255) {
+        if (L->toothSelectionLayer->getScaleX() > 0) {
+          ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 4));
+        }
+        ASSERT_NO_FATAL_FAILURE(FinishCleaning());
+        ASSERT_NO_FATAL_FAILURE(FinishJaw(true));
+        ASSERT_NO_FATAL_FAILURE(FinishJaw(false));
+        if (L->injuryZoomLayer->getScaleX() <= 0) {
+          ASSERT_NO_FATAL_FAILURE(teethzoom::OpenInfection(*this));
+        }
+      }
+      if (L->crack->getOpacity() != 255) {
+        ASSERT_NO_FATAL_FAILURE(FinishCloseUp());
+      }
+      WaitUntil(
+          [&] {
+            return L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() == 255 &&
+                   L->isTouchEnabled();
+          },
+          6, "the crack to tap");
+      const double tapped = h->time();
+      TapAt(CentreOf(L->crack));
+      ASSERT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+      ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
+    }
+    WaitUntil([&] { return L->surgeryPopupLayer->getScaleX() == 1 && L->isTouchEnabled(); }, 4,
+              "the popup open");
+    ASSERT_NO_FATAL_FAILURE(FinishFromThePopup(limit));
   }
 
   std::string State() const {
