@@ -300,24 +300,32 @@ inline void ZoomThorns(BrainTest& t) {
   UntilUsable(t, z->injectionIcon, 4, "the injection");
 }
 
+// The injection taken to the first bubble still to treat and pressed there.
+inline void InjectNextBubble(BrainTest& t) {
+  headSurgery* z = Z(t);
+  const int before = z->bubbleCount;
+  UntilUsable(t, z->injectionIcon, 4, "the injection");
+  Take(t, z->injectionIcon);
+  ASSERT_EQ(z->heldTool, headSurgery::kInjection);
+  eng::Sprite* bubble = FirstTagged(z->bubbles, 10);
+  ASSERT_NE(bubble, nullptr);
+  SteerTo(t, z->burnProbe, bubble->getPosition());
+  ASSERT_TRUE(z->bubbleInserted) << "bubble " << before;
+  Lift(t);
+  t.Wait(0.1);
+  Vec2 press = CentreOf(t, z->injection);
+  DownAt(t, press);
+  UpAt(t, press);
+  ASSERT_EQ(z->bubbleCount, before + 1);
+  t.Wait(0.6);
+}
+
 inline void ZoomBubbles(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   for (int n = 0; n < 7; ++n) {
-    UntilUsable(t, z->injectionIcon, 4, "the injection");
-    Take(t, z->injectionIcon);
-    ASSERT_EQ(z->heldTool, headSurgery::kInjection);
-    eng::Sprite* bubble = FirstTagged(z->bubbles, 10);
-    ASSERT_NE(bubble, nullptr);
-    SteerTo(t, z->burnProbe, bubble->getPosition());
-    ASSERT_TRUE(z->bubbleInserted) << "bubble " << n;
-    Lift(t);
-    t.Wait(0.1);
-    Vec2 press = CentreOf(t, z->injection);
-    DownAt(t, press);
-    UpAt(t, press);
+    ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
     ASSERT_EQ(z->bubbleCount, n + 1);
-    t.Wait(0.6);
   }
   ExpectPrompt(t, "WIPE IT PROPERLY .mp3", t0);
   t.WaitUntil([&] { return z->budBox->getOpacity() == 255; }, 3, "the cotton buds");

@@ -185,23 +185,7 @@ inline void FinishBubbles(BrainTest& t) {
     ASSERT_FALSE(z->bubbleInserted) << "the press was not taken";
     t.Wait(0.6);
   }
-  while (z->bubbleCount < 7) {
-    const int before = z->bubbleCount;
-    UntilUsable(t, z->injectionIcon, 4, "the injection");
-    Take(t, z->injectionIcon);
-    ASSERT_EQ(z->heldTool, headSurgery::kInjection);
-    eng::Sprite* bubble = FirstTagged(z->bubbles, 10);
-    ASSERT_NE(bubble, nullptr);
-    SteerTo(t, z->burnProbe, bubble->getPosition());
-    ASSERT_TRUE(z->bubbleInserted) << "bubble " << before;
-    Lift(t);
-    t.Wait(0.1);
-    Vec2 press = CentreOf(t, z->injection);
-    DownAt(t, press);
-    UpAt(t, press);
-    ASSERT_EQ(z->bubbleCount, before + 1);
-    t.Wait(0.6);
-  }
+  while (z->bubbleCount < 7) ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
   t.WaitUntil([&] { return z->budBox->getOpacity() == 255; }, 3, "the cotton buds");
 }
 
