@@ -1,8 +1,11 @@
 // Persistent key-value store with bool, int, float and string values. The
 // real store is an SQLite file in the writable directory; every set is
 // durable when it returns (flush is kept for callers that ask for it).
-// A store file that cannot be opened or is corrupt is moved aside (to
-// "<file>.corrupt-<n>") with one log line, and a fresh store is used.
+// Only a damaged store file is moved aside (to "<file>.corrupt-<n>") with
+// one log line, and a fresh store holding every value is used. A file that
+// cannot be written now (a full disk, a read-only file or directory, a lock
+// held by another program) is read as it is; changes wait in memory and are
+// written, in order, once writing works again. Reads never wait for the file.
 #pragma once
 
 #include <map>
@@ -34,8 +37,8 @@ class KeyValueStore {
 enum class StoreSync { Durable, Scratch };
 
 // Opens (or creates) the store file. Never fails: falls back to a fresh
-// file after moving a bad one aside, and to memory when the directory is
-// not writable.
+// file after moving a damaged one aside, and keeps changes in memory while
+// the file cannot be written.
 std::unique_ptr<KeyValueStore> openSqliteStore(const std::string& path,
                                                StoreSync sync = StoreSync::Durable);
 // A store that lives in memory only (tests).
