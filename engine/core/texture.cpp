@@ -312,7 +312,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
       Image decoded =
           decodeImageMemory(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
       if (decoded.width != img.width || decoded.height != img.height) {
-        log("Texture: cannot decode image \"%s\"; it shows transparent", file.c_str());
+        logFileProblem(path, "Texture: cannot decode image \"" + file + "\"; it shows transparent");
         img.rgba.assign(size_t(img.width) * size_t(img.height) * 4, 0);
         return;
       }
@@ -326,17 +326,30 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
     if (!img.empty()) {
       if (!premultiplied) premultiplyAlpha(img);
       tex = std::make_shared<Texture>(file, std::move(img));
+    } else if (int n = 0; stbi_info_from_memory(data, int(bytes->size()), &w, &h, &n) &&
+                          sizeFitsAPicture(w, h)) {
+      // A damaged picture whose header still gives its size (a file cut
+      // short, say) keeps that size: it shows transparent and can still be
+      // touched, so a damaged button strands nobody.
+      logFileProblem(path, "Texture: cannot decode image \"" + file + "\"; it shows transparent");
+      tex = std::make_shared<Texture>(file, w, h, [](Image& clear) {
+        clear.rgba.assign(size_t(clear.width) * size_t(clear.height) * 4, 0);
+      });
+      textures_[path] = tex;
+      return tex;
     }
   }
   if (!tex) {
     if (!reportedMissing_[path]) {
       reportedMissing_[path] = true;
-      log("Texture: cannot load image \"%s\"", file.c_str());
+      logFileProblem(path, "Texture: cannot load image \"" + file + "\"");
     }
     return nullptr;
   }
   textures_[path] = tex;
-  reportedMissing_.erase(path);
+  // A file that could not be loaded before and can now is forgotten, so a
+  // later fault is reported afresh.
+  if (reportedMissing_.erase(path)) fileIsFine(path);
   return tex;
 }
 

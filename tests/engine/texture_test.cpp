@@ -191,8 +191,12 @@ TEST_F(TextureTest, DamagedPngsAreReportedWhenLoadedOrShowTransparent) {
   auto& cache = TextureCache::instance();
   fixtures::LogCapture logs;
 
-  // A cut file is no picture: no texture, as for a missing one.
-  EXPECT_EQ(cache.addImage("cut.png"), nullptr);
+  // A cut file keeps the size its header gives: transparent, but still
+  // there to be touched.
+  auto cut = cache.addImage("cut.png");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->contentSize(), Size(6, 3));
+  EXPECT_EQ(cut->image().rgba, std::vector<uint8_t>(6 * 3 * 4, 0));
   EXPECT_EQ(logs.countContaining("cut.png"), 1u);
   // A wrong checksum alone: the decoder reads it at once, as before.
   auto sum = cache.addImage("bad_sum.png");
@@ -206,6 +210,40 @@ TEST_F(TextureTest, DamagedPngsAreReportedWhenLoadedOrShowTransparent) {
   EXPECT_EQ(data->contentSize(), Size(6, 3));
   EXPECT_EQ(data->image().rgba, std::vector<uint8_t>(6 * 3 * 4, 0));
   EXPECT_EQ(logs.countContaining("bad_data.png"), 1u);
+
+  // Each is reported once, however often it is made again: pixels let go
+  // and decoded anew, the texture dropped and loaded again by a later screen.
+  EXPECT_TRUE(data->releasePixels());
+  EXPECT_EQ(data->image().rgba.size(), 6u * 3u * 4u);
+  cut.reset();
+  data.reset();
+  sum.reset();
+  cache.removeUnusedTextures();
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_NE(cache.addImage("cut.png"), nullptr);
+    auto again = cache.addImage("bad_data.png");
+    ASSERT_NE(again, nullptr);
+    again->image();
+    cache.removeUnusedTextures();
+  }
+  EXPECT_EQ(logs.countContaining("cut.png"), 1u);
+  EXPECT_EQ(logs.countContaining("bad_data.png"), 1u);
+}
+
+// A picture that gives no size at all (a folder in its place, bytes that
+// are no picture) gives no texture, and is reported once by its name.
+TEST_F(TextureTest, APictureWithoutASizeIsReportedOnceByName) {
+  std::filesystem::create_directory(dir.file("folder.png"));
+  writeBytes(dir.file("noise.png"), std::string(300, '\x42'));
+  auto& cache = TextureCache::instance();
+  fixtures::LogCapture logs;
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(cache.addImage("folder.png"), nullptr);
+    EXPECT_EQ(cache.addImage("noise.png"), nullptr);
+    cache.removeAll();
+  }
+  EXPECT_EQ(logs.countContaining("\"folder.png\""), 1u);
+  EXPECT_EQ(logs.countContaining("\"noise.png\""), 1u);
 }
 
 // The checksum of the chunk at `at` made right for what it now holds.
