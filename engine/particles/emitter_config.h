@@ -51,8 +51,17 @@ struct EmitterConfig {
 
 // GL blend-factor numbers of the file into our factors (unknown: One).
 BlendFactor blendFactorFromGL(int gl);
+// A number of the file outside its range (particle count, duration, life,
+// emission rate, sizes), and the value used instead.
+struct EmitterClamp {
+  std::string key;
+  double value = 0, used = 0;
+};
+
 // Reads the emitter from a parsed plist; false and a reason when the dict
-// lacks what every emitter needs.
-bool emitterFromPlist(const PlistValue& dict, EmitterConfig& out, std::string* error);
+// lacks what every emitter needs. Numbers outside their ranges are brought
+// into them, each noted in `clamps` when given.
+bool emitterFromPlist(const PlistValue& dict, EmitterConfig& out, std::string* error,
+                      std::vector<EmitterClamp>* clamps = nullptr);
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "engine/base/log.h"
@@ -23,7 +24,23 @@ namespace eng {
 
 namespace {
 
-constexpr int kMaxParticlesCap = 20000;
+// Bounds of a particle file's numbers. The game's own files use at most 300
+// particles, bursts of 2 s and particles of 30 units; what lies far beyond
+// these bounds is a damaged or mistyped file, which would otherwise cost
+// every frame (or, for NaN, draw nothing sensible).
+constexpr int kMaxParticlesCap = 1000;
+constexpr double kMaxEmitterSeconds = 60;                     // duration, life and its variance
+constexpr double kMaxEmissionRate = kMaxParticlesCap * 60.0;  // the pool once a frame
+constexpr double kMaxParticleSize = 2048;                     // sizes and their variances
+// Live particles of every system together. Bursts that never end (a
+// damaged file's) keep adding systems; past this number new particles wait
+// for room, so many endless emitters cost what a few full ones do.
+constexpr size_t kMaxLiveParticles = 3000;
+
+size_t& liveParticles() {
+  static size_t live = 0;
+  return live;
+}
 
 float rnd() { return random().nextMinus1To1(); }
 
@@ -77,19 +94,30 @@ BlendFactor blendFactorFromGL(int gl) {
   }
 }
 
-bool emitterFromPlist(const PlistValue& d, EmitterConfig& c, std::string* error) {
+bool emitterFromPlist(const PlistValue& d, EmitterConfig& c, std::string* error,
+                      std::vector<EmitterClamp>* clamps) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
+  };
+  // A value outside its range is brought into it (NaN takes `fallback`),
+  // and noted for the caller to report.
+  auto ranged = [&](const char* key, double v, double lo, double hi, double fallback) {
+    double used = std::isnan(v) ? fallback : std::clamp(v, lo, hi);
+    if (used != v && clamps) clamps->push_back({key, v, used});
+    return used;
   };
   if (d.type != PlistValue::Type::Dict) return fail("the file is not a dictionary");
   if (!d.find("maxParticles")) return fail("no maxParticles");
   if (!d.find("particleLifespan")) return fail("no particleLifespan");
   double maxP = d.numberAt("maxParticles", 0);
   if (!(maxP >= 0)) return fail("bad maxParticles");
-  c.maxParticles = int(std::min<double>(maxP, kMaxParticlesCap));
-  c.duration = float(d.numberAt("duration", -1));
-  if (c.duration < 0) c.duration = -1;
+  c.maxParticles = int(ranged("maxParticles", maxP, 0, kMaxParticlesCap, 0));
+  // -1 (or any other negative number) emits without end; a longer burst
+  // than a minute is a typing mistake.
+  double duration = d.numberAt("duration", -1);
+  if (duration < 0) duration = -1;
+  c.duration = float(ranged("duration", duration, -1, kMaxEmitterSeconds, -1));
   c.mode = d.numberAt("emitterType", 0) == 1 ? EmitterConfig::Mode::Radius
                                              : EmitterConfig::Mode::Gravity;
   int pt = wholeNumberAt(d, "positionType", 0);
@@ -98,19 +126,27 @@ bool emitterFromPlist(const PlistValue& d, EmitterConfig& c, std::string* error)
                           : EmitterConfig::Positions::Free;
   c.angle = float(d.numberAt("angle"));
   c.angleVariance = float(d.numberAt("angleVariance"));
-  c.lifespan = std::max(0.0f, float(d.numberAt("particleLifespan")));
-  c.lifespanVariance = float(d.numberAt("particleLifespanVariance"));
-  c.emissionRate = c.lifespan > 0 ? float(c.maxParticles) / c.lifespan : 0;
+  c.lifespan = float(ranged("particleLifespan", std::max(0.0, d.numberAt("particleLifespan")), 0,
+                            kMaxEmitterSeconds, 0));
+  c.lifespanVariance =
+      float(ranged("particleLifespanVariance", d.numberAt("particleLifespanVariance"),
+                   -kMaxEmitterSeconds, kMaxEmitterSeconds, 0));
+  // The whole pool may be refilled every frame, not faster.
+  double rate = c.lifespan > 0 ? double(c.maxParticles) / c.lifespan : 0;
+  c.emissionRate = float(ranged("emission rate", rate, 0, kMaxEmissionRate, 0));
   c.sourceVariance = Vec2(float(d.numberAt("sourcePositionVariancex")),
                           float(d.numberAt("sourcePositionVariancey")));
   c.startColor = readColor(d, "startColor", {1, 1, 1, 1});
   c.startColorVariance = readColor(d, "startColorVariance", {0, 0, 0, 0});
   c.finishColor = readColor(d, "finishColor", {1, 1, 1, 1});
   c.finishColorVariance = readColor(d, "finishColorVariance", {0, 0, 0, 0});
-  c.startSize = float(d.numberAt("startParticleSize"));
-  c.startSizeVariance = float(d.numberAt("startParticleSizeVariance"));
-  c.finishSize = float(d.numberAt("finishParticleSize", -1));
-  c.finishSizeVariance = float(d.numberAt("finishParticleSizeVariance"));
+  auto size = [&](const char* key, double def) {
+    return float(ranged(key, d.numberAt(key, def), -kMaxParticleSize, kMaxParticleSize, def));
+  };
+  c.startSize = size("startParticleSize", 0);
+  c.startSizeVariance = size("startParticleSizeVariance", 0);
+  c.finishSize = size("finishParticleSize", -1);
+  c.finishSizeVariance = size("finishParticleSizeVariance", 0);
   c.rotationStart = float(d.numberAt("rotationStart"));
   c.rotationStartVariance = float(d.numberAt("rotationStartVariance"));
   c.rotationEnd = float(d.numberAt("rotationEnd"));
@@ -184,10 +220,18 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
   if (it == parsedEmitters().end() || it->second.bytes != bytes) {
     PlistValue dict;
     auto config = std::make_shared<EmitterConfig>();
-    if (!parsePlist(bytes, dict, &why) || !emitterFromPlist(dict, *config, &why)) {
+    std::vector<EmitterClamp> clamps;
+    if (!parsePlist(bytes, dict, &why) || !emitterFromPlist(dict, *config, &why, &clamps)) {
       parsedEmitters().erase(path);
       logFileProblem(path, "Particle file " + plistFile + ": " + why);
       return ps;
+    }
+    for (const auto& k : clamps) {
+      char text[160];
+      std::snprintf(text, sizeof text, ": %s %g is out of range, %g is used", k.key.c_str(),
+                    k.value, k.used);
+      // Once for each file and key.
+      logFileProblem(path + "#" + k.key, "Particle file " + plistFile + text);
     }
     it = parsedEmitters()
              .insert_or_assign(path, ParsedEmitter{std::move(bytes), config, nullptr})
@@ -200,7 +244,9 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
   return ps;
 }
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem() {
+  if (particles_) liveParticles() -= particles_->size();
+}
 
 void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
   const EmitterConfig& c = *config_;
@@ -246,6 +292,7 @@ void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
 }
 
 void ParticleSystem::resetSystem() {
+  liveParticles() -= particles_->size();
   particles_->clear();
   active_ = config_ != nullptr;
   elapsed_ = 0;
@@ -332,11 +379,13 @@ void ParticleSystem::advance(float dt) {
     if (active_ && c.emissionRate > 0) {
       float period = 1.0f / c.emissionRate;
       int room = c.maxParticles - int(particles_->size());
+      room = std::min(room, int(kMaxLiveParticles - std::min(kMaxLiveParticles, liveParticles())));
       if (room > 0) emitCounter_ += dt;
-      int count = std::min(room, int(emitCounter_ / period));
+      int count = int(std::min<float>(float(room), emitCounter_ / period));
       if (count > 0) {
         Vec2 origin = emissionOrigin();
         for (int i = 0; i < count; ++i) addParticle(origin);
+        liveParticles() += size_t(count);
         emitCounter_ -= period * float(count);
       }
       elapsed_ += dt;
@@ -371,6 +420,7 @@ void ParticleSystem::advance(float dt) {
       if (live != i) ps[live] = p;
       ++live;
     }
+    liveParticles() -= ps.size() - live;
     ps.resize(live);
   }
 

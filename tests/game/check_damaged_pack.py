@@ -52,6 +52,20 @@ CASES = {
         "once": ['cannot decode image "%s"' % n for n in ["MS_play.png"] + BOARD],
     },
 }
+# Every particle file of the pack emitting without end (or for ever, as
+# good as) from a pool of a billion particles: the head demo still plays
+# through, each file's out-of-range numbers logged once.
+for duration in ["-1", "inf", "1e30"]:
+    CASES["endless-particles" + duration] = {
+        "demo": "brain.txt",
+        "particles": {"duration": "<real>%s</real>" % duration,
+                      "maxParticles": "<real>1e9</real>"},
+        "once": ["Particle file ToolCompleteParticle.plist: maxParticles 1e+09 is out of range",
+                 "Particle file ScissorPartical.plist: maxParticles 1e+09 is out of range"]
+                + ([] if duration == "-1" else
+                   ["Particle file ToolCompleteParticle.plist: duration %s is out of range"
+                    % ("inf" if duration == "inf" else "1e+30")]),
+    }
 
 
 def run_case(merrymend, pack, demos, name, case):
@@ -60,7 +74,13 @@ def run_case(merrymend, pack, demos, name, case):
         os.mkdir(copy)
         for entry in os.listdir(pack):
             os.symlink(os.path.join(pack, entry), os.path.join(copy, entry))
-        for file, damage in case["damage"].items():
+        damages = dict(case.get("damage", {}))
+        if "particles" in case:
+            for entry in os.listdir(pack):
+                if entry.endswith(".plist") and "<key>maxParticles</key>" in open(
+                        os.path.join(pack, entry), encoding="utf-8", errors="replace").read():
+                    damages[entry] = particle_file(case["particles"])
+        for file, damage in damages.items():
             target = os.path.join(copy, file)
             os.unlink(target)
             with open(os.path.join(pack, file), "rb") as src, open(target, "wb") as dst:

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/base/random.h"
 #include "engine/core/director.h"
@@ -351,6 +353,102 @@ TEST_F(ParticleTest, AFileIsReadAgainOnlyWhenItChanges) {
 
 // A broken file used burst after burst is reported once, by name; a new
 // fault is reported again, and so is the old one after the file was mended.
+// A damaged or mistyped file's numbers are brought into range, each logged
+// once for its file and key however often the file is used.
+TEST_F(ParticleTest, NumbersOutOfRangeAreClampedAndLoggedOncePerFileAndKey) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* logged;  // "" = in range, nothing logged
+    std::function<void(ParticleSystem&)> check;
+  };
+  const Case cases[] = {
+      {"duration", "-1", "", [](ParticleSystem& p) { EXPECT_EQ(p.getDuration(), -1); }},
+      {"duration", "inf", "duration inf",
+       [](ParticleSystem& p) { EXPECT_EQ(p.getDuration(), 60); }},
+      {"duration", "1e30", "duration 1e+30",
+       [](ParticleSystem& p) { EXPECT_EQ(p.getDuration(), 60); }},
+      {"duration", "nan", "duration nan",
+       [](ParticleSystem& p) { EXPECT_EQ(p.getDuration(), -1); }},
+      {"maxParticles", "1e9", "maxParticles 1e+09",
+       [](ParticleSystem& p) { EXPECT_EQ(p.getTotalParticles(), 1000); }},
+      {"particleLifespan", "inf", "particleLifespan inf",
+       [](ParticleSystem& p) {
+         // Lives of a minute: eight particles over 60 s, one every 7.5 s.
+         p.advance(7.6f);
+         EXPECT_EQ(p.getParticleCount(), 1u);
+       }},
+      {"particleLifespan", "1e-30", "emission rate",
+       [](ParticleSystem& p) {
+         p.advance(1.0f / 60);
+         EXPECT_EQ(p.getParticleCount(), 0u) << "the lives end in the frame they begin";
+       }},
+      {"startParticleSize", "1e30", "startParticleSize 1e+30",
+       [](ParticleSystem& p) {
+         p.advance(0.2f);
+         DrawList list;
+         p.draw(list, p.nodeToWorldTransform(), 255, Color3B{});
+         ASSERT_FALSE(list.commands().empty());
+         const auto& v = list.commands()[0].vertices;
+         EXPECT_FLOAT_EQ(v[3].pos.x - v[0].pos.x, 2048);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    std::string file = std::string("range_") + std::to_string(&c - cases) + ".plist";
+    Values v = {{c.key, c.value}};
+    if (std::string(c.key) == "startParticleSize") v["finishParticleSize"] = "-1";
+    assets.write(file, emitterPlist(v));
+    skeltest::LogCapture logs;
+    for (int use = 0; use < 3; ++use) {
+      auto ps = ParticleSystem::create(file);
+      ASSERT_TRUE(ps->loaded());
+      if (use == 0) c.check(*ps);
+    }
+    if (*c.logged) {
+      ASSERT_EQ(logs.lines.size(), 1u);
+      EXPECT_NE(logs.lines[0].find(file), std::string::npos) << logs.lines[0];
+      EXPECT_NE(logs.lines[0].find(c.logged), std::string::npos) << logs.lines[0];
+    } else {
+      EXPECT_TRUE(logs.lines.empty()) << logs.lines[0];
+    }
+  }
+  // Two keys of one file out of range: a line for each, once.
+  assets.write("two.plist", emitterPlist({{"duration", "1e30"}, {"maxParticles", "1e9"}}));
+  skeltest::LogCapture logs;
+  for (int use = 0; use < 3; ++use) ParticleSystem::create("two.plist");
+  EXPECT_EQ(logs.lines.size(), 2u);
+}
+
+// Bursts that never end (each use of an endless file adds one) share one
+// bounded pool of live particles: fifty of them cost what three full ones do.
+TEST_F(ParticleTest, EndlessBurstsShareABoundedPool) {
+  for (const char* duration : {"-1", "inf", "1e30"}) {
+    SCOPED_TRACE(duration);
+    std::vector<std::shared_ptr<ParticleSystem>> bursts;
+    for (int i = 0; i < 50; ++i)
+      bursts.push_back(
+          make({{"duration", duration}, {"maxParticles", "1e9"}, {"particleLifespan", "30"}}));
+    size_t most = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+      size_t live = 0;
+      for (auto& b : bursts) {
+        b->advance(1.0f / 60);
+        live += b->getParticleCount();
+        EXPECT_LE(b->getParticleCount(), 1000u);
+      }
+      most = std::max(most, live);
+    }
+    EXPECT_LE(most, 3000u);
+    EXPECT_GE(most, 2900u) << "the pool is there to be used";
+    bursts.clear();
+    // Gone with their systems: a fresh one has the whole pool again.
+    auto fresh = make({{"maxParticles", "1e9"}, {"particleLifespan", "30"}});
+    fresh->advance(1.0f);
+    EXPECT_GT(fresh->getParticleCount(), 30u);
+  }
+}
+
 TEST_F(ParticleTest, ABrokenFileIsLoggedOnceWhateverTheUses) {
   skeltest::LogCapture logs;
   auto burst = [] { return ParticleSystem::create("fx.plist")->loaded(); };
