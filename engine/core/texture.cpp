@@ -169,8 +169,17 @@ Image decodeImageFile(const std::string& path) {
 
 bool writePng(const std::string& path, const Image& img) {
   if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return false;
-  return stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4) !=
-         0;
+  int length = 0;
+  unsigned char* png =
+      stbi_write_png_to_mem(img.rgba.data(), img.width * 4, img.width, img.height, 4, &length);
+  if (!png) return false;
+  // Every byte must reach the file: a full disk shows only when the
+  // buffered bytes are written out, at the flush or the close.
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(png, 1, size_t(length), f) == size_t(length);
+  if (f) ok = (std::fflush(f) == 0) & ok & (std::fclose(f) == 0);
+  STBIW_FREE(png);
+  return ok;
 }
 
 void premultiplyAlpha(Image& img) {

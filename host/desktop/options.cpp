@@ -119,7 +119,8 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
       times.push_back(s);
     } else if (arg == "--seed") {
       if (!parseWholeNumber(value, out.harness.seed)) {
-        error = "--seed needs a whole number, not \"" + value + "\"";
+        error = "--seed needs a whole number from 0 to 18446744073709551615, not \"" +
+                value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\"");
         return false;
       }
     } else if (arg == "--assets") {

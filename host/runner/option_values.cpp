@@ -1,6 +1,7 @@
 #include "host/runner/option_values.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace mm {
@@ -8,8 +9,10 @@ namespace mm {
 bool parseWholeNumber(const std::string& text, uint64_t& out) {
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
   char* end = nullptr;
+  errno = 0;
   unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-  if (end != text.c_str() + text.size()) return false;
+  // More digits than 64 bits hold is no number either.
+  if (end != text.c_str() + text.size() || errno == ERANGE) return false;
   out = v;
   return true;
 }

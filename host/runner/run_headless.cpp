@@ -9,7 +9,6 @@
 #include <exception>
 #include <string>
 #include <thread>
-#include <thread>
 
 #include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
@@ -143,7 +142,8 @@ int runHeadless(int argc, char** argv) {
                     value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
     } else if (arg == "--seed") {
       if (!parseWholeNumber(value, opt.seed))
-        return fail("--seed needs a whole number, not \"" + value + "\"");
+        return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" +
+                    value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
     } else if (arg == "--assets") {
       opt.assetDir = value;
     } else if (arg == "--data") {

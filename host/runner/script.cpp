@@ -1,12 +1,17 @@
 // Script parsing and execution for the headless runner.
 #include "host/runner/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -340,19 +345,46 @@ bool parseScript(const std::string& text, const std::string& file, Script& out,
 }
 
 bool loadScript(const std::string& path, Script& out, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ": is a directory, not a script";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
     error = path + ": cannot read the script";
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return parseScript(ss.str(), path, out, error);
+  // Only a file or a pipe holds a script: a device (/dev/zero) or a
+  // directory would be read without end or not at all.
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    ::close(fd);
+    error = path + (S_ISDIR(st.st_mode) ? ": is a directory, not a script"
+                                        : ": is not a regular file or a pipe, not a script");
+    return false;
+  }
+  // Reading waits for a pipe's writer again.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char buf[65536];
+  bool tooLong = S_ISREG(st.st_mode) && st.st_size > off_t(kMaxScriptBytes);
+  while (!tooLong) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      error = path + ": cannot read the script (" + std::strerror(errno) + ")";
+      return false;
+    }
+    if (n == 0) break;
+    if (text.size() + size_t(n) > kMaxScriptBytes)
+      tooLong = true;
+    else
+      text.append(buf, size_t(n));
+  }
+  ::close(fd);
+  if (tooLong) {
+    error = path + ": the script is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+    return false;
+  }
+  return parseScript(text, path, out, error);
 }
 
 namespace {

@@ -20,6 +20,7 @@
 //                                 surface size; the window host: the window)
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ constexpr double kMaxScriptSeconds = 1e6;  // a wait or --seconds: about eleven 
 constexpr double kMaxDragSeconds = 3600;
 constexpr int kMaxDragSteps = 100000;
 constexpr int kMaxSurfacePixels = 16384;  // per side, as --surface
+// The longest script file read: only a file or a pipe is read, and no
+// more than this (the longest checked-in demo holds 170 KiB).
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
 
 struct Script {
   std::string file;  // name used in messages
@@ -79,7 +83,8 @@ struct Script {
 // Parses script text. On failure returns false and sets `error` to
 // "file:line: message".
 bool parseScript(const std::string& text, const std::string& file, Script& out, std::string& error);
-// Reads and parses a script file.
+// Reads and parses a script file: a regular file or a pipe of at most
+// kMaxScriptBytes.
 bool loadScript(const std::string& path, Script& out, std::string& error);
 // A point word such as "@Tool Box.png#1+4,-2" (without quotes) or nullopt-
 // like false when it is malformed; `error` says why.

@@ -138,6 +138,42 @@ def main():
                 fail("a trace that cannot be written is not reported: %d %r"
                      % (r.returncode, r.stderr))
 
+        # What the runner cannot do it refuses, with a message, at once: a
+        # number out of range, a script that is no file or pipe or is too
+        # long, a screenshot that cannot be written.
+        long_script = os.path.join(tmp, "long.txt")
+        with open(long_script, "wb") as f:
+            f.truncate(17 << 20)
+        shot = os.path.join(tmp, "shot.txt")
+        with open(shot, "w", encoding="utf-8") as f:
+            f.write("wait 0.2\nscreenshot /dev/full\n")
+        refusals = [
+            (["--seed", "99999999999999999999999999"], "--seed needs a whole number"),
+            (["--seed", "18446744073709551616"], "--seed needs a whole number"),
+            (["--script", "/dev/zero"], "/dev/zero: is not a regular file or a pipe"),
+            (["--script", "/dev/urandom"], "/dev/urandom: is not a regular file or a pipe"),
+            (["--script", long_script], "the script is longer than 16 MiB"),
+        ]
+        if os.path.exists("/dev/full"):
+            refusals.append((["--script", shot], shot + ":2: cannot write the screenshot"))
+        for args, message in refusals:
+            started = time.monotonic()
+            r = run(exe, *args)
+            if r.returncode == 0 or message not in r.stderr:
+                fail("%s is not refused with %r: %d %r" % (" ".join(args), message, r.returncode,
+                                                         r.stderr[-500:]))
+            if time.monotonic() - started > 30:
+                fail("%s took %.0f s to be refused" % (" ".join(args),
+                                                      time.monotonic() - started))
+        r = run(exe, "--seed", "18446744073709551615", "--seconds", "0.1")
+        if r.returncode != 0:
+            fail("the largest seed is refused: %r" % r.stderr[-500:])
+        # A pipe is read as a script.
+        r = subprocess.run([exe, "--headless", "--script", "/dev/stdin"], input="wait 0.25\n",
+                           capture_output=True, text=True, timeout=120)
+        if r.returncode != 0 or "ran 0.250 s" not in r.stderr:
+            fail("a script from a pipe is not played: %d %r" % (r.returncode, r.stderr[-500:]))
+
         # A long drag stops at once on SIGTERM, like a long wait.
         with open(script, "w", encoding="utf-8") as f:
             # Fifty hour-long drags: far more than a second of wall time.
