@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -57,6 +58,24 @@ void defaultWindowSize(int& w, int& h) {
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
     h = std::clamp(usable.h - 64, 320, 1024);
   w = h * 3 / 4;
+}
+
+// Brings a window size within `maxW` x `maxH` (by default the first
+// display's bounds), keeping its shape, with a line saying so.
+void boundWindowSize(int& w, int& h, const char* what, int maxW = 0, int maxH = 0) {
+  SDL_Rect bounds;
+  if (maxW <= 0 || maxH <= 0) {
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+    maxW = bounds.w;
+    maxH = bounds.h;
+  }
+  if (w <= maxW && h <= maxH) return;
+  double f = std::min(double(maxW) / w, double(maxH) / h);
+  int bw = std::clamp(int(w * f), 1, maxW), bh = std::clamp(int(h * f), 1, maxH);
+  std::fprintf(stderr, "merrymend: --size %dx%d is more than %s takes (%dx%d), using %dx%d\n", w, h,
+               what, maxW, maxH, bw, bh);
+  w = bw;
+  h = bh;
 }
 
 // Saves what the renderer's output holds now; `quiet` leaves the failure
@@ -138,7 +157,7 @@ int runDesktop(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  if (!haveDisplay())
+  if (!opt.offscreen && !haveDisplay())
     return fail(
         "no display to open a window on (DISPLAY is not set). Run merrymend --headless to play "
         "without a window, or scripts/play, which does so by itself.");
@@ -156,12 +175,31 @@ int runDesktop(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
 
+  if (opt.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+
   SdlSession sdl;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("cannot open a window: ") + SDL_GetError());
+  // SDL falls back to a display of its own when the screen's cannot be
+  // opened: a game nobody sees. Only when asked for.
+  const char* video = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!opt.offscreen && video &&
+      (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0) &&
+      !(asked && std::strstr(asked, video))) {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return fail(std::string("cannot open the display \"") +
+                (x && x[0] ? x
+                 : wl      ? wl
+                           : "") +
+                "\". Check DISPLAY, run merrymend --headless to play without a window, or "
+                "pass --offscreen to draw without a screen.");
+  }
 
   int w = opt.width, h = opt.height;
   if (w <= 0 || h <= 0) defaultWindowSize(w, h);
+  boundWindowSize(w, h, "the display");
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   sdl.window =
@@ -173,6 +211,16 @@ int runDesktop(int argc, char** argv) {
       sdl.window, -1, SDL_RENDERER_ACCELERATED | (opt.fast ? 0 : SDL_RENDERER_PRESENTVSYNC));
   if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
   if (!sdl.renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(sdl.renderer, &info) == 0 && info.max_texture_width > 0 &&
+      info.max_texture_height > 0) {
+    int rw = 0, rh = 0;
+    SDL_GetWindowSize(sdl.window, &rw, &rh);
+    if (rw > info.max_texture_width || rh > info.max_texture_height) {
+      boundWindowSize(rw, rh, "the renderer", info.max_texture_width, info.max_texture_height);
+      SDL_SetWindowSize(sdl.window, rw, rh);
+    }
+  }
   // Let the window settle (mapped, exposed, its real size known) before
   // the game starts, and drop the events that came with it.
   for (Uint32 t0 = SDL_GetTicks(); SDL_GetTicks() - t0 < 500;) {

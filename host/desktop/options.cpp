@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/runner/option_values.h"
+#include "host/runner/script.h"
 
 namespace mm {
 
@@ -31,6 +32,9 @@ const char kDesktopUsage[] =
     "  --quit-after-script    quit when the script has ended\n"
     "  --fast                 run frames as fast as the window draws them instead of\n"
     "                         60 a second (for scripts)\n"
+    "  --offscreen            draw on SDL's offscreen display: no window is shown\n"
+    "                         (for scripts and screenshots without a screen);\n"
+    "                         without it a display that cannot be opened fails\n"
     "  --seed N               random seed (default 1)\n"
     "  --assets DIR           asset pack (default: the generated pack)\n"
     "  --data DIR             writable directory (default: $XDG_DATA_HOME/merrymend,\n"
@@ -68,6 +72,10 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
     }
     if (arg == "--fast") {
       out.fast = true;
+      continue;
+    }
+    if (arg == "--offscreen") {
+      out.offscreen = true;
       continue;
     }
     std::string value;
@@ -112,8 +120,10 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
     } else if (arg == "--screenshot-at") {
       char* end = nullptr;
       double s = std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(s) || s < 0) {
-        error = "--screenshot-at needs a number of seconds, not \"" + value + "\"";
+      if (value.empty() || end != value.c_str() + value.size() || !std::isfinite(s) || s < 0 ||
+          s > kMaxScriptSeconds) {
+        error = "--screenshot-at needs a number of seconds from 0 to 1000000, not \"" +
+                value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\"");
         return false;
       }
       times.push_back(s);

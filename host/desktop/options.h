@@ -25,6 +25,7 @@ struct DesktopOptions {
   std::string script;                   // commands to play in game time
   bool quitAfterScript = false;         // quit once the script has ended
   bool fast = false;                    // frames as fast as they draw, not 60 a second
+  bool offscreen = false;               // draw on SDL's offscreen display, no screen
   bool help = false;
 };
 

@@ -101,6 +101,8 @@ TEST(DesktopOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--size", "axb"}, "--size"},
       {{"--seed", "-1"}, "--seed"},
       {{"--seed", "1.5"}, "--seed"},
+      {{"--seed", "99999999999999999999999999"}, "--seed needs a whole number from 0"},
+      {{"--screenshot", "a.png", "--screenshot-at", "1e300"}, "--screenshot-at needs"},
       {{"--language", "eng"}, "--language"},
       {{"--screenshot-at", "-1"}, "--screenshot-at"},
       {{"--screenshot-at", "2"}, "--screenshot"},

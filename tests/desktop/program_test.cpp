@@ -144,6 +144,49 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndFails) {
   EXPECT_NE(text.find("--headless"), std::string::npos) << text;
 }
 
+// A display that cannot be opened is no reason to play on a screen nobody
+// sees: the program fails and says what to do, unless --offscreen asks for
+// exactly that.
+TEST_F(ProgramTest, AnUnreachableDisplayFailsUnlessOffscreenIsAsked) {
+  const fs::path png = dir_ / "unseen.png";
+  for (const char* display : {":4242", "nohost.invalid:0"}) {
+    SCOPED_TRACE(display);
+    const std::string env = std::string("env -u WAYLAND_DISPLAY DISPLAY=") + display + " ";
+    fs::remove(png);
+    EXPECT_EQ(run("--mute --size 300x400 --screenshot '" + png.string() + "'", env), 2);
+    std::string text = stderrText();
+    EXPECT_NE(text.find(std::string("cannot open the display \"") + display), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("--offscreen"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(png));
+  }
+  EXPECT_EQ(run("--offscreen --mute --size 300x400 --screenshot '" + png.string() +
+                    "' --screenshot-at 3",
+                "env -u WAYLAND_DISPLAY DISPLAY=:4242 "),
+            0)
+      << stderrText();
+  eng::Image shot = eng::decodeImageFile(png.string());
+  EXPECT_EQ(shot.width, 300);
+  EXPECT_EQ(shot.height, 400);
+  EXPECT_GT(distinctColours(shot), 20u) << "the offscreen picture shows the title screen";
+}
+
+// A window larger than the display (the virtual one is 1024 x 1280) is
+// brought within it, keeping its shape, with a line that says so.
+TEST_F(ProgramTest, ASizeBeyondTheDisplayIsBoundedToIt) {
+  const fs::path png = dir_ / "big.png";
+  EXPECT_EQ(run("--mute --size 16384x16384 --screenshot '" + png.string() + "'"), 0)
+      << stderrText();
+  EXPECT_NE(stderrText().find("--size 16384x16384 is more than the display takes"),
+            std::string::npos)
+      << stderrText();
+  eng::Image shot = eng::decodeImageFile(png.string());
+  EXPECT_GT(shot.width, 0);
+  EXPECT_LE(shot.width, 1024);
+  EXPECT_LE(shot.height, 1280);
+  EXPECT_EQ(shot.width, shot.height);
+}
+
 TEST_F(ProgramTest, ScriptScreenshotsAndScreenshotAtInOneRun) {
   const fs::path a = dir_ / "script-a.png", b = dir_ / "script b.png", c = dir_ / "script-c.png",
                  d = dir_ / "script-d.png";
