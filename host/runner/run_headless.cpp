@@ -42,6 +42,8 @@ const char kUsage[] =
     "                       surface and view-scale changes; choices from --seed);\n"
     "                       fails when the game leaves a level by any other way\n"
     "                       than the back key or the settings panel\n"
+    "  --monkey-stay        the monkey stays in the level it starts in: no back\n"
+    "                       key, no touch on a settings-panel control\n"
     "  --help               this text\n"
     "\n"
     "Script: one command a line, '#' starts a comment. Time moves only through\n"
@@ -95,9 +97,14 @@ int runHeadless(int argc, char** argv) {
   std::string scriptFile;
   double seconds = -1;
   double monkeySeconds = 0;
+  bool monkeyStays = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--headless") continue;
+    if (arg == "--monkey-stay") {
+      monkeyStays = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -204,6 +211,7 @@ int runHeadless(int argc, char** argv) {
     std::string monkeySummary;
     if (monkeySeconds > 0 && !g_stop) {
       Monkey monkey(h, watch, opt.seed);
+      monkey.stayInLevel(monkeyStays);
       monkeyFault = !monkey.play(monkeySeconds, [] { return g_stop != 0; });
       monkeySummary = monkey.summary();
       std::fprintf(stderr, "merrymend: %s\n", monkeySummary.c_str());

@@ -7,7 +7,12 @@ the level only ever left by the back key or the settings panel) and the
 level was entered.
 
     check_monkey.py EXE LEVEL SECONDS SEED...   (LEVEL: arm, knee, brain, teeth)
+    check_monkey.py --stay EXE LEVEL SECONDS SEED...
+
+With --stay the monkey is kept in the level (`--monkey-stay`): the run then
+also fails when the title screen or the board comes back after the level.
 """
+import json
 import os
 import subprocess
 import sys
@@ -27,15 +32,21 @@ def fail(message):
 
 
 def main():
-    exe, level, seconds, seeds = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    args = sys.argv[1:]
+    stay = args[0] == "--stay"
+    if stay:
+        args = args[1:]
+    exe, level, seconds, seeds = args[0], args[1], args[2], args[3:]
     picture, layer = PICTURES[level]
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "to_the_level.txt")
         with open(script, "w", encoding="utf-8") as f:
             f.write("wait 3.2\ntap @MS_play.png\nwait 3\ntap @%s\nwait 3\n" % picture)
         for seed in seeds:
+            trace = os.path.join(tmp, "trace.jsonl")
             r = subprocess.run([exe, "--headless", "--script", script, "--monkey", seconds,
-                                "--seed", seed, "--language", "en"],
+                                "--seed", seed, "--language", "en"]
+                               + (["--monkey-stay", "--trace", trace] if stay else []),
                                capture_output=True, text=True, timeout=1200)
             said = [l for l in r.stderr.splitlines() if l.startswith("merrymend:")]
             if r.returncode != 0:
@@ -44,6 +55,18 @@ def main():
             summary = [l for l in said if "monkey:" in l]
             if not summary or layer not in summary[0]:
                 fail("seed %s: the monkey never played in %s: %s" % (seed, layer, said))
+            if stay:
+                scenes = []
+                with open(trace, encoding="utf-8") as f:
+                    for line in f:
+                        if '"scene"' in line:
+                            event = json.loads(line)
+                            if event.get("ev") == "scene":
+                                scenes.append(event["layer"])
+                after = scenes[scenes.index(layer):] if layer in scenes else []
+                left = [s for s in after if s in ("MainScreen", "LevelScreen")]
+                if not after or left:
+                    fail("seed %s: kept in %s, the monkey still reached %s" % (seed, layer, left))
             print("check_monkey: %s seed %s: %s" % (level, seed, summary[0]))
 
 
