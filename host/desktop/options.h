@@ -25,6 +25,7 @@ struct DesktopOptions {
   std::string script;                   // commands to play in game time
   bool quitAfterScript = false;         // quit once the script has ended
   bool fast = false;                    // frames as fast as they draw, not 60 a second
+  bool verbose = false;                 // the game's log on the terminal too
   bool help = false;
 };
 
