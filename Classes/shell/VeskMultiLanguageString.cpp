@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "engine/base/file_stamp.h"
 #include "engine/base/log.h"
 #include "engine/base/plist.h"
 #include "engine/core/texture.h"
@@ -21,15 +22,20 @@ constexpr std::array<const char*, 55> kLanguageCodes = {
 constexpr size_t kShownEntry = 13;
 
 // The translation table, parsed again only when the file's bytes change:
-// a screen looks up many strings, and the table is large.
+// a screen looks up many strings, and the table is large. While the file
+// shows the same size and time it is not even read again.
 const eng::PlistValue* TranslationTable() {
   static std::string parsedFrom;
   static eng::PlistValue table;
   static bool parsed = false;
+  static eng::FileStamp readAs;
   static const std::string kFile = "MultiLanguage.plist";
   std::string bytes, why;
   // Problems are remembered by the file's place in the pack.
   const std::string path = eng::TextureCache::instance().fullPath(kFile);
+  const eng::FileStamp now = eng::FileStamp::of(path);
+  if (parsed && readAs.stillMatches(now)) return &table;
+  readAs = now;
   if (!eng::readAssetFile(kFile, bytes)) {
     parsed = false;
     parsedFrom.clear();

@@ -1,10 +1,11 @@
-// Platform log: one line per call to standard error, the optional hook and
-// the run's trace.
+// Platform log: one line per call to standard error, the log file, the
+// optional hook and the run's trace.
 #include "engine/base/log.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/base/trace.h"
@@ -12,9 +13,14 @@
 namespace eng {
 
 namespace {
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 struct LogState {
   std::function<void(const std::string&)> hook;
   bool toStderr = true;
+  std::unique_ptr<std::FILE, CloseFile> file;
   std::map<std::string, std::string> fileProblems;  // file -> the line last logged
 };
 LogState& state() {
@@ -41,9 +47,19 @@ void log(const char* fmt, ...) {
   logLine(text);
 }
 
-void logLine(const std::string& text) {
+void logHostLine(const std::string& text) {
   LogState& s = state();
   if (s.toStderr) std::fprintf(stderr, "%s\n", text.c_str());
+  if (s.file) {
+    // Written through, so the file holds everything up to a crash.
+    std::fprintf(s.file.get(), "%s\n", text.c_str());
+    std::fflush(s.file.get());
+  }
+}
+
+void logLine(const std::string& text) {
+  LogState& s = state();
+  logHostLine(text);
   if (s.hook) {
     // A hook that logs would recurse forever; call a copy and ignore nesting.
     static bool inHook = false;
@@ -60,6 +76,17 @@ void logLine(const std::string& text) {
 void setLogHook(std::function<void(const std::string&)> hook) { state().hook = std::move(hook); }
 
 void setLogToStderr(bool on) { state().toStderr = on; }
+
+bool setLogFile(const std::string& path) {
+  if (path.empty()) {
+    state().file.reset();
+    return true;
+  }
+  std::unique_ptr<std::FILE, CloseFile> f(std::fopen(path.c_str(), "w"));
+  if (!f) return false;
+  state().file = std::move(f);
+  return true;
+}
 
 void logFileProblem(const std::string& file, const std::string& text) {
   std::string& last = state().fileProblems[file];

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/base/file_stamp.h"
 #include "engine/base/log.h"
 #include "engine/base/plist.h"
 #include "engine/base/random.h"
@@ -191,8 +192,10 @@ namespace {
 // Emitter files as parsed, by their path in the asset pack, with the bytes
 // they were parsed from: bursts of one file come many times a level, and a
 // file whose bytes changed is parsed afresh. The image embedded in a file
-// is decoded once too.
+// is decoded once too. While the file shows the same size and time it is
+// not even read again.
 struct ParsedEmitter {
+  FileStamp readAs;
   std::string bytes;
   std::shared_ptr<const EmitterConfig> config;
   std::shared_ptr<Texture> embedded;
@@ -211,31 +214,36 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
   ps->particles_ = std::make_unique<std::vector<Particle>>();
   std::string bytes, why;
   const std::string path = TextureCache::instance().fullPath(plistFile);
-  if (!readAssetFile(plistFile, bytes)) {
-    parsedEmitters().erase(path);
-    logFileProblem(path, "Particle file " + plistFile + ": cannot read " + plistFile);
-    return ps;
-  }
+  const FileStamp now = FileStamp::of(path);
   auto it = parsedEmitters().find(path);
-  if (it == parsedEmitters().end() || it->second.bytes != bytes) {
-    PlistValue dict;
-    auto config = std::make_shared<EmitterConfig>();
-    std::vector<EmitterClamp> clamps;
-    if (!parsePlist(bytes, dict, &why) || !emitterFromPlist(dict, *config, &why, &clamps)) {
+  if (it == parsedEmitters().end() || !it->second.readAs.stillMatches(now)) {
+    if (!readAssetFile(plistFile, bytes)) {
       parsedEmitters().erase(path);
-      logFileProblem(path, "Particle file " + plistFile + ": " + why);
+      logFileProblem(path, "Particle file " + plistFile + ": cannot read " + plistFile);
       return ps;
     }
-    for (const auto& k : clamps) {
-      char text[160];
-      std::snprintf(text, sizeof text, ": %s %g is out of range, %g is used", k.key.c_str(),
-                    k.value, k.used);
-      // Once for each file and key.
-      logFileProblem(path + "#" + k.key, "Particle file " + plistFile + text);
+    if (it != parsedEmitters().end() && it->second.bytes == bytes) {
+      it->second.readAs = now;
+    } else {
+      PlistValue dict;
+      auto config = std::make_shared<EmitterConfig>();
+      std::vector<EmitterClamp> clamps;
+      if (!parsePlist(bytes, dict, &why) || !emitterFromPlist(dict, *config, &why, &clamps)) {
+        parsedEmitters().erase(path);
+        logFileProblem(path, "Particle file " + plistFile + ": " + why);
+        return ps;
+      }
+      for (const auto& k : clamps) {
+        char text[160];
+        std::snprintf(text, sizeof text, ": %s %g is out of range, %g is used", k.key.c_str(),
+                      k.value, k.used);
+        // Once for each file and key.
+        logFileProblem(path + "#" + k.key, "Particle file " + plistFile + text);
+      }
+      it = parsedEmitters()
+               .insert_or_assign(path, ParsedEmitter{now, std::move(bytes), config, nullptr})
+               .first;
     }
-    it = parsedEmitters()
-             .insert_or_assign(path, ParsedEmitter{std::move(bytes), config, nullptr})
-             .first;
   }
   ps->config_ = it->second.config;
   ps->particles_->reserve(size_t(ps->config_->maxParticles));

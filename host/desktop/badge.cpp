@@ -32,13 +32,16 @@ void MoreAppsBadge::draw() {
             static_cast<SDL_BlendMode>(eng::sdlBlendMode(eng::BlendFunc::alphaPremultiplied())));
     }
   }
-  int w = driver_.outputWidth(), h = driver_.outputHeight();
+  // In the picture's top-right corner, not over the bars beside it.
+  const eng::Letterbox& pic = driver_.picture();
+  int w = pic.w, h = pic.h;
   if (w <= 0 || h <= 0) return;
-  // About 4 % of the window's height, never tiny.
+  // About 4 % of the picture's height, never tiny.
   float textH = std::max(14.0f, float(h) * 0.04f);
   float textW = textH_ > 0 ? textH * float(textW_) / float(textH_) : textH * 4;
   float pad = textH * 0.35f, margin = std::max(6.0f, float(h) * 0.012f);
-  SDL_FRect box{float(w) - margin - textW - 2 * pad, margin, textW + 2 * pad, textH + 2 * pad};
+  SDL_FRect box{float(pic.x + w) - margin - textW - 2 * pad, float(pic.y) + margin, textW + 2 * pad,
+                textH + 2 * pad};
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
   SDL_RenderFillRectF(r, &box);

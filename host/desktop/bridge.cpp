@@ -5,22 +5,24 @@
 #include <filesystem>
 
 #include "Classes/platform/HostCallbacks.h"
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/services/services.h"
 
 namespace mm {
 
 namespace {
-// The host's own lines go to standard error only, so a window run traces
-// exactly what a headless one does.
+// The host's own lines go with the game's log (the log file, the terminal
+// with --verbose) but not into the trace, so a window run traces exactly what
+// a headless one does.
 void hostLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void hostLog(const char* fmt, ...) {
+  char line[1024];
   std::va_list ap;
   va_start(ap, fmt);
-  std::fputs("Host: ", stderr);
-  std::vfprintf(stderr, fmt, ap);
-  std::fputc('\n', stderr);
+  std::vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
+  eng::logHostLine(std::string("Host: ") + line);
 }
 }  // namespace
 
@@ -40,10 +42,12 @@ void DesktopHostBridge::invoke(const std::string& method, const std::optional<st
     std::string file = arg && !arg->empty() ? *arg : std::string("Image_Save.png");
     std::filesystem::path path = std::filesystem::path(eng::writablePath()) / file;
     std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-      hostLog("picture to share saved at %s", path.string().c_str());
-    else
-      hostLog("picture to share not found at %s", path.string().c_str());
+    // Where the picture went is for the player too, log or no log.
+    const bool saved = std::filesystem::exists(path, ec);
+    hostLog("picture to share %s at %s", saved ? "saved" : "not found", path.string().c_str());
+    if (saved)
+      std::fprintf(stderr, "merrymend: the picture to share is saved as %s\n",
+                   path.string().c_str());
     // A device's share sheet answers later, on the frame thread.
     eng::Director::instance().postToFrameThread([] { saveShareCallback(); });
   } else {

@@ -20,6 +20,7 @@
 
 #include "Classes/platform/HostBridge.h"
 #include "Classes/platform/HostCallbacks.h"
+#include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/draw.h"
 #include "engine/core/texture.h"
@@ -50,14 +51,26 @@ bool haveDisplay() {
   return (x && x[0]) || (wl && wl[0]);
 }
 
-// Portrait 3:4, as tall as the screen allows (title bar included), at most
-// the canvas' own 1024 pixels.
+// Portrait 3:4, as tall as the screen allows (room left for a title bar),
+// and as wide as it allows.
 void defaultWindowSize(int& w, int& h) {
   SDL_Rect usable;
   h = 1024;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-    h = std::clamp(usable.h - 64, 320, 1024);
+  w = 768;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0 || usable.w <= 0) return;
+  h = std::max(usable.h - 64, 200);
   w = h * 3 / 4;
+  if (w > usable.w) {
+    w = std::max(usable.w, 150);
+    h = w * 4 / 3;
+  }
+}
+
+// The game's surface: the picture's part of the window.
+eng::Letterbox pictureIn(int windowW, int windowH) {
+  eng::Size canvas = eng::Director::instance().getWinSize();
+  if (canvas.width <= 0 || canvas.height <= 0) canvas = eng::Size(768, 1024);
+  return eng::letterbox(windowW, windowH, canvas);
 }
 
 // Brings a window size within `maxW` x `maxH` (by default the first
@@ -96,12 +109,16 @@ bool saveScreenshot(eng::SdlRenderDriver& driver, const std::string& file, doubl
 constexpr SDL_TouchID kScriptTouchDevice = 0x4d4d5343;
 constexpr SDL_FingerID kScriptFinger = 0x4d4d;
 
-// Queues a touch of the script at a view pixel as the window's own finger
-// event (window-relative 0..1 coordinates keep the fraction of a pixel).
+// Queues a touch of the script at a view pixel (of the picture) as the
+// window's own finger event (window-relative 0..1 coordinates keep the
+// fraction of a pixel).
 bool pushScriptTouch(SDL_Window* window, mm::ScriptPlayer::Touch phase, eng::Vec2 view) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   if (w <= 0 || h <= 0) return false;
+  const eng::Letterbox pic = pictureIn(w, h);
+  view.x += float(pic.x);
+  view.y += float(pic.y);
   SDL_Event e{};
   e.type = phase == mm::ScriptPlayer::Touch::Down   ? SDL_FINGERDOWN
            : phase == mm::ScriptPlayer::Touch::Move ? SDL_FINGERMOTION
@@ -167,6 +184,22 @@ int runDesktop(int argc, char** argv) {
     if (opt.harness.dataDir.empty())
       return fail("no writable directory: set HOME or XDG_DATA_HOME, or pass --data DIR");
   }
+  // The game's log goes to a file in the writable directory, and to the
+  // terminal only with --verbose: a player sees just the host's few lines.
+  {
+    std::error_code ec;
+    std::filesystem::create_directories(opt.harness.dataDir, ec);
+  }
+  const std::string logFile =
+      (std::filesystem::path(opt.harness.dataDir) / "merrymend.log").string();
+  struct LogFileGuard {
+    ~LogFileGuard() { eng::setLogFile(""); }
+  } logGuard;
+  const bool logging = eng::setLogFile(logFile);
+  if (!logging)
+    std::fprintf(stderr, "merrymend: cannot write the log file %s; the game's log is not kept\n",
+                 logFile.c_str());
+  opt.harness.logToStderr = opt.verbose;
 
   // The opengl renderer blends as the game needs (erasing included); the
   // environment's SDL_RENDER_DRIVER still wins. Asking for a renderer turns
@@ -199,6 +232,14 @@ int runDesktop(int argc, char** argv) {
 
   int w = opt.width, h = opt.height;
   if (w <= 0 || h <= 0) defaultWindowSize(w, h);
+  // Fullscreen: the window is made the screen's size from the start, so the
+  // renderer never draws into the size it had before going fullscreen.
+  SDL_DisplayMode screen;
+  if (opt.fullscreen && SDL_GetDesktopDisplayMode(0, &screen) == 0 && screen.w > 0 &&
+      screen.h > 0) {
+    w = screen.w;
+    h = screen.h;
+  }
   boundWindowSize(w, h, "the display");
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -233,13 +274,15 @@ int runDesktop(int argc, char** argv) {
     SDL_Delay(5);
   }
   SDL_GetWindowSize(sdl.window, &w, &h);
+  const eng::Letterbox pic = pictureIn(w, h);
 
   int rc = 0;
   try {
     eng::SdlRenderDriver driver(sdl.renderer);
     mm::MoreAppsBadge badge(driver);
-    opt.harness.surfaceW = w;
-    opt.harness.surfaceH = h;
+    // The game sees the picture's part of the window as its surface.
+    opt.harness.surfaceW = pic.w;
+    opt.harness.surfaceH = pic.h;
     opt.harness.renderDriver = &driver;
     const bool mute = opt.mute;
     opt.harness.makeAudio = [mute] { return std::make_unique<eng::SdlAudio>(!mute); };
@@ -247,14 +290,21 @@ int runDesktop(int argc, char** argv) {
     mm::Harness harness(opt.harness);
     setHostBridge(
         std::make_unique<mm::DesktopHostBridge>([&badge](bool on) { badge.setVisible(on); }));
-    std::fprintf(stderr, "merrymend: window %dx%d, writable directory %s\n", w, h,
-                 harness.dataDir().c_str());
+    if (logging)
+      std::fprintf(stderr, "merrymend: saved games and pictures in %s (the game's log: %s)\n",
+                   harness.dataDir().c_str(), logFile.c_str());
+    else
+      std::fprintf(stderr, "merrymend: saved games and pictures in %s\n",
+                   harness.dataDir().c_str());
 
     mm::DesktopInput input(sdl.window);
     input.onBack = [&harness] { harness.back(); };
     input.onBackground = [&harness] { harness.background(); };
     input.onForeground = [&harness] { harness.foreground(); };
-    input.onResize = [&harness](int nw, int nh) { harness.surface(nw, nh); };
+    input.onResize = [&harness](int nw, int nh) {
+      const eng::Letterbox p = pictureIn(nw, nh);
+      harness.surface(p.w, p.h);
+    };
     input.onViewScale = [&harness](const std::string& text) { harness.viewScale(text); };
 
     harness.launch();

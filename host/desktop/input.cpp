@@ -1,5 +1,6 @@
 #include "host/desktop/input.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -10,7 +11,19 @@ namespace {
 enum Phase { kBegan, kMoved, kEnded, kCancelled };
 }  // namespace
 
-void DesktopInput::touch(int phase, int id, float x, float y) {
+eng::Letterbox DesktopInput::picture() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  eng::Size canvas = eng::Director::instance().getWinSize();
+  if (canvas.width <= 0 || canvas.height <= 0) canvas = eng::Size(768, 1024);
+  return eng::letterbox(w, h, canvas);
+}
+
+bool DesktopInput::touch(int phase, int id, float x, float y) {
+  const eng::Letterbox pic = picture();
+  if (phase == kBegan && !pic.contains(x, y)) return false;
+  x = std::clamp(x - float(pic.x), 0.0f, float(pic.w));
+  y = std::clamp(y - float(pic.y), 0.0f, float(pic.h));
   eng::Director& d = eng::Director::instance();
   const std::vector<int> ids{id};
   const std::vector<eng::Vec2> pts{eng::Vec2(x, y)};
@@ -32,6 +45,7 @@ void DesktopInput::touch(int phase, int id, float x, float y) {
       d.handleTouchesCancelled(ids, pts);
       break;
   }
+  return true;
 }
 
 int DesktopInput::fingerId(SDL_FingerID f, bool create) {
@@ -46,7 +60,8 @@ int DesktopInput::fingerId(SDL_FingerID f, bool create) {
 
 void DesktopInput::cancelTouches() {
   auto open = lastPos_;
-  for (auto& [id, p] : open) touch(kCancelled, id, p.first, p.second);
+  const eng::Letterbox pic = picture();
+  for (auto& [id, p] : open) touch(kCancelled, id, p.first + float(pic.x), p.second + float(pic.y));
   mouseDown_ = false;
   fingers_.clear();
 }
@@ -80,10 +95,9 @@ bool DesktopInput::handle(const SDL_Event& e) {
       // Touch screens also report a mouse; their fingers come separately.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       if (mouseDown_) break;
-      mouseDown_ = true;
       mouseX_ = float(e.button.x);
       mouseY_ = float(e.button.y);
-      touch(kBegan, 0, mouseX_, mouseY_);
+      mouseDown_ = touch(kBegan, 0, mouseX_, mouseY_);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
@@ -106,7 +120,8 @@ bool DesktopInput::handle(const SDL_Event& e) {
       float x = e.tfinger.x * float(w), y = e.tfinger.y * float(h);
       if (e.type == SDL_FINGERDOWN) {
         if (fingerId(e.tfinger.fingerId, false) >= 0) break;  // already down
-        touch(kBegan, fingerId(e.tfinger.fingerId, true), x, y);
+        const int id = fingerId(e.tfinger.fingerId, true);
+        if (!touch(kBegan, id, x, y)) fingers_.erase(e.tfinger.fingerId);  // on the bars
       } else {
         int id = fingerId(e.tfinger.fingerId, false);
         if (id < 0) break;

@@ -1,7 +1,9 @@
 // Turns the window's events into the game's input: the left mouse button
-// and touch fingers become touches (in window pixels, which are the view's
-// pixels), Escape / Backspace / the system back key become the back key,
-// minimising and restoring the window send the game to the background and
+// and touch fingers become touches (in the picture's pixels: the canvas
+// shows letterboxed in the window, so a point is taken relative to the
+// picture's corner; a touch that starts on the bars beside it is no touch,
+// and one that wanders onto them stays at the picture's edge), Escape / Backspace / the system back
+// key become the back key, minimising and restoring the window send the game to the background and
 // back, a resize re-creates the surface, F2 / F3 step the view scale and
 // F12 asks for a screenshot.
 #pragma once
@@ -11,6 +13,8 @@
 #include <functional>
 #include <map>
 #include <string>
+
+#include "engine/drivers/sdl/sdl_render_driver.h"
 
 namespace mm {
 
@@ -49,8 +53,12 @@ class DesktopInput {
   // Ends every touch still down (the window lost the pointer).
   void cancelTouches();
 
+  // Where the picture lies in the window now (window pixels).
+  eng::Letterbox picture() const;
+
  private:
-  void touch(int phase, int id, float x, float y);
+  // A touch at a window point; false when a touch would start on the bars.
+  bool touch(int phase, int id, float x, float y);
   int fingerId(SDL_FingerID f, bool create);
 
   SDL_Window* window_;

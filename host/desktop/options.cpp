@@ -16,8 +16,10 @@ const char kDesktopUsage[] =
     "Plays the game in a window. With --headless it runs without a window instead\n"
     "(merrymend --headless --help lists those options).\n"
     "\n"
-    "  --size WxH             window size in pixels (default: fits the screen, 3:4)\n"
-    "  --fullscreen           fill the screen (the picture is stretched to it)\n"
+    "  --size WxH             window size in pixels (default: as tall as the screen\n"
+    "                         allows, 3:4); the picture keeps its 3:4 shape in any\n"
+    "                         window, with plain bars beside or above it\n"
+    "  --fullscreen           fill the screen (the picture keeps its shape)\n"
     "  --mute                 no sound\n"
     "  --view-scale TEXT      the view-scale report the game gets at start\n"
     "  --screenshot FILE      save the window as PNG at --screenshot-at, then quit\n"
@@ -42,6 +44,8 @@ const char kDesktopUsage[] =
     "  --language CODE        device language, two letters (default: from LANG, else en)\n"
     "  --analytics-url URL    where screen-view reports go\n"
     "  --trace FILE           write the run's trace as JSON lines\n"
+    "  --verbose              the game's log on the terminal as well as in\n"
+    "                         merrymend.log in the writable directory\n"
     "  --help                 this text\n"
     "\n"
     "Playing: the mouse (left button) or a touch screen is the finger.\n"
@@ -76,6 +80,10 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
     }
     if (arg == "--offscreen") {
       out.offscreen = true;
+      continue;
+    }
+    if (arg == "--verbose") {
+      out.verbose = true;
       continue;
     }
     std::string value;

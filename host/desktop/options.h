@@ -26,6 +26,7 @@ struct DesktopOptions {
   bool quitAfterScript = false;         // quit once the script has ended
   bool fast = false;                    // frames as fast as they draw, not 60 a second
   bool offscreen = false;               // draw on SDL's offscreen display, no screen
+  bool verbose = false;                 // the game's log on the terminal too
   bool help = false;
 };
 

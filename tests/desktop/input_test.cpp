@@ -148,6 +148,40 @@ TEST_F(InputTest, AMouseClickArrivesAsATouchAtTheCanvasPoint) {
   expectTouch(layer_->seen[2], "ended", 0, {384, 512});
 }
 
+TEST_F(InputTest, InALandscapeWindowTouchesAreTakenThroughTheLetterbox) {
+  // 1000 x 600: the 3:4 picture is 450 x 600 in the middle, bars of 275 on
+  // either side.
+  SDL_SetWindowSize(window_, 1000, 600);
+  SDL_PumpEvents();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  ASSERT_EQ(w, 1000);
+  ASSERT_EQ(h, 600);
+  const eng::Letterbox pic = input_->picture();
+  EXPECT_EQ(pic.x, 275);
+  EXPECT_EQ(pic.y, 0);
+  EXPECT_EQ(pic.w, 450);
+  EXPECT_EQ(pic.h, 600);
+  eng::Director::instance().setFrameSize(eng::Size(float(pic.w), float(pic.h)));
+  ASSERT_TRUE(
+      push({// A click on a bar is no touch, and neither is its release.
+            mouseButton(SDL_MOUSEBUTTONDOWN, 100, 300), mouseMotion(500, 300),
+            mouseButton(SDL_MOUSEBUTTONUP, 500, 300),
+            // The picture's centre is the canvas' centre; a drag onto the
+            // right bar stays on the picture's right edge.
+            mouseButton(SDL_MOUSEBUTTONDOWN, 500, 300), mouseMotion(950, 150),
+            mouseButton(SDL_MOUSEBUTTONUP, 990, 150),
+            // A finger on the left bar, then one at the picture's top-left.
+            finger(SDL_FINGERDOWN, 5, 0.1f, 0.5f), finger(SDL_FINGERUP, 5, 0.1f, 0.5f),
+            finger(SDL_FINGERDOWN, 6, 0.275f, 0.0f), finger(SDL_FINGERUP, 6, 0.275f, 0.0f)}));
+  ASSERT_EQ(layer_->seen.size(), 5u);
+  expectTouch(layer_->seen[0], "began", 0, {384, 512});
+  expectTouch(layer_->seen[1], "moved", 0, {768, 768});
+  expectTouch(layer_->seen[2], "ended", 0, {768, 768});
+  expectTouch(layer_->seen[3], "began", layer_->seen[3].id, {0, 1024});
+  expectTouch(layer_->seen[4], "ended", layer_->seen[3].id, {0, 1024});
+}
+
 TEST_F(InputTest, MouseMovesWithoutTheButtonAndTouchMiceAreIgnored) {
   ASSERT_TRUE(push({mouseMotion(10, 10), mouseButton(SDL_MOUSEBUTTONUP, 10, 10),
                     mouseButton(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_TOUCH_MOUSEID),

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,105 @@ TEST_F(ProgramTest, ScriptTouchesReachTheGameThroughTheWindow) {
   }
   EXPECT_EQ(scenes, (std::vector<std::string>{"SplashScreen", "MainScreen", "LevelScreen"}));
   EXPECT_EQ(last, "end");
+}
+
+// The scenes a run's trace entered, in order.
+std::vector<std::string> scenesOf(const fs::path& trace) {
+  std::ifstream in(trace);
+  std::vector<std::string> scenes;
+  for (std::string line; std::getline(in, line);) {
+    auto j = nlohmann::json::parse(line);
+    if (j.value("ev", "") == "scene") scenes.push_back(j.value("layer", ""));
+  }
+  return scenes;
+}
+
+TEST_F(ProgramTest, AnyWindowShapeShowsThePictureLetterboxedAndTapsStillHit) {
+  struct Case {
+    std::string name, size, resize;  // the window at start; a `surface` resize in the script
+    int w, h;                        // the window when the picture is taken
+    int picX, picY, picW, picH;      // where the picture must show
+  };
+  const std::vector<Case> cases = {
+      {"landscape", "1000x600", "", 1000, 600, 275, 0, 450, 600},
+      {"turned to landscape", "300x400", "surface 800 400\n", 800, 400, 250, 0, 300, 400},
+      {"tall", "400x700", "", 400, 700, 0, 83, 400, 533},
+  };
+  for (const Case& c : cases) {
+    const fs::path shot = dir_ / ("letterbox-" + c.size + ".png");
+    const fs::path trace = dir_ / ("letterbox-" + c.size + ".jsonl");
+    // The title screen's play button leads to the level board; the picture
+    // is taken there.
+    std::string script = writeScript("letterbox.txt", c.resize +
+                                                          "wait 3.2\ntap @MS_play.png\nwait 2.5\n"
+                                                          "screenshot " +
+                                                          shot.string() + "\n");
+    ASSERT_EQ(run("--mute --fast --size " + c.size + " --script '" + script + "' --trace '" +
+                  trace.string() + "' --quit-after-script"),
+              0)
+        << c.name << ": " << stderrText();
+    EXPECT_EQ(scenesOf(trace),
+              (std::vector<std::string>{"SplashScreen", "MainScreen", "LevelScreen"}))
+        << c.name << ": the tap missed the play button";
+    eng::Image img = eng::decodeImageFile(shot.string());
+    ASSERT_EQ(img.width, c.w) << c.name;
+    ASSERT_EQ(img.height, c.h) << c.name;
+    size_t notPlain = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const bool inPicture =
+            x >= c.picX && x < c.picX + c.picW && y >= c.picY && y < c.picY + c.picH;
+        const uint8_t* p = &img.rgba[(size_t(y) * size_t(c.w) + size_t(x)) * 4];
+        if (!inPicture && (p[0] || p[1] || p[2])) ++notPlain;
+      }
+    EXPECT_EQ(notPlain, 0u) << c.name << ": the bars are not plain";
+    // The board itself fills the picture: its edge columns and rows are
+    // not black.
+    auto lit = [&](int x, int y) {
+      const uint8_t* p = &img.rgba[(size_t(y) * size_t(c.w) + size_t(x)) * 4];
+      return p[0] + p[1] + p[2] > 30;
+    };
+    EXPECT_TRUE(lit(c.picX + 1, c.picY + c.picH / 2)) << c.name << ": left edge";
+    EXPECT_TRUE(lit(c.picX + c.picW - 2, c.picY + c.picH / 2)) << c.name << ": right edge";
+    EXPECT_TRUE(lit(c.picX + c.picW / 2, c.picY + 1)) << c.name << ": top edge";
+    EXPECT_TRUE(lit(c.picX + c.picW / 2, c.picY + c.picH - 2)) << c.name << ": bottom edge";
+    EXPECT_GE(distinctColours(img), 4u) << c.name << ": a blank picture";
+  }
+}
+
+TEST_F(ProgramTest, TheTerminalGetsTheHostsFewLinesAndTheLogFileTheGames) {
+  const fs::path data = dir_ / "data";
+  const fs::path logFile = data / "merrymend.log";
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  auto fileText = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Three seconds reach the title screen, whose set-up logs.
+  ASSERT_EQ(run("--mute --size 300x400 --screenshot '" + (dir_ / "quiet.png").string() +
+                "' --screenshot-at 3"),
+            0);
+  const std::vector<std::string> quiet = lines(stderrText());
+  EXPECT_LE(quiet.size(), 3u) << stderrText();
+  for (const std::string& l : quiet) EXPECT_EQ(l.rfind("merrymend: ", 0), 0u) << l;
+  EXPECT_NE(stderrText().find(data.string()), std::string::npos)
+      << "where the data is kept: " << stderrText();
+  const std::string game = fileText(logFile);
+  EXPECT_NE(game.find("Host: main screen in front"), std::string::npos) << game;
+  EXPECT_GE(lines(game).size(), 3u) << game;
+
+  // --verbose: the same game lines on the terminal as well.
+  ASSERT_EQ(run("--verbose --mute --size 300x400 --screenshot '" + (dir_ / "quiet.png").string() +
+                "' --screenshot-at 3"),
+            0);
+  for (const std::string& l : lines(fileText(logFile)))
+    EXPECT_NE(stderrText().find(l), std::string::npos) << "not on the terminal: " << l;
+  EXPECT_GT(lines(stderrText()).size(), quiet.size());
 }
 
 TEST_F(ProgramTest, ScriptFaultsEndTheRunWithTheirLine) {

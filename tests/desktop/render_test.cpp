@@ -91,6 +91,62 @@ TEST_F(WindowTest, CanvasIsStretchedOverTheWholeWindowWithYUp) {
   EXPECT_FALSE(driver_->hasFrame());
 }
 
+TEST_F(WindowTest, AnyOtherShapeShowsTheCanvasLetterboxedWithPlainBars) {
+  struct Case {
+    int w, h;
+    eng::Letterbox want;
+  };
+  const std::vector<Case> cases = {
+      {1000, 600, {275, 0, 450, 600}},  // landscape: bars left and right
+      {600, 1000, {0, 100, 600, 800}},  // taller than 3:4: bars above and below
+      {600, 800, {0, 0, 600, 800}},     // the canvas' own shape: no bars
+  };
+  auto red = solidTexture("red", {255, 0, 0, 255});
+  auto green = solidTexture("green", {0, 255, 0, 255});
+  for (const Case& c : cases) {
+    SDL_SetWindowSize(window_, c.w, c.h);
+    // The display resizes the window's buffers when it gets round to it:
+    // one frame shown first, as a resized window's first frame is.
+    SDL_PumpEvents();
+    driver_->presentFrame(DrawList(), kCanvas);
+    driver_->present();
+    SDL_Delay(50);
+    SDL_PumpEvents();
+    DrawList list;
+    // The whole canvas red, and a green strip reaching well past its left,
+    // right and top edges (as scenes' sprites do): nothing shows on the bars.
+    quad(list, red, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+    quad(list, green, BlendFunc::alphaPremultiplied(), -400, 900, 1168, 1400);
+    driver_->presentFrame(list, kCanvas);
+    const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
+    const eng::Letterbox& pic = driver_->picture();
+    EXPECT_EQ(pic.x, c.want.x) << name;
+    EXPECT_EQ(pic.y, c.want.y) << name;
+    EXPECT_EQ(pic.w, c.want.w) << name;
+    EXPECT_EQ(pic.h, c.want.h) << name;
+    eng::Image img = driver_->readPixels();
+    ASSERT_EQ(img.width, c.w) << name;
+    ASSERT_EQ(img.height, c.h) << name;
+    size_t barPixels = 0, wrong = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        if (pic.contains(float(x) + 0.5f, float(y) + 0.5f)) continue;
+        ++barPixels;
+        Color4B p = pixel(img, x, y);
+        if (p.r || p.g || p.b) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0u) << name << ": the bars are not plain";
+    EXPECT_EQ(barPixels, size_t(c.w) * size_t(c.h) - size_t(pic.w) * size_t(pic.h)) << name;
+    // The picture's corners: red below, green across the top.
+    expectNear(pixel(img, pic.x + 2, pic.y + pic.h - 3), {255, 0, 0, 255}, name + " bottom-left");
+    expectNear(pixel(img, pic.x + pic.w - 3, pic.y + pic.h - 3), {255, 0, 0, 255},
+               name + " bottom-right");
+    expectNear(pixel(img, pic.x + 2, pic.y + 2), {0, 255, 0, 255}, name + " top-left");
+    expectNear(pixel(img, pic.x + pic.w - 3, pic.y + 2), {0, 255, 0, 255}, name + " top-right");
+    driver_->present();
+  }
+}
+
 TEST_F(WindowTest, BlendFunctionsMatchTheSoftwareRasteriser) {
   const Color4B grey{128, 128, 128, 255};
   const std::vector<BlendCase> cases = {

@@ -43,7 +43,8 @@ class HeadlessDriver : public RenderDriver {
   size_t lastQuadCount() const { return lastFrame().quadCount(); }
 
   // The last frame (straight alpha) as a picture of widthPx x heightPx (0 = the canvas
-  // size), stretched from the canvas the way the window shows it. Empty
+  // size), stretched from the canvas (the window's picture, which is always
+  // the canvas' shape, shows it the same way). Empty
   // when no frame was kept.
   Image screenshot(int widthPx = 0, int heightPx = 0) const;
   // Writes the screenshot as PNG; false when there is no frame or the file

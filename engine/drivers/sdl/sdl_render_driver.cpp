@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <set>
 #include <unordered_set>
@@ -222,6 +223,22 @@ SDL_Texture* makeTexture(SDL_Renderer* r, int w, int h) {
 
 }  // namespace
 
+Letterbox letterbox(int outW, int outH, Size canvas) {
+  if (outW <= 0 || outH <= 0) return {};
+  if (canvas.width <= 0 || canvas.height <= 0) return {0, 0, outW, outH};
+  Letterbox box{0, 0, outW, outH};
+  const double aspect = double(canvas.width) / double(canvas.height);
+  if (double(outW) > double(outH) * aspect) {
+    // Wider than the canvas: bars left and right.
+    box.w = std::clamp(int(std::lround(double(outH) * aspect)), 1, outW);
+    box.x = (outW - box.w) / 2;
+  } else {
+    box.h = std::clamp(int(std::lround(double(outW) / aspect)), 1, outH);
+    box.y = (outH - box.h) / 2;
+  }
+  return box;
+}
+
 int sdlBlendMode(BlendFunc b) {
   SDL_BlendFactor s = sdlFactor(b.src), d = sdlFactor(b.dst);
   return static_cast<int>(
@@ -391,14 +408,26 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
 void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
+  // The whole output, as it is now: a window resized (or made fullscreen)
+  // before its resize event reached the renderer would otherwise be drawn
+  // into the size it had.
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   drawCalls_ = 0;
   drawn_ = true;
   ++state_->frame;
   if (canvas.width <= 0 || canvas.height <= 0 || w <= 0 || h <= 0) return;
-  // Canvas units (origin bottom-left) -> output pixels (origin top-left).
-  const float sx = float(w) / canvas.width, sy = float(h) / canvas.height;
+  // Canvas units (origin bottom-left) -> output pixels (origin top-left),
+  // inside the letterbox; what the scene draws past the canvas' edges stays
+  // out of the bars.
+  const Letterbox box = letterbox(w, h, canvas);
+  picture_ = box;
+  const SDL_Rect clip{box.x, box.y, box.w, box.h};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  const float sx = float(box.w) / canvas.width, sy = float(box.h) / canvas.height;
+  const float ox = float(box.x), oy = float(box.y);
   const float top = canvas.height;
 
   // Commands one after another on the same texture (a shared page) with the
@@ -436,8 +465,8 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     const int base = int(colors_.size());
     const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
     for (const Vertex& v : cmd.vertices) {
-      xy_.push_back(v.pos.x * sx);
-      xy_.push_back((top - v.pos.y) * sy);
+      xy_.push_back(ox + v.pos.x * sx);
+      xy_.push_back(oy + (top - v.pos.y) * sy);
       uv_.push_back(place.u0 + v.u * du);
       uv_.push_back(place.v0 + v.v * dv);
       colors_.push_back(v.color);
@@ -445,6 +474,8 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     for (uint16_t i : cmd.indices) idx_.push_back(base + i);
   }
   flush();
+  // The host's overlay (the badge) and the next clear see the whole output.
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SdlRenderDriver::present() {

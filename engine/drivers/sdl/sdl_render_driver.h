@@ -2,8 +2,9 @@
 // renderer. Every texture's premultiplied pixels are uploaded once (and
 // again when their revision changes), pictures that do not change onto
 // shared page textures; the draw commands that follow one another on the
-// same page with the same blend become one geometry call, with the canvas
-// stretched over the whole output (exact fit, no borders).
+// same page with the same blend become one geometry call. The canvas keeps
+// its shape: it fills the largest centred rectangle of its proportions the
+// output holds, and the rest of the output stays plain black bars.
 //
 // Render textures and labels are rasterised by the runtime itself and only
 // shown here as textures, so the window and the headless runner agree.
@@ -21,6 +22,17 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace eng {
+
+// Where a canvas of `canvas`'s proportions shows on an output of outW x outH
+// pixels: the largest centred rectangle of that shape (the whole output when
+// the shapes agree); what is left either side is bars.
+struct Letterbox {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool contains(float px, float py) const {
+    return px >= float(x) && py >= float(y) && px <= float(x + w) && py <= float(y + h);
+  }
+};
+Letterbox letterbox(int outW, int outH, Size canvas);
 
 class SdlRenderDriver : public RenderDriver {
  public:
@@ -43,6 +55,8 @@ class SdlRenderDriver : public RenderDriver {
 
   // The output as it stands (opaque RGBA, rows top to bottom).
   Image readPixels() const;
+  // Where the last frame's canvas shows on the output (output pixels).
+  const Letterbox& picture() const { return picture_; }
   // Output size in pixels.
   int outputWidth() const;
   int outputHeight() const;
@@ -72,6 +86,7 @@ class SdlRenderDriver : public RenderDriver {
   std::vector<float> xy_, uv_;
   std::vector<Color4B> colors_;
   std::vector<int> idx_;
+  Letterbox picture_;
   bool drawn_ = false;
   bool wantFrames_ = true;
   size_t drawCalls_ = 0;
