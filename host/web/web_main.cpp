@@ -67,8 +67,21 @@ struct Page {
   std::string testError;
   bool testDraw = false;
   int testRuns = 0;
+  std::string scene;  // the layer of the scene that entered last
 };
 Page g;
+
+// A new harness for the page; the scene it shows is kept for the test hook.
+void startHarness(const mm::HarnessOptions& o) {
+  g.scene.clear();
+  g.harness = std::make_unique<mm::Harness>(o);
+  eng::Director& d = eng::Director::instance();
+  auto traced = d.onSceneEntered;
+  d.onSceneEntered = [traced](const std::string& layer) {
+    g.scene = layer;
+    if (traced) traced(layer);
+  };
+}
 
 mm::HarnessOptions pageOptions() {
   mm::HarnessOptions o;
@@ -240,7 +253,7 @@ EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, con
   o.makeStore = [prefix](const std::string&, bool) { return eng::openBrowserStore(prefix); };
   o.makeAudio = [] { return std::make_unique<eng::WebAudio>(false); };
   g.testDraw = draw != 0;
-  g.harness = std::make_unique<mm::Harness>(o);
+  startHarness(o);
   g.driver->setWantsFrames(g.testDraw);
   g.player = std::make_unique<mm::ScriptPlayer>(g.script, *g.harness);
   g.player->screenshot = [](const std::string& file, std::string& error) {
@@ -290,7 +303,7 @@ EMSCRIPTEN_KEEPALIVE void mm_web_test_end(int play) {
   g.harness.reset();
   if (play) {
     g.driver->setWantsFrames(true);
-    g.harness = std::make_unique<mm::Harness>(pageOptions());
+    startHarness(pageOptions());
     g.harness->launch();
     g.lastMs = -1;
   }
@@ -316,6 +329,22 @@ EMSCRIPTEN_KEEPALIVE const char* mm_web_test_store_read(const char* prefix, cons
   }
   return out.c_str();
 }
+
+// Where the first visible node showing `image` is, in view pixels ("X Y"),
+// or "" when none shows it.
+EMSCRIPTEN_KEEPALIVE const char* mm_web_point_of(const char* image) {
+  static std::string out;
+  out.clear();
+  if (!g.harness) return out.c_str();
+  if (auto p = g.harness->pointOf(image)) {
+    const eng::Vec2 v = g.harness->toViewPixels(*p);
+    out = std::to_string(v.x) + " " + std::to_string(v.y);
+  }
+  return out.c_str();
+}
+
+// The layer of the scene that entered last ("MainScreen", "ArmView", ...).
+EMSCRIPTEN_KEEPALIVE const char* mm_web_scene() { return g.scene.c_str(); }
 
 // Draw calls of the last frame and uploads so far (the web bench).
 EMSCRIPTEN_KEEPALIVE int mm_web_draw_calls() {
@@ -359,7 +388,7 @@ int main() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKey);
 
   if (!mm_page_test_mode()) {
-    g.harness = std::make_unique<mm::Harness>(pageOptions());
+    startHarness(pageOptions());
     g.harness->launch();
   }
   emscripten_set_main_loop(tick, 0, EM_FALSE);
