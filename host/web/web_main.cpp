@@ -66,6 +66,15 @@ struct Page {
   std::unique_ptr<mm::ScriptPlayer> player;
   std::string testError;
   bool testDraw = false;
+  // Paced: the script plays on the animation frames as a child's play would
+  // (the web bench), and each screen's presented frames and time are kept.
+  bool paced = false;
+  struct ScreenTime {
+    uint64_t presented = 0, frames = 0;
+    double ms = 0;
+  };
+  std::map<std::string, ScreenTime> screens;
+  int pacedStatus = 0;
   int testRuns = 0;
   std::string scene;  // the layer of the scene that entered last
 };
@@ -111,8 +120,48 @@ eng::Vec2 toCanvas(double clientX, double clientY) {
 
 bool playing() { return g.harness && !g.player && !g.hidden; }
 
+void pacedTick(double now) {
+  if (g.pacedStatus != 0) return;
+  if (g.lastMs < 0) g.lastMs = now;
+  const double elapsed = now - g.lastMs;
+  g.owed += elapsed / 1000.0;
+  g.lastMs = now;
+  int frames = 0;
+  while (g.owed >= kStep - 1e-6 && frames < kMaxCatchUp) {
+    g.owed -= kStep;
+    ++frames;
+  }
+  if (frames == kMaxCatchUp) g.owed = 0;
+  Page::ScreenTime& screen = g.screens[g.scene];
+  screen.ms += elapsed;
+  for (int i = 0; i < frames && g.pacedStatus == 0; ++i) {
+    std::string error;
+    switch (g.player->advance(error)) {
+      case mm::ScriptPlayer::Status::Frame:
+        g.driver->setWantsFrames(i == frames - 1);
+        g.harness->frame();
+        ++screen.frames;
+        break;
+      case mm::ScriptPlayer::Status::Ended:
+        g.harness->finish();
+        g.pacedStatus = 1;
+        break;
+      case mm::ScriptPlayer::Status::Failed:
+        g.testError = "script:" + std::to_string(g.player->line()) + ": " + error;
+        g.harness->finish();
+        g.pacedStatus = 2;
+        break;
+    }
+  }
+  if (frames > 0) ++screen.presented;
+}
+
 void tick() {
   const double now = emscripten_get_now();
+  if (g.player && g.paced) {
+    pacedTick(now);
+    return;
+  }
   if (!g.harness || g.player) {
     g.lastMs = now;
     return;
@@ -237,8 +286,10 @@ EMSCRIPTEN_KEEPALIVE void mm_web_resize(int w, int h) {
 
 // ---- the test hook ------------------------------------------------------------
 // Begins a run of `scriptText` with `seed`, its trace written to
-// `tracePath` and its store under a key prefix of its own; `draw`: every
-// frame is drawn (else only screenshots draw). Returns 0, or 1 with the
+// `tracePath` and its store under a key prefix of its own. `draw` 0: only
+// screenshots draw and mm_web_test_step plays; 1: every frame is drawn as
+// well; 2: the script plays by itself on the animation frames, paced as
+// the page plays (mm_web_bench_report tells how it went). Returns 0, or 1 with the
 // reason in mm_web_test_error() when the script does not parse.
 EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, const char* tracePath,
                                            const char* storePrefix, int draw) {
@@ -253,6 +304,11 @@ EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, con
   o.makeStore = [prefix](const std::string&, bool) { return eng::openBrowserStore(prefix); };
   o.makeAudio = [] { return std::make_unique<eng::WebAudio>(false); };
   g.testDraw = draw != 0;
+  g.paced = draw == 2;
+  g.screens.clear();
+  g.pacedStatus = 0;
+  g.lastMs = -1;
+  g.owed = 0;
   startHarness(o);
   g.driver->setWantsFrames(g.testDraw);
   g.player = std::make_unique<mm::ScriptPlayer>(g.script, *g.harness);
@@ -345,6 +401,28 @@ EMSCRIPTEN_KEEPALIVE const char* mm_web_point_of(const char* image) {
 
 // The layer of the scene that entered last ("MainScreen", "ArmView", ...).
 EMSCRIPTEN_KEEPALIVE const char* mm_web_scene() { return g.scene.c_str(); }
+
+// The paced run: "running", "ended" or "failed", and per screen the frames
+// presented, the game frames stepped and the wall time, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* mm_web_bench_report() {
+  static std::string out;
+  out = std::string("{\"status\":\"") +
+        (g.pacedStatus == 0   ? "running"
+         : g.pacedStatus == 1 ? "ended"
+                              : "failed") +
+        "\",\"screens\":{";
+  bool first = true;
+  for (const auto& [name, t] : g.screens) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s\"%s\":{\"presented\":%llu,\"frames\":%llu,\"ms\":%.1f}",
+                  first ? "" : ",", name.c_str(), (unsigned long long)t.presented,
+                  (unsigned long long)t.frames, t.ms);
+    out += buf;
+    first = false;
+  }
+  out += "}}";
+  return out.c_str();
+}
 
 // Draw calls of the last frame and uploads so far (the web bench).
 EMSCRIPTEN_KEEPALIVE int mm_web_draw_calls() {
