@@ -163,6 +163,12 @@ class Browser:
         self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                   buttons=buttons if kind != "mouseReleased" else 0, clickCount=1)
 
+    def touch(self, kind, points):
+        """kind: touchStart, touchMove, touchEnd or touchCancel; points: the
+        fingers still on the glass (id, x, y)."""
+        self.call("Input.dispatchTouchEvent", type=kind,
+                  touchPoints=[{"x": x, "y": y, "id": i} for i, x, y in points])
+
     def close(self):
         try:
             if getattr(self, "ws", None):

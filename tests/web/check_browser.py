@@ -211,6 +211,14 @@ def main():
             except BrowserError as e:
                 checks.fail(name, str(e))
 
+        if want("touch"):
+            name = "touch run (a cancel is no tap; two fingers, each its own)"
+            try:
+                touch_smoke(b, server)
+                checks.ok(name)
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
         if want("mouse"):
             name = "mouse smoke run (play, board, a level)"
             try:
@@ -266,6 +274,40 @@ def mouse_smoke(b, server):
     click_when_shown(b, "LevelScreen_ArmView.png")
     b.wait_for("Module.ccall('mm_web_scene', 'string', [], []).indexOf('Arm') >= 0", 60,
                "the arm level to open")
+
+
+def touch_smoke(b, server):
+    b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    b.navigate(server.url + "index.html")
+    b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
+               "the page's program to start")
+    b.wait_for("Module._mm_web_test_time() > 3.6", 60, "the title screen")
+    p = None
+    deadline = time.time() + 30
+    while p is None and time.time() < deadline:
+        p = point_of(b, "MS_play.png")
+        time.sleep(0.1)
+    if p is None:
+        raise BrowserError("the play button never showed")
+    # A finger on the play button that the browser cancels plays nothing.
+    b.touch("touchStart", [(1, p[0], p[1])])
+    time.sleep(0.2)
+    b.touch("touchCancel", [])
+    time.sleep(2)
+    scene = b.evaluate("Module.ccall('mm_web_scene', 'string', [], [])")
+    if scene != "MainScreen":
+        raise BrowserError(f"a cancelled touch on the play button opened {scene}")
+    # One finger rests on the grass while another taps play: the tap is its
+    # own touch and the button takes it.
+    b.touch("touchStart", [(1, 60, 950)])
+    b.touch("touchStart", [(1, 60, 950), (2, p[0], p[1])])
+    time.sleep(0.1)
+    b.touch("touchEnd", [(1, 60, 950)])
+    time.sleep(0.1)
+    b.touch("touchEnd", [])
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'LevelScreen'", 30,
+               "the level board after a tap with a second finger")
+    b.call("Emulation.setTouchEmulationEnabled", enabled=False)
 
 
 if __name__ == "__main__":
