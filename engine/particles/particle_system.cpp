@@ -338,7 +338,11 @@ void ParticleSystem::addParticle(Vec2 origin) {
   Particle p;
   p.origin = origin;
   p.life = std::max(0.0f, c.lifespan + c.lifespanVariance * rnd());
-  p.pos = Vec2(c.sourceVariance.x * rnd(), c.sourceVariance.y * rnd());
+  // Two statements, y first: the order of a call's arguments is the
+  // compiler's choice, and every build must place the same particles.
+  const float spreadY = c.sourceVariance.y * rnd();
+  const float spreadX = c.sourceVariance.x * rnd();
+  p.pos = Vec2(spreadX, spreadY);
   Color4F s{clamp01(c.startColor.r + c.startColorVariance.r * rnd()),
             clamp01(c.startColor.g + c.startColorVariance.g * rnd()),
             clamp01(c.startColor.b + c.startColorVariance.b * rnd()),

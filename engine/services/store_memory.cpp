@@ -1,9 +1,10 @@
 // The typed value both stores keep, and the store that lives in memory only
 // (the default before the host installs the file store, and tests).
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -43,10 +44,42 @@ StoredValue StoredValue::ofString(std::string v) {
 }
 
 double traceFloat(float v) {
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf - 1, v);
-  *res.ptr = 0;
-  return std::strtod(buf, nullptr);
+  if (!std::isfinite(v) || v == 0) return v;
+  // The fewest significant digits that read back as the same float. The
+  // correctly rounded text comes first; when it misses, its neighbours one
+  // unit of the last digit away are tried: at a power of two the gap below
+  // is half the gap above, so the text past the nearest one may read back.
+  // (printf and strtod only: the browser build's library has no
+  // floating-point to_chars.)
+  char buf[64];
+  int digits = 1;
+  double shortest = v;
+  for (; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(v));
+    char* e = std::strchr(buf, 'e');
+    const int exp10 = std::atoi(e + 1) - (digits - 1);
+    std::string mant(buf, e);
+    mant.erase(std::remove(mant.begin(), mant.end(), '.'), mant.end());
+    const bool neg = mant[0] == '-';
+    const long long m = std::atoll(mant.c_str() + (neg ? 1 : 0));
+    bool found = false;
+    for (long long cand : {m, m + 1, m - 1}) {
+      if (cand <= 0) continue;
+      std::snprintf(buf, sizeof buf, "%s%llde%d", neg ? "-" : "", cand, exp10);
+      if (std::strtof(buf, nullptr) != v) continue;
+      shortest = std::strtod(buf, nullptr);
+      found = true;
+      break;
+    }
+    if (found) break;
+  }
+  // A whole number whose digits are no longer than the exponent form is
+  // written out whole, every digit exact ("67108872", not "6.710887e+07").
+  if (std::trunc(v) == v) {
+    const int whole = std::snprintf(buf, sizeof buf, "%.0f", std::fabs(double(v)));
+    if (whole <= digits + (digits > 1 ? 1 : 0) + 4) return v;
+  }
+  return shortest;
 }
 
 bool StoredValue::asBool(bool def) const {

@@ -217,10 +217,14 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   // In its own temporary directory, removed at the end, the store needs no
   // syncs: nothing it holds can outlive the run. A given directory is kept,
   // and so is every write to its store.
-  eng::setStore(
-      eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string(),
-                           m.ownsDataDir ? eng::StoreSync::Scratch : eng::StoreSync::Durable));
-  eng::setHttpClient(eng::createCurlHttpClient());
+  std::unique_ptr<eng::KeyValueStore> store;
+  if (m.opt.makeStore) store = m.opt.makeStore(m.dataDir, m.ownsDataDir);
+  if (!store)
+    store = eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string(),
+                                 m.ownsDataDir ? eng::StoreSync::Scratch : eng::StoreSync::Durable);
+  eng::setStore(std::move(store));
+  std::unique_ptr<eng::HttpClient> http = m.opt.makeHttp ? m.opt.makeHttp() : nullptr;
+  eng::setHttpClient(http ? std::move(http) : eng::createCurlHttpClient());
   eng::setWritablePath(m.dataDir);
   eng::TextureCache::instance().setSearchPath(m.assetDir);
   eng::random().seed(m.opt.seed);

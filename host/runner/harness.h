@@ -18,6 +18,8 @@ namespace eng {
 class Node;
 class HeadlessAudio;
 class HeadlessDriver;
+class HttpClient;
+class KeyValueStore;
 class RenderDriver;
 }  // namespace eng
 
@@ -36,6 +38,12 @@ struct HarnessOptions {
   // a plain HeadlessAudio). The driver must outlive the harness.
   eng::RenderDriver* renderDriver = nullptr;
   std::function<std::unique_ptr<eng::HeadlessAudio>()> makeAudio;
+  // The store and the HTTP client the host brings (null = the SQLite store
+  // in the data directory and the libcurl client). `scratch`: the data
+  // directory is the run's own temporary one, removed at the end.
+  std::function<std::unique_ptr<eng::KeyValueStore>(const std::string& dataDir, bool scratch)>
+      makeStore;
+  std::function<std::unique_ptr<eng::HttpClient>()> makeHttp;
   // Keep every trace line in memory for trace()/events(), as the tests
   // ask. Off, nothing is kept: the lines only stream to the trace file
   // (and without one nothing is recorded at all), so a run of hours takes

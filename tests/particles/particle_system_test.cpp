@@ -179,6 +179,28 @@ TEST_F(ParticleTest, SameSeedRepeatsExactly) {
   EXPECT_NE(a, c);
 }
 
+// The spread around the source takes its y draw before its x draw, in
+// every compiler's build: recordings made with one build play the same in
+// another (the browser build's compiler among them).
+TEST_F(ParticleTest, SourceSpreadDrawsYThenX) {
+  auto ps = make({{"maxParticles", "2"},
+                  {"particleLifespan", "2"},
+                  {"sourcePositionVariancex", "100"},
+                  {"sourcePositionVariancey", "40"}});
+  ps->setPosition(300, 200);
+  random().seed(21);
+  ps->advance(1);  // one particle a second
+  auto c = centres(*ps);
+  ASSERT_EQ(c.size(), 1u);
+  random().seed(21);
+  random().nextMinus1To1();  // the particle's life
+  float y = random().nextMinus1To1();
+  float x = random().nextMinus1To1();
+  ASSERT_NE(x, y);
+  EXPECT_NEAR(c[0].x, 300 + 100 * x, 1e-3);
+  EXPECT_NEAR(c[0].y, 200 + 40 * y, 1e-3);
+}
+
 TEST_F(ParticleTest, GravityModeMovesBySpeedAndGravity) {
   const float dt = 0.125f;
   auto fast = make({{"maxParticles", "10"},

@@ -12,6 +12,7 @@
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
+#include "engine/services/services.h"
 #include "host/runner/script.h"
 #include "runner_fixture.h"
 #include "services/sqlite_sync_watch.h"
@@ -485,6 +486,57 @@ TEST(HarnessLifecycle, GivenDataDirectoryIsKept) {
   }
   EXPECT_TRUE(std::filesystem::exists(dir / "store.sqlite"));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mm
+
+namespace mm {
+namespace {
+
+// The host's store and HTTP client replace the SQLite store and the libcurl
+// client (the browser host brings its own); the store factory learns where
+// the data lives and whether the run owns it.
+TEST(HarnessServices, TheHostsStoreAndHttpClientAreTheOnesUsed) {
+  struct CountingHttp : eng::HttpClient {
+    int* sent;
+    explicit CountingHttp(int* s) : sent(s) {}
+    void send(eng::HttpRequest) override { ++*sent; }
+    size_t pending() const override { return 0; }
+  };
+  for (bool ownDir : {true, false}) {
+    std::string given = ownDir ? "" : ::testing::TempDir() + "mm_harness_factories";
+    std::string seenDir;
+    bool seenScratch = !ownDir;
+    int sent = 0;
+    eng::KeyValueStore* made = nullptr;
+    HarnessOptions o = mm::testing::quietOptions();
+    o.dataDir = given;
+    o.makeStore = [&](const std::string& dir, bool scratch) {
+      seenDir = dir;
+      seenScratch = scratch;
+      auto s = eng::openMemoryStore();
+      made = s.get();
+      return s;
+    };
+    o.makeHttp = [&] { return std::make_unique<CountingHttp>(&sent); };
+    Harness h(o);
+    EXPECT_EQ(&eng::store(), made);
+    EXPECT_EQ(seenDir, h.dataDir());
+    EXPECT_EQ(seenScratch, ownDir);
+    eng::http().send({"http://127.0.0.1:9/", nullptr, nullptr});
+    EXPECT_EQ(sent, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(h.dataDir()) / "store.sqlite"));
+  }
+}
+
+// A factory that gives nothing leaves the run on the SQLite store.
+TEST(HarnessServices, AStoreFactoryThatGivesNothingFallsBackToTheFile) {
+  HarnessOptions o = mm::testing::quietOptions();
+  o.makeStore = [](const std::string&, bool) { return std::unique_ptr<eng::KeyValueStore>(); };
+  Harness h(o);
+  eng::store().setInt("k", 3);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(h.dataDir()) / "store.sqlite"));
 }
 
 }  // namespace

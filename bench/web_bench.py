@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""The browser build in headless Chromium (software WebGL): plays each level
+demo in the page, paced on the animation frames as a child's play is, and
+reports per screen the frames presented a second and how much of real time
+the game kept up with (1.00 = every 1/60 s frame in its time).
+    bench/web_bench.py [--web build-web] [--size 768x1024] [DEMO...]"""
+import argparse
+import json
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+from browser import Browser, Server  # noqa: E402
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web", default=os.path.join(HERE, "..", "build-web"))
+    ap.add_argument("--size", default="768x1024")
+    ap.add_argument("demos", nargs="*", default=["arm", "knee", "brain", "teeth"])
+    args = ap.parse_args()
+    w, h = (int(v) for v in args.size.split("x"))
+    server = Server(os.path.abspath(args.web))
+    b = Browser(width=w, height=h)
+    try:
+        b.navigate(server.url + "index.html?test")
+        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120)
+        print(f"{'demo':6} {'screen':14} {'presented/s':>11} {'game/real':>9} {'seconds':>8}")
+        for demo in args.demos:
+            with open(os.path.join(HERE, "..", "demo", demo + ".txt"), encoding="utf-8") as f:
+                text = f.read()
+            rc = b.evaluate("Module.ccall('mm_web_test_begin', 'number', ['string', 'number', "
+                            "'string', 'string', 'number'], [" + json.dumps(text) +
+                            f", 1, '/bench.jsonl', 'merrymend-bench-{demo}:', 2])")
+            if rc != 0:
+                sys.exit(f"web_bench: {demo} does not parse")
+            while True:
+                time.sleep(1)
+                r = json.loads(b.evaluate("Module.ccall('mm_web_bench_report', 'string', [], [])"))
+                if r["status"] != "running":
+                    break
+            if r["status"] != "ended":
+                sys.exit(f"web_bench: {demo} failed in the page")
+            for screen, t in sorted(r["screens"].items(), key=lambda kv: -kv[1]["ms"]):
+                secs = t["ms"] / 1000
+                if secs < 1 or not screen:
+                    continue
+                print(f"{demo:6} {screen:14} {t['presented'] / secs:11.1f} "
+                      f"{t['frames'] / (secs * 60):9.2f} {secs:8.1f}", flush=True)
+    finally:
+        b.close()
+        server.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""The browser build in headless Chromium, served on 127.0.0.1:
+- each demo (the shell and the four levels) replayed in the page through its
+  test hook gives the native runner's trace, line for line;
+- pictures at fixed game times match the headless runner's (small
+  tolerance);
+- a smoke run with real mouse input: play, the board, a level opens;
+- a reload keeps the store's values.
+Prints "web: N passed, M failed" at the end.
+    check_browser.py --web BUILD_WEB --runner MERRYMEND --demos DEMO_DIR [--only NAME...]"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, BrowserError, Server  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEMOS = ["shell", "arm", "knee", "brain", "teeth"]
+# Mean difference per channel (0..255) allowed between the WebGL picture and
+# the software rasteriser's, and the share of pixels that may differ by more
+# than 48 (edges sampled a little differently).
+MEAN_TOLERANCE = 3.0
+FAR_SHARE = 0.01
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def ok(self, name):
+        self.passed += 1
+        print(f"web: ok   {name}", flush=True)
+
+    def fail(self, name, why):
+        self.failed += 1
+        print(f"web: FAIL {name}: {why}", flush=True)
+
+
+def native_trace(runner, script, out, cwd):
+    subprocess.run([runner, "--headless", "--script", script, "--trace", out], cwd=cwd,
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out, encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+def js_string(text):
+    return json.dumps(text)
+
+
+def page_run(b, script_text, trace, prefix, draw=False, chunk=600, timeout=900):
+    """Plays a script in the page through the test hook; returns the trace lines."""
+    rc = b.evaluate(f"Module.ccall('mm_web_test_begin', 'number', "
+                    f"['string', 'number', 'string', 'string', 'number'], "
+                    f"[{js_string(script_text)}, 1, {js_string(trace)}, {js_string(prefix)}, "
+                    f"{1 if draw else 0}])")
+    if rc != 0:
+        raise BrowserError("the script does not parse: " +
+                           b.evaluate("Module.ccall('mm_web_test_error', 'string', [], [])"))
+    deadline = time.time() + timeout
+    while True:
+        status = b.evaluate(f"Module._mm_web_test_step({chunk})")
+        if status == 1:
+            break
+        if status == 2:
+            raise BrowserError(b.evaluate("Module.ccall('mm_web_test_error', 'string', [], [])"))
+        if time.time() > deadline:
+            raise BrowserError(f"the run took longer than {timeout} s")
+    text = b.evaluate(f"FS.readFile({js_string(trace)}, {{encoding: 'utf8'}})")
+    return text.splitlines()
+
+
+def compare_lines(native, web):
+    for i, (a, w) in enumerate(zip(native, web)):
+        if a != w:
+            return f"line {i + 1} differs:\n  native: {a[:300]}\n  web:    {w[:300]}"
+    if len(native) != len(web):
+        return f"{len(native)} lines natively, {len(web)} in the page"
+    return None
+
+
+def picture_difference(a_path, b_path):
+    from PIL import Image, ImageChops, ImageStat
+    a = Image.open(a_path).convert("RGB")
+    b = Image.open(b_path).convert("RGB")
+    if a.size != b.size:
+        return None, f"sizes differ: {a.size} and {b.size}"
+    diff = ImageChops.difference(a, b)
+    mean = sum(ImageStat.Stat(diff).mean) / 3
+    far = sum(1 for v in diff.convert("L").getdata() if v > 48) / (a.size[0] * a.size[1])
+    return (mean, far), None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--web", required=True)
+    ap.add_argument("--runner", required=True)
+    ap.add_argument("--demos", required=True)
+    ap.add_argument("--only", nargs="*", default=None)
+    args = ap.parse_args()
+    args.runner = os.path.abspath(args.runner)
+    args.demos = os.path.abspath(args.demos)
+    only = set(args.only) if args.only else None
+    want = lambda name: only is None or name in only  # noqa: E731
+    checks = Checks()
+    work = tempfile.mkdtemp(prefix="mm-web-test-")
+
+    # The native traces and pictures, made while the browser starts.
+    pool = ThreadPoolExecutor(max_workers=3)
+    native = {d: pool.submit(native_trace, args.runner, os.path.join(args.demos, d + ".txt"),
+                             os.path.join(work, d + ".native.jsonl"), work)
+              for d in DEMOS if want(d)}
+    shots_dir = os.path.join(work, "native-shots")
+    os.makedirs(shots_dir)
+    native_shots = pool.submit(native_trace, args.runner, os.path.join(HERE, "screens.txt"),
+                               os.path.join(work, "screens.native.jsonl"), shots_dir) \
+        if want("screens") else None
+
+    server = Server(args.web)
+    try:
+        b = Browser()
+    except BrowserError as e:
+        print(f"web: {e}", flush=True)
+        print("web: 0 passed, 1 failed")
+        return 1
+    try:
+        b.navigate(server.url + "index.html?test")
+        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
+                   "the page's program to start")
+
+        store_prefix = "merrymend-test-shell:"
+        store_lines = []
+        for d in DEMOS:
+            if not want(d):
+                continue
+            name = f"{d} demo trace"
+            try:
+                t0 = time.time()
+                with open(os.path.join(args.demos, d + ".txt"), encoding="utf-8") as f:
+                    text = f.read()
+                prefix = store_prefix if d == "shell" else f"merrymend-test-{d}:"
+                web = page_run(b, text, f"/{d}.jsonl", prefix)
+                why = compare_lines(native[d].result(), web)
+                if why:
+                    checks.fail(name, why)
+                else:
+                    checks.ok(f"{name} ({len(web)} lines, {time.time() - t0:.1f} s)")
+                if d == "shell":
+                    store_lines = [json.loads(l) for l in web if '"ev":"store"' in l]
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
+        if native_shots is not None:
+            try:
+                native_shots.result()
+                with open(os.path.join(HERE, "screens.txt"), encoding="utf-8") as f:
+                    page_run(b, f.read(), "/screens.jsonl", "merrymend-test-screens:")
+                for shot in ("title", "board", "arm"):
+                    web_png = os.path.join(work, f"{shot}.web.png")
+                    data = b.evaluate(f"Array.from(FS.readFile('/{shot}.png'))")
+                    with open(web_png, "wb") as f:
+                        f.write(bytes(data))
+                    got, why = picture_difference(os.path.join(shots_dir, f"{shot}.png"), web_png)
+                    name = f"{shot} picture"
+                    if why:
+                        checks.fail(name, why)
+                    elif got[0] > MEAN_TOLERANCE or got[1] > FAR_SHARE:
+                        checks.fail(name, f"mean difference {got[0]:.2f}, {100 * got[1]:.2f} % "
+                                          f"of pixels far off (see {work})")
+                    else:
+                        checks.ok(f"{name} (mean difference {got[0]:.2f}, "
+                                  f"{100 * got[1]:.2f} % far off)")
+            except BrowserError as e:
+                checks.fail("pictures", str(e))
+
+        if want("reload") and store_lines:
+            name = "reload keeps the store"
+            try:
+                last = {}
+                for l in store_lines:
+                    last[l["key"]] = l["value"]
+                b.call("Page.reload", ignoreCache=True)
+                time.sleep(0.2)
+                b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
+                           "the page's program to start again")
+                wrong = []
+                for key, value in sorted(last.items()):
+                    kind = ("bool" if isinstance(value, bool) else "int" if isinstance(value, int)
+                            else "float" if isinstance(value, float) else "string")
+                    got = b.evaluate(f"Module.ccall('mm_web_test_store_read', 'string', "
+                                     f"['string', 'string', 'string'], [{js_string(store_prefix)}, "
+                                     f"{js_string(key)}, '{kind}'])")
+                    expect = (("true" if value else "false") if kind == "bool" else
+                              str(value) if kind in ("int", "string") else None)
+                    if kind == "float":
+                        ok = abs(float(got) - value) <= 1e-6 * max(1.0, abs(value))
+                    else:
+                        ok = got == expect
+                    if not ok:
+                        wrong.append(f"{key}: {got!r} after the reload, {value!r} before")
+                if wrong:
+                    checks.fail(name, "; ".join(wrong))
+                else:
+                    checks.ok(f"{name} ({len(last)} keys)")
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
+        if want("touch"):
+            name = "touch run (a cancel is no tap; two fingers, each its own)"
+            try:
+                touch_smoke(b, server)
+                checks.ok(name)
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
+        if want("mouse"):
+            name = "mouse smoke run (play, board, a level)"
+            try:
+                mouse_smoke(b, server)
+                checks.ok(name)
+            except BrowserError as e:
+                checks.fail(name, str(e))
+    finally:
+        b.close()
+        server.close()
+        pool.shutdown()
+
+    print(f"web: {checks.passed} passed, {checks.failed} failed", flush=True)
+    return 0 if checks.failed == 0 else 1
+
+
+def point_of(b, image):
+    r = b.evaluate(f"Module.ccall('mm_web_point_of', 'string', ['string'], [{js_string(image)}])")
+    if not r:
+        return None
+    x, y = (float(v) for v in r.split())
+    return x, y
+
+
+def click_when_shown(b, image, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        p = point_of(b, image)
+        if p:
+            # The pointer moves onto the button first, as a hand would.
+            b.mouse("mouseMoved", p[0] - 3, p[1] - 3, buttons=0)
+            b.mouse("mouseMoved", p[0], p[1], buttons=0)
+            b.mouse("mousePressed", p[0], p[1])
+            time.sleep(0.1)
+            b.mouse("mouseReleased", p[0], p[1])
+            return
+        time.sleep(0.1)
+    raise BrowserError(f"{image} never showed on the page")
+
+
+def mouse_smoke(b, server):
+    b.navigate(server.url + "index.html")
+    b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
+               "the page's program to start")
+    b.wait_for("document.getElementById('loading').style.display === 'none'", 60,
+               "the first frame (the loading bar to go)")
+    # The title's buttons take input 3 s after launch.
+    b.wait_for("Module._mm_web_test_time() > 3.6", 60, "the title screen")
+    click_when_shown(b, "MS_play.png")
+    b.wait_for("Module.ccall('mm_web_point_of', 'string', ['string'], "
+               "['LevelScreen_ArmView.png']) !== ''", 60, "the level board")
+    time.sleep(1.5)
+    click_when_shown(b, "LevelScreen_ArmView.png")
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []).indexOf('Arm') >= 0", 60,
+               "the arm level to open")
+
+
+def touch_smoke(b, server):
+    b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    b.navigate(server.url + "index.html")
+    b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
+               "the page's program to start")
+    b.wait_for("Module._mm_web_test_time() > 3.6", 60, "the title screen")
+    p = None
+    deadline = time.time() + 30
+    while p is None and time.time() < deadline:
+        p = point_of(b, "MS_play.png")
+        time.sleep(0.1)
+    if p is None:
+        raise BrowserError("the play button never showed")
+    # A finger on the play button that the browser cancels plays nothing.
+    b.touch("touchStart", [(1, p[0], p[1])])
+    time.sleep(0.2)
+    b.touch("touchCancel", [])
+    time.sleep(2)
+    scene = b.evaluate("Module.ccall('mm_web_scene', 'string', [], [])")
+    if scene != "MainScreen":
+        raise BrowserError(f"a cancelled touch on the play button opened {scene}")
+    # One finger rests on the grass while another taps play: the tap is its
+    # own touch and the button takes it.
+    b.touch("touchStart", [(1, 60, 950)])
+    b.touch("touchStart", [(1, 60, 950), (2, p[0], p[1])])
+    time.sleep(0.1)
+    b.touch("touchEnd", [(1, 60, 950)])
+    time.sleep(0.1)
+    b.touch("touchEnd", [])
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'LevelScreen'", 30,
+               "the level board after a tap with a second finger")
+    b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
