@@ -32,7 +32,8 @@ const char kDesktopUsage[] =
     "  --fast                 run frames as fast as the window draws them instead of\n"
     "                         60 a second (for scripts)\n"
     "  --seed N               random seed (default 1)\n"
-    "  --assets DIR           asset pack (default: the generated pack)\n"
+    "  --assets DIR           a studio's pack over the default one (may be repeated;\n"
+    "                         a later one is searched first)\n"
     "  --data DIR             writable directory (default: $XDG_DATA_HOME/merrymend,\n"
     "                         else ~/.local/share/merrymend)\n"
     "  --language CODE        device language, two letters (default: from LANG, else en)\n"
@@ -123,7 +124,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         return false;
       }
     } else if (arg == "--assets") {
-      out.harness.assetDir = value;
+      out.harness.packs.push_back(value);
     } else if (arg == "--data") {
       out.harness.dataDir = value;
     } else if (arg == "--language") {

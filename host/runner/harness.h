@@ -26,6 +26,11 @@ namespace mm {
 struct HarnessOptions {
   uint64_t seed = 1;
   std::string assetDir;  // "" = the generated default pack
+  // Studio packs over the default one, as given on the command line: each
+  // file is looked up in the last one first, then back to the first, then
+  // in the default pack. A folder that does not exist or holds no file of
+  // the game's pack makes the harness throw std::runtime_error.
+  std::vector<std::string> packs;
   std::string dataDir;   // "" = a fresh temporary directory (removed at the end)
   std::string language;  // "" = from LANG, else "en"
   int surfaceW = 768, surfaceH = 1024;

@@ -9,7 +9,6 @@
 #include <exception>
 #include <string>
 #include <thread>
-#include <thread>
 
 #include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
@@ -32,7 +31,9 @@ const char kUsage[] =
     "  --seconds S          game time to run when there is no script (default 5),\n"
     "                       or after the script ends (default 0)\n"
     "  --seed N             random seed (default 1)\n"
-    "  --assets DIR         asset pack (default: the generated pack)\n"
+    "  --assets DIR         a studio's pack over the default one: its files are\n"
+    "                       used, every other file comes from the default pack\n"
+    "                       (may be repeated; a later one is searched first)\n"
     "  --data DIR           writable directory (default: a fresh temporary one,\n"
     "                       removed at exit)\n"
     "  --language CODE      device language, two letters (default: from LANG, else en)\n"
@@ -145,7 +146,7 @@ int runHeadless(int argc, char** argv) {
       if (!parseWholeNumber(value, opt.seed))
         return fail("--seed needs a whole number, not \"" + value + "\"");
     } else if (arg == "--assets") {
-      opt.assetDir = value;
+      opt.packs.push_back(value);
     } else if (arg == "--data") {
       opt.dataDir = value;
     } else if (arg == "--language") {
