@@ -376,6 +376,30 @@ TEST_F(TextureTest, MissingImageGivesNullAndOneLogLine) {
   EXPECT_EQ(list.quadCount(), 0u);
 }
 
+// A picture that gives nothing is named once with what is wrong with it.
+TEST_F(TextureTest, APictureThatCannotBeLoadedIsNamedWithTheReason) {
+  writeBytes(dir.file("Photo.png"), std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
+  writeBytes(dir.file("Song.png"), std::string("ID3\x04\0\0\0\0\0\0", 10));
+  writeBytes(dir.file("Empty.png"), "");
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"Gone.png", "Texture: image \"Gone.png\" missing"},
+      {"Photo.png", "Texture: image \"Photo.png\" unreadable (JPEG bytes, not PNG)"},
+      {"Song.png", "Texture: image \"Song.png\" unreadable (MP3 bytes, not PNG)"},
+      {"Empty.png", "Texture: image \"Empty.png\" unreadable (empty file)"},
+  };
+  fixtures::LogCapture logs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(TextureCache::instance().addImage(c.file), nullptr);
+    EXPECT_EQ(TextureCache::instance().addImage(c.file), nullptr);
+    EXPECT_EQ(logs.countContaining(c.file), 1u);
+    EXPECT_EQ(logs.countContaining(c.line), 1u);
+  }
+}
+
 TEST_F(TextureTest, UnusedTexturesAreReleased) {
   fixtures::writeSolidPng(dir.file("kept.png"), 2, 2, Color4B{});
   fixtures::writeSolidPng(dir.file("dropped.png"), 2, 2, Color4B{});
