@@ -128,6 +128,49 @@ def index_pack(folder, default_names):
     return files
 
 
+def says_premultiplied(path):
+    """Whether a PNG says its colour is premultiplied (the generator's chunk
+    before the image data), as the game reads it."""
+    try:
+        with open(path, "rb") as fh:
+            data = fh.read()
+    except OSError:
+        return False
+    at = 8
+    while data.startswith(b"\x89PNG\r\n\x1a\n") and at + 12 <= len(data):
+        length = int.from_bytes(data[at:at + 4], "big")
+        kind = data[at + 4:at + 8]
+        if kind == b"mmPA":
+            return True
+        if kind == b"IDAT":
+            return False
+        at += 12 + length
+    return False
+
+
+def layered(packs, default, alone=False):
+    """The game's lookup over `packs` (the last searched first) and the
+    default pack: a function name -> (studio pack or None, path or None).
+    Raises PackError for a folder that is no pack."""
+    default = os.path.abspath(default)
+    default_files = {} if alone else {n: os.path.join(default, n) for n in os.listdir(default)
+                                      if not n.startswith(".")}
+    names = set(default_files) or set(game_files(generate.load_manifest(generate.MANIFEST_DIR)))
+    layers = []
+    for folder in reversed(packs):
+        folder = os.path.abspath(folder)
+        if not alone and os.path.realpath(folder) == os.path.realpath(default):
+            continue
+        layers.append((folder, index_pack(folder, names)))
+
+    def source(name):
+        for folder, files in layers:
+            if name in files:
+                return folder, files[name]
+        return None, default_files.get(name)
+    return source, layers
+
+
 def game_files(manifest):
     """{name: kind} of every file the game loads."""
     out = {}

@@ -169,6 +169,31 @@ class CheckPack(unittest.TestCase):
                 self.assertIn(says, out)
 
 
+class ContactSheet(unittest.TestCase):
+    """The contact sheet draws a partial pack over the default one, and one
+    alone, without falling over what it lacks."""
+
+    def sheet(self, *args):
+        with tempfile.TemporaryDirectory() as out:
+            path = os.path.join(out, "sheet.png")
+            r = subprocess.run([sys.executable, os.path.join(ROOT, "assets", "contact_sheet.py"),
+                                "--default", PACK, "--out", path] + list(args),
+                               capture_output=True, text=True, timeout=300)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with Image.open(path) as img:
+                return r.stdout, img.size
+
+    def test_a_studio_pack_over_the_default_and_alone(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bigger_tweezers(tmp)
+            out, (w, h) = self.sheet("--pack", tmp, "--changed")
+            self.assertIn("1 pictures, 0 patients", out)
+            # At true size: the default tweezers and the bigger ones side by side.
+            self.assertGreater(h, 288)
+            out, _ = self.sheet("--pack", tmp, "--alone", "--scale", "0.25")
+            self.assertIn("contact sheet: 1 pictures", out)
+
+
 if __name__ == "__main__":
     PACK = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
