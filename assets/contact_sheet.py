@@ -188,6 +188,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--changed", action="store_true",
                     help="only the pictures the packs replace, each beside the default one")
+    ap.add_argument("--points", action="store_true", help="only the pictures a level computes working points from")
     ap.add_argument("--scale", type=float, default=1.0, help="one scale for every picture (default 1)")
     ap.add_argument("--width", type=int, default=1800, help="the sheet's width in pixels")
     ap.add_argument("--fit", type=int, default=0, metavar="PIXELS",
@@ -207,6 +208,8 @@ def main():
     names = tool_pictures(manifest)
     if a.changed:
         names = sorted(n for n in manifest["images"] if source(n)[0] is not None)
+    if a.points:
+        names = sorted(n for n in (names if a.changed else manifest["images"]) if n in rows)
     # Each cell: the picture (and, with --changed, the default one beside it).
     cells, missing = [], []
     for name in names:
@@ -232,7 +235,9 @@ def main():
 
     moods = {}  # patient: [(mood, the first animation of that mood)]
     patients = PATIENTS
-    if a.changed:
+    if a.points:
+        patients = ()
+    elif a.changed:
         patients = tuple(p for p in PATIENTS if any(source(p + ext)[0] is not None for ext in (".json", ".atlas", ".png")))
     lacking = [p for p in patients if any(source(p + ext)[1] is None for ext in (".json", ".atlas", ".png"))]
     missing += ["%s (its skeleton, atlas or page)" % p for p in lacking]
@@ -249,7 +254,8 @@ def main():
     d = ImageDraw.Draw(sheet)
     over = ", ".join(os.path.basename(f) for f, _ in layers)
     title = "%s (%d pictures%s, %s; red rings: where the levels work)" % (
-        "Pictures the packs replace, the default one first" if a.changed else "Tools",
+        "Pictures the packs replace, the default one first" if a.changed else
+        "Pictures a level computes working points from" if a.points else "Tools",
         len(cells), ", over the default pack: " + over if over else "",
         "each fit to %d px" % a.fit if a.fit else "scale %g" % a.scale)
     d.text((10, 10), title, font=big, fill=(40, 40, 40, 255))

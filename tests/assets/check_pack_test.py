@@ -169,6 +169,18 @@ class CheckPack(unittest.TestCase):
                 self.assertIn(says, out)
 
 
+class PackContract(unittest.TestCase):
+    def test_docs_packs_is_what_the_manifest_says(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "PACKS.md")
+            subprocess.run([sys.executable, os.path.join(ROOT, "assets", "pack_contract.py"), "--out", out],
+                           check=True, capture_output=True)
+            with open(out, encoding="utf-8") as fh, \
+                    open(os.path.join(ROOT, "docs", "PACKS.md"), encoding="utf-8") as doc:
+                self.assertEqual(fh.read(), doc.read(),
+                                 "docs/PACKS.md is out of date: run python3 assets/pack_contract.py")
+
+
 class ContactSheet(unittest.TestCase):
     """The contact sheet draws a partial pack over the default one, and one
     alone, without falling over what it lacks."""
