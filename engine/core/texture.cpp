@@ -328,6 +328,7 @@ void TextureCache::setPacks(const std::string& dir, std::vector<Pack> over) {
   searchPath_ = dir;
   over_ = std::move(over);
   reportedFrom_.clear();
+  reportedSize_.clear();
 }
 
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
@@ -381,7 +382,31 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   }
   textures_[path] = tex;
   reportedMissing_.erase(path);
+  noteResized(file, *tex);
   return tex;
+}
+
+void TextureCache::noteResized(const std::string& file, const Texture& tex) const {
+  const Pack* from = nullptr;
+  if (!overPath(file, &from) || searchPath_.empty()) return;
+  bool& said = reportedSize_[file];
+  if (said) return;
+  said = true;
+  // The default picture's size from its header.
+  const std::string own = searchPath_ + (searchPath_.back() == '/' ? "" : "/") + file;
+  uint8_t head[24] = {};
+  int fd = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got != ssize_t(sizeof head) || std::memcmp(head + 1, "PNG", 3) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    return;
+  const int64_t w = bigEndian32(head + 16), h = bigEndian32(head + 20);
+  if (w == tex.pixelsWide() && h == tex.pixelsHigh()) return;
+  log("Pack: \"%s\" from %s is %d x %d, the default pack's %d x %d; where a level works from "
+      "its edges the step may miss (scripts/check-pack names the steps)",
+      file.c_str(), from->dir.c_str(), tex.pixelsWide(), tex.pixelsHigh(), int(w), int(h));
 }
 
 std::shared_ptr<Texture> TextureCache::find(const std::string& file) const {

@@ -143,10 +143,13 @@ class TextureCache {
 
  private:
   const std::string* overPath(const std::string& file, const Pack** from) const;
+  // A picture from a studio pack whose size is not the default one's: one
+  // log line, as a level may compute a working point from its edges.
+  void noteResized(const std::string& file, const Texture& tex) const;
 
   std::string searchPath_;
   std::vector<Pack> over_;
-  mutable std::map<std::string, bool> reportedFrom_;
+  mutable std::map<std::string, bool> reportedFrom_, reportedSize_;
   std::map<std::string, std::shared_ptr<Texture>> textures_;
   std::map<std::string, bool> reportedMissing_;
 };

@@ -247,6 +247,18 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   setHostBridge(std::make_unique<HeadlessHostBridge>());
 }
 
+std::string packProblem(const HarnessOptions& options) {
+  const std::string base =
+      options.assetDir.empty() ? std::string(MM_DEFAULT_ASSET_DIR) : options.assetDir;
+  for (const std::string& dir : options.packs) {
+    eng::Pack pack;
+    std::vector<std::string> unknown;
+    std::string error;
+    if (!eng::openPack(dir, base, pack, unknown, error)) return error;
+  }
+  return "";
+}
+
 Harness::~Harness() {
   Impl& m = *impl_;
   finish();

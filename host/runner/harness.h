@@ -123,6 +123,10 @@ class Harness {
   std::unique_ptr<Impl> impl_;
 };
 
+// Why the studio packs of `options` cannot be played ("" when they can):
+// what the harness would throw, for a host to say before it opens anything.
+std::string packProblem(const HarnessOptions& options);
+
 // The merrymend --headless program (options and script of the README).
 // Returns the process exit code.
 int runHeadless(int argc, char** argv);

@@ -137,4 +137,25 @@ TEST_F(PacksTest, AStudioPictureWithStraightColourSitsBesideTheDefaultOnes) {
   EXPECT_EQ(pixelAt(cache.addImage("Tool.png")->image(), 1, 1), premultiplied);
 }
 
+// A studio picture of another size than the default one is said once: a
+// level may compute a working point from its edges.
+TEST_F(PacksTest, AStudioPictureOfAnotherSizeIsSaidOnce) {
+  fixtures::writeSolidPng(dir.file("Tool.png"), 4, 6, Color4B{1, 2, 3, 255});
+  fixtures::writeSolidPng(dir.file("Room.png"), 4, 6, Color4B{1, 2, 3, 255});
+  fixtures::TempDir studio;
+  fixtures::writeSolidPng(studio.file("Tool.png"), 5, 6, Color4B{9, 9, 9, 255});
+  fixtures::writeSolidPng(studio.file("Room.png"), 4, 6, Color4B{9, 9, 9, 255});
+  auto& cache = TextureCache::instance();
+  cache.setPacks(dir.path(), {open(studio.path())});
+  fixtures::LogCapture logs;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(cache.addImage("Tool.png"), nullptr);
+    ASSERT_NE(cache.addImage("Room.png"), nullptr);
+  }
+  EXPECT_EQ(logs.countContaining("\"Tool.png\" from " + studio.path() +
+                                 " is 5 x 6, the default pack's 4 x 6"),
+            1u);
+  EXPECT_EQ(logs.countContaining("the default pack's"), 1u);
+}
+
 }  // namespace
