@@ -10,7 +10,8 @@ skeletons with their atlas, fonts and the translation table. A file is only
 rebuilt when the hash of its recipe (and of the generator version) differs
 from the stamp kept in OUT/.stamps/. Files that a previous run wrote but the
 manifest no longer lists are removed. Pictures are stored with premultiplied
-colour, which the file OUT/.premultiplied says. Nothing is written outside
+colour, which each picture says itself (a private "mmPA" chunk that paint
+programs drop when they change the picture). Nothing is written outside
 OUT.
 """
 
@@ -27,7 +28,7 @@ import subprocess
 import sys
 import time
 
-GENERATOR_VERSION = "8"
+GENERATOR_VERSION = "9"
 HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST_DIR = os.path.join(HERE, "manifest")
 sys.path.insert(0, HERE)
@@ -370,19 +371,33 @@ def draw_image(recipe):
     return img
 
 
-# The pack's pictures hold premultiplied colour, and the pack says so with
-# this file, so the game need not premultiply every picture it loads.
-PREMULTIPLIED_MARKER = ".premultiplied"
+# The pack's pictures hold premultiplied colour, and each says so itself with
+# this chunk, so the game need not premultiply them when it loads them, while
+# a studio's straight-colour picture dropped into a copy of the pack (which
+# lacks it) is premultiplied by the game. The name makes it a private chunk
+# that is unsafe to copy: a program that changes the pixels drops it.
+PREMULTIPLIED_CHUNK = b"mmPA"
+# The file that said so for a whole pack before; removed from an old pack.
+OLD_PACK_MARKER = ".premultiplied"
 
 
 def premultiplied(img):
     """The picture with its colour scaled by its alpha, rounded to nearest:
-    (c * a + 127) // 255, exactly what the game does for a pack without the
-    marker (Pillow's RGBa conversion rounds the same way for every c and a)."""
+    (c * a + 127) // 255, exactly what the game does for a picture without
+    the chunk (Pillow's RGBa conversion rounds the same way for every c and a)."""
     from PIL import Image
 
     rgba = img.convert("RGBA")
     return Image.frombytes("RGBA", rgba.size, rgba.convert("RGBa").tobytes())
+
+
+def save_picture(img, out):
+    """Writes the picture premultiplied, marked as such, to a path or file."""
+    from PIL import PngImagePlugin
+
+    info = PngImagePlugin.PngInfo()
+    info.add(PREMULTIPLIED_CHUNK, b"premultiplied")
+    premultiplied(img).save(out, format="PNG", optimize=False, pnginfo=info)
 
 
 def picture(recipe):
@@ -399,7 +414,7 @@ def picture(recipe):
 
 def write_image(path, recipe):
     img, points = picture(recipe)
-    premultiplied(img).save(path, format="PNG", optimize=False)
+    save_picture(img, path)
     return points
 
 
@@ -906,7 +921,7 @@ def write_skeleton(paths, name, recipe):
         fh.write("\n")
     with open(atlas_path, "w", encoding="utf-8") as fh:
         fh.write("\n".join(atlas_lines) + "\n")
-    premultiplied(page).save(page_path, format="PNG")
+    save_picture(page, page_path)
     return points
 
 
@@ -1101,10 +1116,8 @@ def main(argv=None):
                     if os.path.exists(p):
                         os.remove(p)
                 removed += 1
-        # The marker stands only while every picture is premultiplied: it goes
-        # while pictures are rewritten and comes back when all were.
-        marker = os.path.join(out_dir, PREMULTIPLIED_MARKER)
-        if todo and os.path.exists(marker):
+        marker = os.path.join(out_dir, OLD_PACK_MARKER)
+        if os.path.exists(marker):
             os.remove(marker)
         # Slow jobs (speech, skeleton pages) first so the pool finishes evenly.
         weight = {"sound": 0, "skeleton": 1, "image": 2, "particle": 3, "font": 3, "plist": 3}
@@ -1132,10 +1145,6 @@ def main(argv=None):
             for e in sorted(errors):
                 print("assets: error: " + e, file=sys.stderr)
             return 1
-        if not os.path.exists(marker):
-            with open(marker, "w", encoding="utf-8") as fh:
-                fh.write("Every PNG picture of this pack holds premultiplied colour "
-                         "(red, green and blue scaled by alpha).\n")
         return 0
     except PackError as e:
         print("assets: error: %s" % e, file=sys.stderr)

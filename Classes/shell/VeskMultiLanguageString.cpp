@@ -71,8 +71,20 @@ std::string VeskMultiLanguageString(const std::string& key) {
   const eng::PlistValue* table = TranslationTable();
   if (!table) return "";
   const eng::PlistValue* entries = table->find(key);
-  if (!entries || entries->type != eng::PlistValue::Type::Array ||
-      entries->array.size() <= kShownEntry)
+  const std::string path = eng::TextureCache::instance().fullPath("MultiLanguage.plist");
+  if (!entries) {
+    eng::logFileProblem(path + "#" + key,
+                        "MultiLanguage.plist: text key \"" + key + "\" not found; it shows empty");
     return "";
+  }
+  if (entries->type != eng::PlistValue::Type::Array || entries->array.size() <= kShownEntry) {
+    const size_t n = entries->type == eng::PlistValue::Type::Array ? entries->array.size() : 0;
+    eng::logFileProblem(path + "#" + key,
+                        "MultiLanguage.plist: text key \"" + key + "\" has " + std::to_string(n) +
+                            " of its 55 languages, not entry " + std::to_string(kShownEntry + 1) +
+                            " (English); it shows empty");
+    return "";
+  }
+  eng::fileIsFine(path + "#" + key);
   return entries->array[kShownEntry].string;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/base/file_kind.h"
 #include "engine/base/log.h"
 
 #pragma GCC diagnostic push
@@ -91,6 +92,15 @@ bool readWholeFile(const std::string& path, std::string& out) {
   ::close(fd);
   if (ok) out = std::move(bytes);
   return ok;
+}
+
+// Why a picture gives no texture, in the words of the log.
+std::string pictureProblem(const std::string& path, bool readable, const std::string& bytes) {
+  if (!readable) return isFile(path) ? "unreadable (the file cannot be read)" : "missing";
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  std::string reason = wrongKindReason(data, bytes.size(), "PNG");
+  if (reason.empty()) reason = "a damaged or cut-off PNG";
+  return "unreadable (" + reason + ")";
 }
 
 }  // namespace
@@ -223,6 +233,19 @@ bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height) {
   return false;
 }
 
+bool pngSaysPremultiplied(const uint8_t* data, size_t size) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  for (size_t at = 8; size - at >= 12;) {
+    const uint32_t length = bigEndian32(data + at);
+    const uint8_t* type = data + at + 4;
+    if (std::memcmp(type, kPremultipliedChunk, 4) == 0) return true;
+    if (std::memcmp(type, "IDAT", 4) == 0 || length > size - at - 12) return false;
+    at += 12 + size_t(length);
+  }
+  return false;
+}
+
 Texture::Texture(std::string key, Image pixels) : key_(std::move(key)), image_(std::move(pixels)) {}
 
 Texture::Texture(std::string key, int width, int height, std::function<void(Image&)> make)
@@ -278,21 +301,43 @@ TextureCache& TextureCache::instance() {
   return cache;
 }
 
+const std::string* TextureCache::overPath(const std::string& file, const Pack** from) const {
+  for (const Pack& p : over_) {
+    auto it = p.files.find(file);
+    if (it == p.files.end()) continue;
+    if (from) *from = &p;
+    return &it->second;
+  }
+  return nullptr;
+}
+
 std::string TextureCache::fullPath(const std::string& file) const {
-  if (file.empty() || file[0] == '/' || searchPath_.empty()) return file;
+  if (file.empty() || file[0] == '/') return file;
+  const Pack* from = nullptr;
+  if (const std::string* path = overPath(file, &from)) {
+    if (!reportedFrom_[file]) {
+      reportedFrom_[file] = true;
+      log("Pack: \"%s\" from %s", file.c_str(), from->dir.c_str());
+    }
+    return *path;
+  }
+  if (searchPath_.empty()) return file;
   if (searchPath_.back() == '/') return searchPath_ + file;
   return searchPath_ + "/" + file;
 }
 
-void TextureCache::setSearchPath(const std::string& dir) {
-  searchPath_ = dir;
-  searchPathPremultiplied_ = !dir.empty() && isFile(fullPath(kPremultipliedMarker));
+std::string TextureCache::packOf(const std::string& file) const {
+  const Pack* from = nullptr;
+  return overPath(file, &from) ? from->dir : std::string();
 }
 
-bool TextureCache::packPremultiplied(const std::string& path) const {
-  if (!searchPathPremultiplied_) return false;
-  std::string dir = searchPath_.back() == '/' ? searchPath_ : searchPath_ + "/";
-  return path.compare(0, dir.size(), dir) == 0;
+void TextureCache::setSearchPath(const std::string& dir) { setPacks(dir, {}); }
+
+void TextureCache::setPacks(const std::string& dir, std::vector<Pack> over) {
+  searchPath_ = dir;
+  over_ = std::move(over);
+  reportedFrom_.clear();
+  reportedSize_.clear();
 }
 
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
@@ -303,7 +348,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   auto bytes = std::make_shared<std::string>();
   bool readable = readWholeFile(path, *bytes) && bytes->size() <= 0x7fffffff;
   const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
-  const bool premultiplied = packPremultiplied(path);
+  const bool premultiplied = readable && pngSaysPremultiplied(data, bytes->size());
   std::shared_ptr<Texture> tex;
   int w = 0, h = 0;
   if (readable && pngIsWhole(data, bytes->size(), w, h)) {
@@ -351,7 +396,7 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   if (!tex) {
     if (!reportedMissing_[path]) {
       reportedMissing_[path] = true;
-      logFileProblem(path, "Texture: cannot load image \"" + file + "\"");
+      logFileProblem(path, "Texture: image \"" + file + "\" " + pictureProblem(path, readable, *bytes));
     }
     return nullptr;
   }
@@ -359,7 +404,31 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   // A file that could not be loaded before and can now is forgotten, so a
   // later fault is reported afresh.
   if (reportedMissing_.erase(path)) fileIsFine(path);
+  noteResized(file, *tex);
   return tex;
+}
+
+void TextureCache::noteResized(const std::string& file, const Texture& tex) const {
+  const Pack* from = nullptr;
+  if (!overPath(file, &from) || searchPath_.empty()) return;
+  bool& said = reportedSize_[file];
+  if (said) return;
+  said = true;
+  // The default picture's size from its header.
+  const std::string own = searchPath_ + (searchPath_.back() == '/' ? "" : "/") + file;
+  uint8_t head[24] = {};
+  int fd = ::open(own.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t got = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (got != ssize_t(sizeof head) || std::memcmp(head + 1, "PNG", 3) != 0 ||
+      std::memcmp(head + 12, "IHDR", 4) != 0)
+    return;
+  const int64_t w = bigEndian32(head + 16), h = bigEndian32(head + 20);
+  if (w == tex.pixelsWide() && h == tex.pixelsHigh()) return;
+  log("Pack: \"%s\" from %s is %d x %d, the default pack's %d x %d; where a level works from "
+      "its edges the step may miss (scripts/check-pack names the steps)",
+      file.c_str(), from->dir.c_str(), tex.pixelsWide(), tex.pixelsHigh(), int(w), int(h));
 }
 
 std::shared_ptr<Texture> TextureCache::find(const std::string& file) const {

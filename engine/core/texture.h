@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/math.h"
+#include "engine/core/packs.h"
 
 namespace eng {
 
@@ -36,6 +37,14 @@ void premultiplyAlpha(Image& img);
 // the image data (their bytes are checked when decoded), and IEND last.
 // Sets the size from IHDR. Reads no pixels.
 bool pngIsWhole(const uint8_t* data, size_t size, int& width, int& height);
+// Whether a PNG file says its colour is premultiplied already: it holds a
+// kPremultipliedChunk before its image data. Any other picture holds
+// straight colour and is premultiplied when decoded.
+bool pngSaysPremultiplied(const uint8_t* data, size_t size);
+// The chunk that marks a picture premultiplied. Its name makes it private
+// and unsafe to copy, so a paint program that changes the picture's pixels
+// drops it: only the file the pack generator wrote keeps it.
+inline constexpr const char* kPremultipliedChunk = "mmPA";
 
 class Texture {
  public:
@@ -101,21 +110,23 @@ class Texture {
   uint64_t revision_ = 1;
 };
 
-// The file a pack directory holds when its pictures are premultiplied.
-inline constexpr const char* kPremultipliedMarker = ".premultiplied";
-
 class TextureCache {
  public:
   static TextureCache& instance();
 
-  // Search path for relative file names (the asset pack directory). A pack
-  // that holds the marker file kPremultipliedMarker stores its pictures with
-  // premultiplied colour already; any other directory's pictures are
-  // premultiplied when they are decoded.
+  // Search path for relative file names (the asset pack directory), with no
+  // pack over it.
   void setSearchPath(const std::string& dir);
+  // The default pack `dir` with studio packs over it, searched first to
+  // last before it (see packs.h).
+  void setPacks(const std::string& dir, std::vector<Pack> over);
   const std::string& searchPath() const { return searchPath_; }
-  // Full path of a file name in the asset pack (absolute names stay).
+  // Full path of a file name in the packs (absolute names stay): the first
+  // studio pack that holds it, else the default pack. The first time a
+  // file comes from a studio pack, one log line says which.
   std::string fullPath(const std::string& file) const;
+  // The studio pack a file name comes from, "" for the default pack.
+  std::string packOf(const std::string& file) const;
 
   // Loads (once) and returns the texture for an image file; null and one
   // log line when the file cannot be read. A PNG file is read and its
@@ -131,10 +142,14 @@ class TextureCache {
   size_t count() const { return textures_.size(); }
 
  private:
-  bool packPremultiplied(const std::string& path) const;
+  const std::string* overPath(const std::string& file, const Pack** from) const;
+  // A picture from a studio pack whose size is not the default one's: one
+  // log line, as a level may compute a working point from its edges.
+  void noteResized(const std::string& file, const Texture& tex) const;
 
   std::string searchPath_;
-  bool searchPathPremultiplied_ = false;
+  std::vector<Pack> over_;
+  mutable std::map<std::string, bool> reportedFrom_, reportedSize_;
   std::map<std::string, std::shared_ptr<Texture>> textures_;
   std::map<std::string, bool> reportedMissing_;
 };

@@ -3,6 +3,7 @@
 // trace; the window host plugs in a real mixer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,23 @@ class HeadlessAudio : public AudioService {
   size_t playingEffectCount() const;
   size_t pausedEffectCount() const;
 
+ protected:
+  // Whether the pack's file for this sound is there and starts as an MP3.
+  // The first time a sound is missing or unreadable, one log line says so
+  // by name ("missing", "unreadable (JPEG bytes, not MP3)").
+  bool playable(const std::string& file);
+  // A sound the mixer could not decode after all: logged once, by name,
+  // with the mixer's reason.
+  void undecodable(const std::string& file, const std::string& reason);
+
  private:
-  struct Effect { unsigned id; std::string file; bool loop; bool paused; };
+  std::map<std::string, bool> playable_;
+  struct Effect {
+    unsigned id;
+    std::string file;
+    bool loop;
+    bool paused;
+  };
   std::string music_;
   float musicVolume_ = 1, effectsVolume_ = 1;
   unsigned nextId_ = 1;

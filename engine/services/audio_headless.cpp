@@ -2,8 +2,12 @@
 // every call. Effect lengths are unknown without decoding, so an effect
 // counts as playing until it is stopped.
 #include <algorithm>
+#include <fstream>
 
+#include "engine/base/file_kind.h"
+#include "engine/base/log.h"
 #include "engine/base/trace.h"
+#include "engine/core/texture.h"
 #include "engine/services/audio.h"
 #include "engine/services/service_detail.h"
 
@@ -16,7 +20,45 @@ float clampVolume(float v) {
 }
 }  // namespace
 
+bool HeadlessAudio::playable(const std::string& file) {
+  auto [it, first] = playable_.emplace(file, false);
+  if (!first) return it->second;
+  if (file.empty()) return false;
+  const std::string path = TextureCache::instance().fullPath(file);
+  if (!assetExists(file)) {
+    log("Audio: sound \"%s\" missing", file.c_str());
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    log("Audio: sound \"%s\" unreadable (the file cannot be read)", file.c_str());
+    return false;
+  }
+  char head[16] = {};
+  in.read(head, sizeof head);
+  // The pack's sounds are MP3; the window's mixer reads these others too.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(head);
+  const std::string kind = fileKindOf(bytes, size_t(in.gcount()));
+  const std::string reason = kind == "WAV" || kind == "Ogg" || kind == "FLAC"
+                                 ? std::string()
+                                 : wrongKindReason(bytes, size_t(in.gcount()), "MP3");
+  if (!reason.empty()) {
+    log("Audio: sound \"%s\" unreadable (%s)", file.c_str(), reason.c_str());
+    return false;
+  }
+  it->second = true;
+  return true;
+}
+
+void HeadlessAudio::undecodable(const std::string& file, const std::string& reason) {
+  auto it = playable_.find(file);
+  if (it != playable_.end() && !it->second) return;
+  playable_[file] = false;
+  log("Audio: sound \"%s\" unreadable (%s)", file.c_str(), reason.c_str());
+}
+
 void HeadlessAudio::playMusic(const std::string& file, bool loop) {
+  playable(file);
   music_ = file;
   trace::emit("music", {{"file", file}, {"loop", loop}});
 }
@@ -34,6 +76,7 @@ void HeadlessAudio::setMusicVolume(float v) {
 unsigned HeadlessAudio::playEffect(const std::string& file, bool loop) {
   unsigned id = nextId_++;
   if (nextId_ == 0) nextId_ = 1;  // ids are never 0, even after wrapping
+  playable(file);
   effects_.push_back(Effect{id, file, loop, false});
   trace::emit("sfx", {{"file", file}, {"id", id}, {"loop", loop}});
   return id;

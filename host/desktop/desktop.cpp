@@ -179,6 +179,8 @@ int runDesktop(int argc, char** argv) {
         "no display to open a window on (DISPLAY is not set). Run merrymend --headless to play "
         "without a window, or scripts/play, which does so by itself.");
 
+  // A wrong pack folder is said before a window opens.
+  if (std::string why = mm::packProblem(opt.harness); !why.empty()) return fail(why);
   if (opt.harness.dataDir.empty()) {
     opt.harness.dataDir = mm::defaultDataDir();
     if (opt.harness.dataDir.empty())

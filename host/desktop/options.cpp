@@ -38,7 +38,8 @@ const char kDesktopUsage[] =
     "                         (for scripts and screenshots without a screen);\n"
     "                         without it a display that cannot be opened fails\n"
     "  --seed N               random seed (default 1)\n"
-    "  --assets DIR           asset pack (default: the generated pack)\n"
+    "  --assets DIR           a studio's pack over the default one (may be repeated;\n"
+    "                         a later one is searched first)\n"
     "  --data DIR             writable directory (default: $XDG_DATA_HOME/merrymend,\n"
     "                         else ~/.local/share/merrymend)\n"
     "  --language CODE        device language, two letters (default: from LANG, else en)\n"
@@ -142,7 +143,7 @@ bool parseDesktopOptions(int argc, char** argv, DesktopOptions& out, std::string
         return false;
       }
     } else if (arg == "--assets") {
-      out.harness.assetDir = value;
+      out.harness.packs.push_back(value);
     } else if (arg == "--data") {
       out.harness.dataDir = value;
     } else if (arg == "--language") {

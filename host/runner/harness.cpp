@@ -149,6 +149,17 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   m.surfaceH = m.opt.surfaceH > 0 ? m.opt.surfaceH : 1024;
   m.assetDir = m.opt.assetDir.empty() ? std::string(MM_DEFAULT_ASSET_DIR) : m.opt.assetDir;
   m.language = m.opt.language.empty() ? languageFromEnvironment() : m.opt.language;
+  // The studio packs before anything is made: a wrong folder stops the run.
+  std::vector<eng::Pack> packs;
+  std::vector<std::vector<std::string>> unknownNames;
+  for (auto it = m.opt.packs.rbegin(); it != m.opt.packs.rend(); ++it) {
+    eng::Pack pack;
+    std::vector<std::string> unknown;
+    std::string error;
+    if (!eng::openPack(*it, m.assetDir, pack, unknown, error)) throw std::runtime_error(error);
+    packs.push_back(std::move(pack));
+    unknownNames.push_back(std::move(unknown));
+  }
   // The trace file first: when it cannot be written nothing else was made.
   if (!m.opt.traceFile.empty()) {
     m.traceOut.open(m.opt.traceFile, std::ios::out | std::ios::trunc);
@@ -226,11 +237,30 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   std::unique_ptr<eng::HttpClient> http = m.opt.makeHttp ? m.opt.makeHttp() : nullptr;
   eng::setHttpClient(http ? std::move(http) : eng::createCurlHttpClient());
   eng::setWritablePath(m.dataDir);
-  eng::TextureCache::instance().setSearchPath(m.assetDir);
+  for (size_t i = 0; i < packs.size(); ++i) {
+    eng::log("Pack: %s over the default pack: %zu files", packs[i].dir.c_str(),
+             packs[i].files.size() - unknownNames[i].size());
+    for (const std::string& name : unknownNames[i])
+      eng::log("Pack: %s: \"%s\" is no file of the game's pack; it is never loaded",
+               packs[i].dir.c_str(), name.c_str());
+  }
+  eng::TextureCache::instance().setPacks(m.assetDir, std::move(packs));
   eng::random().seed(m.opt.seed);
   eng::host::setDeviceLanguage(m.language);
   if (!m.opt.analyticsUrl.empty()) SetAnalyticsEndpoint(m.opt.analyticsUrl);
   setHostBridge(std::make_unique<HeadlessHostBridge>());
+}
+
+std::string packProblem(const HarnessOptions& options) {
+  const std::string base =
+      options.assetDir.empty() ? std::string(MM_DEFAULT_ASSET_DIR) : options.assetDir;
+  for (const std::string& dir : options.packs) {
+    eng::Pack pack;
+    std::vector<std::string> unknown;
+    std::string error;
+    if (!eng::openPack(dir, base, pack, unknown, error)) return error;
+  }
+  return "";
 }
 
 Harness::~Harness() {

@@ -28,6 +28,11 @@ namespace mm {
 struct HarnessOptions {
   uint64_t seed = 1;
   std::string assetDir;  // "" = the generated default pack
+  // Studio packs over the default one, as given on the command line: each
+  // file is looked up in the last one first, then back to the first, then
+  // in the default pack. A folder that does not exist or holds no file of
+  // the game's pack makes the harness throw std::runtime_error.
+  std::vector<std::string> packs;
   std::string dataDir;   // "" = a fresh temporary directory (removed at the end)
   std::string language;  // "" = from LANG, else "en"
   int surfaceW = 768, surfaceH = 1024;
@@ -125,6 +130,10 @@ class Harness {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Why the studio packs of `options` cannot be played ("" when they can):
+// what the harness would throw, for a host to say before it opens anything.
+std::string packProblem(const HarnessOptions& options);
 
 // The merrymend --headless program (options and script of the README).
 // Returns the process exit code.

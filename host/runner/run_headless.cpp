@@ -31,7 +31,9 @@ const char kUsage[] =
     "  --seconds S          game time to run when there is no script (default 5),\n"
     "                       or after the script ends (default 0)\n"
     "  --seed N             random seed (default 1)\n"
-    "  --assets DIR         asset pack (default: the generated pack)\n"
+    "  --assets DIR         a studio's pack over the default one: its files are\n"
+    "                       used, every other file comes from the default pack\n"
+    "                       (may be repeated; a later one is searched first)\n"
     "  --data DIR           writable directory (default: a fresh temporary one,\n"
     "                       removed at exit)\n"
     "  --language CODE      device language, two letters (default: from LANG, else en)\n"
@@ -152,7 +154,7 @@ int runHeadless(int argc, char** argv) {
         return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" +
                     value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
     } else if (arg == "--assets") {
-      opt.assetDir = value;
+      opt.packs.push_back(value);
     } else if (arg == "--data") {
       opt.dataDir = value;
     } else if (arg == "--language") {

@@ -99,7 +99,7 @@ class DrawnPack(unittest.TestCase):
         for _, (name,), recipe, _ in jobs[:: max(1, len(jobs) // 150)]:
             img, _ = generate.picture(recipe)
             out = io.BytesIO()
-            generate.premultiplied(img).save(out, format="PNG", optimize=False)
+            generate.save_picture(img, out)
             with open(os.path.join(PACK, name), "rb") as fh:
                 if fh.read() != out.getvalue():
                     differ.append(name)

@@ -292,16 +292,18 @@ TEST(AssetPack, HoldsEveryDeclaredFileInItsDeclaredForm) {
   EXPECT_TRUE(bad.empty()) << bad.size() << " pack files are wrong:" << list;
 }
 
-// The pack says its pictures hold premultiplied colour, and every one does:
-// no channel is brighter than its alpha. Straight colour at a soft edge (a
-// light pixel half covered) would break that, which the half-transparent
-// pixels the pack has show.
-TEST(AssetPack, PicturesArePremultipliedAsThePackSays) {
-  ASSERT_TRUE(fs::is_regular_file(fs::path(kPackDir) / eng::kPremultipliedMarker));
+// Every picture of the pack says it holds premultiplied colour, and every
+// one does: no channel is brighter than its alpha. Straight colour at a soft
+// edge (a light pixel half covered) would break that, which the
+// half-transparent pixels the pack has show.
+TEST(AssetPack, PicturesArePremultipliedAsEachSays) {
   size_t pictures = 0, soft = 0;
-  std::vector<std::string> bad;
+  std::vector<std::string> bad, unmarked;
   for (const auto& [name, d] : manifest().files) {
     if (d.kind != Kind::Image && d.kind != Kind::AtlasPage) continue;
+    const std::string bytes = readFile(fs::path(kPackDir) / name);
+    if (!eng::pngSaysPremultiplied(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+      unmarked.push_back(name);
     eng::Image img = eng::decodeImageFile((fs::path(kPackDir) / name).string());
     ASSERT_FALSE(img.empty()) << name;
     ++pictures;
@@ -319,6 +321,9 @@ TEST(AssetPack, PicturesArePremultipliedAsThePackSays) {
   std::string list;
   for (size_t i = 0; i < bad.size() && i < 20; ++i) list += "\n  " + bad[i];
   EXPECT_TRUE(bad.empty()) << bad.size() << " pictures hold straight colour:" << list;
+  EXPECT_TRUE(unmarked.empty()) << unmarked.size()
+                                << " pictures do not say they are premultiplied, "
+                                << "the first " << (unmarked.empty() ? "" : unmarked[0]);
 }
 
 class PackRuntime : public ::testing::Test {

@@ -146,6 +146,17 @@ TEST_F(AudioTest, AMissingFileLogsOnceAndStillGivesAnId) {
   EXPECT_EQ(mentions, 1);
   audio_->playMusic(file("no music.mp3"), true);
   EXPECT_TRUE(audio_->isMusicPlaying());  // the game's view: asked for, silent
+  // Said in the game's words, by name, before the mixer is asked.
+  std::ofstream(file("photo.mp3"), std::ios::binary)
+      << std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10);
+  audio_->playEffect(file("photo.mp3"));
+  audio_->playEffect(file("photo.mp3"));
+  const std::vector<std::string> want = {
+      "Audio: sound \"" + file("nothing here.mp3") + "\" missing",
+      "Audio: sound \"" + file("no music.mp3") + "\" missing",
+      "Audio: sound \"" + file("photo.mp3") + "\" unreadable (JPEG bytes, not MP3)",
+  };
+  EXPECT_EQ(logs_, want);
 }
 
 TEST_F(AudioTest, SoundsFromThePackPlayAndVolumesReachTheMixer) {

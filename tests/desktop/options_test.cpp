@@ -56,7 +56,7 @@ TEST(DesktopOptions, GoodCommandLines) {
   EXPECT_EQ(o.screenshots[0].file, "s.png");
   EXPECT_DOUBLE_EQ(o.screenshots[0].at, 2.5);
   EXPECT_EQ(o.harness.seed, 42u);
-  EXPECT_EQ(o.harness.assetDir, "/a");
+  EXPECT_EQ(o.harness.packs, std::vector<std::string>{"/a"});
   EXPECT_EQ(o.harness.dataDir, "/d");
   EXPECT_EQ(o.harness.language, "fr");
   EXPECT_EQ(o.harness.analyticsUrl, "http://x/");

@@ -330,36 +330,49 @@ TEST_F(TextureTest, HostilePngsFailCleanlyWithOneLineEach) {
   }
 }
 
-TEST_F(TextureTest, PicturesOfAPackMarkedPremultipliedKeepTheirColours) {
+// The PNG with the chunk that says its colour is premultiplied put in at
+// `at` (a chunk's offset), its checksum right.
+std::string withPremultipliedChunk(std::string png, size_t at) {
+  std::string chunk = std::string("\0\0\0\x0dmmPApremultiplied", 4 + 4 + 13);
+  uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 4 + 13));
+  for (int k = 0; k < 4; ++k) chunk += char(crc >> (24 - 8 * k));
+  return png.insert(at, chunk);
+}
+
+// Whether a picture's colour is premultiplied is the picture's own word, so
+// a pack may mix the generator's pictures with a studio's straight ones.
+TEST_F(TextureTest, EachPictureSaysWhetherItsColourIsPremultiplied) {
   const Color4B stored{200, 100, 50, 128}, premultiplied{100, 50, 25, 128};
+  fixtures::writeSolidPng(dir.file("plain.png"), 2, 2, stored);
+  const std::string plain = readBytes(dir.file("plain.png"));
   struct Case {
     const char* name;
-    bool marker, inPack;
+    std::string bytes;
     Color4B want;
   };
   const Case cases[] = {
-      {"pack without the marker", false, true, premultiplied},
-      {"pack with the marker", true, true, stored},
-      {"file outside a marked pack", true, false, premultiplied},
+      {"a straight picture", plain, premultiplied},
+      {"the chunk after the header", withPremultipliedChunk(plain, chunkAt(plain, "IDAT")), stored},
+      // Only a chunk before the image data counts; one after it is no
+      // statement about the pixels already read.
+      {"the chunk after the image data", withPremultipliedChunk(plain, chunkAt(plain, "IEND")),
+       premultiplied},
   };
+  auto& cache = TextureCache::instance();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixtures::TempDir pack, other;
-    if (c.marker) writeBytes(pack.file(kPremultipliedMarker), "premultiplied\n");
-    std::string path = (c.inPack ? pack : other).file("c.png");
-    fixtures::writeSolidPng(path, 2, 2, stored);
-    auto& cache = TextureCache::instance();
+    writeBytes(dir.file("c.png"), c.bytes);
     cache.removeAll();
-    cache.setSearchPath(pack.path());
-    auto tex = cache.addImage(c.inPack ? "c.png" : path);
+    auto tex = cache.addImage("c.png");
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(pixelAt(tex->image(), 1, 1), c.want);
-    // The same pack named by its absolute path counts as the pack.
-    if (c.inPack) {
-      cache.removeAll();
-      EXPECT_EQ(pixelAt(cache.addImage(path)->image(), 0, 0), c.want);
-    }
   }
+  // A file once holding a pack's marker for all its pictures says nothing.
+  writeBytes(dir.file(".premultiplied"), "premultiplied\n");
+  writeBytes(dir.file("c.png"), plain);
+  cache.removeAll();
+  cache.setSearchPath(dir.path());
+  EXPECT_EQ(pixelAt(cache.addImage("c.png")->image(), 0, 0), premultiplied);
 }
 
 TEST_F(TextureTest, ChangingPixelsFirstRunsWorkThatReadsTextures) {
@@ -399,6 +412,30 @@ TEST_F(TextureTest, MissingImageGivesNullAndOneLogLine) {
   DrawList list;
   sprite->visit(list, Affine(), 255, Color3B{});
   EXPECT_EQ(list.quadCount(), 0u);
+}
+
+// A picture that gives nothing is named once with what is wrong with it.
+TEST_F(TextureTest, APictureThatCannotBeLoadedIsNamedWithTheReason) {
+  writeBytes(dir.file("Photo.png"), std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
+  writeBytes(dir.file("Song.png"), std::string("ID3\x04\0\0\0\0\0\0", 10));
+  writeBytes(dir.file("Empty.png"), "");
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"Gone.png", "Texture: image \"Gone.png\" missing"},
+      {"Photo.png", "Texture: image \"Photo.png\" unreadable (JPEG bytes, not PNG)"},
+      {"Song.png", "Texture: image \"Song.png\" unreadable (MP3 bytes, not PNG)"},
+      {"Empty.png", "Texture: image \"Empty.png\" unreadable (empty file)"},
+  };
+  fixtures::LogCapture logs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(TextureCache::instance().addImage(c.file), nullptr);
+    EXPECT_EQ(TextureCache::instance().addImage(c.file), nullptr);
+    EXPECT_EQ(logs.countContaining(c.file), 1u);
+    EXPECT_EQ(logs.countContaining(c.line), 1u);
+  }
 }
 
 TEST_F(TextureTest, UnusedTexturesAreReleased) {

@@ -193,10 +193,12 @@ TEST_F(ToolkitTranslationTest, LookupsFollowTheTableFileAsItChanges) {
   const auto file = assets / "MultiLanguage.plist";
   mmtest::writeText(file, translationTable("knee surgery"));
   EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee surgery");
-  EXPECT_EQ(VeskMultiLanguageString("no such text"), "");
+  // A key the table lacks shows empty and is named once, however often asked.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(VeskMultiLanguageString("no such text"), "");
+  EXPECT_EQ(countLogs("MultiLanguage.plist: text key \"no such text\" not found"), 1u);
   mmtest::writeText(file, translationTable("knee operation"));
   EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee operation");
-  EXPECT_EQ(countLogs("MultiLanguage.plist"), 0u);
+  EXPECT_EQ(countLogs("MultiLanguage.plist"), 1u);
   // Broken, then gone: each said once in the log, however many lookups.
   mmtest::writeText(file, "<plist><dict><key>knee surgery</key>");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
@@ -205,9 +207,19 @@ TEST_F(ToolkitTranslationTest, LookupsFollowTheTableFileAsItChanges) {
   EXPECT_EQ(countLogs("MultiLanguage.plist: cannot read it, texts show empty"), 1u);
   size_t said = 0;
   for (auto& line : logs) said += line.rfind("MultiLanguage.plist", 0) == 0 ? 1 : 0;
-  EXPECT_EQ(said, 2u);
+  EXPECT_EQ(said, 3u);
   mmtest::writeText(file, translationTable("knee operation"));
   EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "knee operation");
+}
+
+// A key whose list stops before the English entry shows empty, and the log
+// says how many entries it has.
+TEST_F(ToolkitTranslationTest, AShortListOfTranslationsIsNamedOnce) {
+  std::string xml = "<plist version=\"1.0\"><dict><key>knee surgery</key><array>";
+  for (int i = 0; i < 5; ++i) xml += "<string>lang" + std::to_string(i) + "</string>";
+  mmtest::writeText(assets / "MultiLanguage.plist", xml + "</array></dict></plist>");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(VeskMultiLanguageString("knee surgery"), "");
+  EXPECT_EQ(countLogs("text key \"knee surgery\" has 5 of its 55 languages, not entry 14"), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Headless audio: the state it keeps and the trace events it emits.
 #include "engine/services/audio.h"
 
+#include <fstream>
+
+#include "engine/core/texture.h"
 #include "engine/services/services.h"
 #include "test_support.h"
 
@@ -68,7 +71,22 @@ TEST(HeadlessAudio, MusicAndVolumes) {
   }
 }
 
+// A pack whose sounds are all there and readable: playing them logs nothing.
+class SoundPack {
+ public:
+  explicit SoundPack(std::initializer_list<std::pair<const char*, std::string>> files) {
+    for (const auto& [name, bytes] : files)
+      std::ofstream(dir.file(name), std::ios::binary) << bytes;
+    eng::TextureCache::instance().setSearchPath(dir.path().string());
+  }
+  ~SoundPack() { eng::TextureCache::instance().setSearchPath(""); }
+  mmtest::ScratchDir dir;
+};
+
+const std::string kId3Start("ID3\x04\0\0\0\0\0\0", 10);
+
 TEST(HeadlessAudio, EveryCallIsTraced) {
+  SoundPack pack({{"Background.mp3", kId3Start}, {"Tap.mp3", kId3Start}, {"Rub.mp3", kId3Start}});
   mmtest::TraceRecorder rec;
   HeadlessAudio a;
   a.playMusic("Background.mp3", true);
@@ -103,6 +121,54 @@ TEST(HeadlessAudio, EveryCallIsTraced) {
     fields.erase("ev");
     fields.erase("t");
     EXPECT_EQ(fields, expected[i].second);
+  }
+}
+
+// A sound that cannot be heard is named once, with what is wrong with it; a
+// good one (an ID3 tag or a bare MPEG frame first) is not named at all.
+TEST(HeadlessAudio, MissingAndUnreadableSoundsAreNamedOnceEach) {
+  const struct {
+    const char* file;
+    const char* bytes;  // nullptr: not in the pack
+    size_t size;
+    const char* logged;  // nullptr: nothing
+  } cases[] = {
+      {"Gone.mp3", nullptr, 0, "Audio: sound \"Gone.mp3\" missing"},
+      {"Photo.mp3", "\xff\xd8\xff\xe0\0\x10JFIF", 10,
+       "Audio: sound \"Photo.mp3\" unreadable (JPEG bytes, not MP3)"},
+      {"Empty.mp3", "", 0, "Audio: sound \"Empty.mp3\" unreadable (empty file)"},
+      {"Page.mp3", "<?xml version", 13,
+       "Audio: sound \"Page.mp3\" unreadable (XML bytes, not MP3)"},
+      // The window's mixer plays a wave file under any name.
+      {"Wave.mp3", "RIFF\x24\0\0\0WAVEfmt ", 16, nullptr},
+      {"Tagged.mp3", "ID3\x04\0\0\0\0\0\0", 10, nullptr},
+      {"Bare.mp3", "\xff\xfb\x90\x64\0\0", 6, nullptr},
+  };
+  mmtest::ScratchDir dir;
+  for (const auto& c : cases) {
+    if (c.bytes) std::ofstream(dir.file(c.file), std::ios::binary) << std::string(c.bytes, c.size);
+  }
+  eng::TextureCache::instance().setSearchPath(dir.path().string());
+  mmtest::LogCatcher log;
+  HeadlessAudio a;
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      a.playEffect(c.file);
+      a.playMusic(c.file, false);
+    }
+  }
+  eng::TextureCache::instance().setSearchPath("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    size_t named = 0;
+    for (const auto& l : log.lines) {
+      if (l.find(std::string("\"") + c.file + "\"") == std::string::npos) continue;
+      ++named;
+      if (c.logged) {
+        EXPECT_EQ(l, c.logged);
+      }
+    }
+    EXPECT_EQ(named, c.logged ? 1u : 0u);
   }
 }
 

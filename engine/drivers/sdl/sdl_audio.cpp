@@ -72,7 +72,9 @@ struct SdlAudio::Impl {
     }
   }
 
-  Mix_Chunk* chunkFor(const std::string& file) {
+  // The decoded sound, null when the mixer cannot decode it (`why` says why,
+  // the first time).
+  Mix_Chunk* chunkFor(const std::string& file, std::string& why) {
     auto it = chunks.find(file);
     if (it != chunks.end()) return it->second;
     if (missing.count(file)) return nullptr;
@@ -80,7 +82,7 @@ struct SdlAudio::Impl {
     Mix_Chunk* c = Mix_LoadWAV(path.c_str());
     if (!c) {
       missing.insert(file);
-      log("Audio: cannot play \"%s\": %s", file.c_str(), Mix_GetError());
+      why = Mix_GetError();
       return nullptr;
     }
     trimCache();
@@ -130,10 +132,11 @@ void SdlAudio::playMusic(const std::string& file, bool loop) {
   Impl& m = *impl_;
   if (!m.device) return;
   m.freeMusic();
+  if (!playable(file)) return;
   std::string path = TextureCache::instance().fullPath(file);
   m.music = Mix_LoadMUS(path.c_str());
   if (!m.music) {
-    log("Audio: cannot play music \"%s\": %s", file.c_str(), Mix_GetError());
+    undecodable(file, Mix_GetError());
     return;
   }
   Mix_VolumeMusic(mixVolume(getMusicVolume()));
@@ -154,7 +157,10 @@ unsigned SdlAudio::playEffect(const std::string& file, bool loop) {
   unsigned id = HeadlessAudio::playEffect(file, loop);
   Impl& m = *impl_;
   if (!m.device) return id;
-  Mix_Chunk* c = m.chunkFor(file);
+  if (!playable(file)) return id;
+  std::string why;
+  Mix_Chunk* c = m.chunkFor(file, why);
+  if (!why.empty()) undecodable(file, why);
   if (!c) return id;
   int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   if (ch < 0 || ch >= kChannels) return id;  // every channel busy: this one is not heard
