@@ -427,12 +427,25 @@ SPEECH_VOICES = {
     "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
     "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
 }
-SPEECH_ENGINE = "festival-hts-1"  # changes when the way lines are spoken changes
+SPEECH_ENGINE = "festival-hts-2"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
 SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
 # A line its level cuts off after "fit" seconds ends its words this long before
-# (the player's decoder delay and a breath), sped up at most this much.
-SPEECH_FIT_MARGIN, SPEECH_FASTEST = 0.1, 1.6
+# (the player's decoder delay and a breath).
+SPEECH_FIT_MARGIN = 0.1
+# A child of four to six follows about 130 to 150 words a minute: every line is
+# spoken at about SPEECH_WPM, never faster than SPEECH_WPM_MAX, counted over the
+# voice itself (first to last sound louder than SPEECH_VOICE_GATE of the peak).
+# A line too long for its level's span at that pace must be said in fewer words.
+SPEECH_WPM, SPEECH_WPM_MAX, SPEECH_VOICE_GATE = 150, 160, 0.05
+# Bounds of the voice's speaking rate (one word alone may be drawn out more),
+# and the longest pause put between two words.
+SPEECH_SLOWEST, SPEECH_SLOWEST_WORD, SPEECH_FASTEST, SPEECH_LONGEST_PAUSE = 0.75, 0.55, 1.6, 0.45
+
+
+def spoken_words(text):
+    """The words of a line as a listener counts them ("X-ray" is one)."""
+    return len([w for w in text.split() if any(c.isalnum() for c in w)])
 
 
 def speech_voice(recipe):
@@ -502,18 +515,31 @@ def scheme_string(text):
 
 
 def speak(text, voice, speed, wav, tmpdir):
-    """Festival reads one line into wav (32 kHz, as the voice model is made)."""
+    """Festival reads one line into wav (32 kHz, as the voice model is made).
+    Returns where each word ends (seconds into wav) and whether punctuation
+    follows it."""
     model = voice_model_path(voice, os.path.join(os.path.dirname(tmpdir), "voices"))
     script = os.path.join(tmpdir, "speak.scm")
     with open(script, "w", encoding="utf-8") as fh:
         fh.write("(voice_cmu_us_slt_arctic_hts)\n")
         fh.write("(set! hts_engine_params (list (list \"-m\" %s) '(\"-g\" 0.0) '(\"-b\" 0.0) '(\"-u\" 0.5) "
                  "'(\"-r\" %.4f)))\n" % (scheme_string(model), voice["pace"] * speed))
-        fh.write("(utt.save.wave (utt.synth (Utterance Text %s)) %s 'riff)\n" % (scheme_string(text), scheme_string(wav)))
+        fh.write("(set! utt (utt.synth (Utterance Text %s)))\n" % scheme_string(text))
+        fh.write("(utt.save.wave utt %s 'riff)\n" % scheme_string(wav))
+        fh.write("(mapcar (lambda (w) (format t \"WORD %f %s\\n\" (item.feat w \"word_end\") "
+                 "(item.feat w \"R:Token.parent.punc\"))) (utt.relation.items utt 'Word))\n")
     # A small heap starts festival three times faster than its default one.
-    run(["festival", "--heap", "2000000", "-b", script])
+    res = subprocess.run(["festival", "--heap", "2000000", "-b", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if res.returncode != 0:
+        raise PackError("festival failed (%d): %s" % (res.returncode, res.stderr.decode(errors="replace").strip()))
     if not os.path.exists(wav) or os.path.getsize(wav) <= 44:
         raise PackError("festival wrote no speech for %r" % text)
+    words = []
+    for line in res.stdout.decode(errors="replace").splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[0] == "WORD":
+            words.append((float(parts[1]), len(parts) > 2 and parts[2] not in ("0", "")))
+    return words
 
 
 def speech_inputs(recipe, name):
@@ -525,7 +551,9 @@ def speech_inputs(recipe, name):
         recipe["text"] = os.path.splitext(name)[0].strip()
     try:
         recipe["_voice"] = dict(speech_voice(recipe), engine=SPEECH_ENGINE)
-        recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_FASTEST]
+        recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_WPM, SPEECH_WPM_MAX,
+                             SPEECH_VOICE_GATE, SPEECH_SLOWEST, SPEECH_SLOWEST_WORD, SPEECH_FASTEST,
+                             SPEECH_LONGEST_PAUSE]
     except PackError as e:
         raise PackError("%s: %s" % (name, e))
     speed = recipe.get("speed", 1.0)
@@ -550,30 +578,96 @@ def wav_seconds(path):
         return w.getnframes() / float(w.getframerate())
 
 
+def voice_span(path):
+    """Where the voice of a 16-bit mono WAV starts and ends (seconds): its
+    first and last sound louder than SPEECH_VOICE_GATE of its peak."""
+    import array
+    import wave
+
+    with wave.open(path, "rb") as w:
+        rate = w.getframerate()
+        samples = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    peak = max((abs(v) for v in samples), default=0)
+    loud = [i for i, v in enumerate(samples) if abs(v) >= SPEECH_VOICE_GATE * peak] if peak else []
+    return (loud[0] / float(rate), (loud[-1] + 1) / float(rate)) if loud else (0.0, 0.0)
+
+
+def speech_pauses(ends, total):
+    """Where to put `total` seconds of pause between a line's words: after a
+    word that punctuation follows twice as much as elsewhere, none after the
+    last word, at most SPEECH_LONGEST_PAUSE each. [(at, seconds)]"""
+    if total <= 0.005 or len(ends) < 2:
+        return []
+    weights = [2.0 if punc else 1.0 for _, punc in ends[:-1]]
+    out = []
+    for (at, _), w in zip(ends[:-1], weights):
+        g = min(total * w / sum(weights), SPEECH_LONGEST_PAUSE)
+        if out and at < out[-1][0] + 0.01:  # one word of festival's two ("what 's")
+            out[-1] = (out[-1][0], min(out[-1][1] + g, SPEECH_LONGEST_PAUSE))
+        elif g > 0.005:
+            out.append((at, g))
+    return out
+
+
 def write_speech(wav, recipe, tmpdir):
-    """Speaks a line into wav. The line starts at once and ends soon after its
-    last word: the voice's own quiet lead-in and tail are cut, then a short
-    breath left on each side, at the same loudness for every speaker. A line
-    with a "fit" (the seconds its level plays it before cutting it off) is
-    spoken faster when its words would not end in time."""
+    """Speaks a line into wav at a child's pace. The line starts at once and
+    ends soon after its last word: the voice's own quiet lead-in and tail are
+    cut, then a short breath left on each side, at the same loudness for every
+    speaker. The voice's rate is set so the line runs at about SPEECH_WPM
+    words a minute; a line with a "fit" (the seconds its level plays it before
+    cutting it off) must also end its words in time, and fails when it cannot
+    do both: such a line needs fewer words, never faster speech."""
     voice = recipe.get("_voice") or speech_voice(recipe)
     speed = float(recipe.get("speed", 1.0))
     fit = recipe.get("fit")
-    said, words = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
-    for _ in range(4):
-        speak(recipe["text"], voice, speed, said, tmpdir)
-        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", words,
-             "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
-        room = fit - SPEECH_LEAD - SPEECH_FIT_MARGIN if fit else None
-        length = wav_seconds(words)
-        if room is None or length <= room:
+    words = spoken_words(recipe["text"])
+    shortest = words * 60.0 / SPEECH_WPM_MAX  # seconds of voice at the fastest allowed pace
+    room = fit - SPEECH_LEAD - SPEECH_FIT_MARGIN if fit else None
+    if room is not None and shortest > room:
+        raise PackError("%r: %d words need %.2f s at %d words a minute, its level gives %.2f s: say it in fewer words"
+                        % (recipe["text"], words, shortest, SPEECH_WPM_MAX, room))
+    # Aim at the relaxed pace, or as near it as the span allows.
+    aim = words * 60.0 / SPEECH_WPM
+    if room is not None:
+        aim = max(min(aim, room * 0.97), shortest * 1.01)
+    said, trimmed = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
+    # A slower rate first, then short pauses between the words, as one speaks
+    # to a small child: a rate far below the voice's own drawls.
+    pause, said_at = 0.0, None
+    for _ in range(6):
+        if said_at != speed:
+            ends = speak(recipe["text"], voice, speed, said, tmpdir)
+            said_at = speed
+        gaps = speech_pauses(ends, pause)
+        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", trimmed]
+            + (["pad"] + ["%.4f@%.4f" % (g, at) for at, g in gaps] if gaps else [])
+            + ["silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
+        start, end = voice_span(trimmed)
+        span, length = end - start, end  # the words end `end` s into the line
+        if os.environ.get("MM_SPEECH_DEBUG"):
+            print("speech %r rate %.3f pause %.3f: span %.3f length %.3f aim %.3f room %s"
+                  % (recipe["text"], speed, pause, span, length, aim, room), file=sys.stderr)
+        fast = span < aim * 0.97
+        if not fast and (room is None or length <= room):
             break
-        speed *= length / room * 1.01
-        if speed > SPEECH_FASTEST:
-            raise PackError("%r does not fit in %s s even spoken %.2f times as fast" % (recipe["text"], fit, speed))
+        if fast:
+            floor = SPEECH_SLOWEST if len(ends) > 1 else SPEECH_SLOWEST_WORD
+            if speed > floor * 1.001:
+                speed = max(speed * (span - sum(g for _, g in gaps)) / aim, floor)
+            else:
+                pause += aim - span
+        else:  # too long for its span: fewer pauses first, then a quicker rate
+            over = length - room * 0.97
+            if pause > over:
+                pause -= over
+            else:
+                pause = 0.0
+                speed = min(speed * length / (room * 0.97), SPEECH_FASTEST)
     else:
-        raise PackError("%r does not fit in %s s" % (recipe["text"], fit))
-    run(["sox", "-R", words, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
+        raise PackError("%r: no speaking rate gives %d words in %.2f s (fit %s)" % (recipe["text"], words, aim, fit))
+    run(["sox", "-R", trimmed, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
 
 
 def write_sound(path, recipe, tmpdir):

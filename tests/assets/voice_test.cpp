@@ -1,8 +1,9 @@
 // The pack's spoken lines as a child hears them: every line the manifest
 // declares is audible speech of a length that fits its words, starts at once
-// and does not clip, a level that plays a line for a fixed span hears all of
-// its words, and the speakers sound apart: the narrator lowest, then the boy,
-// the young child and the girl, each a few semitones higher.
+// and does not clip, runs at a small child's pace, a level that plays a line
+// for a fixed span hears all of its words, the lines every patient shares say
+// nothing of boy or girl, and the speakers sound apart: the narrator lowest,
+// then the boy, the young child and the girl, each a few semitones higher.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,26 @@ size_t letters(const std::string& text) {
       std::count_if(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); }));
 }
 
+// Words as a listener counts them: "X-ray" is one, "...!" none.
+size_t words(const std::string& text) {
+  std::istringstream in(text);
+  size_t n = 0;
+  for (std::string w; in >> w;)
+    n += std::any_of(w.begin(), w.end(), [](unsigned char c) { return std::isalnum(c); });
+  return n;
+}
+
+// Seconds from the first to the last sample louder than 5 % of the peak:
+// the voice itself, without the breath around it.
+double voiceSeconds(const Sound& s) {
+  float peak = 0;
+  for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+  size_t first = 0, last = s.samples.size();
+  while (first < last && std::fabs(s.samples[first]) < 0.05f * peak) ++first;
+  while (last > first && std::fabs(s.samples[last - 1]) < 0.05f * peak) --last;
+  return double(last - first) / s.rate;
+}
+
 double rms(const std::vector<float>& x, size_t from, size_t to) {
   double e = 0;
   for (size_t i = from; i < to; ++i) e += double(x[i]) * x[i];
@@ -245,6 +266,41 @@ TEST_F(SpokenLines, EveryLineIsAudibleSpeechThatFitsItsWords) {
     size_t first = 0;
     while (first < s.samples.size() && std::fabs(s.samples[first]) < 0.05f * peak) ++first;
     EXPECT_LT(double(first) / s.rate, 0.15) << "starts with a long silence";
+  }
+}
+
+// Relaxed speech for children of four to six runs at about 130 to 150 words
+// a minute; no line of the pack may run faster than 165, however short.
+TEST_F(SpokenLines, EveryLineRunsAtAChildsPace) {
+  const auto lines = spokenLines();
+  ASSERT_GT(lines.size(), 50u);
+  std::vector<double> paces;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.file + ": " + l.text);
+    const Sound s = load(l);
+    ASSERT_GT(s.rate, 0) << "not decodable";
+    const double pace = double(words(l.text)) * 60.0 / voiceSeconds(s);
+    EXPECT_LE(pace, 165.0) << words(l.text) << " words in " << voiceSeconds(s) << " s of voice";
+    paces.push_back(pace);
+  }
+  std::printf("words a minute: median %.0f, fastest %.0f\n", median(paces),
+              *std::max_element(paces.begin(), paces.end()));
+}
+
+// The lines any patient may hear (prompts, the young child's lines) say
+// nothing of boy or girl; only a patient's own story card and cries may. No
+// line of the pack swears or frightens.
+TEST_F(SpokenLines, SharedLinesFitEveryPatientAndEveryChild) {
+  const std::regex ownLine(R"(^(Story_View_|Boy_|Girl_|BOY |GIRL ))");
+  const std::regex gendered(R"(\b(he|she|his|her|him|hers|boy|girl)\b)", std::regex::icase);
+  const std::regex unsuitable(R"(\b(god|gosh|blood|bleed\w*|die|dead|kill\w*|scary|man ?hole)\b)",
+                              std::regex::icase);
+  for (const auto& l : spokenLines()) {
+    SCOPED_TRACE(l.file + ": " + l.text);
+    if (!std::regex_search(l.file, ownLine)) {
+      EXPECT_FALSE(std::regex_search(l.text, gendered)) << "says boy or girl to every patient";
+    }
+    EXPECT_FALSE(std::regex_search(l.text, unsuitable)) << "not for a small child";
   }
 }
 
