@@ -427,7 +427,7 @@ SPEECH_VOICES = {
     "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
     "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
 }
-SPEECH_ENGINE = "festival-hts-2"  # changes when the way lines are spoken changes
+SPEECH_ENGINE = "festival-hts-3"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
 SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
 # A line its level cuts off after "fit" seconds ends its words this long before
@@ -668,18 +668,23 @@ def write_speech(wav, recipe, tmpdir):
     else:
         raise PackError("%r: no speaking rate gives %d words in %.2f s (fit %s)" % (recipe["text"], words, aim, fit))
     run(["sox", "-R", trimmed, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
+    return round(SPEECH_LEAD + end, 3)
 
 
 def write_sound(path, recipe, tmpdir):
+    """Writes one sound; returns, for a spoken line, the seconds until its
+    words end (the game's audio hears the lines one at a time with it)."""
     wav = os.path.join(tmpdir, "tone.wav")
     kind = recipe["kind"]
+    spoken = None
     if kind == "speech":
-        write_speech(wav, recipe, tmpdir)
+        spoken = write_speech(wav, recipe, tmpdir)
     elif kind in ("effect", "music"):
         run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
     else:
         raise PackError("unknown sound kind " + kind)
     run(["lame", "--quiet", "-b", str(recipe.get("bitrate", 64)), wav, path])
+    return spoken
 
 
 # ---------------------------------------------------------------- particles
@@ -1112,7 +1117,13 @@ def run_job(args):
         if kind == "image":
             points = write_image(tmp_outputs[0], recipe)
         elif kind == "sound":
-            write_sound(tmp_outputs[0], recipe, tmpdir)
+            spoken = write_sound(tmp_outputs[0], recipe, tmpdir)
+            voice_path = os.path.join(out_dir, ".voices", outputs[0] + ".json")
+            if spoken is not None:
+                with open(voice_path, "w", encoding="utf-8") as fh:
+                    json.dump({"words_end": spoken}, fh)
+            elif os.path.exists(voice_path):
+                os.remove(voice_path)
         elif kind == "particle":
             write_particle(tmp_outputs[0], recipe)
         elif kind == "skeleton":
@@ -1140,6 +1151,34 @@ def run_job(args):
         return "%s: %s" % (", ".join(outputs), e)
     finally:
         shutil.rmtree(tmpdir, ignore_errors=True)
+
+
+VOICE_TABLE = ".voices.json"
+
+
+def write_voice_table(out_dir, jobs):
+    """OUT/.voices.json: every spoken line and the seconds until its words
+    end, which the game's audio reads to hear its lines one at a time.
+    Rewritten only when it changes."""
+    table = {}
+    for kind, outputs, r, _ in jobs:
+        if kind == "sound" and r.get("kind") == "speech":
+            try:
+                with open(os.path.join(out_dir, ".voices", outputs[0] + ".json"), encoding="utf-8") as fh:
+                    table[outputs[0]] = json.load(fh)["words_end"]
+            except (OSError, ValueError, KeyError):
+                raise PackError("%s: its length was not recorded (rebuild with --force)" % outputs[0])
+    text = json.dumps(table, sort_keys=True, indent=0) + "\n"
+    path = os.path.join(out_dir, VOICE_TABLE)
+    try:
+        with open(path, encoding="utf-8") as fh:
+            if fh.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path + ".tmp", "w", encoding="utf-8") as fh:
+        fh.write(text)
+    os.replace(path + ".tmp", path)
 
 
 def check_tools(jobs):
@@ -1182,6 +1221,7 @@ def main(argv=None):
         check_tools(jobs)
         os.makedirs(os.path.join(out_dir, ".stamps"), exist_ok=True)
         os.makedirs(os.path.join(out_dir, ".points"), exist_ok=True)
+        os.makedirs(os.path.join(out_dir, ".voices"), exist_ok=True)
         shutil.rmtree(os.path.join(out_dir, ".tmp"), ignore_errors=True)
         todo = [j for j in jobs if a.force or not is_current(out_dir, j[1], j[3])]
         # Files of an earlier manifest that this one no longer lists.
@@ -1191,7 +1231,8 @@ def main(argv=None):
             name = st[: -len(".stamp")]
             if st.endswith(".stamp") and name not in wanted:
                 for p in (os.path.join(out_dir, name), os.path.join(out_dir, ".stamps", st),
-                          os.path.join(out_dir, ".points", name + ".json")):
+                          os.path.join(out_dir, ".points", name + ".json"),
+                          os.path.join(out_dir, ".voices", name + ".json")):
                     if os.path.exists(p):
                         os.remove(p)
                 removed += 1
@@ -1226,6 +1267,7 @@ def main(argv=None):
             for e in sorted(errors):
                 print("assets: error: " + e, file=sys.stderr)
             return 1
+        write_voice_table(out_dir, jobs)
         if not os.path.exists(marker):
             with open(marker, "w", encoding="utf-8") as fh:
                 fh.write("Every PNG picture of this pack holds premultiplied colour "
