@@ -671,6 +671,148 @@ def write_speech(wav, recipe, tmpdir):
     return round(SPEECH_LEAD + end, 3)
 
 
+# ---------------------------------------------------------------- music
+
+# The music is written as notes in the manifest ("score") and played by
+# fluidsynth with Debian's General MIDI sound font: a melody over chords, an
+# arpeggio and a bass line made from the chord names, one chord a bar.
+#   tempo    beats a minute; beats: beats a bar (4)
+#   melody, harmony, bass   General MIDI programs (0 is the piano)
+#   phrases  {name: {"chords": "C Am F G", "tune": "e5 g5 c6/2 | ..."}}: a
+#            tune's notes are name and octave ("f#5", "bb4", "r" a rest) with
+#            "/beats" (one beat when left out); "|" ends a bar
+#   form     the phrases in order; "A/73" plays phrase A with melody program 73
+# The track is exactly as long as its bars, so it loops on the beat, and is
+# mixed to MUSIC_RMS_DB (about 10 dB under the speech).
+MUSIC_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+MUSIC_RMS_DB = -27.0
+MUSIC_ENGINE = "fluidsynth-1"  # changes when the way scores are played changes
+NOTE_STEPS = {"c": 0, "d": 2, "e": 4, "f": 5, "g": 7, "a": 9, "b": 11}
+CHORD_KINDS = {"": (0, 4, 7), "m": (0, 3, 7), "7": (0, 4, 7, 10), "m7": (0, 3, 7, 10), "maj7": (0, 4, 7, 11)}
+TICKS = 480  # MIDI ticks a beat
+
+
+def note_number(name):
+    """MIDI note of "c4" (60), "f#5", "bb4"."""
+    import re
+
+    m = re.fullmatch(r"([a-g])(#|b)?(-?\d)", name)
+    if not m:
+        raise PackError("not a note: %r" % name)
+    step = NOTE_STEPS[m.group(1)] + {"#": 1, "b": -1, None: 0}[m.group(2)]
+    return 12 * (int(m.group(3)) + 1) + step
+
+
+def chord_notes(name):
+    """Root (MIDI, octave 3) and the pitch classes of a chord name ("F#m7")."""
+    import re
+
+    m = re.fullmatch(r"([A-G])(#|b)?(m7|maj7|m|7)?", name)
+    if not m:
+        raise PackError("not a chord: %r" % name)
+    root = 48 + NOTE_STEPS[m.group(1).lower()] + {"#": 1, "b": -1, None: 0}[m.group(2)]
+    return root, CHORD_KINDS[m.group(3) or ""]
+
+
+def score_events(score):
+    """(tick, channel, kind, a, b) events of a score and its length in beats."""
+    beats = score.get("beats", 4)
+    events = []  # (tick, order, channel, status, data1, data2)
+    programs = {0: score["melody"], 1: score["harmony"], 2: score["bass"]}
+    for ch, prog in programs.items():
+        events.append((0, 0, ch, 0xC0, prog, None))
+    at = 0.0  # beats
+    current = score["melody"]
+    for entry in score["form"]:
+        name, _, prog = entry.partition("/")
+        if name not in score["phrases"]:
+            raise PackError("form names no phrase %r" % name)
+        phrase = score["phrases"][name]
+        want = int(prog) if prog else score["melody"]
+        if want != current:
+            events.append((int(at * TICKS), 0, 0, 0xC0, want, None))
+            current = want
+        chords = phrase["chords"].split()
+        bars = [b.split() for b in phrase["tune"].split("|")]
+        if len(bars) != len(chords):
+            raise PackError("phrase %s: %d bars of tune, %d chords" % (name, len(bars), len(chords)))
+        for bar, chord in zip(bars, chords):
+            t = at
+            for tok in bar:
+                pitch, _, dur = tok.partition("/")
+                d = float(dur) if dur else 1.0
+                if pitch != "r":
+                    n = note_number(pitch)
+                    events.append((int(t * TICKS), 1, 0, 0x90, n, 84))
+                    events.append((int((t + d * 0.92) * TICKS), 0, 0, 0x80, n, 0))
+                t += d
+            if abs(t - at - beats) > 1e-6:
+                raise PackError("phrase %s: a bar of %g beats, not %d: %s" % (name, t - at, beats, " ".join(bar)))
+            root, kind = chord_notes(chord)
+            # The harmony: the chord broken in eighths, the bass on the strong beats.
+            tones = [root + 12 + kind[i % len(kind)] + 12 * (i // len(kind)) for i in range(4)]
+            pattern = [tones[0], tones[1], tones[2], tones[3], tones[2], tones[1], tones[2], tones[1]]
+            for i in range(beats * 2):
+                tick = int((at + i * 0.5) * TICKS)
+                n = pattern[i % len(pattern)]
+                events.append((tick, 1, 1, 0x90, n, 46 if i % 2 else 54))
+                events.append((tick + TICKS // 2 - 10, 0, 1, 0x80, n, 0))
+            for b in range(0, beats, 2):
+                tick = int((at + b) * TICKS)
+                n = root - 12 if b == 0 else root - 12 + kind[2]
+                events.append((tick, 1, 2, 0x90, n, 70))
+                events.append((tick + 2 * TICKS - 20, 0, 2, 0x80, n, 0))
+            at += beats
+    events.sort(key=lambda e: (e[0], e[1], e[2], e[4]))
+    return events, at
+
+
+def write_midi(path, score):
+    """A one-track standard MIDI file of the score; returns its seconds."""
+    import struct
+
+    def vlq(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.append(0x80 | (n & 0x7F))
+            n >>= 7
+        return bytes(reversed(out))
+
+    events, beats = score_events(score)
+    tempo = int(round(60_000_000 / float(score["tempo"])))
+    body = vlq(0) + b"\xff\x51\x03" + tempo.to_bytes(3, "big")
+    last = 0
+    for tick, _, ch, status, a, b in events:
+        data = bytes([status | ch, a]) if b is None else bytes([status | ch, a, b])
+        body += vlq(tick - last) + data
+        last = tick
+    body += vlq(0) + b"\xff\x2f\x00"
+    with open(path, "wb") as fh:
+        fh.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + b"MTrk" + struct.pack(">I", len(body)) + body)
+    return beats * 60.0 / float(score["tempo"])
+
+
+def sox_rms_db(path):
+    """RMS level (dB) of a sound, as sox's stats measure it."""
+    res = subprocess.run(["sox", path, "-n", "stats"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    for line in res.stderr.decode(errors="replace").splitlines():
+        if line.startswith("RMS lev dB"):
+            return float(line.split()[3])
+    raise PackError("sox measured no level of " + path)
+
+
+def write_music(wav, recipe, tmpdir):
+    mid, played = os.path.join(tmpdir, "score.mid"), os.path.join(tmpdir, "played.wav")
+    seconds = write_midi(mid, recipe["score"])
+    run(["fluidsynth", "-ni", "-q", "-r", SAMPLE_RATE, "-F", played, MUSIC_FONT, mid])
+    mono = os.path.join(tmpdir, "mono.wav")
+    # Exactly its bars long (it loops on the beat), a short fade at the seam.
+    run(["sox", "-R", played, "-c", "1", mono, "trim", "0", "%.4f" % seconds, "fade", "0.01", "-0", "0.08"])
+    target = float(recipe.get("rms_db", MUSIC_RMS_DB))
+    run(["sox", "-R", mono, wav, "gain", "%.2f" % (target - sox_rms_db(mono))])
+
+
 def write_sound(path, recipe, tmpdir):
     """Writes one sound; returns, for a spoken line, the seconds until its
     words end (the game's audio hears the lines one at a time with it)."""
@@ -679,6 +821,8 @@ def write_sound(path, recipe, tmpdir):
     spoken = None
     if kind == "speech":
         spoken = write_speech(wav, recipe, tmpdir)
+    elif kind == "music" and "score" in recipe:
+        write_music(wav, recipe, tmpdir)
     elif kind in ("effect", "music"):
         run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
     else:
@@ -1066,6 +1210,8 @@ def build_jobs(manifest):
         r = dict(r)
         if r.get("kind") == "speech":
             r = speech_inputs(r, name)
+        elif "score" in r:
+            r["_music"] = [MUSIC_ENGINE, MUSIC_RMS_DB, MUSIC_FONT]
         jobs.append(("sound", [name], r))
     for name, r in manifest["particles"].items():
         jobs.append(("particle", [name], r))
@@ -1183,16 +1329,22 @@ def write_voice_table(out_dir, jobs):
 
 def check_tools(jobs):
     need = set()
-    speech = False
+    speech = scores = False
     for kind, _, r, _ in jobs:
         if kind == "sound":
             need.update(("lame", "sox"))
             if r["kind"] == "speech":
                 need.add("festival")
                 speech = True
+            if "score" in r:
+                need.add("fluidsynth")
+                scores = True
     missing = sorted(t for t in need if shutil.which(t) is None)
     if missing:
-        raise PackError("missing tools: %s (scripts/setup installs festival, lame and sox)" % ", ".join(missing))
+        raise PackError("missing tools: %s (scripts/setup installs festival, fluidsynth, lame and sox)" % ", ".join(missing))
+    if scores and not os.path.exists(MUSIC_FONT):
+        raise PackError("the General MIDI sound font %s is missing (install fluid-soundfont-gm; scripts/setup does)"
+                        % MUSIC_FONT)
     if speech and not os.path.exists(SPEECH_VOICE_FILE):
         raise PackError("festival's voice %s is missing (install festvox-us-slt-hts; scripts/setup does)"
                         % SPEECH_VOICE_FILE)
