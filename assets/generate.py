@@ -813,6 +813,60 @@ def write_music(wav, recipe, tmpdir):
     run(["sox", "-R", mono, wav, "gain", "%.2f" % (target - sox_rms_db(mono))])
 
 
+# ---------------------------------------------------------------- effects
+
+# An effect is one sox chain ("sox": the arguments after `sox -n -r 22050 -c 1
+# out.wav`) or several mixed ("layers": a list of such chains, each may start
+# later with "pad"). "meaning" names what it tells the child: effects of
+# different meanings sound different. Every effect is brought to EFFECT_DB of
+# gated loudness (the mean power of its 50 ms windows within 20 dB of its
+# loudest one), about 8 dB under the speech, never peaking above -1 dB.
+EFFECT_DB, EFFECT_PEAK_DB = -24.0, -1.0
+
+
+def wav_samples(path):
+    import array
+    import wave
+
+    with wave.open(path, "rb") as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        data = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        data.byteswap()
+    return rate, [data[i] / 32768.0 for i in range(0, len(data), channels)]
+
+
+def gated_loudness_db(rate, samples):
+    """Mean power (dB) of the 50 ms windows within 20 dB of the loudest."""
+    n = max(1, int(rate * 0.05))
+    powers = [sum(x * x for x in samples[i:i + n]) / n for i in range(0, max(1, len(samples) - n + 1), n)]
+    top = max(powers) if powers else 0
+    if top <= 0:
+        return -120.0
+    kept = [p for p in powers if p >= top / 100]
+    return 10 * math.log10(sum(kept) / len(kept))
+
+
+def write_effect(wav, recipe, tmpdir):
+    layers = recipe.get("layers") or [recipe["sox"]]
+    made = []
+    for i, chain in enumerate(layers):
+        out = os.path.join(tmpdir, "layer%d.wav" % i)
+        run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", "-b", "16", out] + [str(a) for a in chain])
+        made.append(out)
+    mixed = os.path.join(tmpdir, "mixed.wav")
+    if len(made) == 1:
+        shutil.copyfile(made[0], mixed)
+    else:
+        run(["sox", "-R", "-m"] + made + ["-b", "16", mixed])
+    rate, samples = wav_samples(mixed)
+    peak = max((abs(x) for x in samples), default=0)
+    if peak <= 0:
+        raise PackError("the effect is silent")
+    gain = min(EFFECT_DB - gated_loudness_db(rate, samples), EFFECT_PEAK_DB - 20 * math.log10(peak))
+    run(["sox", "-R", mixed, wav, "gain", "%.2f" % gain])
+
+
 def write_sound(path, recipe, tmpdir):
     """Writes one sound; returns, for a spoken line, the seconds until its
     words end (the game's audio hears the lines one at a time with it)."""
@@ -823,7 +877,9 @@ def write_sound(path, recipe, tmpdir):
         spoken = write_speech(wav, recipe, tmpdir)
     elif kind == "music" and "score" in recipe:
         write_music(wav, recipe, tmpdir)
-    elif kind in ("effect", "music"):
+    elif kind == "effect":
+        write_effect(wav, recipe, tmpdir)
+    elif kind == "music":
         run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
     else:
         raise PackError("unknown sound kind " + kind)
@@ -1212,6 +1268,8 @@ def build_jobs(manifest):
             r = speech_inputs(r, name)
         elif "score" in r:
             r["_music"] = [MUSIC_ENGINE, MUSIC_RMS_DB, MUSIC_FONT]
+        elif r.get("kind") == "effect":
+            r["_effect"] = [EFFECT_DB, EFFECT_PEAK_DB]
         jobs.append(("sound", [name], r))
     for name, r in manifest["particles"].items():
         jobs.append(("particle", [name], r))
