@@ -427,7 +427,7 @@ SPEECH_VOICES = {
     "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
     "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
 }
-SPEECH_ENGINE = "festival-hts-3"  # changes when the way lines are spoken changes
+SPEECH_ENGINE = "festival-hts-4"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
 SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
 # A line its level cuts off after "fit" seconds ends its words this long before
@@ -635,6 +635,10 @@ def write_speech(wav, recipe, tmpdir):
     said, trimmed = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
     # A slower rate first, then short pauses between the words, as one speaks
     # to a small child: a rate far below the voice's own drawls.
+    # Most lines need the slowest rate: start there (one reading of festival
+    # per line), and speak up only a line that comes out far slower than aimed.
+    own = speed
+    speed = own * SPEECH_SLOWEST
     pause, said_at = 0.0, None
     for _ in range(6):
         if said_at != speed:
@@ -650,9 +654,12 @@ def write_speech(wav, recipe, tmpdir):
             print("speech %r rate %.3f pause %.3f: span %.3f length %.3f aim %.3f room %s"
                   % (recipe["text"], speed, pause, span, length, aim, room), file=sys.stderr)
         fast = span < aim * 0.97
-        if not fast and (room is None or length <= room):
+        slow = span > aim * 1.3 and pause == 0 and speed < own
+        if not fast and not slow and (room is None or length <= room):
             break
-        if fast:
+        if slow:
+            speed = min(speed * span / aim, own)
+        elif fast:
             floor = SPEECH_SLOWEST if len(ends) > 1 else SPEECH_SLOWEST_WORD
             if speed > floor * 1.001:
                 speed = max(speed * (span - sum(g for _, g in gaps)) / aim, floor)

@@ -87,7 +87,7 @@ def main():
     if len(intervals) < 5:
         print("only %d spoken lines in the run: the trace shows no voices" % len(intervals))
         return 1
-    pairs = overlaps(intervals, ducked_pairs(lines))
+    pairs = overlaps(intervals, set() if a.asked else ducked_pairs(lines))
     waited = [l for l in lines if l.get("ev") == "voice" and l.get("waited", 0) > 0]
     for t, earlier, later, ducked in pairs:
         print("%8.2f  %-50s over %s%s" % (t, later, earlier, " (ducked)" if ducked else ""))
