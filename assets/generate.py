@@ -427,7 +427,7 @@ SPEECH_VOICES = {
     "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
     "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
 }
-SPEECH_ENGINE = "festival-hts-4"  # changes when the way lines are spoken changes
+SPEECH_ENGINE = "festival-hts-5"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
 SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
 # A line its level cuts off after "fit" seconds ends its words this long before
@@ -611,6 +611,43 @@ def speech_pauses(ends, total):
     return out
 
 
+def insert_pauses(src, dst, gaps):
+    """Copies a 16-bit mono WAV with silence put in at [(seconds, length)].
+    Each cut goes to the quietest few milliseconds near its word's end and
+    the voice fades out and back in around it, so a pause never clicks."""
+    import array
+    import wave
+
+    with wave.open(src, "rb") as w:
+        params = w.getparams()
+        data = array.array("h", w.readframes(w.getnframes()))
+    if params.nchannels != 1 or params.sampwidth != 2:
+        raise PackError("festival wrote a sound of unexpected form")
+    rate = params.framerate
+    fade, near, probe = int(rate * 0.006), int(rate * 0.02), max(1, int(rate * 0.002))
+    out, last = array.array("h"), 0
+    for at, length in gaps:
+        centre = min(max(int(at * rate), last + fade), len(data) - fade)
+        best, cut = None, centre
+        for c in range(max(last + fade, centre - near), min(len(data) - fade, centre + near) + 1, probe):
+            energy = sum(v * v for v in data[c - probe // 2:c + probe // 2 + 1])
+            if best is None or energy < best:
+                best, cut = energy, c
+        piece = data[last:cut]
+        for i in range(min(fade, len(piece))):  # out
+            piece[len(piece) - 1 - i] = int(piece[len(piece) - 1 - i] * i / fade)
+        out.extend(piece)
+        out.extend([0] * int(length * rate))
+        nxt = data[cut:cut + fade]
+        for i in range(len(nxt)):  # and back in
+            data[cut + i] = int(nxt[i] * i / fade)
+        last = cut
+    out.extend(data[last:])
+    with wave.open(dst, "wb") as w:
+        w.setparams(params)
+        w.writeframes(out.tobytes())
+
+
 def write_speech(wav, recipe, tmpdir):
     """Speaks a line into wav at a child's pace. The line starts at once and
     ends soon after its last word: the voice's own quiet lead-in and tail are
@@ -645,9 +682,10 @@ def write_speech(wav, recipe, tmpdir):
             ends = speak(recipe["text"], voice, speed, said, tmpdir)
             said_at = speed
         gaps = speech_pauses(ends, pause)
-        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", trimmed]
-            + (["pad"] + ["%.4f@%.4f" % (g, at) for at, g in gaps] if gaps else [])
-            + ["silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
+        paused = os.path.join(tmpdir, "paused.wav")
+        insert_pauses(said, paused, gaps)
+        run(["sox", "-R", paused, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", trimmed,
+             "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
         start, end = voice_span(trimmed)
         span, length = end - start, end  # the words end `end` s into the line
         if os.environ.get("MM_SPEECH_DEBUG"):

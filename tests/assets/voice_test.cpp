@@ -433,15 +433,16 @@ class PackSounds : public SpokenLines {
 // others, the effects at least 6 dB under it and within a few dB of each
 // other, the looped music about 10 dB under it.
 TEST_F(PackSounds, SpeechStandsAboveTheEffectsAndTheMusic) {
-  std::vector<double> speech;
-  for (const auto& l : spokenLines()) {
-    const double db = loudnessDb(SpokenLines::load(l));
-    speech.push_back(db);
-    SCOPED_TRACE(l.file);
-    EXPECT_GT(db, -26.0) << "a spoken line too quiet to follow";
-  }
-  const double s = median(speech);
+  std::vector<std::pair<double, std::string>> speech;
+  for (const auto& l : spokenLines()) speech.push_back({loudnessDb(SpokenLines::load(l)), l.file});
+  std::vector<double> sp;
+  for (const auto& [db, file] : speech) sp.push_back(db);
+  const double s = median(sp);
   EXPECT_GT(s, -20.0);
+  for (const auto& [db, file] : speech) {
+    SCOPED_TRACE(file);
+    EXPECT_NEAR(db, s, 5.0) << "a spoken line far quieter or louder than the others";
+  }
   std::vector<std::pair<double, std::string>> effects;
   for (const auto& snd : packSounds())
     if (snd.kind == "effect") effects.push_back({loudnessDb(load(snd.file)), snd.file});
