@@ -201,16 +201,17 @@ def point_rows():
 
 
 def mp3_seconds(path):
-    """Decodes with lame (the pack's own encoder); None when it cannot."""
+    """Seconds until the sound's voice ends (its last sound louder than the
+    generator's voice gate: the quiet tail after it may be cut), decoded
+    with lame (the pack's own encoder); None when it cannot."""
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "s.wav")
-        r = subprocess.run(["lame", "--quiet", "--decode", path, wav],
+        r = subprocess.run(["lame", "--quiet", "--decode", "-m", "m", path, wav],
                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if r.returncode != 0 or not os.path.exists(wav):
             return None
         try:
-            with wave.open(wav) as w:
-                return w.getnframes() / float(w.getframerate())
+            return generate.voice_span(wav)[1]
         except (wave.Error, EOFError):
             return None
 

@@ -442,12 +442,25 @@ SPEECH_VOICES = {
     "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
     "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
 }
-SPEECH_ENGINE = "festival-hts-1"  # changes when the way lines are spoken changes
+SPEECH_ENGINE = "festival-hts-5"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
 SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
 # A line its level cuts off after "fit" seconds ends its words this long before
-# (the player's decoder delay and a breath), sped up at most this much.
-SPEECH_FIT_MARGIN, SPEECH_FASTEST = 0.1, 1.6
+# (the player's decoder delay and a breath).
+SPEECH_FIT_MARGIN = 0.1
+# A child of four to six follows about 130 to 150 words a minute: every line is
+# spoken at about SPEECH_WPM, never faster than SPEECH_WPM_MAX, counted over the
+# voice itself (first to last sound louder than SPEECH_VOICE_GATE of the peak).
+# A line too long for its level's span at that pace must be said in fewer words.
+SPEECH_WPM, SPEECH_WPM_MAX, SPEECH_VOICE_GATE = 150, 160, 0.05
+# Bounds of the voice's speaking rate (one word alone may be drawn out more),
+# and the longest pause put between two words.
+SPEECH_SLOWEST, SPEECH_SLOWEST_WORD, SPEECH_FASTEST, SPEECH_LONGEST_PAUSE = 0.75, 0.55, 1.6, 0.45
+
+
+def spoken_words(text):
+    """The words of a line as a listener counts them ("X-ray" is one)."""
+    return len([w for w in text.split() if any(c.isalnum() for c in w)])
 
 
 def speech_voice(recipe):
@@ -517,18 +530,31 @@ def scheme_string(text):
 
 
 def speak(text, voice, speed, wav, tmpdir):
-    """Festival reads one line into wav (32 kHz, as the voice model is made)."""
+    """Festival reads one line into wav (32 kHz, as the voice model is made).
+    Returns where each word ends (seconds into wav) and whether punctuation
+    follows it."""
     model = voice_model_path(voice, os.path.join(os.path.dirname(tmpdir), "voices"))
     script = os.path.join(tmpdir, "speak.scm")
     with open(script, "w", encoding="utf-8") as fh:
         fh.write("(voice_cmu_us_slt_arctic_hts)\n")
         fh.write("(set! hts_engine_params (list (list \"-m\" %s) '(\"-g\" 0.0) '(\"-b\" 0.0) '(\"-u\" 0.5) "
                  "'(\"-r\" %.4f)))\n" % (scheme_string(model), voice["pace"] * speed))
-        fh.write("(utt.save.wave (utt.synth (Utterance Text %s)) %s 'riff)\n" % (scheme_string(text), scheme_string(wav)))
+        fh.write("(set! utt (utt.synth (Utterance Text %s)))\n" % scheme_string(text))
+        fh.write("(utt.save.wave utt %s 'riff)\n" % scheme_string(wav))
+        fh.write("(mapcar (lambda (w) (format t \"WORD %f %s\\n\" (item.feat w \"word_end\") "
+                 "(item.feat w \"R:Token.parent.punc\"))) (utt.relation.items utt 'Word))\n")
     # A small heap starts festival three times faster than its default one.
-    run(["festival", "--heap", "2000000", "-b", script])
+    res = subprocess.run(["festival", "--heap", "2000000", "-b", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if res.returncode != 0:
+        raise PackError("festival failed (%d): %s" % (res.returncode, res.stderr.decode(errors="replace").strip()))
     if not os.path.exists(wav) or os.path.getsize(wav) <= 44:
         raise PackError("festival wrote no speech for %r" % text)
+    words = []
+    for line in res.stdout.decode(errors="replace").splitlines():
+        parts = line.split()
+        if len(parts) >= 2 and parts[0] == "WORD":
+            words.append((float(parts[1]), len(parts) > 2 and parts[2] not in ("0", "")))
+    return words
 
 
 def speech_inputs(recipe, name):
@@ -540,7 +566,9 @@ def speech_inputs(recipe, name):
         recipe["text"] = os.path.splitext(name)[0].strip()
     try:
         recipe["_voice"] = dict(speech_voice(recipe), engine=SPEECH_ENGINE)
-        recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_FASTEST]
+        recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_WPM, SPEECH_WPM_MAX,
+                             SPEECH_VOICE_GATE, SPEECH_SLOWEST, SPEECH_SLOWEST_WORD, SPEECH_FASTEST,
+                             SPEECH_LONGEST_PAUSE]
     except PackError as e:
         raise PackError("%s: %s" % (name, e))
     speed = recipe.get("speed", 1.0)
@@ -565,42 +593,358 @@ def wav_seconds(path):
         return w.getnframes() / float(w.getframerate())
 
 
+def voice_span(path):
+    """Where the voice of a 16-bit mono WAV starts and ends (seconds): its
+    first and last sound louder than SPEECH_VOICE_GATE of its peak."""
+    import array
+    import wave
+
+    with wave.open(path, "rb") as w:
+        rate = w.getframerate()
+        samples = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        samples.byteswap()
+    peak = max((abs(v) for v in samples), default=0)
+    loud = [i for i, v in enumerate(samples) if abs(v) >= SPEECH_VOICE_GATE * peak] if peak else []
+    return (loud[0] / float(rate), (loud[-1] + 1) / float(rate)) if loud else (0.0, 0.0)
+
+
+def speech_pauses(ends, total):
+    """Where to put `total` seconds of pause between a line's words: after a
+    word that punctuation follows twice as much as elsewhere, none after the
+    last word, at most SPEECH_LONGEST_PAUSE each. [(at, seconds)]"""
+    if total <= 0.005 or len(ends) < 2:
+        return []
+    weights = [2.0 if punc else 1.0 for _, punc in ends[:-1]]
+    out = []
+    for (at, _), w in zip(ends[:-1], weights):
+        g = min(total * w / sum(weights), SPEECH_LONGEST_PAUSE)
+        if out and at < out[-1][0] + 0.01:  # one word of festival's two ("what 's")
+            out[-1] = (out[-1][0], min(out[-1][1] + g, SPEECH_LONGEST_PAUSE))
+        elif g > 0.005:
+            out.append((at, g))
+    return out
+
+
+def insert_pauses(src, dst, gaps):
+    """Copies a 16-bit mono WAV with silence put in at [(seconds, length)].
+    Each cut goes to the quietest few milliseconds near its word's end and
+    the voice fades out and back in around it, so a pause never clicks."""
+    import array
+    import wave
+
+    with wave.open(src, "rb") as w:
+        params = w.getparams()
+        data = array.array("h", w.readframes(w.getnframes()))
+    if params.nchannels != 1 or params.sampwidth != 2:
+        raise PackError("festival wrote a sound of unexpected form")
+    rate = params.framerate
+    fade, near, probe = int(rate * 0.006), int(rate * 0.02), max(1, int(rate * 0.002))
+    out, last = array.array("h"), 0
+    for at, length in gaps:
+        centre = min(max(int(at * rate), last + fade), len(data) - fade)
+        best, cut = None, centre
+        for c in range(max(last + fade, centre - near), min(len(data) - fade, centre + near) + 1, probe):
+            energy = sum(v * v for v in data[c - probe // 2:c + probe // 2 + 1])
+            if best is None or energy < best:
+                best, cut = energy, c
+        piece = data[last:cut]
+        for i in range(min(fade, len(piece))):  # out
+            piece[len(piece) - 1 - i] = int(piece[len(piece) - 1 - i] * i / fade)
+        out.extend(piece)
+        out.extend([0] * int(length * rate))
+        nxt = data[cut:cut + fade]
+        for i in range(len(nxt)):  # and back in
+            data[cut + i] = int(nxt[i] * i / fade)
+        last = cut
+    out.extend(data[last:])
+    with wave.open(dst, "wb") as w:
+        w.setparams(params)
+        w.writeframes(out.tobytes())
+
+
 def write_speech(wav, recipe, tmpdir):
-    """Speaks a line into wav. The line starts at once and ends soon after its
-    last word: the voice's own quiet lead-in and tail are cut, then a short
-    breath left on each side, at the same loudness for every speaker. A line
-    with a "fit" (the seconds its level plays it before cutting it off) is
-    spoken faster when its words would not end in time."""
+    """Speaks a line into wav at a child's pace. The line starts at once and
+    ends soon after its last word: the voice's own quiet lead-in and tail are
+    cut, then a short breath left on each side, at the same loudness for every
+    speaker. The voice's rate is set so the line runs at about SPEECH_WPM
+    words a minute; a line with a "fit" (the seconds its level plays it before
+    cutting it off) must also end its words in time, and fails when it cannot
+    do both: such a line needs fewer words, never faster speech."""
     voice = recipe.get("_voice") or speech_voice(recipe)
     speed = float(recipe.get("speed", 1.0))
     fit = recipe.get("fit")
-    said, words = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
-    for _ in range(4):
-        speak(recipe["text"], voice, speed, said, tmpdir)
-        run(["sox", "-R", said, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", words,
+    words = spoken_words(recipe["text"])
+    shortest = words * 60.0 / SPEECH_WPM_MAX  # seconds of voice at the fastest allowed pace
+    room = fit - SPEECH_LEAD - SPEECH_FIT_MARGIN if fit else None
+    if room is not None and shortest > room:
+        raise PackError("%r: %d words need %.2f s at %d words a minute, its level gives %.2f s: say it in fewer words"
+                        % (recipe["text"], words, shortest, SPEECH_WPM_MAX, room))
+    # Aim at the relaxed pace, or as near it as the span allows.
+    aim = words * 60.0 / SPEECH_WPM
+    if room is not None:
+        aim = max(min(aim, room * 0.97), shortest * 1.01)
+    said, trimmed = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
+    # A slower rate first, then short pauses between the words, as one speaks
+    # to a small child: a rate far below the voice's own drawls.
+    # Most lines need the slowest rate: start there (one reading of festival
+    # per line), and speak up only a line that comes out far slower than aimed.
+    own = speed
+    speed = own * SPEECH_SLOWEST
+    pause, said_at = 0.0, None
+    for _ in range(6):
+        if said_at != speed:
+            ends = speak(recipe["text"], voice, speed, said, tmpdir)
+            said_at = speed
+        gaps = speech_pauses(ends, pause)
+        paused = os.path.join(tmpdir, "paused.wav")
+        insert_pauses(said, paused, gaps)
+        run(["sox", "-R", paused, "-r", SAMPLE_RATE, "-c", "1", "-b", "16", trimmed,
              "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
-        room = fit - SPEECH_LEAD - SPEECH_FIT_MARGIN if fit else None
-        length = wav_seconds(words)
-        if room is None or length <= room:
+        start, end = voice_span(trimmed)
+        span, length = end - start, end  # the words end `end` s into the line
+        if os.environ.get("MM_SPEECH_DEBUG"):
+            print("speech %r rate %.3f pause %.3f: span %.3f length %.3f aim %.3f room %s"
+                  % (recipe["text"], speed, pause, span, length, aim, room), file=sys.stderr)
+        fast = span < aim * 0.97
+        slow = span > aim * 1.3 and pause == 0 and speed < own
+        if not fast and not slow and (room is None or length <= room):
             break
-        speed *= length / room * 1.01
-        if speed > SPEECH_FASTEST:
-            raise PackError("%r does not fit in %s s even spoken %.2f times as fast" % (recipe["text"], fit, speed))
+        if slow:
+            speed = min(speed * span / aim, own)
+        elif fast:
+            floor = SPEECH_SLOWEST if len(ends) > 1 else SPEECH_SLOWEST_WORD
+            if speed > floor * 1.001:
+                speed = max(speed * (span - sum(g for _, g in gaps)) / aim, floor)
+            else:
+                pause += aim - span
+        else:  # too long for its span: fewer pauses first, then a quicker rate
+            over = length - room * 0.97
+            if pause > over:
+                pause -= over
+            else:
+                pause = 0.0
+                speed = min(speed * length / (room * 0.97), SPEECH_FASTEST)
     else:
-        raise PackError("%r does not fit in %s s" % (recipe["text"], fit))
-    run(["sox", "-R", words, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
+        raise PackError("%r: no speaking rate gives %d words in %.2f s (fit %s)" % (recipe["text"], words, aim, fit))
+    run(["sox", "-R", trimmed, wav, "pad", str(SPEECH_LEAD), str(SPEECH_TAIL), "gain", "-n", str(SPEECH_PEAK_DB)])
+    return round(SPEECH_LEAD + end, 3)
+
+
+# ---------------------------------------------------------------- music
+
+# The music is written as notes in the manifest ("score") and played by
+# fluidsynth with Debian's General MIDI sound font: a melody over chords, an
+# arpeggio and a bass line made from the chord names, one chord a bar.
+#   tempo    beats a minute; beats: beats a bar (4)
+#   melody, harmony, bass   General MIDI programs (0 is the piano)
+#   phrases  {name: {"chords": "C Am F G", "tune": "e5 g5 c6/2 | ..."}}: a
+#            tune's notes are name and octave ("f#5", "bb4", "r" a rest) with
+#            "/beats" (one beat when left out); "|" ends a bar
+#   form     the phrases in order; "A/73" plays phrase A with melody program 73
+# The track is exactly as long as its bars, so it loops on the beat, and is
+# mixed to MUSIC_RMS_DB (about 10 dB under the speech).
+MUSIC_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+MUSIC_RMS_DB = -27.0
+MUSIC_ENGINE = "fluidsynth-1"  # changes when the way scores are played changes
+NOTE_STEPS = {"c": 0, "d": 2, "e": 4, "f": 5, "g": 7, "a": 9, "b": 11}
+CHORD_KINDS = {"": (0, 4, 7), "m": (0, 3, 7), "7": (0, 4, 7, 10), "m7": (0, 3, 7, 10), "maj7": (0, 4, 7, 11)}
+TICKS = 480  # MIDI ticks a beat
+
+
+def note_number(name):
+    """MIDI note of "c4" (60), "f#5", "bb4"."""
+    import re
+
+    m = re.fullmatch(r"([a-g])(#|b)?(-?\d)", name)
+    if not m:
+        raise PackError("not a note: %r" % name)
+    step = NOTE_STEPS[m.group(1)] + {"#": 1, "b": -1, None: 0}[m.group(2)]
+    return 12 * (int(m.group(3)) + 1) + step
+
+
+def chord_notes(name):
+    """Root (MIDI, octave 3) and the pitch classes of a chord name ("F#m7")."""
+    import re
+
+    m = re.fullmatch(r"([A-G])(#|b)?(m7|maj7|m|7)?", name)
+    if not m:
+        raise PackError("not a chord: %r" % name)
+    root = 48 + NOTE_STEPS[m.group(1).lower()] + {"#": 1, "b": -1, None: 0}[m.group(2)]
+    return root, CHORD_KINDS[m.group(3) or ""]
+
+
+def score_events(score):
+    """(tick, channel, kind, a, b) events of a score and its length in beats."""
+    beats = score.get("beats", 4)
+    events = []  # (tick, order, channel, status, data1, data2)
+    programs = {0: score["melody"], 1: score["harmony"], 2: score["bass"]}
+    for ch, prog in programs.items():
+        events.append((0, 0, ch, 0xC0, prog, None))
+    at = 0.0  # beats
+    current = score["melody"]
+    for entry in score["form"]:
+        name, _, prog = entry.partition("/")
+        if name not in score["phrases"]:
+            raise PackError("form names no phrase %r" % name)
+        phrase = score["phrases"][name]
+        want = int(prog) if prog else score["melody"]
+        if want != current:
+            events.append((int(at * TICKS), 0, 0, 0xC0, want, None))
+            current = want
+        chords = phrase["chords"].split()
+        bars = [b.split() for b in phrase["tune"].split("|")]
+        if len(bars) != len(chords):
+            raise PackError("phrase %s: %d bars of tune, %d chords" % (name, len(bars), len(chords)))
+        for bar, chord in zip(bars, chords):
+            t = at
+            for tok in bar:
+                pitch, _, dur = tok.partition("/")
+                d = float(dur) if dur else 1.0
+                if pitch != "r":
+                    n = note_number(pitch)
+                    events.append((int(t * TICKS), 1, 0, 0x90, n, 84))
+                    events.append((int((t + d * 0.92) * TICKS), 0, 0, 0x80, n, 0))
+                t += d
+            if abs(t - at - beats) > 1e-6:
+                raise PackError("phrase %s: a bar of %g beats, not %d: %s" % (name, t - at, beats, " ".join(bar)))
+            root, kind = chord_notes(chord)
+            # The harmony: the chord broken in eighths, the bass on the strong beats.
+            tones = [root + 12 + kind[i % len(kind)] + 12 * (i // len(kind)) for i in range(4)]
+            pattern = [tones[0], tones[1], tones[2], tones[3], tones[2], tones[1], tones[2], tones[1]]
+            for i in range(beats * 2):
+                tick = int((at + i * 0.5) * TICKS)
+                n = pattern[i % len(pattern)]
+                events.append((tick, 1, 1, 0x90, n, 46 if i % 2 else 54))
+                events.append((tick + TICKS // 2 - 10, 0, 1, 0x80, n, 0))
+            for b in range(0, beats, 2):
+                tick = int((at + b) * TICKS)
+                n = root - 12 if b == 0 else root - 12 + kind[2]
+                events.append((tick, 1, 2, 0x90, n, 70))
+                events.append((tick + 2 * TICKS - 20, 0, 2, 0x80, n, 0))
+            at += beats
+    events.sort(key=lambda e: (e[0], e[1], e[2], e[4]))
+    return events, at
+
+
+def write_midi(path, score):
+    """A one-track standard MIDI file of the score; returns its seconds."""
+    import struct
+
+    def vlq(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.append(0x80 | (n & 0x7F))
+            n >>= 7
+        return bytes(reversed(out))
+
+    events, beats = score_events(score)
+    tempo = int(round(60_000_000 / float(score["tempo"])))
+    body = vlq(0) + b"\xff\x51\x03" + tempo.to_bytes(3, "big")
+    last = 0
+    for tick, _, ch, status, a, b in events:
+        data = bytes([status | ch, a]) if b is None else bytes([status | ch, a, b])
+        body += vlq(tick - last) + data
+        last = tick
+    body += vlq(0) + b"\xff\x2f\x00"
+    with open(path, "wb") as fh:
+        fh.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS) + b"MTrk" + struct.pack(">I", len(body)) + body)
+    return beats * 60.0 / float(score["tempo"])
+
+
+def sox_rms_db(path):
+    """RMS level (dB) of a sound, as sox's stats measure it."""
+    res = subprocess.run(["sox", path, "-n", "stats"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    for line in res.stderr.decode(errors="replace").splitlines():
+        if line.startswith("RMS lev dB"):
+            return float(line.split()[3])
+    raise PackError("sox measured no level of " + path)
+
+
+def write_music(wav, recipe, tmpdir):
+    mid, played = os.path.join(tmpdir, "score.mid"), os.path.join(tmpdir, "played.wav")
+    seconds = write_midi(mid, recipe["score"])
+    run(["fluidsynth", "-ni", "-q", "-r", SAMPLE_RATE, "-F", played, MUSIC_FONT, mid])
+    mono = os.path.join(tmpdir, "mono.wav")
+    # Exactly its bars long (it loops on the beat), a short fade at the seam.
+    run(["sox", "-R", played, "-c", "1", mono, "trim", "0", "%.4f" % seconds, "fade", "0.01", "-0", "0.08"])
+    target = float(recipe.get("rms_db", MUSIC_RMS_DB))
+    run(["sox", "-R", mono, wav, "gain", "%.2f" % (target - sox_rms_db(mono))])
+
+
+# ---------------------------------------------------------------- effects
+
+# An effect is one sox chain ("sox": the arguments after `sox -n -r 22050 -c 1
+# out.wav`) or several mixed ("layers": a list of such chains, each may start
+# later with "pad"). "meaning" names what it tells the child: effects of
+# different meanings sound different. Every effect is brought to EFFECT_DB of
+# gated loudness (the mean power of its 50 ms windows within 20 dB of its
+# loudest one), about 8 dB under the speech, never peaking above -1 dB.
+EFFECT_DB, EFFECT_PEAK_DB = -24.0, -1.0
+
+
+def wav_samples(path):
+    import array
+    import wave
+
+    with wave.open(path, "rb") as w:
+        rate, channels = w.getframerate(), w.getnchannels()
+        data = array.array("h", w.readframes(w.getnframes()))
+    if sys.byteorder != "little":
+        data.byteswap()
+    return rate, [data[i] / 32768.0 for i in range(0, len(data), channels)]
+
+
+def gated_loudness_db(rate, samples):
+    """Mean power (dB) of the 50 ms windows within 20 dB of the loudest."""
+    n = max(1, int(rate * 0.05))
+    powers = [sum(x * x for x in samples[i:i + n]) / n for i in range(0, max(1, len(samples) - n + 1), n)]
+    top = max(powers) if powers else 0
+    if top <= 0:
+        return -120.0
+    kept = [p for p in powers if p >= top / 100]
+    return 10 * math.log10(sum(kept) / len(kept))
+
+
+def write_effect(wav, recipe, tmpdir):
+    layers = recipe.get("layers") or [recipe["sox"]]
+    made = []
+    for i, chain in enumerate(layers):
+        out = os.path.join(tmpdir, "layer%d.wav" % i)
+        run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", "-b", "16", out] + [str(a) for a in chain])
+        made.append(out)
+    mixed = os.path.join(tmpdir, "mixed.wav")
+    if len(made) == 1:
+        shutil.copyfile(made[0], mixed)
+    else:
+        run(["sox", "-R", "-m"] + made + ["-b", "16", mixed])
+    rate, samples = wav_samples(mixed)
+    peak = max((abs(x) for x in samples), default=0)
+    if peak <= 0:
+        raise PackError("the effect is silent")
+    gain = min(EFFECT_DB - gated_loudness_db(rate, samples), EFFECT_PEAK_DB - 20 * math.log10(peak))
+    run(["sox", "-R", mixed, wav, "gain", "%.2f" % gain])
 
 
 def write_sound(path, recipe, tmpdir):
+    """Writes one sound; returns, for a spoken line, the seconds until its
+    words end (the game's audio hears the lines one at a time with it)."""
     wav = os.path.join(tmpdir, "tone.wav")
     kind = recipe["kind"]
+    spoken = None
     if kind == "speech":
-        write_speech(wav, recipe, tmpdir)
-    elif kind in ("effect", "music"):
+        spoken = write_speech(wav, recipe, tmpdir)
+    elif kind == "music" and "score" in recipe:
+        write_music(wav, recipe, tmpdir)
+    elif kind == "effect":
+        write_effect(wav, recipe, tmpdir)
+    elif kind == "music":
         run(["sox", "-R", "-n", "-r", SAMPLE_RATE, "-c", "1", wav] + [str(a) for a in recipe["sox"]])
     else:
         raise PackError("unknown sound kind " + kind)
     run(["lame", "--quiet", "-b", str(recipe.get("bitrate", 64)), wav, path])
+    return spoken
 
 
 # ---------------------------------------------------------------- particles
@@ -982,6 +1326,10 @@ def build_jobs(manifest):
         r = dict(r)
         if r.get("kind") == "speech":
             r = speech_inputs(r, name)
+        elif "score" in r:
+            r["_music"] = [MUSIC_ENGINE, MUSIC_RMS_DB, MUSIC_FONT]
+        elif r.get("kind") == "effect":
+            r["_effect"] = [EFFECT_DB, EFFECT_PEAK_DB]
         jobs.append(("sound", [name], r))
     for name, r in manifest["particles"].items():
         jobs.append(("particle", [name], r))
@@ -1033,7 +1381,13 @@ def run_job(args):
         if kind == "image":
             points = write_image(tmp_outputs[0], recipe)
         elif kind == "sound":
-            write_sound(tmp_outputs[0], recipe, tmpdir)
+            spoken = write_sound(tmp_outputs[0], recipe, tmpdir)
+            voice_path = os.path.join(out_dir, ".voices", outputs[0] + ".json")
+            if spoken is not None:
+                with open(voice_path, "w", encoding="utf-8") as fh:
+                    json.dump({"words_end": spoken}, fh)
+            elif os.path.exists(voice_path):
+                os.remove(voice_path)
         elif kind == "particle":
             write_particle(tmp_outputs[0], recipe)
         elif kind == "skeleton":
@@ -1063,18 +1417,52 @@ def run_job(args):
         shutil.rmtree(tmpdir, ignore_errors=True)
 
 
+VOICE_TABLE = ".voices.json"
+
+
+def write_voice_table(out_dir, jobs):
+    """OUT/.voices.json: every spoken line and the seconds until its words
+    end, which the game's audio reads to hear its lines one at a time.
+    Rewritten only when it changes."""
+    table = {}
+    for kind, outputs, r, _ in jobs:
+        if kind == "sound" and r.get("kind") == "speech":
+            try:
+                with open(os.path.join(out_dir, ".voices", outputs[0] + ".json"), encoding="utf-8") as fh:
+                    table[outputs[0]] = json.load(fh)["words_end"]
+            except (OSError, ValueError, KeyError):
+                raise PackError("%s: its length was not recorded (rebuild with --force)" % outputs[0])
+    text = json.dumps(table, sort_keys=True, indent=0) + "\n"
+    path = os.path.join(out_dir, VOICE_TABLE)
+    try:
+        with open(path, encoding="utf-8") as fh:
+            if fh.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path + ".tmp", "w", encoding="utf-8") as fh:
+        fh.write(text)
+    os.replace(path + ".tmp", path)
+
+
 def check_tools(jobs):
     need = set()
-    speech = False
+    speech = scores = False
     for kind, _, r, _ in jobs:
         if kind == "sound":
             need.update(("lame", "sox"))
             if r["kind"] == "speech":
                 need.add("festival")
                 speech = True
+            if "score" in r:
+                need.add("fluidsynth")
+                scores = True
     missing = sorted(t for t in need if shutil.which(t) is None)
     if missing:
-        raise PackError("missing tools: %s (scripts/setup installs festival, lame and sox)" % ", ".join(missing))
+        raise PackError("missing tools: %s (scripts/setup installs festival, fluidsynth, lame and sox)" % ", ".join(missing))
+    if scores and not os.path.exists(MUSIC_FONT):
+        raise PackError("the General MIDI sound font %s is missing (install fluid-soundfont-gm; scripts/setup does)"
+                        % MUSIC_FONT)
     if speech and not os.path.exists(SPEECH_VOICE_FILE):
         raise PackError("festival's voice %s is missing (install festvox-us-slt-hts; scripts/setup does)"
                         % SPEECH_VOICE_FILE)
@@ -1103,6 +1491,7 @@ def main(argv=None):
         check_tools(jobs)
         os.makedirs(os.path.join(out_dir, ".stamps"), exist_ok=True)
         os.makedirs(os.path.join(out_dir, ".points"), exist_ok=True)
+        os.makedirs(os.path.join(out_dir, ".voices"), exist_ok=True)
         shutil.rmtree(os.path.join(out_dir, ".tmp"), ignore_errors=True)
         todo = [j for j in jobs if a.force or not is_current(out_dir, j[1], j[3])]
         # Files of an earlier manifest that this one no longer lists.
@@ -1112,7 +1501,8 @@ def main(argv=None):
             name = st[: -len(".stamp")]
             if st.endswith(".stamp") and name not in wanted:
                 for p in (os.path.join(out_dir, name), os.path.join(out_dir, ".stamps", st),
-                          os.path.join(out_dir, ".points", name + ".json")):
+                          os.path.join(out_dir, ".points", name + ".json"),
+                          os.path.join(out_dir, ".voices", name + ".json")):
                     if os.path.exists(p):
                         os.remove(p)
                 removed += 1
@@ -1145,6 +1535,7 @@ def main(argv=None):
             for e in sorted(errors):
                 print("assets: error: " + e, file=sys.stderr)
             return 1
+        write_voice_table(out_dir, jobs)
         return 0
     except PackError as e:
         print("assets: error: %s" % e, file=sys.stderr)

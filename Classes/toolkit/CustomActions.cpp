@@ -42,7 +42,7 @@ std::shared_ptr<SoundAction> SoundAction::create(const std::string& file, float 
 
 void SoundAction::startWithTarget(eng::Node* target) {
   IntervalAction::startWithTarget(target);
-  soundId_ = eng::audio().playEffect(file_, false);
+  soundId_ = eng::audio().playForSpan(file_, duration_);
   playing_ = true;
 }
 

@@ -245,6 +245,10 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
                packs[i].dir.c_str(), name.c_str());
   }
   eng::TextureCache::instance().setPacks(m.assetDir, std::move(packs));
+  // The pack's spoken lines and their lengths: the audio hears them one at
+  // a time. A pack without the table plays every sound as an effect.
+  m.audio->setSpokenLines(
+      eng::readSpokenLines(eng::TextureCache::instance().fullPath(".voices.json")));
   eng::random().seed(m.opt.seed);
   eng::host::setDeviceLanguage(m.language);
   if (!m.opt.analyticsUrl.empty()) SetAnalyticsEndpoint(m.opt.analyticsUrl);

@@ -1,8 +1,9 @@
 // The pack's spoken lines as a child hears them: every line the manifest
 // declares is audible speech of a length that fits its words, starts at once
-// and does not clip, a level that plays a line for a fixed span hears all of
-// its words, and the speakers sound apart: the narrator lowest, then the boy,
-// the young child and the girl, each a few semitones higher.
+// and does not clip, runs at a small child's pace, a level that plays a line
+// for a fixed span hears all of its words, the lines every patient shares say
+// nothing of boy or girl, and the speakers sound apart: the narrator lowest,
+// then the boy, the young child and the girl, each a few semitones higher.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,6 +160,26 @@ size_t letters(const std::string& text) {
       std::count_if(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); }));
 }
 
+// Words as a listener counts them: "X-ray" is one, "...!" none.
+size_t words(const std::string& text) {
+  std::istringstream in(text);
+  size_t n = 0;
+  for (std::string w; in >> w;)
+    n += std::any_of(w.begin(), w.end(), [](unsigned char c) { return std::isalnum(c); });
+  return n;
+}
+
+// Seconds from the first to the last sample louder than 5 % of the peak:
+// the voice itself, without the breath around it.
+double voiceSeconds(const Sound& s) {
+  float peak = 0;
+  for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+  size_t first = 0, last = s.samples.size();
+  while (first < last && std::fabs(s.samples[first]) < 0.05f * peak) ++first;
+  while (last > first && std::fabs(s.samples[last - 1]) < 0.05f * peak) --last;
+  return double(last - first) / s.rate;
+}
+
 double rms(const std::vector<float>& x, size_t from, size_t to) {
   double e = 0;
   for (size_t i = from; i < to; ++i) e += double(x[i]) * x[i];
@@ -248,6 +269,41 @@ TEST_F(SpokenLines, EveryLineIsAudibleSpeechThatFitsItsWords) {
   }
 }
 
+// Relaxed speech for children of four to six runs at about 130 to 150 words
+// a minute; no line of the pack may run faster than 165, however short.
+TEST_F(SpokenLines, EveryLineRunsAtAChildsPace) {
+  const auto lines = spokenLines();
+  ASSERT_GT(lines.size(), 50u);
+  std::vector<double> paces;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.file + ": " + l.text);
+    const Sound s = load(l);
+    ASSERT_GT(s.rate, 0) << "not decodable";
+    const double pace = double(words(l.text)) * 60.0 / voiceSeconds(s);
+    EXPECT_LE(pace, 165.0) << words(l.text) << " words in " << voiceSeconds(s) << " s of voice";
+    paces.push_back(pace);
+  }
+  std::printf("words a minute: median %.0f, fastest %.0f\n", median(paces),
+              *std::max_element(paces.begin(), paces.end()));
+}
+
+// The lines any patient may hear (prompts, the young child's lines) say
+// nothing of boy or girl; only a patient's own story card and cries may. No
+// line of the pack swears or frightens.
+TEST_F(SpokenLines, SharedLinesFitEveryPatientAndEveryChild) {
+  const std::regex ownLine(R"(^(Story_View_|Boy_|Girl_|BOY |GIRL ))");
+  const std::regex gendered(R"(\b(he|she|his|her|him|hers|boy|girl)\b)", std::regex::icase);
+  const std::regex unsuitable(R"(\b(god|gosh|blood|bleed\w*|die|dead|kill\w*|scary|man ?hole)\b)",
+                              std::regex::icase);
+  for (const auto& l : spokenLines()) {
+    SCOPED_TRACE(l.file + ": " + l.text);
+    if (!std::regex_search(l.file, ownLine)) {
+      EXPECT_FALSE(std::regex_search(l.text, gendered)) << "says boy or girl to every patient";
+    }
+    EXPECT_FALSE(std::regex_search(l.text, unsuitable)) << "not for a small child";
+  }
+}
+
 // Where a level plays a line for a fixed span and then stops it (a
 // SoundAction, directly or through a level's prompt helper), the words end
 // before the span does.
@@ -301,6 +357,151 @@ TEST_F(SpokenLines, NarratorBoyChildAndGirlSoundApart) {
   EXPECT_GE(semis["girl"] - semis["child"], 1.0) << "the young child is not between boy and girl";
   for (const auto& [v, s] : semis)
     std::printf("voice %-8s median pitch %.0f Hz\n", v.c_str(), 100 * std::exp2(s / 12));
+}
+
+// ---- the pack's sounds side by side: speech, effects and music -------------
+
+// Gated loudness (dB): the mean power of the 50 ms windows within 20 dB of
+// the loudest one, so pauses and fades do not count.
+double loudnessDb(const Sound& s) {
+  const size_t n = std::max<size_t>(1, size_t(s.rate * 0.05));
+  std::vector<double> powers;
+  for (size_t i = 0; i + n <= std::max(n, s.samples.size()); i += n) {
+    double e = 0;
+    for (size_t k = i; k < std::min(i + n, s.samples.size()); ++k)
+      e += double(s.samples[k]) * s.samples[k];
+    powers.push_back(e / double(n));
+  }
+  const double top = *std::max_element(powers.begin(), powers.end());
+  double sum = 0;
+  size_t kept = 0;
+  for (double p : powers)
+    if (p >= top / 100) sum += p, ++kept;
+  return top > 0 ? 10 * std::log10(sum / double(kept)) : -120;
+}
+
+struct PackSound {
+  std::string file, kind, meaning;
+};
+
+std::vector<PackSound> packSounds() {
+  std::vector<PackSound> out;
+  for (const auto& entry : fs::directory_iterator(fs::path(kSourceDir) / "assets" / "manifest")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const json doc = json::parse(in);
+    const json sounds = doc.value("sounds", json::object());
+    for (const auto& [name, r] : sounds.items())
+      out.push_back(
+          {name, r.value("kind", ""), r.value("meaning", fs::path(name).stem().string())});
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.file < b.file; });
+  return out;
+}
+
+// The music the game loops (playMusic with loop on).
+std::vector<std::string> loopedMusic() {
+  const std::regex call(R"re(playMusic\(\s*"([^"]+)",\s*true\))re");
+  std::vector<std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(kSourceDir) / "Classes")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::ifstream in(entry.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string src = ss.str();
+    for (std::sregex_iterator m(src.begin(), src.end(), call), end; m != end; ++m)
+      out.push_back((*m)[1]);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+class PackSounds : public SpokenLines {
+ protected:
+  static Sound load(const std::string& file) {
+    return decode(fs::path(kPackDir) / file, tmp_ / "sound.wav");
+  }
+  static double speechDb() {
+    std::vector<double> db;
+    for (const auto& l : spokenLines()) db.push_back(loudnessDb(SpokenLines::load(l)));
+    return median(db);
+  }
+};
+
+// The speech is what a child must follow: every line about as loud as the
+// others, the effects at least 6 dB under it and within a few dB of each
+// other, the looped music about 10 dB under it.
+TEST_F(PackSounds, SpeechStandsAboveTheEffectsAndTheMusic) {
+  std::vector<std::pair<double, std::string>> speech;
+  for (const auto& l : spokenLines()) speech.push_back({loudnessDb(SpokenLines::load(l)), l.file});
+  std::vector<double> sp;
+  for (const auto& [db, file] : speech) sp.push_back(db);
+  const double s = median(sp);
+  EXPECT_GT(s, -20.0);
+  for (const auto& [db, file] : speech) {
+    SCOPED_TRACE(file);
+    EXPECT_NEAR(db, s, 5.0) << "a spoken line far quieter or louder than the others";
+  }
+  std::vector<std::pair<double, std::string>> effects;
+  for (const auto& snd : packSounds())
+    if (snd.kind == "effect") effects.push_back({loudnessDb(load(snd.file)), snd.file});
+  ASSERT_GT(effects.size(), 30u);
+  std::vector<double> fx;
+  for (const auto& [db, file] : effects) fx.push_back(db);
+  const double e = median(fx);
+  for (const auto& [db, file] : effects) {
+    SCOPED_TRACE(file);
+    EXPECT_LE(db, s - 6.0) << "an effect as loud as the speech";
+    EXPECT_NEAR(db, e, 3.0) << "an effect far louder or quieter than the others";
+  }
+  for (const auto& file : loopedMusic()) {
+    SCOPED_TRACE(file);
+    const double db = loudnessDb(load(file));
+    EXPECT_NEAR(db, s - 10.0, 3.0) << "the music should sit about 10 dB under the speech";
+  }
+  std::printf("loudness: speech median %.1f dB, effects median %.1f dB\n", s, e);
+}
+
+// A looped track repeats no sooner than 45 s.
+TEST_F(PackSounds, MusicPlaysAtLeast45SecondsBeforeItRepeats) {
+  const auto tracks = loopedMusic();
+  ASSERT_GE(tracks.size(), 3u) << "the game's looped music was not found";
+  for (const auto& file : tracks) {
+    SCOPED_TRACE(file);
+    const Sound s = load(file);
+    ASSERT_GT(s.rate, 0) << "not decodable";
+    EXPECT_GE(s.seconds(), 45.0);
+  }
+}
+
+// Effects that mean different things ("Light on" and "light off", the spray
+// and the water sprayer) never sound the same: neither the same samples nor
+// the same sound at another level.
+TEST_F(PackSounds, EffectsOfDifferentMeaningsSoundDifferent) {
+  std::vector<std::pair<PackSound, Sound>> effects;
+  for (const auto& snd : packSounds())
+    if (snd.kind == "effect") effects.push_back({snd, load(snd.file)});
+  ASSERT_GT(effects.size(), 30u);
+  for (size_t i = 0; i < effects.size(); ++i)
+    for (size_t j = i + 1; j < effects.size(); ++j) {
+      const auto& [a, sa] = effects[i];
+      const auto& [b, sb] = effects[j];
+      if (a.meaning == b.meaning) continue;
+      SCOPED_TRACE(a.file + " (" + a.meaning + ") and " + b.file + " (" + b.meaning + ")");
+      const size_t n = std::min(sa.samples.size(), sb.samples.size());
+      double ab = 0, aa = 0, bb = 0;
+      for (size_t k = 0; k < n; ++k) {
+        ab += double(sa.samples[k]) * sb.samples[k];
+        aa += double(sa.samples[k]) * sa.samples[k];
+        bb += double(sb.samples[k]) * sb.samples[k];
+      }
+      const double lengthRatio =
+          double(std::max(sa.samples.size(), sb.samples.size())) / double(std::max<size_t>(n, 1));
+      const double likeness = ab / std::sqrt(aa * bb + 1e-12);
+      EXPECT_FALSE(likeness > 0.98 && lengthRatio < 1.05)
+          << "the same sound, likeness " << likeness;
+    }
 }
 
 }  // namespace

@@ -173,6 +173,44 @@ TEST_F(AudioTest, SoundsFromThePackPlayAndVolumesReachTheMixer) {
   EXPECT_FALSE(audio_->isMusicPlaying());
 }
 
+// The window hears the spoken lines as the headless trace says: a line
+// asked while another speaks reaches the mixer only when its turn comes, a
+// timed line lowers the earlier voice's channel, and the music's mixer
+// volume drops while a voice speaks and comes back after it, while the
+// game's own music volume stays.
+TEST_F(AudioTest, VoicesTakeTurnsAndLowerTheMusicInTheMixer) {
+  const std::string story = file("long.wav"), prompt = file("short.wav");
+  audio_->setSpokenLines({{story, 1.0f}, {prompt, 0.05f}});
+  audio_->playMusic(std::string(MM_TEST_ASSET_DIR) + "/LEVEL SCREEN MUSIC.mp3", true);
+  audio_->setMusicVolume(0.8f);
+  const int full = Mix_VolumeMusic(-1);
+  unsigned first = audio_->playEffect(story);
+  unsigned second = audio_->playEffect(prompt);
+  EXPECT_GE(audio_->channelOf(first), 0);
+  EXPECT_EQ(audio_->channelOf(second), -1) << "the second line waits for the first";
+  EXPECT_LT(Mix_VolumeMusic(-1), full / 2) << "the music is lowered under the voice";
+  EXPECT_FLOAT_EQ(audio_->getMusicVolume(), 0.8f);
+  for (int i = 0; i < 70; ++i) audio_->update(1 / 60.0f);  // the story's words end at 1 s
+  EXPECT_GE(audio_->channelOf(second), 0) << "its turn came";
+  for (int i = 0; i < 30; ++i) audio_->update(1 / 60.0f);
+  EXPECT_EQ(Mix_VolumeMusic(-1), full) << "the music comes back after the voices";
+}
+
+TEST_F(AudioTest, ATimedLineLowersTheEarlierVoicesChannel) {
+  const std::string story = file("long.wav"), prompt = file("short.wav");
+  audio_->setSpokenLines({{story, 2.0f}, {prompt, 0.5f}});
+  unsigned first = audio_->playEffect(story);
+  const int ch = audio_->channelOf(first);
+  ASSERT_GE(ch, 0);
+  EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME);
+  unsigned timed = audio_->playForSpan(prompt, 0.5f);
+  EXPECT_GE(audio_->channelOf(timed), 0) << "a timed line never waits";
+  EXPECT_LT(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(Mix_Volume(audio_->channelOf(timed), -1), MIX_MAX_VOLUME);
+  audio_->stopEffect(timed);
+  EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME) << "the earlier voice speaks up again";
+}
+
 TEST_F(AudioTest, TracesTheSameCallsAsTheHeadlessService) {
   auto play = [&](eng::AudioService& a) {
     a.playMusic(std::string(MM_TEST_ASSET_DIR) + "/LEVEL SCREEN MUSIC.mp3", true);

@@ -23,8 +23,10 @@ FANFARE = "particle.mp3"
 PANEL = "SettingPanal"
 # Lines that may follow the level's last event: the run's own closing line,
 # a scene-tree dump asked for by the script and the patient's idle
-# animations, which go on for as long as the screen is shown.
-AFTER_THE_LEVEL = {"end", "tree", "anim"}
+# animations, which go on for as long as the screen is shown. The audio's own
+# lines when the last words end (the music and any lowered voice coming back
+# up) are no event of the game either.
+AFTER_THE_LEVEL = {"end", "tree", "anim", "voice_duck"}
 SLACK = 0.05  # seconds: a frame and the trace's rounding
 
 # What each level's run must show. "fanfare_after" is the time from the
@@ -206,7 +208,8 @@ def check(lines, level):
                  (len(finals), want["final_sounds"]))
         last = max(last, finals[0]["t"])
     later = [l for l in lines
-             if l["t"] > last and l.get("ev") not in AFTER_THE_LEVEL and not own_end(l)]
+             if l["t"] > last and l.get("ev") not in AFTER_THE_LEVEL and not own_end(l)
+             and not (l.get("ev") == "music_volume" and "heard" in l)]
     if later:
         fail("the run goes on after the level's last event: %s" % later[0])
     last_sound = [l.get("file") for l in lines if l.get("ev") == "sfx"][-1]

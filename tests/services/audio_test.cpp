@@ -1,7 +1,9 @@
 // Headless audio: the state it keeps and the trace events it emits.
 #include "engine/services/audio.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/core/texture.h"
 #include "engine/services/services.h"
@@ -170,6 +172,163 @@ TEST(HeadlessAudio, MissingAndUnreadableSoundsAreNamedOnceEach) {
     }
     EXPECT_EQ(named, c.logged ? 1u : 0u);
   }
+}
+
+// The audio with the pack's spoken lines, recording what the driver is told
+// to start and when, the gains it sets and the music volume heard.
+class QueueAudio : public HeadlessAudio {
+ public:
+  QueueAudio() { setSpokenLines({{"STORY.mp3", 3.0f}, {"PROMPT.mp3", 1.0f}, {"OUCH.mp3", 0.5f}}); }
+  void step(float seconds) {
+    for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) {
+      now += 1 / 60.0f;
+      update(1 / 60.0f);
+    }
+  }
+  float startOf(unsigned id) const {
+    auto it = started.find(id);
+    return it == started.end() ? -1 : it->second;
+  }
+  float now = 0;
+  std::map<unsigned, float> started;
+  std::map<unsigned, float> gains;
+  std::vector<float> heard;
+
+ protected:
+  void startSound(unsigned id, const std::string&, bool) override { started[id] = now; }
+  void setSoundGain(unsigned id, float gain) override { gains[id] = gain; }
+  void applyMusicVolume(float v) override { heard.push_back(v); }
+};
+
+TEST(VoiceQueue, ALaterLineWaitsForTheEarlierOneAndEffectsNeverWait) {
+  mmtest::TraceRecorder rec;
+  QueueAudio a;
+  unsigned story = a.playEffect("STORY.mp3");
+  a.step(1.5f);
+  unsigned prompt = a.playEffect("PROMPT.mp3");
+  unsigned tap = a.playEffect("Tap.mp3");
+  EXPECT_FLOAT_EQ(a.startOf(story), 0);
+  EXPECT_NEAR(a.startOf(tap), 1.5f, 1e-3) << "an effect starts when asked";
+  EXPECT_LT(a.startOf(prompt), 0) << "the prompt waits for the story";
+  EXPECT_EQ(a.waitingVoices(), 1u);
+  a.step(2.0f);
+  // The story's words end at 3 s, a breath later the prompt starts.
+  EXPECT_NEAR(a.startOf(prompt), 3.0f + HeadlessAudio::kVoiceGap, 0.02f);
+  // The game's trace keeps when it asked ("sfx"); "voice" says when each
+  // line was really heard.
+  auto voices = rec.events("voice");
+  ASSERT_EQ(voices.size(), 2u);
+  EXPECT_EQ(voices[1]["id"], prompt);
+  EXPECT_NEAR(voices[1]["waited"].get<double>(), 1.65, 0.02);
+  EXPECT_EQ(rec.events("sfx").size(), 3u);
+}
+
+TEST(VoiceQueue, ATimedLineStartsAtOnceAndLowersTheEarlierVoiceWhileItSpeaks) {
+  mmtest::TraceRecorder rec;
+  QueueAudio a;
+  unsigned story = a.playEffect("STORY.mp3");
+  a.step(0.5f);
+  unsigned prompt = a.playForSpan("PROMPT.mp3", 0.8f);
+  EXPECT_NEAR(a.startOf(prompt), 0.5f, 1e-3) << "a line its level cuts never waits";
+  EXPECT_FLOAT_EQ(a.soundGain(story), HeadlessAudio::kDuckedVoice);
+  EXPECT_FLOAT_EQ(a.soundGain(prompt), 1);
+  a.step(1.0f);  // the span (0.8 s) is over, the story speaks up again
+  EXPECT_FLOAT_EQ(a.gains[story], 1);
+  EXPECT_EQ(rec.events("voice_duck").size(), 2u);
+}
+
+TEST(VoiceQueue, MusicIsLoweredWhileAVoiceSpeaksWithoutChangingTheGamesVolume) {
+  mmtest::TraceRecorder rec;
+  QueueAudio a;
+  a.playMusic("Background.mp3", true);
+  a.setMusicVolume(0.8f);
+  a.playEffect("OUCH.mp3");
+  EXPECT_FLOAT_EQ(a.getMusicVolume(), 0.8f) << "the game's setting stays";
+  EXPECT_FLOAT_EQ(a.heardMusicVolume(), 0.8f * HeadlessAudio::kDuckedMusic);
+  a.step(1.0f);
+  EXPECT_FLOAT_EQ(a.heardMusicVolume(), 0.8f);
+  ASSERT_EQ(a.heard.size(), 3u);  // the game's 0.8, lowered, back up
+  EXPECT_FLOAT_EQ(a.heard[1], 0.8f * HeadlessAudio::kDuckedMusic);
+  EXPECT_FLOAT_EQ(a.heard[2], 0.8f);
+  auto lines = rec.events("music_volume");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NEAR(lines[1]["heard"].get<double>(), 0.8 * HeadlessAudio::kDuckedMusic, 1e-3);
+  EXPECT_NEAR(lines[1]["v"].get<double>(), 0.8, 1e-3);
+  // Muted by the game while a voice speaks: nothing is heard, and it stays
+  // muted when the voice ends.
+  a.playEffect("OUCH.mp3");
+  a.setMusicVolume(0);
+  a.step(1.0f);
+  EXPECT_FLOAT_EQ(a.heardMusicVolume(), 0);
+  EXPECT_FLOAT_EQ(a.heard.back(), 0);
+}
+
+TEST(VoiceQueue, ShortQueueRepeatsStopsAndPauses) {
+  {  // a full queue or a long wait: the line starts now over a lowered voice
+    QueueAudio a;
+    a.playEffect("STORY.mp3");
+    a.step(1);
+    unsigned p = a.playEffect("PROMPT.mp3");  // waits 2.15 s, its words end 3.15 s from now
+    unsigned o = a.playEffect("OUCH.mp3");    // would wait past the longest wait
+    EXPECT_LT(a.startOf(p), 0);
+    EXPECT_NEAR(a.startOf(o), 1, 1e-3);
+    EXPECT_EQ(a.speakingVoices(), 2u);
+  }
+  {  // the same line again while it speaks is said once
+    mmtest::TraceRecorder rec;
+    QueueAudio a;
+    a.playEffect("PROMPT.mp3");
+    unsigned again = a.playForSpan("PROMPT.mp3", 1);
+    EXPECT_LT(a.startOf(again), 0);
+    EXPECT_EQ(rec.events("voice_repeat").size(), 1u);
+  }
+  {  // a waiting line stopped by the game never starts; stopping all empties the queue
+    QueueAudio a;
+    a.playEffect("STORY.mp3");
+    a.step(1);
+    unsigned p = a.playEffect("PROMPT.mp3");
+    a.stopEffect(p);
+    a.step(4);
+    EXPECT_LT(a.startOf(p), 0);
+    a.playEffect("OUCH.mp3");
+    a.playEffect("PROMPT.mp3");
+    EXPECT_EQ(a.waitingVoices(), 1u);
+    a.stopAllEffects();
+    EXPECT_EQ(a.speakingVoices() + a.waitingVoices(), 0u);
+    EXPECT_FLOAT_EQ(a.heardMusicVolume(), 1);
+  }
+  {  // paused (the game in the background), the voices hold
+    QueueAudio a;
+    a.playEffect("OUCH.mp3");
+    unsigned p = a.playEffect("PROMPT.mp3");
+    a.pauseAllEffects();
+    a.step(5);
+    EXPECT_LT(a.startOf(p), 0);
+    a.resumeAllEffects();
+    a.step(1);
+    EXPECT_GT(a.startOf(p), 5);
+  }
+}
+
+TEST(VoiceQueue, SpokenLinesAreReadFromThePacksTable) {
+  const auto dir = std::filesystem::temp_directory_path() / "mm_voice_table_test";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* text;
+    size_t lines;
+  } cases[] = {
+      {R"({"A.mp3": 1.25, "B.mp3": 0.5})", 2},
+      {R"({"A.mp3": 1.25, "B.mp3": "long", "C.mp3": -1, "D.mp3": 1e9})", 1},
+      {R"([1, 2])", 0},
+      {R"({"A.mp3": 1.)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(dir / "v.json") << c.text;
+    EXPECT_EQ(eng::readSpokenLines((dir / "v.json").string()).size(), c.lines);
+  }
+  EXPECT_TRUE(eng::readSpokenLines((dir / "missing.json").string()).empty());
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Services, DefaultsAreUsableAndInstalledServicesAreReturned) {

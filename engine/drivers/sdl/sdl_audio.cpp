@@ -107,7 +107,7 @@ SdlAudio::SdlAudio(bool useDevice) : impl_(std::make_unique<Impl>()) {
   Mix_AllocateChannels(kChannels);
   for (auto& f : gFinished) f.store(false);
   Mix_ChannelFinished(onChannelFinished);
-  Mix_VolumeMusic(mixVolume(getMusicVolume()));
+  Mix_VolumeMusic(mixVolume(heardMusicVolume()));
   Mix_Volume(-1, mixVolume(getEffectsVolume()));
   impl_->device = true;
 }
@@ -139,7 +139,7 @@ void SdlAudio::playMusic(const std::string& file, bool loop) {
     undecodable(file, Mix_GetError());
     return;
   }
-  Mix_VolumeMusic(mixVolume(getMusicVolume()));
+  Mix_VolumeMusic(mixVolume(heardMusicVolume()));
   Mix_PlayMusic(m.music, loop ? -1 : 1);
 }
 
@@ -148,27 +148,31 @@ void SdlAudio::stopMusic() {
   impl_->freeMusic();
 }
 
-void SdlAudio::setMusicVolume(float v) {
-  HeadlessAudio::setMusicVolume(v);
-  if (impl_->device) Mix_VolumeMusic(mixVolume(getMusicVolume()));
+void SdlAudio::applyMusicVolume(float heard) {
+  if (impl_->device) Mix_VolumeMusic(mixVolume(heard));
 }
 
-unsigned SdlAudio::playEffect(const std::string& file, bool loop) {
-  unsigned id = HeadlessAudio::playEffect(file, loop);
+void SdlAudio::startSound(unsigned id, const std::string& file, bool loop) {
   Impl& m = *impl_;
-  if (!m.device) return id;
-  if (!playable(file)) return id;
+  if (!m.device) return;
+  if (!playable(file)) return;
   std::string why;
   Mix_Chunk* c = m.chunkFor(file, why);
   if (!why.empty()) undecodable(file, why);
-  if (!c) return id;
+  if (!c) return;
+  // The channel keeps the volume of its last sound: this one sets its own.
   int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-  if (ch < 0 || ch >= kChannels) return id;  // every channel busy: this one is not heard
+  if (ch < 0 || ch >= kChannels) return;  // every channel busy: this one is not heard
+  Mix_Volume(ch, mixVolume(getEffectsVolume() * soundGain(id)));
   gFinished[size_t(ch)].store(false);
   m.forgetChannel(ch);
   m.idOn[size_t(ch)] = id;
   m.channelOf[id] = ch;
-  return id;
+}
+
+void SdlAudio::setSoundGain(unsigned id, float gain) {
+  int ch = channelOf(id);
+  if (impl_->device && ch >= 0) Mix_Volume(ch, mixVolume(getEffectsVolume() * gain));
 }
 
 void SdlAudio::stopEffect(unsigned id) {
@@ -202,7 +206,11 @@ void SdlAudio::resumeAllEffects() {
 
 void SdlAudio::setEffectsVolume(float v) {
   HeadlessAudio::setEffectsVolume(v);
-  if (impl_->device) Mix_Volume(-1, mixVolume(getEffectsVolume()));
+  Impl& m = *impl_;
+  if (!m.device) return;
+  Mix_Volume(-1, mixVolume(getEffectsVolume()));
+  for (const auto& [id, ch] : m.channelOf)
+    Mix_Volume(ch, mixVolume(getEffectsVolume() * soundGain(id)));
 }
 
 void SdlAudio::update(float dt) {

@@ -22,8 +22,6 @@ class SdlAudio : public HeadlessAudio {
 
   void playMusic(const std::string& file, bool loop) override;
   void stopMusic() override;
-  void setMusicVolume(float v) override;
-  unsigned playEffect(const std::string& file, bool loop = false) override;
   void stopEffect(unsigned id) override;
   void stopAllEffects() override;
   void pauseAllEffects() override;
@@ -36,6 +34,11 @@ class SdlAudio : public HeadlessAudio {
   size_t soundingEffects() const;
   // The mixer channel of an effect id, -1 when it is not sounding.
   int channelOf(unsigned id) const;
+
+ protected:
+  void startSound(unsigned id, const std::string& file, bool loop) override;
+  void setSoundGain(unsigned id, float gain) override;
+  void applyMusicVolume(float heard) override;
 
  private:
   struct Impl;

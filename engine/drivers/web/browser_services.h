@@ -36,8 +36,6 @@ class WebAudio : public HeadlessAudio {
 
   void playMusic(const std::string& file, bool loop) override;
   void stopMusic() override;
-  void setMusicVolume(float v) override;
-  unsigned playEffect(const std::string& file, bool loop = false) override;
   void stopEffect(unsigned id) override;
   void stopAllEffects() override;
   void pauseAllEffects() override;
@@ -45,6 +43,11 @@ class WebAudio : public HeadlessAudio {
   void setEffectsVolume(float v) override;
 
   bool hasDevice() const { return device_; }
+
+ protected:
+  void startSound(unsigned id, const std::string& file, bool loop) override;
+  void setSoundGain(unsigned id, float gain) override;
+  void applyMusicVolume(float heard) override;
 
  private:
   bool device_ = false;

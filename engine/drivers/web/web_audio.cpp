@@ -69,18 +69,28 @@ EM_JS(void, mm_audio_volumes, (float music, float effects), {
   a.effectsGain.gain.value = effects;
 });
 
-EM_JS(void, mm_audio_effect, (int id, const char* pathPtr, int loop), {
+// Each effect has a gain of its own (a voice lowered under a later one)
+// in front of the effects' gain.
+EM_JS(void, mm_audio_effect, (int id, const char* pathPtr, int loop, float gain), {
   const a = Module.mmAudio;
-  const e = {source: null, loop: !!loop, buffer: null, offset: 0, startedAt: 0};
+  const own = a.ctx.createGain();
+  own.gain.value = gain;
+  own.connect(a.effectsGain);
+  const e = {source: null, loop: !!loop, buffer: null, offset: 0, startedAt: 0, gain: own};
   a.effects.set(id, e);
   a.decode(UTF8ToString(pathPtr)).then((buffer) => {
     if (!buffer || a.effects.get(id) !== e) return;
     e.buffer = buffer;
     if (a.paused) return;
-    e.source = a.start(buffer, e.loop, a.effectsGain);
+    e.source = a.start(buffer, e.loop, e.gain);
     e.startedAt = a.ctx.currentTime;
     e.source.onended = () => { if (a.effects.get(id) === e && e.source && !a.paused) a.effects.delete(id); };
   });
+});
+
+EM_JS(void, mm_audio_effect_gain, (int id, float gain), {
+  const e = Module.mmAudio.effects.get(id);
+  if (e) e.gain.gain.value = gain;
 });
 
 EM_JS(void, mm_audio_stop_effect, (int id), {
@@ -118,7 +128,7 @@ EM_JS(void, mm_audio_pause, (int on), {
       const s = a.ctx.createBufferSource();
       s.buffer = e.buffer;
       s.loop = e.loop;
-      s.connect(a.effectsGain);
+      s.connect(e.gain);
       s.start(0, offset);
       e.source = s;
       e.startedAt = a.ctx.currentTime - offset;
@@ -133,7 +143,7 @@ EM_JS(void, mm_audio_pause, (int on), {
 
 WebAudio::WebAudio(bool useDevice) {
   if (useDevice) device_ = mm_audio_open() != 0;
-  if (device_) mm_audio_volumes(getMusicVolume(), getEffectsVolume());
+  if (device_) mm_audio_volumes(heardMusicVolume(), getEffectsVolume());
 }
 
 WebAudio::~WebAudio() {
@@ -144,7 +154,9 @@ WebAudio::~WebAudio() {
 
 void WebAudio::playMusic(const std::string& file, bool loop) {
   HeadlessAudio::playMusic(file, loop);
-  if (device_) mm_audio_music(TextureCache::instance().fullPath(file).c_str(), loop ? 1 : 0);
+  if (!device_) return;
+  mm_audio_volumes(heardMusicVolume(), getEffectsVolume());
+  mm_audio_music(TextureCache::instance().fullPath(file).c_str(), loop ? 1 : 0);
 }
 
 void WebAudio::stopMusic() {
@@ -152,16 +164,18 @@ void WebAudio::stopMusic() {
   if (device_) mm_audio_stop_music();
 }
 
-void WebAudio::setMusicVolume(float v) {
-  HeadlessAudio::setMusicVolume(v);
-  if (device_) mm_audio_volumes(getMusicVolume(), getEffectsVolume());
+void WebAudio::applyMusicVolume(float heard) {
+  if (device_) mm_audio_volumes(heard, getEffectsVolume());
 }
 
-unsigned WebAudio::playEffect(const std::string& file, bool loop) {
-  unsigned id = HeadlessAudio::playEffect(file, loop);
-  if (device_)
-    mm_audio_effect(int(id), TextureCache::instance().fullPath(file).c_str(), loop ? 1 : 0);
-  return id;
+void WebAudio::startSound(unsigned id, const std::string& file, bool loop) {
+  if (!device_ || !playable(file)) return;
+  mm_audio_effect(int(id), TextureCache::instance().fullPath(file).c_str(), loop ? 1 : 0,
+                  soundGain(id));
+}
+
+void WebAudio::setSoundGain(unsigned id, float gain) {
+  if (device_) mm_audio_effect_gain(int(id), gain);
 }
 
 void WebAudio::stopEffect(unsigned id) {
@@ -186,7 +200,7 @@ void WebAudio::resumeAllEffects() {
 
 void WebAudio::setEffectsVolume(float v) {
   HeadlessAudio::setEffectsVolume(v);
-  if (device_) mm_audio_volumes(getMusicVolume(), getEffectsVolume());
+  if (device_) mm_audio_volumes(heardMusicVolume(), getEffectsVolume());
 }
 
 }  // namespace eng
