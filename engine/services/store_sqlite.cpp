@@ -315,28 +315,41 @@ class SqliteStore : public KeyValueStore {
   bool readOnly(Failure& failure) {
     std::error_code ec;
     if (!fs::exists(path_, ec)) return false;
-    std::string uri = "file:" + uriPath(path_);
-    const char* const immutable[2] = {"?immutable=1", ""};
-    const char* const tries[][2] = {
-        {"", "PRAGMA locking_mode=EXCLUSIVE"}, {"", ""}, {"?immutable=1", ""}};
-    std::vector<const char* const*> order;
-    if (!fs::exists(path_ + "-wal", ec)) order.push_back(immutable);
-    for (const auto& t : tries) order.push_back(t);
-    for (const auto* t : order) {
+    struct Try {
+      const char* uri;     // added to the file's URI
+      const char* pragma;  // run first ("" none)
+      bool damageCounts;   // what this read finds broken is the file's damage
+    };
+    // Without a log or a journal beside it the file alone is the whole
+    // store, and reading it as unchanging is exact. The last resort reads
+    // it so even with one: what it finds may be another program's write
+    // half done, never damage.
+    std::vector<Try> tries;
+    if (!fs::exists(path_ + "-wal", ec) && !fs::exists(path_ + "-journal", ec))
+      tries.push_back({"?immutable=1", "", true});
+    tries.push_back({"", "PRAGMA locking_mode=EXCLUSIVE", true});
+    tries.push_back({"", "", true});
+    tries.push_back({"?immutable=1", "", false});
+    const std::string uri = "file:" + uriPath(path_);
+    for (const Try& t : tries) {
       Connection c;
-      int rc = sqlite3_open_v2((uri + t[0]).c_str(), &c.handle(),
+      int rc = sqlite3_open_v2((uri + t.uri).c_str(), &c.handle(),
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
       if (rc != SQLITE_OK) {
         failWith(failure, c.get(), rc);
+        failure.damaged = failure.damaged && t.damageCounts;
         continue;
       }
       sqlite3_extended_result_codes(c.get(), 1);
-      if (*t[1]) exec(c.get(), t[1]);
+      if (*t.pragma) exec(c.get(), t.pragma);
       Failure here;
-      if (quickCheck(c.get(), here) == SQLITE_OK && readAll(c.get(), values_, here) == SQLITE_OK) {
+      std::map<std::string, StoredValue> read;
+      if (quickCheck(c.get(), here) == SQLITE_OK && readAll(c.get(), read, here) == SQLITE_OK) {
+        values_.merge(read);  // what memory holds already is newer
         loaded_ = true;
         return true;
       }
+      here.damaged = here.damaged && t.damageCounts;
       failure = here;
       if (here.damaged) return false;
     }

@@ -299,4 +299,38 @@ TEST(StoreFaults, ALockHeldElsewhereNeitherBlocksASetNorLosesIt) {
   EXPECT_FALSE(anythingSetAside(dir.path()));
 }
 
+// A file kept with a rollback journal (another program made it so) whose
+// lock is held, mid-change, while the store opens: even readers must wait,
+// so the store reads the file as it stands, sets nothing aside, and writes
+// once the lock is let go.
+TEST(StoreFaults, AFileLockedAgainstReadersIsReadAsItStands) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.sqlite");
+  makeStore(file);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE kv SET value = 'half' WHERE key = 'row1'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+
+  mmtest::LogCatcher log;
+  auto s = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*s), kRows);
+  EXPECT_EQ(log.lines.size(), 1u);
+  s->setInt("after", 5);
+  EXPECT_EQ(s->getInt("after"), 5);
+  EXPECT_FALSE(anythingSetAside(dir.path()));
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(fileGets(file, "after", "5"));
+  s.reset();
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*again), kRows);
+  EXPECT_EQ(again->getInt("after"), 5);
+  EXPECT_FALSE(anythingSetAside(dir.path()));
+}
+
 }  // namespace
