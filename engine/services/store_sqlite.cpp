@@ -27,6 +27,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -196,14 +198,14 @@ class SqliteStore : public KeyValueStore {
     wake_.notify_all();
     if (retry_.joinable()) retry_.join();
     std::lock_guard lock(mutex_);
+    reportRecovery();
     if (!pending_.empty() && !unusable_) {
       // The last chance: wait a little for a lock, as nothing draws now.
       bool written = drain(kClosingBusyMs);
       if (!written)
-        log("store: %zu changes could not be written to %s (%s)", pending_.size(), path_.c_str(),
+        say("store: %zu changes could not be written to %s (%s)", pending_.size(), path_.c_str(),
             lastFailure_.c_str());
     }
-    reportRecovery();
     closeDb();
   }
 
@@ -384,11 +386,11 @@ class SqliteStore : public KeyValueStore {
       waiting_ = true;
       recovered_ = false;
       if (opening)
-        log("store: %s cannot be written now (%s); its %zu values are read, changes are kept "
+        say("store: %s cannot be written now (%s); its %zu values are read, changes are kept "
             "in memory and written when it can be",
             path_.c_str(), reason.c_str(), values_.size());
       else
-        log("store: %s cannot be written now (%s); changes are kept in memory and written "
+        say("store: %s cannot be written now (%s); changes are kept in memory and written "
             "when it can be",
             path_.c_str(), reason.c_str());
     }
@@ -396,11 +398,28 @@ class SqliteStore : public KeyValueStore {
     wake_.notify_all();
   }
 
-  // Logs, on the frame thread, that the helper got the changes written.
+  // Logs a line; one the helper thread has to say waits for the frame
+  // thread (the log and the trace belong to it).
+  void say(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    if (retry_.joinable() && std::this_thread::get_id() == retry_.get_id())
+      heldLines_.emplace_back(text);
+    else
+      logLine(text);
+  }
+
+  // On the frame thread: the lines the helper held back, and that it got
+  // the changes written.
   void reportRecovery() {
+    for (const auto& line : heldLines_) logLine(line);
+    heldLines_.clear();
     if (!recovered_) return;
     recovered_ = false;
-    log("store: %s can be written again", path_.c_str());
+    say("store: %s can be written again", path_.c_str());
   }
 
   // Moves the bad file (and any log or journal beside it) to the first free
@@ -422,7 +441,7 @@ class SqliteStore : public KeyValueStore {
       moved = !ec;
     }
     if (!moved) {
-      log("store: %s is damaged (%s) and cannot be moved aside (%s), settings are kept in "
+      say("store: %s is damaged (%s) and cannot be moved aside (%s), settings are kept in "
           "memory",
           path_.c_str(), reason.c_str(), ec.message().c_str());
       unusable_ = true;
@@ -434,7 +453,7 @@ class SqliteStore : public KeyValueStore {
       if (fs::exists(path_ + suffix, ignored)) fs::rename(path_ + suffix, target + suffix, ignored);
       if (fs::exists(path_ + suffix, ignored)) fs::remove(path_ + suffix, ignored);
     }
-    log("store: %s is corrupt (%s), moved to %s, starting a fresh store", path_.c_str(),
+    say("store: %s is corrupt (%s), moved to %s, starting a fresh store", path_.c_str(),
         reason.c_str(), target.c_str());
     loaded_ = true;  // what the damaged file held is not read again
     pending_.clear();
@@ -594,6 +613,7 @@ class SqliteStore : public KeyValueStore {
   bool recovered_ = false;  // the helper wrote again; logged by the frame thread
   bool unusable_ = false;   // a damaged file that cannot be moved: memory only
   std::string lastFailure_;
+  std::vector<std::string> heldLines_;  // said on the helper thread, logged later
 };
 
 }  // namespace

@@ -333,4 +333,46 @@ TEST(StoreFaults, AFileLockedAgainstReadersIsReadAsItStands) {
   EXPECT_FALSE(anythingSetAside(dir.path()));
 }
 
+// Damage met while changes wait (here: the file scribbled over while
+// another program held the lock) sets the file aside as at any write, and
+// the fresh file gets every value the store holds, the waiting ones too.
+// The line about it waits for the game's own thread.
+TEST(StoreFaults, DamageMetByAWaitingWriteKeepsEveryValue) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.sqlite");
+  makeStore(file);
+  auto s = eng::openSqliteStore(file);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO kv VALUES('zzz', 'int', 1)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  mmtest::LogCatcher log;
+  s->setString("row5", "waiting");
+  // Every page but the first goes bad in the file.
+  {
+    auto size = static_cast<size_t>(fs::file_size(file));
+    ASSERT_GT(size, 4096u * 2);
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);
+    std::string junk(size - 4096, '\xff');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(fileGets(file, "row5", "waiting"));
+  EXPECT_EQ(rawValue(file, "row7"), rowValue(7)) << "the fresh file lacks a value held";
+  EXPECT_TRUE(fs::exists(file + ".corrupt-1"));
+  s->flush();
+  bool told = false;
+  for (const auto& line : log.lines) told = told || line.find(".corrupt-1") != std::string::npos;
+  EXPECT_TRUE(told);
+  s.reset();
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*again), kRows - 1);
+  EXPECT_EQ(again->getString("row5"), "waiting");
+  EXPECT_EQ(again->getInt("MyMultiLanguageID"), 7);
+}
+
 }  // namespace
