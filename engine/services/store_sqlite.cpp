@@ -29,12 +29,14 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
+#include <iterator>
+#include <list>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -203,8 +205,8 @@ class SqliteStore : public KeyValueStore {
       // The last chance: wait a little for a lock, as nothing draws now.
       bool written = drain(kClosingBusyMs);
       if (!written)
-        say("store: %zu changes could not be written to %s (%s)", pending_.size(), path_.c_str(),
-            lastFailure_.c_str());
+        say("store: %zu changed values could not be written to %s (%s)", pending_.size(),
+            path_.c_str(), lastFailure_.c_str());
     }
     closeDb();
   }
@@ -456,8 +458,8 @@ class SqliteStore : public KeyValueStore {
     say("store: %s is corrupt (%s), moved to %s, starting a fresh store", path_.c_str(),
         reason.c_str(), target.c_str());
     loaded_ = true;  // what the damaged file held is not read again
-    pending_.clear();
-    for (const auto& [key, v] : values_) pending_.emplace_back(key, v);
+    clearPending();
+    for (const auto& [key, v] : values_) addPending(key, v);
     Failure fresh;
     if (!connect(fresh, false)) {
       enterWaiting(fresh.reason, false);
@@ -479,13 +481,28 @@ class SqliteStore : public KeyValueStore {
     std::lock_guard lock(mutex_);
     values_[key] = v;
     if (unusable_) return;
-    pending_.emplace_back(key, v);
+    addPending(key, v);
     reportRecovery();
     if (waiting_) {
       wake_.notify_all();  // the helper writes it, after what waits before it
       return;
     }
     if (!drain(0)) enterWaiting(lastFailure_, false);
+  }
+
+  // A change to write. Waiting changes go into the file in one transaction,
+  // all or none, so of a key set again only its last value need wait (in
+  // the order of the last sets): hours of play on a store that cannot be
+  // written keep one entry a key.
+  void addPending(const std::string& key, const StoredValue& v) {
+    auto at = pendingAt_.find(key);
+    if (at != pendingAt_.end()) pending_.erase(at->second);
+    pending_.emplace_back(key, v);
+    pendingAt_[key] = std::prev(pending_.end());
+  }
+  void clearPending() {
+    pending_.clear();
+    pendingAt_.clear();
   }
 
   // Writes every waiting change, in order, in one transaction. True when
@@ -507,7 +524,7 @@ class SqliteStore : public KeyValueStore {
       int rc = writePending();
       sqlite3_busy_timeout(db_.get(), 0);
       if (rc == SQLITE_OK) {
-        pending_.clear();
+        clearPending();
         return true;
       }
       lastFailure_ = sqlite3_errmsg(db_.get());
@@ -606,9 +623,10 @@ class SqliteStore : public KeyValueStore {
   bool stop_ = false;
   Connection db_;
   sqlite3_stmt* set_ = nullptr;
-  std::map<std::string, StoredValue> values_;                // every value, the file's and newer
-  bool loaded_ = false;                                      // the file's values are in values_
-  std::deque<std::pair<std::string, StoredValue>> pending_;  // not yet in the file
+  std::map<std::string, StoredValue> values_;               // every value, the file's and newer
+  bool loaded_ = false;                                     // the file's values are in values_
+  std::list<std::pair<std::string, StoredValue>> pending_;  // not yet in the file
+  std::unordered_map<std::string, decltype(pending_)::iterator> pendingAt_;  // by key
   bool waiting_ = false;    // the file cannot be written now; the helper retries
   bool recovered_ = false;  // the helper wrote again; logged by the frame thread
   bool unusable_ = false;   // a damaged file that cannot be moved: memory only
