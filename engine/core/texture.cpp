@@ -187,7 +187,8 @@ bool writePng(const std::string& path, const Image& img) {
   // buffered bytes are written out, at the flush or the close.
   FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = f && std::fwrite(png, 1, size_t(length), f) == size_t(length);
-  if (f) ok = (std::fflush(f) == 0) & ok & (std::fclose(f) == 0);
+  if (f && std::fflush(f) != 0) ok = false;
+  if (f && std::fclose(f) != 0) ok = false;
   STBIW_FREE(png);
   return ok;
 }

@@ -33,12 +33,16 @@ constexpr int kMaxParticlesCap = 1000;
 constexpr double kMaxEmitterSeconds = 60;                     // duration, life and its variance
 constexpr double kMaxEmissionRate = kMaxParticlesCap * 60.0;  // the pool once a frame
 constexpr double kMaxParticleSize = 2048;                     // sizes and their variances
-// Live particles of every system together. Bursts that never end (a
-// damaged file's) keep adding systems; past this number new particles wait
-// for room, so many endless emitters cost what a few full ones do.
-constexpr size_t kMaxLiveParticles = 3000;
+// Live particles of every endless system together. A burst from a file
+// that never ends (a damaged one) never removes itself, and every burst
+// adds a system; past this number their new particles wait for room, so
+// any number of endless emitters cost what the game's largest burst (300
+// particles) does. The game's own endless emitter (the title's sky) keeps
+// 40. Finite emitters end by themselves and are not counted (a level's
+// bursts reach about 1700 live particles at their busiest).
+constexpr size_t kMaxEndlessParticles = 300;
 
-size_t& liveParticles() {
+size_t& endlessParticles() {
   static size_t live = 0;
   return live;
 }
@@ -253,8 +257,10 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
 }
 
 ParticleSystem::~ParticleSystem() {
-  if (particles_) liveParticles() -= particles_->size();
+  if (particles_ && endless()) endlessParticles() -= particles_->size();
 }
+
+bool ParticleSystem::endless() const { return config_ && config_->duration == -1; }
 
 void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
   const EmitterConfig& c = *config_;
@@ -300,7 +306,7 @@ void ParticleSystem::loadTexture(std::shared_ptr<Texture>& embedded) {
 }
 
 void ParticleSystem::resetSystem() {
-  liveParticles() -= particles_->size();
+  if (endless()) endlessParticles() -= particles_->size();
   particles_->clear();
   active_ = config_ != nullptr;
   elapsed_ = 0;
@@ -391,13 +397,15 @@ void ParticleSystem::advance(float dt) {
     if (active_ && c.emissionRate > 0) {
       float period = 1.0f / c.emissionRate;
       int room = c.maxParticles - int(particles_->size());
-      room = std::min(room, int(kMaxLiveParticles - std::min(kMaxLiveParticles, liveParticles())));
+      if (endless())
+        room = std::min(
+            room, int(kMaxEndlessParticles - std::min(kMaxEndlessParticles, endlessParticles())));
       if (room > 0) emitCounter_ += dt;
       int count = int(std::min<float>(float(room), emitCounter_ / period));
       if (count > 0) {
         Vec2 origin = emissionOrigin();
         for (int i = 0; i < count; ++i) addParticle(origin);
-        liveParticles() += size_t(count);
+        if (endless()) endlessParticles() += size_t(count);
         emitCounter_ -= period * float(count);
       }
       elapsed_ += dt;
@@ -432,7 +440,7 @@ void ParticleSystem::advance(float dt) {
       if (live != i) ps[live] = p;
       ++live;
     }
-    liveParticles() -= ps.size() - live;
+    if (endless()) endlessParticles() -= ps.size() - live;
     ps.resize(live);
   }
 

@@ -53,6 +53,8 @@ class ParticleSystem : public Node {
   void loadTexture(std::shared_ptr<Texture>& embedded);
   void addParticle(Vec2 origin);
   Vec2 emissionOrigin() const;
+  // Emits without end: its particles count towards the endless pool.
+  bool endless() const;
   std::string file_;
   std::shared_ptr<const EmitterConfig> config_;
   std::shared_ptr<Texture> texture_;

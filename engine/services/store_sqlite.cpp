@@ -27,12 +27,16 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <list>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -196,14 +200,14 @@ class SqliteStore : public KeyValueStore {
     wake_.notify_all();
     if (retry_.joinable()) retry_.join();
     std::lock_guard lock(mutex_);
+    reportRecovery();
     if (!pending_.empty() && !unusable_) {
       // The last chance: wait a little for a lock, as nothing draws now.
       bool written = drain(kClosingBusyMs);
       if (!written)
-        log("store: %zu changes could not be written to %s (%s)", pending_.size(), path_.c_str(),
-            lastFailure_.c_str());
+        say("store: %zu changed values could not be written to %s (%s)", pending_.size(),
+            path_.c_str(), lastFailure_.c_str());
     }
-    reportRecovery();
     closeDb();
   }
 
@@ -315,28 +319,41 @@ class SqliteStore : public KeyValueStore {
   bool readOnly(Failure& failure) {
     std::error_code ec;
     if (!fs::exists(path_, ec)) return false;
-    std::string uri = "file:" + uriPath(path_);
-    const char* const immutable[2] = {"?immutable=1", ""};
-    const char* const tries[][2] = {
-        {"", "PRAGMA locking_mode=EXCLUSIVE"}, {"", ""}, {"?immutable=1", ""}};
-    std::vector<const char* const*> order;
-    if (!fs::exists(path_ + "-wal", ec)) order.push_back(immutable);
-    for (const auto& t : tries) order.push_back(t);
-    for (const auto* t : order) {
+    struct Try {
+      const char* uri;     // added to the file's URI
+      const char* pragma;  // run first ("" none)
+      bool damageCounts;   // what this read finds broken is the file's damage
+    };
+    // Without a log or a journal beside it the file alone is the whole
+    // store, and reading it as unchanging is exact. The last resort reads
+    // it so even with one: what it finds may be another program's write
+    // half done, never damage.
+    std::vector<Try> tries;
+    if (!fs::exists(path_ + "-wal", ec) && !fs::exists(path_ + "-journal", ec))
+      tries.push_back({"?immutable=1", "", true});
+    tries.push_back({"", "PRAGMA locking_mode=EXCLUSIVE", true});
+    tries.push_back({"", "", true});
+    tries.push_back({"?immutable=1", "", false});
+    const std::string uri = "file:" + uriPath(path_);
+    for (const Try& t : tries) {
       Connection c;
-      int rc = sqlite3_open_v2((uri + t[0]).c_str(), &c.handle(),
+      int rc = sqlite3_open_v2((uri + t.uri).c_str(), &c.handle(),
                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
       if (rc != SQLITE_OK) {
         failWith(failure, c.get(), rc);
+        failure.damaged = failure.damaged && t.damageCounts;
         continue;
       }
       sqlite3_extended_result_codes(c.get(), 1);
-      if (*t[1]) exec(c.get(), t[1]);
+      if (*t.pragma) exec(c.get(), t.pragma);
       Failure here;
-      if (quickCheck(c.get(), here) == SQLITE_OK && readAll(c.get(), values_, here) == SQLITE_OK) {
+      std::map<std::string, StoredValue> read;
+      if (quickCheck(c.get(), here) == SQLITE_OK && readAll(c.get(), read, here) == SQLITE_OK) {
+        values_.merge(read);  // what memory holds already is newer
         loaded_ = true;
         return true;
       }
+      here.damaged = here.damaged && t.damageCounts;
       failure = here;
       if (here.damaged) return false;
     }
@@ -371,11 +388,11 @@ class SqliteStore : public KeyValueStore {
       waiting_ = true;
       recovered_ = false;
       if (opening)
-        log("store: %s cannot be written now (%s); its %zu values are read, changes are kept "
+        say("store: %s cannot be written now (%s); its %zu values are read, changes are kept "
             "in memory and written when it can be",
             path_.c_str(), reason.c_str(), values_.size());
       else
-        log("store: %s cannot be written now (%s); changes are kept in memory and written "
+        say("store: %s cannot be written now (%s); changes are kept in memory and written "
             "when it can be",
             path_.c_str(), reason.c_str());
     }
@@ -383,11 +400,28 @@ class SqliteStore : public KeyValueStore {
     wake_.notify_all();
   }
 
-  // Logs, on the frame thread, that the helper got the changes written.
+  // Logs a line; one the helper thread has to say waits for the frame
+  // thread (the log and the trace belong to it).
+  void say(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    char text[1024];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    if (retry_.joinable() && std::this_thread::get_id() == retry_.get_id())
+      heldLines_.emplace_back(text);
+    else
+      logLine(text);
+  }
+
+  // On the frame thread: the lines the helper held back, and that it got
+  // the changes written.
   void reportRecovery() {
+    for (const auto& line : heldLines_) logLine(line);
+    heldLines_.clear();
     if (!recovered_) return;
     recovered_ = false;
-    log("store: %s can be written again", path_.c_str());
+    say("store: %s can be written again", path_.c_str());
   }
 
   // Moves the bad file (and any log or journal beside it) to the first free
@@ -409,7 +443,7 @@ class SqliteStore : public KeyValueStore {
       moved = !ec;
     }
     if (!moved) {
-      log("store: %s is damaged (%s) and cannot be moved aside (%s), settings are kept in "
+      say("store: %s is damaged (%s) and cannot be moved aside (%s), settings are kept in "
           "memory",
           path_.c_str(), reason.c_str(), ec.message().c_str());
       unusable_ = true;
@@ -421,11 +455,11 @@ class SqliteStore : public KeyValueStore {
       if (fs::exists(path_ + suffix, ignored)) fs::rename(path_ + suffix, target + suffix, ignored);
       if (fs::exists(path_ + suffix, ignored)) fs::remove(path_ + suffix, ignored);
     }
-    log("store: %s is corrupt (%s), moved to %s, starting a fresh store", path_.c_str(),
+    say("store: %s is corrupt (%s), moved to %s, starting a fresh store", path_.c_str(),
         reason.c_str(), target.c_str());
     loaded_ = true;  // what the damaged file held is not read again
-    pending_.clear();
-    for (const auto& [key, v] : values_) pending_.emplace_back(key, v);
+    clearPending();
+    for (const auto& [key, v] : values_) addPending(key, v);
     Failure fresh;
     if (!connect(fresh, false)) {
       enterWaiting(fresh.reason, false);
@@ -447,13 +481,28 @@ class SqliteStore : public KeyValueStore {
     std::lock_guard lock(mutex_);
     values_[key] = v;
     if (unusable_) return;
-    pending_.emplace_back(key, v);
+    addPending(key, v);
     reportRecovery();
     if (waiting_) {
       wake_.notify_all();  // the helper writes it, after what waits before it
       return;
     }
     if (!drain(0)) enterWaiting(lastFailure_, false);
+  }
+
+  // A change to write. Waiting changes go into the file in one transaction,
+  // all or none, so of a key set again only its last value need wait (in
+  // the order of the last sets): hours of play on a store that cannot be
+  // written keep one entry a key.
+  void addPending(const std::string& key, const StoredValue& v) {
+    auto at = pendingAt_.find(key);
+    if (at != pendingAt_.end()) pending_.erase(at->second);
+    pending_.emplace_back(key, v);
+    pendingAt_[key] = std::prev(pending_.end());
+  }
+  void clearPending() {
+    pending_.clear();
+    pendingAt_.clear();
   }
 
   // Writes every waiting change, in order, in one transaction. True when
@@ -475,7 +524,7 @@ class SqliteStore : public KeyValueStore {
       int rc = writePending();
       sqlite3_busy_timeout(db_.get(), 0);
       if (rc == SQLITE_OK) {
-        pending_.clear();
+        clearPending();
         return true;
       }
       lastFailure_ = sqlite3_errmsg(db_.get());
@@ -574,13 +623,15 @@ class SqliteStore : public KeyValueStore {
   bool stop_ = false;
   Connection db_;
   sqlite3_stmt* set_ = nullptr;
-  std::map<std::string, StoredValue> values_;                // every value, the file's and newer
-  bool loaded_ = false;                                      // the file's values are in values_
-  std::deque<std::pair<std::string, StoredValue>> pending_;  // not yet in the file
+  std::map<std::string, StoredValue> values_;               // every value, the file's and newer
+  bool loaded_ = false;                                     // the file's values are in values_
+  std::list<std::pair<std::string, StoredValue>> pending_;  // not yet in the file
+  std::unordered_map<std::string, decltype(pending_)::iterator> pendingAt_;  // by key
   bool waiting_ = false;    // the file cannot be written now; the helper retries
   bool recovered_ = false;  // the helper wrote again; logged by the frame thread
   bool unusable_ = false;   // a damaged file that cannot be moved: memory only
   std::string lastFailure_;
+  std::vector<std::string> heldLines_;  // said on the helper thread, logged later
 };
 
 }  // namespace

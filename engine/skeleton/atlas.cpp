@@ -241,8 +241,10 @@ std::shared_ptr<Atlas> parseAtlas(const std::string& text, const std::string& di
 
 std::shared_ptr<Atlas> loadAtlas(const std::string& atlasFile) {
   std::string text;
+  // A broken atlas is reported once, however many nodes ask for it.
+  const std::string path = TextureCache::instance().fullPath(atlasFile);
   if (!readAssetFile(atlasFile, text)) {
-    log("Error reading atlas file: %s (cannot read the file)", atlasFile.c_str());
+    logFileProblem(path, "Error reading atlas file: " + atlasFile + " (cannot read the file)");
     return nullptr;
   }
   std::string dir;
@@ -250,7 +252,10 @@ std::shared_ptr<Atlas> loadAtlas(const std::string& atlasFile) {
   if (slash != std::string::npos) dir = atlasFile.substr(0, slash + 1);
   std::string why;
   auto atlas = parseAtlas(text, dir, &why);
-  if (!atlas) log("Error reading atlas file: %s (%s)", atlasFile.c_str(), why.c_str());
+  if (!atlas)
+    logFileProblem(path, "Error reading atlas file: " + atlasFile + " (" + why + ")");
+  else
+    fileIsFine(path);
   return atlas;
 }
 

@@ -161,10 +161,10 @@ TEST_F(ProgramTest, AnUnreachableDisplayFailsUnlessOffscreenIsAsked) {
     EXPECT_NE(text.find("--offscreen"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(png));
   }
-  EXPECT_EQ(run("--offscreen --mute --size 300x400 --screenshot '" + png.string() +
-                    "' --screenshot-at 3",
-                "env -u WAYLAND_DISPLAY DISPLAY=:4242 "),
-            0)
+  EXPECT_EQ(
+      run("--offscreen --mute --size 300x400 --screenshot '" + png.string() + "' --screenshot-at 3",
+          "env -u WAYLAND_DISPLAY DISPLAY=:4242 "),
+      0)
       << stderrText();
   eng::Image shot = eng::decodeImageFile(png.string());
   EXPECT_EQ(shot.width, 300);

@@ -443,32 +443,35 @@ TEST_F(ParticleTest, NumbersOutOfRangeAreClampedAndLoggedOncePerFileAndKey) {
 }
 
 // Bursts that never end (each use of an endless file adds one) share one
-// bounded pool of live particles: fifty of them cost what three full ones do.
+// bounded pool of live particles: fifty of them cost what the game's
+// largest burst (300 particles) does. Bursts that end are not held back.
 TEST_F(ParticleTest, EndlessBurstsShareABoundedPool) {
-  for (const char* duration : {"-1", "inf", "1e30"}) {
-    SCOPED_TRACE(duration);
-    std::vector<std::shared_ptr<ParticleSystem>> bursts;
-    for (int i = 0; i < 50; ++i)
-      bursts.push_back(
-          make({{"duration", duration}, {"maxParticles", "1e9"}, {"particleLifespan", "30"}}));
-    size_t most = 0;
-    for (int frame = 0; frame < 600; ++frame) {
-      size_t live = 0;
-      for (auto& b : bursts) {
-        b->advance(1.0f / 60);
-        live += b->getParticleCount();
-        EXPECT_LE(b->getParticleCount(), 1000u);
-      }
-      most = std::max(most, live);
+  std::vector<std::shared_ptr<ParticleSystem>> bursts;
+  for (int i = 0; i < 50; ++i)
+    bursts.push_back(
+        make({{"duration", "-1"}, {"maxParticles", "1e9"}, {"particleLifespan", "30"}}));
+  size_t most = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    size_t live = 0;
+    for (auto& b : bursts) {
+      b->advance(1.0f / 60);
+      live += b->getParticleCount();
     }
-    EXPECT_LE(most, 3000u);
-    EXPECT_GE(most, 2900u) << "the pool is there to be used";
-    bursts.clear();
-    // Gone with their systems: a fresh one has the whole pool again.
-    auto fresh = make({{"maxParticles", "1e9"}, {"particleLifespan", "30"}});
-    fresh->advance(1.0f);
-    EXPECT_GT(fresh->getParticleCount(), 30u);
+    most = std::max(most, live);
   }
+  EXPECT_LE(most, 300u);
+  EXPECT_GE(most, 290u) << "the pool is there to be used";
+  // A burst that ends fills up all the same.
+  auto finite = make({{"duration", "1e30"}, {"maxParticles", "50"}, {"particleLifespan", "30"}});
+  for (int step = 0; step < 40; ++step) finite->advance(0.5f);
+  // One every 0.6 s, none ended yet.
+  EXPECT_GE(finite->getParticleCount(), 32u);
+  EXPECT_LE(finite->getParticleCount(), 34u);
+  // Gone with their systems: a fresh endless one has the whole pool again.
+  bursts.clear();
+  auto fresh = make({{"maxParticles", "1e9"}, {"particleLifespan", "30"}});
+  fresh->advance(3.0f);
+  EXPECT_NEAR(double(fresh->getParticleCount()), 100.0, 2.0);
 }
 
 TEST_F(ParticleTest, ABrokenFileIsLoggedOnceWhateverTheUses) {

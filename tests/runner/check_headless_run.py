@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -173,6 +174,32 @@ def main():
                            capture_output=True, text=True, timeout=120)
         if r.returncode != 0 or "ran 0.250 s" not in r.stderr:
             fail("a script from a pipe is not played: %d %r" % (r.returncode, r.stderr[-500:]))
+
+        # Another program holding the store's lock for the whole run: no
+        # frame waits for it (before, every write waited a second for it and
+        # the value was dropped), one line says why, nothing is set aside.
+        data = os.path.join(tmp, "locked")
+        to_arm = os.path.join(tmp, "to_arm.txt")
+        with open(to_arm, "w", encoding="utf-8") as f:
+            f.write("wait 3.2\ntap @MS_play.png\nwait 3\ntap @LevelScreen_ArmView.png\nwait 3\n")
+        r = run(exe, "--script", to_arm, "--data", data)
+        if r.returncode != 0:
+            fail("the run to the arm level failed: %r" % r.stderr[-500:])
+        holder = sqlite3.connect(os.path.join(data, "store.sqlite"), isolation_level=None)
+        holder.execute("BEGIN EXCLUSIVE")
+        started = time.monotonic()
+        r = run(exe, "--script", to_arm, "--data", data)
+        took = time.monotonic() - started
+        holder.execute("ROLLBACK")
+        holder.close()
+        said = [l for l in r.stderr.splitlines() if l.startswith("store:")]
+        if r.returncode != 0 or took > 20:
+            fail("a run with the store locked elsewhere took %.1f s (exit %d)" % (took, r.returncode))
+        if len([l for l in said if "cannot be written now" in l]) != 1 or any(
+                "write failed" in l for l in said):
+            fail("a locked store is not reported once: %r" % said)
+        if any(".corrupt" in name for name in os.listdir(data)):
+            fail("a locked store was set aside: %r" % os.listdir(data))
 
         # A long drag stops at once on SIGTERM, like a long wait.
         with open(script, "w", encoding="utf-8") as f:

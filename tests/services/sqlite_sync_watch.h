@@ -1,12 +1,14 @@
 // A look below SQLite for the tests: wraps the default file layer (VFS),
 // counts writes and syncs per kind of file, and knows which files hold
 // written bytes that were not synced yet (a power cut could lose those).
+// It can also play a full disk.
 // Installed as the default VFS while it lives, so every connection opened
 // meanwhile goes through it.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <new>
@@ -30,6 +32,9 @@ class SyncWatch {
   ~SyncWatch() { sqlite3_vfs_unregister(&vfs_); }
 
   int syncs = 0, writes = 0;
+  // Set: every write and every growth answers that the disk is full, as a
+  // full file system does (reads go on).
+  std::atomic<bool> full{false};
   // Files (by their name's ending: "-wal", "-journal", "" for the store
   // itself) with writes since their last sync.
   std::set<std::string> unsynced() const {
@@ -88,6 +93,7 @@ class SyncWatch {
     return rc;
   }
   static int write(sqlite3_file* f, const void* data, int n, sqlite3_int64 at) {
+    if (self(f)->watch->full) return SQLITE_FULL;
     ++self(f)->watch->writes;
     if (self(f)->name != "-shm") self(f)->watch->dirty_[self(f)->name] = true;
     return real(f)->pMethods->xWrite(real(f), data, n, at);
@@ -99,6 +105,10 @@ class SyncWatch {
     return rc;
   }
   static int truncate(sqlite3_file* f, sqlite3_int64 size) {
+    sqlite3_int64 now = 0;
+    if (self(f)->watch->full && real(f)->pMethods->xFileSize(real(f), &now) == SQLITE_OK &&
+        size > now)
+      return SQLITE_FULL;
     self(f)->watch->dirty_[self(f)->name] = true;
     return real(f)->pMethods->xTruncate(real(f), size);
   }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "engine/services/store.h"
+#include "services/sqlite_sync_watch.h"
 #include "test_support.h"
 
 namespace {
@@ -187,20 +189,52 @@ TEST(StoreFaults, AFirstStartOnAFullDiskIsNoDamage) {
   EXPECT_EQ(rawValue(file, "IsLocalAppLanguage"), "1");
 }
 
+// The same below SQLite, for any user: every write answers "full" while the
+// store is open and in use, then room comes back.
+TEST(StoreFaults, ADiskThatFillsUpWhileInUseLosesNothing) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.sqlite");
+  mmtest::SyncWatch disk;
+  makeStore(file);
+  auto s = eng::openSqliteStore(file);
+  mmtest::LogCatcher log;
+  disk.full = true;
+  for (int i = 1; i <= 5; ++i) s->setInt("SpineIndex", i);
+  s->setString("1000", "Dr.atlas");
+  EXPECT_EQ(s->getInt("SpineIndex"), 5);
+  EXPECT_EQ(s->getString("1000"), "Dr.atlas");
+  EXPECT_EQ(rowsReadBack(*s), kRows);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("cannot be written now (database or disk is full)"),
+            std::string::npos)
+      << log.lines[0];
+  disk.full = false;
+  EXPECT_TRUE(fileGets(file, "SpineIndex", "5"));
+  EXPECT_EQ(rawValue(file, "1000"), "Dr.atlas");
+  s.reset();
+  EXPECT_FALSE(anythingSetAside(dir.path()));
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*again), kRows);
+  EXPECT_EQ(again->getInt("SpineIndex"), 5);
+}
+
 // ---- read-only file and directory ------------------------------------------
 
 // Runs `body` as a user who is not root (root may write any file): as
-// "nobody" in a child process when the test runs as root.
-void asPlainUser(const std::function<void()>& body) {
+// "nobody" in a child process when the test runs as root. Returns why it
+// could not (a system that does not let root become another user).
+std::string asPlainUser(const std::function<void()>& body) {
   if (geteuid() != 0) {
     body();
-    return;
+    return "";
   }
+  constexpr int kCannotBecomeNobody = 3;
   std::fflush(nullptr);
   pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return std::string("cannot fork: ") + std::strerror(errno);
   if (pid == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+      _exit(kCannotBecomeNobody);
     try {
       body();
     } catch (const std::exception& e) {
@@ -210,9 +244,12 @@ void asPlainUser(const std::function<void()>& body) {
     _exit(testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotBecomeNobody)
+    return "root cannot become the user nobody here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the case failed as the plain user (see above)";
+  return "";
 }
 
 struct ReadOnlyCase {
@@ -235,7 +272,7 @@ TEST(StoreFaults, AReadOnlyStoreIsReadAndWrittenOnceItCanBe) {
     chmod(scratch.path().c_str(), 0777);
     fs::path dir = scratch.path() / "data";
     std::string file = (dir / "store.sqlite").string();
-    asPlainUser([&] {
+    std::string whyNot = asPlainUser([&] {
       fs::create_directory(dir);
       makeStore(file);
       c.lock(dir, file);
@@ -259,6 +296,7 @@ TEST(StoreFaults, AReadOnlyStoreIsReadAndWrittenOnceItCanBe) {
       EXPECT_EQ(rowsReadBack(*again), kRows);
       EXPECT_EQ(again->getInt("MyMultiLanguageID"), 2);
     });
+    if (!whyNot.empty()) GTEST_SKIP() << whyNot;
   }
 }
 
@@ -297,6 +335,82 @@ TEST(StoreFaults, ALockHeldElsewhereNeitherBlocksASetNorLosesIt) {
   EXPECT_EQ(again->getInt("SpineIndex"), kSets);
   EXPECT_EQ(rowsReadBack(*again), kRows - 1);
   EXPECT_FALSE(anythingSetAside(dir.path()));
+}
+
+// A file kept with a rollback journal (another program made it so) whose
+// lock is held, mid-change, while the store opens: even readers must wait,
+// so the store reads the file as it stands, sets nothing aside, and writes
+// once the lock is let go.
+TEST(StoreFaults, AFileLockedAgainstReadersIsReadAsItStands) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.sqlite");
+  makeStore(file);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE kv SET value = 'half' WHERE key = 'row1'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+
+  mmtest::LogCatcher log;
+  auto s = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*s), kRows);
+  EXPECT_EQ(log.lines.size(), 1u);
+  s->setInt("after", 5);
+  EXPECT_EQ(s->getInt("after"), 5);
+  EXPECT_FALSE(anythingSetAside(dir.path()));
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(fileGets(file, "after", "5"));
+  s.reset();
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*again), kRows);
+  EXPECT_EQ(again->getInt("after"), 5);
+  EXPECT_FALSE(anythingSetAside(dir.path()));
+}
+
+// Damage met while changes wait (here: the file scribbled over while
+// another program held the lock) sets the file aside as at any write, and
+// the fresh file gets every value the store holds, the waiting ones too.
+// The line about it waits for the game's own thread.
+TEST(StoreFaults, DamageMetByAWaitingWriteKeepsEveryValue) {
+  mmtest::ScratchDir dir;
+  auto file = dir.file("store.sqlite");
+  makeStore(file);
+  auto s = eng::openSqliteStore(file);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO kv VALUES('zzz', 'int', 1)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  mmtest::LogCatcher log;
+  s->setString("row5", "waiting");
+  // Every page but the first goes bad in the file.
+  {
+    auto size = static_cast<size_t>(fs::file_size(file));
+    ASSERT_GT(size, 4096u * 2);
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096);
+    std::string junk(size - 4096, '\xff');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(fileGets(file, "row5", "waiting"));
+  EXPECT_EQ(rawValue(file, "row7"), rowValue(7)) << "the fresh file lacks a value held";
+  EXPECT_TRUE(fs::exists(file + ".corrupt-1"));
+  s->flush();
+  bool told = false;
+  for (const auto& line : log.lines) told = told || line.find(".corrupt-1") != std::string::npos;
+  EXPECT_TRUE(told);
+  s.reset();
+  auto again = eng::openSqliteStore(file);
+  EXPECT_EQ(rowsReadBack(*again), kRows - 1);
+  EXPECT_EQ(again->getString("row5"), "waiting");
+  EXPECT_EQ(again->getInt("MyMultiLanguageID"), 7);
 }
 
 }  // namespace

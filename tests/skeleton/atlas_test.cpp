@@ -158,8 +158,11 @@ TEST(Atlas, UnreadableFileLogsOneLine) {
   skeltest::ScratchAssets assets;
   assets.write("bad.atlas", "size: 1,1\n");
   skeltest::LogCapture logs;
-  EXPECT_EQ(loadAtlas("missing.atlas"), nullptr);
-  EXPECT_EQ(loadAtlas("bad.atlas"), nullptr);
+  // However many nodes ask for them, each is reported once.
+  for (int use = 0; use < 3; ++use) {
+    EXPECT_EQ(loadAtlas("missing.atlas"), nullptr);
+    EXPECT_EQ(loadAtlas("bad.atlas"), nullptr);
+  }
   ASSERT_EQ(logs.lines.size(), 2u);
   EXPECT_TRUE(logs.contains("missing.atlas"));
   EXPECT_TRUE(logs.contains("bad.atlas"));
