@@ -132,7 +132,7 @@ class HeadlessAudio : public AudioService {
   unsigned nextId_ = 1;
   std::vector<Effect> effects_;
   std::map<std::string, float> spoken_;
-  std::vector<Voice> voices_;  // in the order they were asked for
+  std::vector<Voice> voices_;  // waiting ones as asked; one moves to the end as it starts
   float spanNext_ = -1;        // set while playForSpan asks playEffect
   float quietFor_ = 1e9f;      // seconds since the last voice ended
   bool paused_ = false;
