@@ -442,7 +442,7 @@ SPEECH_VOICES = {
     "girl": {"semitones": 10, "melody": 1.35, "tract": 0.36, "pace": 1.0},
     "child": {"semitones": 7.5, "melody": 1.3, "tract": 0.38, "pace": 1.0},
 }
-SPEECH_ENGINE = "festival-hts-5"  # changes when the way lines are spoken changes
+SPEECH_ENGINE = "festival-hts-7"  # changes when the way lines are spoken changes
 SPEECH_PEAK_DB = -3  # spoken lines peak here, above the effects, with room for the encoder
 SPEECH_LEAD, SPEECH_TAIL = 0.04, 0.12  # seconds of quiet before and after the words
 # A line its level cuts off after "fit" seconds ends its words this long before
@@ -531,8 +531,8 @@ def scheme_string(text):
 
 def speak(text, voice, speed, wav, tmpdir):
     """Festival reads one line into wav (32 kHz, as the voice model is made).
-    Returns where each word ends (seconds into wav) and whether punctuation
-    follows it."""
+    Returns for each word where it ends (seconds into wav), whether
+    punctuation follows it, and the word."""
     model = voice_model_path(voice, os.path.join(os.path.dirname(tmpdir), "voices"))
     script = os.path.join(tmpdir, "speak.scm")
     with open(script, "w", encoding="utf-8") as fh:
@@ -541,8 +541,8 @@ def speak(text, voice, speed, wav, tmpdir):
                  "'(\"-r\" %.4f)))\n" % (scheme_string(model), voice["pace"] * speed))
         fh.write("(set! utt (utt.synth (Utterance Text %s)))\n" % scheme_string(text))
         fh.write("(utt.save.wave utt %s 'riff)\n" % scheme_string(wav))
-        fh.write("(mapcar (lambda (w) (format t \"WORD %f %s\\n\" (item.feat w \"word_end\") "
-                 "(item.feat w \"R:Token.parent.punc\"))) (utt.relation.items utt 'Word))\n")
+        fh.write("(mapcar (lambda (w) (format t \"WORD %f %s %s\\n\" (item.feat w \"word_end\") "
+                 "(item.feat w \"R:Token.parent.punc\") (item.name w))) (utt.relation.items utt 'Word))\n")
     # A small heap starts festival three times faster than its default one.
     res = subprocess.run(["festival", "--heap", "2000000", "-b", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if res.returncode != 0:
@@ -553,7 +553,8 @@ def speak(text, voice, speed, wav, tmpdir):
     for line in res.stdout.decode(errors="replace").splitlines():
         parts = line.split()
         if len(parts) >= 2 and parts[0] == "WORD":
-            words.append((float(parts[1]), len(parts) > 2 and parts[2] not in ("0", "")))
+            punc = len(parts) > 2 and parts[2] not in ("0", "")
+            words.append((float(parts[1]), punc, parts[3].lower() if len(parts) > 3 else ""))
     return words
 
 
@@ -568,7 +569,7 @@ def speech_inputs(recipe, name):
         recipe["_voice"] = dict(speech_voice(recipe), engine=SPEECH_ENGINE)
         recipe["_speech"] = [SPEECH_PEAK_DB, SPEECH_LEAD, SPEECH_TAIL, SPEECH_FIT_MARGIN, SPEECH_WPM, SPEECH_WPM_MAX,
                              SPEECH_VOICE_GATE, SPEECH_SLOWEST, SPEECH_SLOWEST_WORD, SPEECH_FASTEST,
-                             SPEECH_LONGEST_PAUSE]
+                             SPEECH_LONGEST_PAUSE, sorted(SPEECH_LEANING_WORDS)]
     except PackError as e:
         raise PackError("%s: %s" % (name, e))
     speed = recipe.get("speed", 1.0)
@@ -609,21 +610,39 @@ def voice_span(path):
     return (loud[0] / float(rate), (loud[-1] + 1) / float(rate)) if loud else (0.0, 0.0)
 
 
+# Words that stay with the word after them ("the knife", "to make"): no pause
+# follows them, so a slow line still sounds like phrases, not a list.
+SPEECH_LEANING_WORDS = {"a", "an", "the", "to", "of", "in", "on", "with", "for", "at", "and", "some", "my", "your",
+                        "this", "is", "are", "can", "you", "i", "it's", "let's", "what's", "there"}
+
+
 def speech_pauses(ends, total):
-    """Where to put `total` seconds of pause between a line's words: after a
-    word that punctuation follows twice as much as elsewhere, none after the
+    """Where to put `total` seconds of pause between a line's words: three
+    times as much where punctuation follows a word, none after a word that
+    leans on the next one (unless the others cannot hold it all) or after the
     last word, at most SPEECH_LONGEST_PAUSE each. [(at, seconds)]"""
     if total <= 0.005 or len(ends) < 2:
         return []
-    weights = [2.0 if punc else 1.0 for _, punc in ends[:-1]]
-    out = []
-    for (at, _), w in zip(ends[:-1], weights):
-        g = min(total * w / sum(weights), SPEECH_LONGEST_PAUSE)
-        if out and at < out[-1][0] + 0.01:  # one word of festival's two ("what 's")
-            out[-1] = (out[-1][0], min(out[-1][1] + g, SPEECH_LONGEST_PAUSE))
-        elif g > 0.005:
-            out.append((at, g))
-    return out
+    # Festival's two words of one ("what 's") end together: one gap.
+    gaps = []
+    for at, punc, word in ends[:-1]:
+        if gaps and at < gaps[-1][0] + 0.01:
+            gaps[-1] = (gaps[-1][0], punc, word)
+        else:
+            gaps.append((at, punc, word))
+    weights = [3.0 if punc else 0.0 if word in SPEECH_LEANING_WORDS else 1.0 for _, punc, word in gaps]
+    given = [0.0] * len(gaps)
+    left = total
+    for ws in (weights, [1.0] * len(gaps)):  # the leaning words only for what is left
+        open_ = [i for i in range(len(gaps)) if ws[i] > 0 and given[i] < SPEECH_LONGEST_PAUSE - 1e-6]
+        while left > 0.005 and open_:
+            share = sum(ws[i] for i in open_)
+            for i in open_:
+                given[i] += left * ws[i] / share
+            left = sum(max(g - SPEECH_LONGEST_PAUSE, 0.0) for g in given)
+            given = [min(g, SPEECH_LONGEST_PAUSE) for g in given]
+            open_ = [i for i in open_ if given[i] < SPEECH_LONGEST_PAUSE - 1e-6]
+    return [(at, g) for (at, _, _), g in zip(gaps, given) if g > 0.005]
 
 
 def insert_pauses(src, dst, gaps):
@@ -686,9 +705,9 @@ def write_speech(wav, recipe, tmpdir):
         aim = max(min(aim, room * 0.97), shortest * 1.01)
     said, trimmed = os.path.join(tmpdir, "said.wav"), os.path.join(tmpdir, "words.wav")
     # A slower rate first, then short pauses between the words, as one speaks
-    # to a small child: a rate far below the voice's own drawls.
-    # Most lines need the slowest rate: start there (one reading of festival
-    # per line), and speak up only a line that comes out far slower than aimed.
+    # to a small child: a rate far below the voice's own drawls. Most lines
+    # need the slowest rate: start there (one reading of festival per line),
+    # and speak up only a line that comes out far slower than aimed.
     own = speed
     speed = own * SPEECH_SLOWEST
     pause, said_at = 0.0, None
@@ -703,9 +722,6 @@ def write_speech(wav, recipe, tmpdir):
              "silence", "1", "0.01", "-50d", "reverse", "silence", "1", "0.01", "-50d", "reverse"])
         start, end = voice_span(trimmed)
         span, length = end - start, end  # the words end `end` s into the line
-        if os.environ.get("MM_SPEECH_DEBUG"):
-            print("speech %r rate %.3f pause %.3f: span %.3f length %.3f aim %.3f room %s"
-                  % (recipe["text"], speed, pause, span, length, aim, room), file=sys.stderr)
         fast = span < aim * 0.97
         slow = span > aim * 1.3 and pause == 0 and speed < own
         if not fast and not slow and (room is None or length <= room):
@@ -713,7 +729,7 @@ def write_speech(wav, recipe, tmpdir):
         if slow:
             speed = min(speed * span / aim, own)
         elif fast:
-            floor = SPEECH_SLOWEST if len(ends) > 1 else SPEECH_SLOWEST_WORD
+            floor = own * (SPEECH_SLOWEST if len(ends) > 1 else SPEECH_SLOWEST_WORD)
             if speed > floor * 1.001:
                 speed = max(speed * (span - sum(g for _, g in gaps)) / aim, floor)
             else:

@@ -62,6 +62,9 @@ class HeadlessAudio : public AudioService {
   // A voice that is lowered while a later one speaks, and the music while
   // any voice speaks, play at these fractions of their volume.
   static constexpr float kDuckedVoice = 0.3f, kDuckedMusic = 0.35f;
+  // The music drops at once when a voice starts (its first word is heard
+  // clearly) and comes back up over this many seconds after the last one.
+  static constexpr float kMusicRelease = 0.4f;
   // The breath between two queued lines; a line waits at most this long,
   // and at most this many lines wait at once.
   static constexpr float kVoiceGap = 0.15f, kLongestWait = 3.0f;
@@ -86,8 +89,9 @@ class HeadlessAudio : public AudioService {
   const std::string& currentMusic() const { return music_; }
   size_t playingEffectCount() const;
   size_t pausedEffectCount() const;
-  // The music's volume as heard: the game's, lowered while a voice speaks.
-  float heardMusicVolume() const { return musicVolume_ * musicDuck_; }
+  // The music's volume as heard now: the game's, lowered while a voice
+  // speaks (and coming back up just after).
+  float heardMusicVolume() const { return musicVolume_ * musicRamp_; }
   // Spoken lines speaking now, and those waiting for their turn.
   size_t speakingVoices() const;
   size_t waitingVoices() const;
@@ -133,11 +137,12 @@ class HeadlessAudio : public AudioService {
   void settleVoices();
   float queueEnds() const;
   std::string music_;
-  float musicVolume_ = 1, effectsVolume_ = 1, musicDuck_ = 1;
+  float musicVolume_ = 1, effectsVolume_ = 1;
+  float musicDuck_ = 1, musicRamp_ = 1;  // where the music's fraction goes, and where it is
   unsigned nextId_ = 1;
   std::vector<Effect> effects_;
   std::map<std::string, float> spoken_;
-  std::vector<Voice> voices_;  // in the order they were asked for
+  std::vector<Voice> voices_;  // waiting ones as asked; one moves to the end as it starts
   float spanNext_ = -1;        // set while playForSpan asks playEffect
   float quietFor_ = 1e9f;      // seconds since the last voice ended
   bool paused_ = false;

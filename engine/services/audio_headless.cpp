@@ -161,7 +161,12 @@ void HeadlessAudio::setEffectsVolume(float v) {
 
 void HeadlessAudio::update(float dt) {
   // Paused (the game in the background), the voices hold where they are.
-  if (paused_ || !(dt > 0) || voices_.empty()) return;
+  if (paused_ || !(dt > 0)) return;
+  if (musicRamp_ < musicDuck_) {  // the music coming back up
+    musicRamp_ = std::min(musicDuck_, musicRamp_ + dt * (1 - kDuckedMusic) / kMusicRelease);
+    applyMusicVolume(heardMusicVolume());
+  }
+  if (voices_.empty()) return;
   const size_t before = speakingVoices();
   for (auto& v : voices_) {
     if (v.waiting)
@@ -210,9 +215,14 @@ void HeadlessAudio::settleVoices() {
   const float duck = last ? kDuckedMusic : 1.0f;
   if (duck != musicDuck_) {
     musicDuck_ = duck;
+    // The trace gives where the music goes; it drops at once and rises in
+    // update().
     trace::emit("music_volume", {{"v", detail::traceFloat(musicVolume_)},
-                                 {"heard", detail::traceFloat(heardMusicVolume())}});
-    applyMusicVolume(heardMusicVolume());
+                                 {"heard", detail::traceFloat(musicVolume_ * duck)}});
+    if (duck < musicRamp_) {
+      musicRamp_ = duck;
+      applyMusicVolume(heardMusicVolume());
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Headless audio: the state it keeps and the trace events it emits.
 #include "engine/services/audio.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -245,11 +246,14 @@ TEST(VoiceQueue, MusicIsLoweredWhileAVoiceSpeaksWithoutChangingTheGamesVolume) {
   a.playEffect("OUCH.mp3");
   EXPECT_FLOAT_EQ(a.getMusicVolume(), 0.8f) << "the game's setting stays";
   EXPECT_FLOAT_EQ(a.heardMusicVolume(), 0.8f * HeadlessAudio::kDuckedMusic);
-  a.step(1.0f);
+  a.step(0.5f);  // the words end
+  EXPECT_LT(a.heardMusicVolume(), 0.8f) << "the music comes back up gradually";
+  a.step(0.5f);
   EXPECT_FLOAT_EQ(a.heardMusicVolume(), 0.8f);
-  ASSERT_EQ(a.heard.size(), 3u);  // the game's 0.8, lowered, back up
+  ASSERT_GE(a.heard.size(), 4u);  // the game's 0.8, lowered, then rising
   EXPECT_FLOAT_EQ(a.heard[1], 0.8f * HeadlessAudio::kDuckedMusic);
-  EXPECT_FLOAT_EQ(a.heard[2], 0.8f);
+  EXPECT_TRUE(std::is_sorted(a.heard.begin() + 1, a.heard.end())) << "no jump down on the way up";
+  EXPECT_FLOAT_EQ(a.heard.back(), 0.8f);
   auto lines = rec.events("music_volume");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NEAR(lines[1]["heard"].get<double>(), 0.8 * HeadlessAudio::kDuckedMusic, 1e-3);
@@ -295,6 +299,7 @@ TEST(VoiceQueue, ShortQueueRepeatsStopsAndPauses) {
     EXPECT_EQ(a.waitingVoices(), 1u);
     a.stopAllEffects();
     EXPECT_EQ(a.speakingVoices() + a.waitingVoices(), 0u);
+    a.step(HeadlessAudio::kMusicRelease + 0.05f);
     EXPECT_FLOAT_EQ(a.heardMusicVolume(), 1);
   }
   {  // paused (the game in the background), the voices hold
