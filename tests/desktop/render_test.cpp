@@ -268,22 +268,33 @@ TEST_F(WindowTest, WhatAnOpaquePictureOverTheWholeCanvasHidesIsNotDrawn) {
   struct Case {
     std::string name;
     std::shared_ptr<eng::Texture> cover;
-    float bottom;  // the cover's lowest canvas row
+    float left, bottom, top;  // the cover's edges (it reaches past the right one)
     Color4B alpha;
     size_t hidden;
     Color4B atFoot;  // what shows at the canvas' foot
   };
   const std::vector<Case> cases = {
-      {"opaque, over everything", blue, 0, {255, 255, 255, 255}, 2, {0, 0, 255, 255}},
-      {"opaque, leaving a strip", blue, 6, {255, 255, 255, 255}, 0, {255, 0, 0, 255}},
-      {"see-through picture", halfBlue, 0, {255, 255, 255, 255}, 0, {128, 0, 128, 255}},
-      {"faded", blue, 0, {200, 200, 200, 200}, 0, {55, 0, 200, 255}},
+      {"opaque, over everything", blue, -10, 0, 1030, {255, 255, 255, 255}, 2, {0, 0, 255, 255}},
+      // What is below shows only in the strip: the green square is left out.
+      {"opaque, leaving a strip", blue, -10, 6, 1030, {255, 255, 255, 255}, 1, {255, 0, 0, 255}},
+      {"opaque, leaving a band on the left",
+       blue,
+       150,
+       -5,
+       1024,
+       {255, 255, 255, 255},
+       1,
+       {0, 0, 255, 255}},
+      // Open at the foot and the head: everything below is drawn.
+      {"opaque, leaving two strips", blue, -10, 6, 1000, {255, 255, 255, 255}, 0, {255, 0, 0, 255}},
+      {"see-through picture", halfBlue, -10, 0, 1030, {255, 255, 255, 255}, 0, {128, 0, 128, 255}},
+      {"faded", blue, -10, 0, 1030, {200, 200, 200, 200}, 0, {55, 0, 200, 255}},
   };
   for (const Case& c : cases) {
     DrawList list;
     quad(list, red, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
     quad(list, green, BlendFunc::alphaPremultiplied(), 300, 300, 400, 400);
-    quad(list, c.cover, BlendFunc::alphaPremultiplied(), -10, c.bottom, 778, 1030, c.alpha);
+    quad(list, c.cover, BlendFunc::alphaPremultiplied(), c.left, c.bottom, 778, c.top, c.alpha);
     quad(list, green, BlendFunc::alphaPremultiplied(), 0, 900, 100, 1024);
     driver_->presentFrame(list, kCanvas);
     EXPECT_EQ(driver_->lastHiddenQuads(), c.hidden) << c.name;

@@ -488,22 +488,54 @@ bool isParallelogram(const Vertex* v) {
          near(v[3].u, v[1].u + v[2].u - v[0].u, 1) && near(v[3].v, v[1].v + v[2].v - v[0].v, 1);
 }
 
-// The opaque quad hides the whole canvas: all its corners lie inside it,
-// and every texel it shows is of the picture, fully opaque at the vertices.
-bool coversCanvas(const Vertex* v, Size canvas) {
+// A box of the canvas (x0..x1, y0..y1 in canvas units).
+struct Box {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+Box boxOf(const Vertex* v, size_t n) {
+  Box b{v[0].pos.x, v[0].pos.y, v[0].pos.x, v[0].pos.y};
+  for (size_t k = 1; k < n; ++k) {
+    b.x0 = std::min(b.x0, v[k].pos.x), b.x1 = std::max(b.x1, v[k].pos.x);
+    b.y0 = std::min(b.y0, v[k].pos.y), b.y1 = std::max(b.y1, v[k].pos.y);
+  }
+  return b;
+}
+
+// An upright quad showing only its picture's texels, at full opacity, that
+// spans the canvas from one side to the other and reaches one of the other
+// two sides: what it leaves of the canvas is one band along the remaining
+// side (`open`, empty when it covers the whole canvas). Whether its picture
+// is opaque the caller asks.
+bool leavesABand(const Vertex* v, Size canvas, Box& open) {
   for (int k = 0; k < 4; ++k)
     if (v[k].color.a != 255 || v[k].u < 0 || v[k].u > 1 || v[k].v < 0 || v[k].v > 1) return false;
   if (!isParallelogram(v)) return false;
+  constexpr float kFlat = 1e-3f;
   const float e1x = v[1].pos.x - v[0].pos.x, e1y = v[1].pos.y - v[0].pos.y;
   const float e2x = v[2].pos.x - v[0].pos.x, e2y = v[2].pos.y - v[0].pos.y;
-  const float det = e1x * e2y - e2x * e1y;
-  if (std::fabs(det) < 1e-6f) return false;
-  constexpr float kEdge = 1e-4f;
-  for (Vec2 corner : {Vec2(0, 0), Vec2(canvas.width, 0), Vec2(0, canvas.height),
-                      Vec2(canvas.width, canvas.height)}) {
-    const float dx = corner.x - v[0].pos.x, dy = corner.y - v[0].pos.y;
-    const float a = (dx * e2y - e2x * dy) / det, b = (e1x * dy - dx * e1y) / det;
-    if (a < -kEdge || a > 1 + kEdge || b < -kEdge || b > 1 + kEdge) return false;
+  const bool upright = (std::fabs(e1y) < kFlat && std::fabs(e2x) < kFlat) ||
+                       (std::fabs(e1x) < kFlat && std::fabs(e2y) < kFlat);
+  if (!upright) return false;
+  const Box b = boxOf(v, 4);
+  constexpr float kEdge = 1e-3f;
+  const bool left = b.x0 <= kEdge, right = b.x1 >= canvas.width - kEdge;
+  const bool foot = b.y0 <= kEdge, head = b.y1 >= canvas.height - kEdge;
+  open = {0, 0, canvas.width, canvas.height};
+  if (left && right && foot && head) {
+    open = {};
+  } else if (left && right && foot) {
+    open.y0 = b.y1;
+  } else if (left && right && head) {
+    open.y1 = b.y0;
+  } else if (foot && head && left) {
+    open.x0 = b.x1;
+  } else if (foot && head && right) {
+    open.x1 = b.x0;
+  } else {
+    return false;
   }
   return true;
 }
@@ -538,6 +570,36 @@ Cut cutToContent(const Vertex* v, const SdlRenderDriver::Place& place, Vertex ou
     out[k].pos = p0 + e1 * a + e2 * b;
     out[k].u = us[k];
     out[k].v = vs[k];
+    out[k].color = v[0].color;
+  }
+  return Cut::Part;
+}
+
+// An upright quad cut down to the part of it inside `keep` (canvas units),
+// its picture mapped as before.
+Cut cutToBox(const Vertex* v, const Box& keep, Vertex out[4]) {
+  const Box b = boxOf(v, 4);
+  if (!b.meets(keep)) return Cut::Nothing;
+  if (b.x0 >= keep.x0 && b.x1 <= keep.x1 && b.y0 >= keep.y0 && b.y1 <= keep.y1) return Cut::Whole;
+  for (int k = 1; k < 4; ++k)
+    if (!(v[k].color == v[0].color)) return Cut::Whole;
+  if (!isParallelogram(v)) return Cut::Whole;
+  const float e1x = v[1].pos.x - v[0].pos.x, e1y = v[1].pos.y - v[0].pos.y;
+  const float e2x = v[2].pos.x - v[0].pos.x, e2y = v[2].pos.y - v[0].pos.y;
+  constexpr float kFlat = 1e-3f;
+  const bool upright = (std::fabs(e1y) < kFlat && std::fabs(e2x) < kFlat) ||
+                       (std::fabs(e1x) < kFlat && std::fabs(e2y) < kFlat);
+  const float det = e1x * e2y - e2x * e1y;
+  if (!upright || std::fabs(det) < 1e-6f) return Cut::Whole;
+  const float x0 = std::max(b.x0, keep.x0), x1 = std::min(b.x1, keep.x1);
+  const float y0 = std::max(b.y0, keep.y0), y1 = std::min(b.y1, keep.y1);
+  const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+  for (int k = 0; k < 4; ++k) {
+    const float dx = xs[k] - v[0].pos.x, dy = ys[k] - v[0].pos.y;
+    const float a = (dx * e2y - e2x * dy) / det, c = (e1x * dy - dx * e1y) / det;
+    out[k].pos = Vec2(xs[k], ys[k]);
+    out[k].u = v[0].u + (v[1].u - v[0].u) * a + (v[2].u - v[0].u) * c;
+    out[k].v = v[0].v + (v[1].v - v[0].v) * a + (v[2].v - v[0].v) * c;
     out[k].color = v[0].color;
   }
   return Cut::Part;
@@ -592,24 +654,31 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     colors_.clear();
     idx_.clear();
   };
-  // Nothing before the last opaque picture over the whole canvas shows.
+  // What is drawn before the last opaque picture over the whole canvas, or
+  // over all of it but a band along one side, shows at most in that band:
+  // it is drawn clipped to the band, and what lies outside it not at all.
   const std::vector<DrawCommand>& cmds = frame.commands();
-  size_t firstCmd = 0, firstQuad = 0;
-  for (size_t c = cmds.size(); c-- > 0;) {
+  size_t coverCmd = 0, coverQuad = 0;
+  bool covered = false;
+  Box band;
+  for (size_t c = cmds.size(); c-- > 0 && !covered;) {
     const DrawCommand& cmd = cmds[c];
     if (!cmd.texture || !coversWhatIsBelow(cmd.blend) || !isQuads(cmd)) continue;
-    size_t q = cmd.vertices.size() / 4;
-    while (q-- > 0 && !coversCanvas(&cmd.vertices[q * 4], canvas)) {
+    for (size_t q = cmd.vertices.size() / 4; q-- > 0;) {
+      if (!leavesABand(&cmd.vertices[q * 4], canvas, band)) continue;
+      if (!placeOf(*cmd.texture).opaque) break;
+      coverCmd = c, coverQuad = q, covered = true;
+      break;
     }
-    if (q == size_t(-1) || !placeOf(*cmd.texture).opaque) continue;
-    firstCmd = c;
-    firstQuad = q;
-    break;
   }
   hiddenQuads_ = trimmedQuads_ = 0;
-  for (size_t c = 0; c < firstCmd; ++c) hiddenQuads_ += cmds[c].indices.size() / 6;
-  hiddenQuads_ += firstQuad;
-
+  // The band reaches two output pixels under the cover's edge, so the
+  // pixels along it are drawn as before whichever side the edge gives them.
+  Box keep = band;
+  if (covered && !band.empty()) {
+    const float mx = 2.0f / sx, my = 2.0f / sy;
+    keep = {band.x0 - mx, band.y0 - my, band.x1 + mx, band.y1 + my};
+  }
   auto emit = [&](const Place& place, const Vertex* v, size_t n, const uint16_t* idx, size_t ni) {
     const int base = int(colors_.size());
     const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
@@ -623,34 +692,55 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     for (size_t k = 0; k < ni; ++k) idx_.push_back(base + idx[k]);
   };
   static const uint16_t kQuadIdx[6] = {0, 1, 2, 1, 3, 2};
-  for (size_t c = firstCmd; c < cmds.size(); ++c) {
+  for (size_t c = 0; c < cmds.size(); ++c) {
     const DrawCommand& cmd = cmds[c];
     if (cmd.vertices.empty() || cmd.indices.size() < 3) continue;
+    const bool quads = isQuads(cmd);
+    const bool allBelow = covered && c < coverCmd;
+    const bool partBelow = covered && c == coverCmd;
+    if (allBelow && (band.empty() ||
+                     (!quads && !boxOf(cmd.vertices.data(), cmd.vertices.size()).meets(keep)))) {
+      hiddenQuads_ += cmd.indices.size() / 6;
+      continue;
+    }
     Place place{white_, 0, 0, 1, 1};
     if (cmd.texture) place = placeOf(*cmd.texture);
     if (!place.texture) continue;
     // Quads of a picture that blend to nothing where it is clear are drawn
     // only over the part of the picture that is not.
-    const bool quads = isQuads(cmd);
     const bool trim =
         quads && cmd.texture && clearLeavesBelow(cmd.blend) &&
         (place.blank || place.cu0 > 0 || place.cv0 > 0 || place.cu1 < 1 || place.cv1 < 1);
-    const size_t from = c == firstCmd ? firstQuad : 0;
-    if (from > 0 && !quads) continue;  // cannot happen: the cover is a quad
     if (place.texture != batchTex || !(cmd.blend == batchBlend)) {
       flush();
       batchTex = place.texture;
       batchBlend = cmd.blend;
     }
-    if (!trim && from == 0) {
+    if (!quads || (!trim && !allBelow && !partBelow)) {
       emit(place, cmd.vertices.data(), cmd.vertices.size(), cmd.indices.data(), cmd.indices.size());
       continue;
     }
     const size_t nq = cmd.vertices.size() / 4;
-    for (size_t q = from; q < nq; ++q) {
+    for (size_t q = 0; q < nq; ++q) {
       const Vertex* v = &cmd.vertices[q * 4];
+      const bool hidden = allBelow || (partBelow && q < coverQuad);
+      Vertex inBand[4];
+      Cut banded = Cut::Whole;
+      if (hidden) {
+        banded = band.empty() ? Cut::Nothing : cutToBox(v, keep, inBand);
+        if (banded == Cut::Nothing) {
+          ++hiddenQuads_;
+          continue;
+        }
+        if (banded == Cut::Part) v = inBand;
+      }
       Vertex cut[4];
-      switch (trim ? cutToContent(v, place, cut) : Cut::Whole) {
+      Cut shown = trim ? cutToContent(v, place, cut) : Cut::Whole;
+      if (shown == Cut::Whole && banded == Cut::Part) {
+        std::copy_n(inBand, 4, cut);
+        shown = Cut::Part;
+      }
+      switch (shown) {
         case Cut::Nothing:
           ++hiddenQuads_;
           break;
