@@ -3,8 +3,8 @@
 //
 // Usage: headless_demo_bench [RUNS] [SCRIPT...]
 //   RUNS    runs of each script (default 7); the figures are medians
-//   SCRIPT  demo scripts (default demo/arm.txt demo/knee.txt demo/brain.txt demo/shell.txt
-//           of this source tree)
+//   SCRIPT  demo scripts (default all five of this source tree: demo/arm.txt,
+//           demo/knee.txt, demo/brain.txt, demo/teeth.txt and demo/shell.txt)
 //
 // For each script it prints
 //   process  game time over the wall time of the whole merrymend --headless
@@ -19,7 +19,8 @@
 // instead of the SQLite file (whose every write waits for the disk), to
 // tell the store's share of a frame from the rest.
 // Targets: 1000x real time or more for the process, and 5 ms or less for the
-// frame that builds a level (ArmView, KneeView, headSurgery2).
+// frame that builds a level (ArmView, KneeView, headSurgery2, TeethView: every
+// level's build frame in every demo that builds it, the shell demo's too).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -160,7 +161,9 @@ struct Figures {
 };
 
 bool isLevel(const std::string& key) {
-  return key.find("ArmView") != std::string::npos || key.find("KneeView") != std::string::npos;
+  for (const char* level : {"ArmView", "KneeView", "headSurgery2", "TeethView"})
+    if (key.find(level) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   for (int i = 2; i < argc; ++i) files.push_back(argv[i]);
   if (files.empty())
-    for (const char* d : {"arm", "knee", "brain", "shell"})
+    for (const char* d : {"arm", "knee", "brain", "teeth", "shell"})
       files.push_back(std::string(MM_SOURCE_DIR) + "/demo/" + d + ".txt");
 
   bool allMet = true;
@@ -207,7 +210,11 @@ int main(int argc, char** argv) {
       auto other = memory.builds.find(key);
       std::printf("  build %-26s %11.2f ms %11.2f ms\n", key.c_str() + 3, median(ms),
                   other == memory.builds.end() ? 0.0 : median(other->second));
-      if (isLevel(key)) allMet = allMet && median(ms) <= 5.0;
+      if (isLevel(key)) {
+        const bool met = median(ms) <= 5.0;
+        if (!met) std::printf("  (the %s frame is over 5 ms)\n", key.c_str() + 3);
+        allMet = allMet && met;
+      }
     }
     std::printf("  %-32s %11.2f ms %11.2f ms  (at about %.2f s)\n",
                 "slowest frame building no scene", median(sqlite.slowest), median(memory.slowest),

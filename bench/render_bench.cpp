@@ -1,17 +1,25 @@
-// What a window frame costs the frame thread (CPU time, the renderer's own
-// threads not counted), against a bare loop that submits the same textured
-// quads from the same images straight to the renderer (the floor).
-// Scenes: the main screen after launch, the arm level's main view and zoom
-// view and the knee level's zoom view (their demo scripts played up to that
-// moment), and 500 animated sprites of pack images. Run it under a display, e.g.
-//   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x1280x24" bench/render_bench [FRAMES]
-// Target: the game's frame at most 1.5x the floor.
+// What a presented window frame costs: the whole process's CPU time (the
+// frame thread and the software rasteriser's threads alike, from the
+// kernel's accounting of the process) and the wall time per frame, and the
+// frame thread's own CPU, against a bare loop that submits the same textured
+// quads from the same images straight to the renderer, one call per
+// command (the floor). Screens: the title screen after launch, every view of
+// the four levels (their demo scripts played up to that moment), and 500
+// animated sprites of pack images. Run it under a display, e.g.
+//   SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1400x1400x24"
+//       build/bench/render_bench [FRAMES] [--size WxH] [--only NAME]
+// (--only: that screen, with the arm main view the targets compare with;
+// --list: every command of each screen's frame, with the area it covers).
+// Targets: every level screen at most 1.5x the arm main view's process CPU
+// per frame at 768 x 1024, 20 draw calls or fewer; the head level 60 frames
+// a second (16.7 ms of wall time a frame) at 1020 x 1360 on 2 cores.
 #if __has_include(<SDL.h>)
 
 #include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,18 +39,32 @@
 
 namespace {
 
-double cpuNow() {
+double clockNow(clockid_t id) {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(id, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+double threadCpu() { return clockNow(CLOCK_THREAD_CPUTIME_ID); }
+// Every thread of the process, the renderer's included.
+double processCpu() { return clockNow(CLOCK_PROCESS_CPUTIME_ID); }
+double wallNow() { return clockNow(CLOCK_MONOTONIC); }
 
-// Milliseconds of frame-thread CPU per call of `fn`.
-double perFrame(long frames, const std::function<void()>& fn) {
-  for (int i = 0; i < 30; ++i) fn();  // warm up
-  double t0 = cpuNow();
+// Milliseconds per call of `fn`: of the frame thread's CPU, the process's
+// CPU and the wall clock.
+struct Cost {
+  double thread = 0, process = 0, wall = 0;
+};
+Cost perFrame(long frames, const std::function<void()>& fn) {
+  for (int i = 0; i < 10; ++i) fn();  // warm up
+  const double t0 = threadCpu(), p0 = processCpu(), w0 = wallNow();
   for (long i = 0; i < frames; ++i) fn();
-  return (cpuNow() - t0) * 1000.0 / double(frames);
+  const double k = 1000.0 / double(frames);
+  return {(threadCpu() - t0) * k, (processCpu() - p0) * k, (wallNow() - w0) * k};
+}
+
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The floor: one frame's commands as ready-made renderer vertices, one
@@ -124,62 +146,139 @@ bool playUpTo(mm::Harness& h, const std::string& file, double seconds) {
   return true;
 }
 
+// The figures of one screen, kept for the summary.
+struct Row {
+  std::string name;
+  size_t quads = 0, calls = 0;
+  Cost game, floor;
+};
+std::vector<Row> rows;
+
+// Every command of the frame: its picture, blend, quads and the canvas
+// area they cover (what the software rasteriser fills).
+void listCommands(const eng::DrawList& list) {
+  for (const auto& cmd : list.commands()) {
+    double area = 0;
+    for (size_t i = 0; i + 2 < cmd.indices.size(); i += 3) {
+      const eng::Vec2 a = cmd.vertices[cmd.indices[i]].pos,
+                      b = cmd.vertices[cmd.indices[i + 1]].pos,
+                      c = cmd.vertices[cmd.indices[i + 2]].pos;
+      area += std::fabs(double((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x))) / 2;
+    }
+    const eng::Vertex& v0 = cmd.vertices[0];
+    const eng::Vertex& v3 = cmd.vertices[cmd.vertices.size() - 1];
+    if (area > 0.5 * 768 * 1024)
+      std::printf("      (%.1f,%.1f uv %.3f,%.3f a%d) .. (%.1f,%.1f uv %.3f,%.3f a%d)\n", v0.pos.x,
+                  v0.pos.y, v0.u, v0.v, v0.color.a, v3.pos.x, v3.pos.y, v3.u, v3.v, v3.color.a);
+    std::printf("    %-36s %4dx%-4d blend %d/%d %3zu quads %6.2f canvases\n",
+                cmd.texture ? cmd.texture->key().substr(0, 36).c_str() : "(solid)",
+                cmd.texture ? cmd.texture->pixelsWide() : 0,
+                cmd.texture ? cmd.texture->pixelsHigh() : 0, int(cmd.blend.src), int(cmd.blend.dst),
+                cmd.indices.size() / 6, area / (768.0 * 1024.0));
+  }
+}
+bool listing = false;
+
 void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Renderer* r) {
   eng::Director& d = eng::Director::instance();
   eng::DrawList list;
   d.buildFrame(list);
   Floor floor(driver, list, d.getWinSize());
+  if (listing) listCommands(list);
 
   // Game and floor in turns, five rounds each; the medians.
-  std::vector<double> games, bares;
+  std::vector<double> gt, gp, gw, bt, bp, bw;
   for (int round = 0; round < 5; ++round) {
-    games.push_back(perFrame(frames / 5 + 1, [&] {
+    Cost g = perFrame(frames / 5 + 1, [&] {
       d.mainLoop();
       driver.present();
-    }));
-    bares.push_back(perFrame(frames / 5 + 1, [&] { floor.draw(r); }));
+    });
+    Cost b = perFrame(frames / 5 + 1, [&] { floor.draw(r); });
+    gt.push_back(g.thread), gp.push_back(g.process), gw.push_back(g.wall);
+    bt.push_back(b.thread), bp.push_back(b.process), bw.push_back(b.wall);
   }
-  std::sort(games.begin(), games.end());
-  std::sort(bares.begin(), bares.end());
-  double game = games[2], bare = bares[2];
+  Row row{name,
+          list.quadCount(),
+          0,
+          {medianOf(gt), medianOf(gp), medianOf(gw)},
+          {medianOf(bt), medianOf(bp), medianOf(bw)}};
+  double game = row.game.thread, bare = row.floor.thread;
 
   // Where the game's time goes.
   d.setRenderDriver(nullptr);
-  double update = perFrame(frames, [&] { d.mainLoop(); });
+  double update = perFrame(frames, [&] { d.mainLoop(); }).thread;
   d.setRenderDriver(&driver);
   eng::DrawList scratch;
-  double build = perFrame(frames, [&] { d.buildFrame(scratch); });
+  double build = perFrame(frames, [&] { d.buildFrame(scratch); }).thread;
   d.buildFrame(list);
   double submit = perFrame(frames, [&] {
-    driver.presentFrame(list, d.getWinSize());
-    driver.present();
-  });
+                    driver.presentFrame(list, d.getWinSize());
+                    driver.present();
+                  }).thread;
 
   double ratio = game / bare;
   driver.presentFrame(list, d.getWinSize());
   size_t calls = driver.lastDrawCalls();
+  row.calls = calls;
   driver.present();
-  std::printf("%s: %zu quads in %zu batches per frame, %zu draw calls\n", name, list.quadCount(),
-              list.commands().size(), calls);
-  std::printf("  game frame (update + draw + present)  %7.3f ms\n", game);
-  std::printf("  floor (same quads, bare SDL loop)      %7.3f ms\n", bare);
-  std::printf("  ratio                                  %7.2fx  (target <= 1.5x: %s)\n", ratio,
-              ratio <= 1.5 ? "met" : "NOT met");
+  std::printf(
+      "%s: %zu quads in %zu batches per frame, %zu draw calls (%zu quads hidden or clear, "
+      "%zu cut to what shows)\n",
+      name, list.quadCount(), list.commands().size(), calls, driver.lastHiddenQuads(),
+      driver.lastTrimmedQuads());
+  std::printf("  process CPU a presented frame: game %7.3f ms, floor %7.3f ms\n", row.game.process,
+              row.floor.process);
+  std::printf("  wall time a presented frame:   game %7.3f ms, floor %7.3f ms\n", row.game.wall,
+              row.floor.wall);
+  std::printf("  frame thread (update + draw + present)  %7.3f ms\n", game);
+  std::printf("  floor's frame thread (same quads)       %7.3f ms\n", bare);
+  std::printf("  frame-thread ratio                      %7.2fx\n", ratio);
   std::printf("  parts: actions+timers %.3f ms, scene walk %.3f ms, submit+present %.3f ms\n",
               update, build, submit);
-  if (ratio > 1.5) {
-    const char* top = update >= build && update >= submit ? "actions and timers"
-                      : build >= submit                   ? "walking the scene into a draw list"
-                                                          : "submitting to the renderer";
-    std::printf("  dominated by: %s\n", top);
-  }
+  rows.push_back(row);
+}
+
+// One line a screen: what the targets are judged by.
+void summary(int w, int h) {
+  double arm = 0;
+  for (const Row& r : rows)
+    if (r.name == "arm main view") arm = r.game.process;
+  std::printf(
+      "\nsummary at %dx%d (ms a presented frame, medians; x arm = process CPU over the arm "
+      "main view's)\n",
+      w, h);
+  std::printf("%-28s %9s %9s %9s %9s %6s %6s %6s\n", "screen", "process", "floor", "wall",
+              "fl.wall", "x arm", "calls", "quads");
+  for (const Row& r : rows)
+    std::printf("%-28s %9.2f %9.2f %9.2f %9.2f %6.2f %6zu %6zu\n", r.name.c_str(), r.game.process,
+                r.floor.process, r.game.wall, r.floor.wall, arm > 0 ? r.game.process / arm : 0.0,
+                r.calls, r.quads);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long frames = argc > 1 ? std::atol(argv[1]) : 600;
-  if (frames <= 0) frames = 600;
+  long frames = 600;
+  int width = 768, height = 1024;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+        std::fprintf(stderr, "render_bench: --size needs WxH\n");
+        return 2;
+      }
+    } else if (a == "--list") {
+      listing = true;
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
+    } else if (std::atol(a.c_str()) > 0) {
+      frames = std::atol(a.c_str());
+    } else {
+      std::fprintf(stderr, "usage: render_bench [FRAMES] [--size WxH] [--only NAME] [--list]\n");
+      return 2;
+    }
+  }
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     std::fprintf(stderr, "render_bench: needs a display (run it under xvfb-run)\n");
     return 2;
@@ -190,7 +289,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render_bench: %s\n", SDL_GetError());
     return 2;
   }
-  SDL_Window* win = SDL_CreateWindow("render bench", 0, 0, 768, 1024, 0);
+  SDL_Window* win = SDL_CreateWindow("render bench", 0, 0, width, height, 0);
   SDL_Renderer* r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (!r) {
     std::fprintf(stderr, "render_bench: %s\n", SDL_GetError());
@@ -198,8 +297,9 @@ int main(int argc, char** argv) {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
-  std::printf("renderer %s, 768x1024 window, %ld frames per measurement, frame-thread CPU time\n\n",
-              info.name, frames);
+  const char* lp = std::getenv("LP_NUM_THREADS");
+  std::printf("renderer %s, %dx%d window, %ld frames per measurement, LP_NUM_THREADS=%s\n\n",
+              info.name, width, height, frames, lp ? lp : "(unset)");
   {
     eng::SdlRenderDriver driver(r);
     // The game drawn by this driver, quiet, keeping no trace.
@@ -207,29 +307,37 @@ int main(int argc, char** argv) {
     o.renderDriver = &driver;
     o.keepTraceInMemory = false;
     o.logToStderr = false;
-    {
-      // The game's busiest screen that needs no input: the main screen.
-      mm::Harness h(o);
-      h.launch();
-      h.wait(3.0);
-      report("main screen", frames, driver, r);
-    }
-    // The level screens, reached by playing their demos.
+    o.surfaceW = width;
+    o.surfaceH = height;
+    // The screens, reached by playing the demos up to a moment that shows
+    // them (the title screen: 3 s after launch of any demo).
     struct Shot {
       const char* name;
       const char* demo;
       double at;
     };
-    for (Shot shot :
-         {Shot{"arm main view", "demo/arm.txt", 19}, Shot{"arm zoom view", "demo/arm.txt", 58},
-          Shot{"knee zoom view", "demo/knee.txt", 50}}) {
+    const Shot shots[] = {
+        {"title screen", "demo/arm.txt", 3},
+        {"arm main view", "demo/arm.txt", 19},
+        {"arm zoom view", "demo/arm.txt", 58},
+        {"knee main view", "demo/knee.txt", 25},
+        {"knee zoom view", "demo/knee.txt", 50},
+        {"head main view", "demo/brain.txt", 20},
+        {"head zoom view", "demo/brain.txt", 90},
+        {"teeth main view", "demo/teeth.txt", 15},
+        {"teeth tooth panel", "demo/teeth.txt", 35},
+        {"teeth infection close-up", "demo/teeth.txt", 45},
+        {"teeth surgery popup", "demo/teeth.txt", 65},
+    };
+    for (const Shot& shot : shots) {
+      if (!only.empty() && only != shot.name && std::string(shot.name) != "arm main view") continue;
       mm::Harness h(o);
       h.launch();
       if (!playUpTo(h, std::string(MM_SOURCE_DIR) + "/" + shot.demo, shot.at)) return 1;
-      std::printf("\n");
       report(shot.name, frames, driver, r);
+      std::printf("\n");
     }
-    {
+    if (only.empty() || only == "sprites") {
       eng::Director& d = eng::Director::instance();
       d.reset();
       d.setRenderDriver(&driver);
@@ -251,13 +359,13 @@ int main(int argc, char** argv) {
       }
       d.runWithScene(scene);
       d.mainLoop();
-      std::printf("\n");
-      report("500 rotating sprites of 5 pack images", frames, driver, r);
+      report("500 rotating sprites", frames, driver, r);
       d.reset();
       d.setRenderDriver(nullptr);
       eng::TextureCache::instance().removeAll();
     }
   }
+  summary(width, height);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(win);
   SDL_Quit();

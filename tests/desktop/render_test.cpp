@@ -1,7 +1,10 @@
 // The window's render driver: where canvas points land in the window, how
 // the game's blend functions come out, and texture uploads.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/draw.h"
@@ -176,6 +179,131 @@ TEST_F(WindowTest, BlendFunctionsMatchTheSoftwareRasteriser) {
     eng::rasterize(list, soft, eng::canvasToImageTransform(kCanvas, 8, 8));
     expectNear(pixel(img, kW / 2, kH / 2), c.expect, c.name + " (window)");
     expectNear(pixel(soft, 4, 4), c.expect, c.name + " (rasteriser)");
+    driver_->present();
+  }
+}
+
+// A quad through its four corners (bottom-left, bottom-right, top-left,
+// top-right), the whole picture on it.
+void quadAt(DrawList& list, const std::shared_ptr<eng::Texture>& tex, BlendFunc blend, eng::Vec2 bl,
+            eng::Vec2 br, eng::Vec2 tl, Color4B c = {255, 255, 255, 255}) {
+  Vertex q[4];
+  q[0].pos = bl, q[0].u = 0, q[0].v = 1;
+  q[1].pos = br, q[1].u = 1, q[1].v = 1;
+  q[2].pos = tl, q[2].u = 0, q[2].v = 0;
+  q[3].pos = br + (tl - bl), q[3].u = 1, q[3].v = 0;
+  for (auto& v : q) v.color = c;
+  list.addQuad(tex, blend, q);
+}
+
+// Mean difference per channel between the window and the runtime's own
+// rasteriser drawing the same list at the window's size, and the share of
+// pixels more than 3 units apart (the two may round an edge differently).
+std::pair<double, double> differenceFromRasteriser(const eng::Image& window, const DrawList& list) {
+  eng::Image soft = eng::makeImage(window.width, window.height, {0, 0, 0, 255});
+  eng::rasterize(list, soft, eng::canvasToImageTransform(kCanvas, window.width, window.height));
+  double sum = 0;
+  size_t apart = 0;
+  for (size_t i = 0; i < window.rgba.size(); i += 4) {
+    int most = 0;
+    for (int k = 0; k < 3; ++k) {
+      int d = std::abs(int(window.rgba[i + k]) - int(soft.rgba[i + k]));
+      sum += d;
+      most = std::max(most, d);
+    }
+    if (most > 3) ++apart;
+  }
+  const double pixels = double(window.rgba.size() / 4);
+  return {sum / (pixels * 3), double(apart) / pixels};
+}
+
+TEST_F(WindowTest, PicturesWithClearMarginsAreDrawnOnlyWhereTheyShowWithTheSamePixels) {
+  // 64 x 64, clear but for a 20 x 12 block of changing colour off centre.
+  eng::Image img = eng::makeImage(64, 64);
+  for (int y = 30; y < 42; ++y)
+    for (int x = 8; x < 28; ++x) {
+      uint8_t* p = &img.rgba[(size_t(y) * 64 + size_t(x)) * 4];
+      p[0] = uint8_t(x * 9), p[1] = uint8_t(y * 6), p[2] = 90, p[3] = 255;
+    }
+  auto margins = std::make_shared<eng::Texture>("margins", img);
+  auto clear = std::make_shared<eng::Texture>("clear", eng::makeImage(32, 32));
+  auto grey = solidTexture("grey", {100, 100, 100, 255});
+  struct Case {
+    std::string name;
+    BlendFunc blend;
+    bool rotated;
+    size_t cut, hidden;
+  };
+  const std::vector<Case> cases = {
+      {"straight, premultiplied", BlendFunc::alphaPremultiplied(), false, 1, 1},
+      {"turned, premultiplied", BlendFunc::alphaPremultiplied(), true, 1, 1},
+      {"turned, additive", BlendFunc::additive(), true, 1, 1},
+      {"erasing", BlendFunc::erase(), false, 1, 1},
+      // Clear texels drawn this way replace what is below: drawn whole.
+      {"replacing", BlendFunc{eng::BlendFactor::One, eng::BlendFactor::Zero}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    quad(list, grey, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+    if (c.rotated)
+      quadAt(list, margins, c.blend, {300, 100}, {700, 330}, {70, 500}, {230, 230, 230, 230});
+    else
+      quad(list, margins, c.blend, 100, 200, 612, 712);
+    quad(list, clear, c.blend, 50, 50, 700, 900);
+    driver_->presentFrame(list, kCanvas);
+    EXPECT_EQ(driver_->lastTrimmedQuads(), c.cut) << c.name;
+    EXPECT_EQ(driver_->lastHiddenQuads(), c.hidden) << c.name;
+    auto [mean, apart] = differenceFromRasteriser(driver_->readPixels(), list);
+    EXPECT_LT(mean, 0.5) << c.name;
+    EXPECT_LT(apart, 0.005) << c.name << ": only edges may differ";
+    driver_->present();
+  }
+}
+
+TEST_F(WindowTest, WhatAnOpaquePictureOverTheWholeCanvasHidesIsNotDrawn) {
+  auto red = solidTexture("red", {255, 0, 0, 255});
+  auto green = solidTexture("green", {0, 255, 0, 255});
+  auto blue = solidTexture("blue", {0, 0, 255, 255}, 8, 8);
+  auto halfBlue = solidTexture("half blue", {0, 0, 128, 128});
+  struct Case {
+    std::string name;
+    std::shared_ptr<eng::Texture> cover;
+    float left, bottom, top;  // the cover's edges (it reaches past the right one)
+    Color4B alpha;
+    size_t hidden;
+    Color4B atFoot;  // what shows at the canvas' foot
+  };
+  const std::vector<Case> cases = {
+      {"opaque, over everything", blue, -10, 0, 1030, {255, 255, 255, 255}, 2, {0, 0, 255, 255}},
+      // What is below shows only in the strip: the green square is left out.
+      {"opaque, leaving a strip", blue, -10, 6, 1030, {255, 255, 255, 255}, 1, {255, 0, 0, 255}},
+      {"opaque, leaving a band on the left",
+       blue,
+       150,
+       -5,
+       1024,
+       {255, 255, 255, 255},
+       1,
+       {0, 0, 255, 255}},
+      // Open at the foot and the head: everything below is drawn.
+      {"opaque, leaving two strips", blue, -10, 6, 1000, {255, 255, 255, 255}, 0, {255, 0, 0, 255}},
+      {"see-through picture", halfBlue, -10, 0, 1030, {255, 255, 255, 255}, 0, {128, 0, 128, 255}},
+      {"faded", blue, -10, 0, 1030, {200, 200, 200, 200}, 0, {55, 0, 200, 255}},
+  };
+  for (const Case& c : cases) {
+    DrawList list;
+    quad(list, red, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+    quad(list, green, BlendFunc::alphaPremultiplied(), 300, 300, 400, 400);
+    quad(list, c.cover, BlendFunc::alphaPremultiplied(), c.left, c.bottom, 778, c.top, c.alpha);
+    quad(list, green, BlendFunc::alphaPremultiplied(), 0, 900, 100, 1024);
+    driver_->presentFrame(list, kCanvas);
+    EXPECT_EQ(driver_->lastHiddenQuads(), c.hidden) << c.name;
+    eng::Image img = driver_->readPixels();
+    expectNear(pixel(img, kW / 2, kH - 2), c.atFoot, c.name + " at the foot");
+    expectNear(pixel(img, 10, 10), {0, 255, 0, 255}, c.name + " drawn after the cover");
+    auto [mean, apart] = differenceFromRasteriser(img, list);
+    EXPECT_LT(mean, 0.5) << c.name;
+    EXPECT_LT(apart, 0.005) << c.name << ": only edges may differ";
     driver_->present();
   }
 }

@@ -68,14 +68,23 @@ class SdlRenderDriver : public RenderDriver {
   struct Place {
     SDL_Texture* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    // Where the picture has anything but fully clear texels, in its own
+    // 0..1 coordinates, a texel wider all round (what sampling between
+    // texels reaches); `blank`: nowhere. `opaque`: every texel opaque.
+    float cu0 = 0, cv0 = 0, cu1 = 1, cv1 = 1;
+    bool blank = false, opaque = false;
   };
   Place placeOf(Texture& tex);
   // An SDL texture of an image the host owns (premultiplied pixels); the
   // caller destroys it. Null on failure.
   SDL_Texture* createTexture(const Image& premultiplied) const;
 
-  // What the last frame cost.
+  // What the last frame cost: renderer calls, and the quads it left out
+  // (hidden under an opaque picture over the whole canvas, or showing only
+  // clear texels) or drew cut down to where their picture shows.
   size_t lastDrawCalls() const { return drawCalls_; }
+  size_t lastHiddenQuads() const { return hiddenQuads_; }
+  size_t lastTrimmedQuads() const { return trimmedQuads_; }
   uint64_t uploads() const { return uploads_; }
 
  private:
@@ -89,7 +98,7 @@ class SdlRenderDriver : public RenderDriver {
   Letterbox picture_;
   bool drawn_ = false;
   bool wantFrames_ = true;
-  size_t drawCalls_ = 0;
+  size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0;
   uint64_t uploads_ = 0;
 };
 
