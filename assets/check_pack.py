@@ -28,6 +28,7 @@ pack of a studio's own).
 """
 
 import argparse
+import filecmp
 import glob
 import json
 import os
@@ -422,6 +423,8 @@ def main(argv=None):
             except Exception:
                 continue  # reported above
             box_keys = keys[:STORIES] if box["keys"] == "stories" else box["keys"]
+            same_font = font_folder is None or (
+                box["font"] in default_files and filecmp.cmp(font_path, default_files[box["font"]], shallow=False))
             for key in box_keys:
                 entries = table.get(key)
                 if not isinstance(entries, list) or len(entries) <= ENGLISH:
@@ -433,7 +436,7 @@ def main(argv=None):
                 where = texts_folder or font_folder
                 # The default pack's own text in its own font is no studio's
                 # doing: said, but it fails nothing.
-                own = font_folder is None and isinstance(default_table, dict) and \
+                own = same_font and isinstance(default_table, dict) and \
                     isinstance(default_table.get(key), list) and len(default_table[key]) > ENGLISH and \
                     str(default_table[key][ENGLISH]) == text
                 say = (lambda t: notes.append("%s (the default pack's own text): %s" % (TEXTS, t))) if own \

@@ -157,6 +157,9 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
     std::vector<std::string> unknown;
     std::string error;
     if (!eng::openPack(*it, m.assetDir, pack, unknown, error)) throw std::runtime_error(error);
+    // The default pack given again changes nothing.
+    std::error_code same;
+    if (fs::equivalent(*it, m.assetDir, same)) continue;
     packs.push_back(std::move(pack));
     unknownNames.push_back(std::move(unknown));
   }
@@ -238,7 +241,7 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   eng::setHttpClient(http ? std::move(http) : eng::createCurlHttpClient());
   eng::setWritablePath(m.dataDir);
   for (size_t i = 0; i < packs.size(); ++i) {
-    eng::log("Pack: %s over the default pack: %zu files", packs[i].dir.c_str(),
+    eng::log("Pack: %s over the default pack, with %zu of the game's files", packs[i].dir.c_str(),
              packs[i].files.size() - unknownNames[i].size());
     for (const std::string& name : unknownNames[i])
       eng::log("Pack: %s: \"%s\" is no file of the game's pack; it is never loaded",

@@ -132,6 +132,12 @@ class CheckPack(unittest.TestCase):
             studio_pack.make(PACK, tmp)
             code, found, out = check(tmp)
             self.assertEqual((code, found), (0, []), out)
+        # A studio that starts from a whole copy of the default pack.
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "copy")
+            shutil.copytree(PACK, copy)
+            code, found, out = check(copy)
+            self.assertEqual((code, found), (0, []), out)
 
     def test_each_mistake_is_caught_by_name_and_nothing_else(self):
         for make, name, words in BROKEN:
@@ -142,6 +148,16 @@ class CheckPack(unittest.TestCase):
                 self.assertEqual(len(found), 1, out)
                 self.assertTrue(found[0].startswith(name + " (" + tmp + ")"), found[0])
                 self.assertIn(words, found[0])
+
+    def test_a_wider_font_runs_the_default_stories_off_their_card(self):
+        wide = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"  # fonts-dejavu-core (scripts/setup)
+        with tempfile.TemporaryDirectory() as tmp:
+            shutil.copyfile(wide, os.path.join(tmp, "Gabriola.ttf"))
+            code, found, out = check(tmp)
+            self.assertEqual(code, 1, out)
+            self.assertTrue(found, out)
+            for line in found:
+                self.assertIn("in the story card's sentence: ", line)
 
     def test_a_layered_set_is_checked_as_the_game_reads_it(self):
         with tempfile.TemporaryDirectory() as lower, tempfile.TemporaryDirectory() as upper:

@@ -34,8 +34,8 @@ PICTURES = [
 SOUNDS = {"Tap Button.mp3": "Boy_Tap.mp3", "REMOVE THE THORNS .mp3": "USE WATER .mp3"}
 TEXTS = "MultiLanguage.plist"
 # The story sentence this pack tells differently.
-STORY_KEY = "He fell from the broken swing and got his arm injured."
-STORY_TEXT = "He fell off his bike and hurt his arm."
+STORY_KEY = "She slipped in the garden and her arm got injured."
+STORY_TEXT = "She fell off her bike in the garden and hurt her arm."
 ENGLISH = 13
 
 

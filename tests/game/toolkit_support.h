@@ -124,6 +124,7 @@ class ToolkitTest : public ::testing::Test {
 
     eng::TextureCache::instance().removeAll();
     eng::TextureCache::instance().setSearchPath(assets.string());
+    eng::forgetFileProblems();  // each case hears of its own broken files
     eng::Director::instance().reset();
     ResetGlobals();
     My_ScreenSize = eng::Size(768, 1024);
