@@ -50,6 +50,7 @@ EM_JS(void, mm_page_canvas_rect, (float* out), {
   HEAPF32[(out >> 2) + 3] = r.height;
 });
 EM_JS(void, mm_page_first_frame, (), { if (Module.mmFirstFrame) Module.mmFirstFrame(); });
+EM_JS(int, mm_page_rest_ready, (), { return Module.mmRestReady ? 1 : 0; });
 // clang-format on
 
 struct Page {
@@ -119,6 +120,14 @@ eng::Vec2 toCanvas(double clientX, double clientY) {
 }
 
 bool playing() { return g.harness && !g.player && !g.hidden; }
+
+// Touches reach the game once the whole pack is in (the title's buttons take
+// none in its first seconds anyway).
+bool takesTouches() {
+  static bool ready = false;
+  if (!ready) ready = mm_page_rest_ready() != 0;
+  return ready && playing();
+}
 
 void pacedTick(double now) {
   if (g.pacedStatus != 0) return;
@@ -191,7 +200,7 @@ void tick() {
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-  if (!playing()) return EM_FALSE;
+  if (!takesTouches()) return EM_FALSE;
   const eng::Vec2 p = toCanvas(e->clientX, e->clientY);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0 && !g.mouseDown) {
     g.mouseDown = true;
@@ -211,7 +220,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
-  if (!playing()) return EM_TRUE;
+  if (!takesTouches()) return EM_TRUE;
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;

@@ -105,6 +105,7 @@ def main():
     ap.add_argument("--only", nargs="*", default=None)
     args = ap.parse_args()
     args.runner = os.path.abspath(args.runner)
+    args.web = os.path.abspath(args.web)
     args.demos = os.path.abspath(args.demos)
     only = set(args.only) if args.only else None
     want = lambda name: only is None or name in only  # noqa: E731
@@ -122,6 +123,9 @@ def main():
                                os.path.join(work, "screens.native.jsonl"), shots_dir) \
         if want("screens") else None
 
+    if want("start"):
+        start_package(args, work, checks)
+
     server = Server(args.web)
     try:
         b = Browser()
@@ -131,8 +135,8 @@ def main():
         return 1
     try:
         b.navigate(server.url + "index.html?test")
-        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
-                   "the page's program to start")
+        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
+                   "Module.mmRestReady", 120, "the page's program to start with the whole pack")
 
         store_prefix = "merrymend-test-shell:"
         store_lines = []
@@ -187,8 +191,8 @@ def main():
                     last[l["key"]] = l["value"]
                 b.call("Page.reload", ignoreCache=True)
                 time.sleep(0.2)
-                b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
-                           "the page's program to start again")
+                b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
+                           "Module.mmRestReady", 120, "the page's program to start again")
                 wrong = []
                 for key, value in sorted(last.items()):
                     kind = ("bool" if isinstance(value, bool) else "int" if isinstance(value, int)
@@ -235,6 +239,42 @@ def main():
     return 0 if checks.failed == 0 else 1
 
 
+def start_package(args, work, checks):
+    """The files of the start package alone show the splash and the title as
+    the whole pack does, and nothing is missing on the way."""
+    name = "the start package holds the splash and the title"
+    start = os.path.join(args.web, "pack-stage", "start", "assets")
+    script = os.path.join(work, "title.txt")
+    with open(script, "w") as f:
+        f.write("wait 1\nscreenshot splash.png\nwait 3.5\nscreenshot title.png\nwait 5\n"
+                "screenshot later.png\n")
+    pictures = {}
+    for label, pack in (("full", None), ("start", start)):
+        out = os.path.join(work, "start-" + label)
+        os.makedirs(out, exist_ok=True)
+        cmd = [args.runner, "--headless", "--script", script, "--trace", "t.jsonl"]
+        if pack:
+            cmd += ["--assets", pack]
+        r = subprocess.run(cmd, cwd=out, capture_output=True, text=True)
+        if r.returncode != 0:
+            checks.fail(name, f"the runner failed with the {label} pack: {r.stderr[-300:]}")
+            return
+        logs = [json.loads(l).get("text", "") for l in open(os.path.join(out, "t.jsonl"))
+                if '"ev":"log"' in l]
+        pictures[label] = (out, logs)
+    missing = [l for l in pictures["start"][1] if l not in pictures["full"][1]]
+    if missing:
+        checks.fail(name, "only with the start package: " + " | ".join(missing[:3]))
+        return
+    for shot in ("splash", "title", "later"):
+        got, why = picture_difference(os.path.join(pictures["full"][0], shot + ".png"),
+                                      os.path.join(pictures["start"][0], shot + ".png"))
+        if why or got[0] > 0:
+            checks.fail(name, f"the {shot} picture differs " + (why or f"(mean {got[0]:.2f})"))
+            return
+    checks.ok(name)
+
+
 def point_of(b, image):
     r = b.evaluate(f"Module.ccall('mm_web_point_of', 'string', ['string'], [{js_string(image)}])")
     if not r:
@@ -264,7 +304,7 @@ def mouse_smoke(b, server):
     b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
                "the page's program to start")
     b.wait_for("document.getElementById('loading').style.display === 'none'", 60,
-               "the first frame (the loading bar to go)")
+               "the first frame and the whole pack (the loading bar to go)")
     # The title's buttons take input 3 s after launch.
     b.wait_for("Module._mm_web_test_time() > 3.6", 60, "the title screen")
     click_when_shown(b, "MS_play.png")
