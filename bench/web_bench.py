@@ -78,8 +78,7 @@ def measure_loading(web):
                            downloadThroughput=mbit * 1e6 / 8, uploadThroughput=mbit * 1e6 / 8)
                 t0 = time.time()
                 b.navigate(server.url + "index.html?mute")
-                b.wait_for("document.getElementById('loading') && "
-                           "document.getElementById('loading').style.display === 'none'", 300)
+                b.wait_for("typeof Module !== 'undefined' && Module.mmFirstFrameShown === true", 300)
                 first = time.time() - t0
                 start_bytes = sum(e["params"].get("encodedDataLength", 0) for e in b.events
                                   if e.get("method") == "Network.loadingFinished")

@@ -49,6 +49,7 @@ var Module = (function () {
   // After the first frame the bar stays as a thin strip at the bottom while
   // the rest of the pack comes (the game takes no touch until it is in).
   M.mmFirstFrame = () => {
+    M.mmFirstFrameShown = true;
     if (M.mmRestReady) {
       loading.style.display = 'none';
       return;
