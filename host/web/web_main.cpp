@@ -25,6 +25,7 @@
 #include "engine/core/texture.h"
 #include "engine/drivers/web/browser_services.h"
 #include "engine/drivers/webgl/webgl_driver.h"
+#include "engine/services/services.h"
 #include "host/runner/harness.h"
 #include "host/runner/script.h"
 
@@ -78,6 +79,7 @@ struct Page {
   int pacedStatus = 0;
   int testRuns = 0;
   std::string scene;  // the layer of the scene that entered last
+  std::string httpReply;
 };
 Page g;
 
@@ -431,6 +433,26 @@ EMSCRIPTEN_KEEPALIVE const char* mm_web_bench_report() {
   }
   out += "}}";
   return out.c_str();
+}
+
+// Sends a GET through the game's HTTP client (the page's fetch); the reply
+// is read with mm_web_test_http_reply once it came.
+EMSCRIPTEN_KEEPALIVE void mm_web_test_http(const char* url) {
+  g.httpReply.clear();
+  eng::HttpRequest r;
+  r.url = url;
+  r.onReply = [](const eng::HttpResponse& reply) {
+    g.httpReply = std::to_string(reply.status) + " " + (reply.succeeded ? "ok" : "failed") + " " +
+                  std::to_string(reply.body.size()) +
+                  (reply.truncated ? " truncated " : " whole ") + reply.error;
+  };
+  eng::http().send(std::move(r));
+}
+
+// "" while the reply has not come, else "STATUS ok|failed BYTES whole|truncated ERROR".
+EMSCRIPTEN_KEEPALIVE const char* mm_web_test_http_reply() {
+  eng::Director::instance().runPostedWork();
+  return g.httpReply.c_str();
 }
 
 // Draw calls of the last frame and uploads so far (the web bench).

@@ -215,6 +215,14 @@ def main():
             except BrowserError as e:
                 checks.fail(name, str(e))
 
+        if want("http"):
+            name = "HTTP through fetch keeps the client's limits"
+            try:
+                http_checks(b, server, args.web)
+                checks.ok(name)
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
         if want("touch"):
             name = "touch run (a cancel is no tap; two fingers, each its own)"
             try:
@@ -224,7 +232,7 @@ def main():
                 checks.fail(name, str(e))
 
         if want("mouse"):
-            name = "mouse smoke run (play, board, a level)"
+            name = "mouse run (play, board, a level; Escape and the browser's back go back)"
             try:
                 mouse_smoke(b, server)
                 checks.ok(name)
@@ -314,6 +322,50 @@ def mouse_smoke(b, server):
     click_when_shown(b, "LevelScreen_ArmView.png")
     b.wait_for("Module.ccall('mm_web_scene', 'string', [], []).indexOf('Arm') >= 0", 60,
                "the arm level to open")
+    # Escape closes the story card, then leaves the level for the board; the
+    # browser's back leaves the board for the title.
+    for pause in (3, 2):
+        time.sleep(pause)
+        for kind in ("keyDown", "keyUp"):
+            b.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
+                   windowsVirtualKeyCode=27)
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'LevelScreen'", 30,
+               "the board after Escape")
+    time.sleep(3)
+    b.evaluate("history.back()")
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'MainScreen'", 30,
+               "the title after the browser's back")
+
+
+def http_checks(b, server, web):
+    """Replies as the libcurl client gives them: a whole small body, the
+    64 KiB cap, a status that is no success, a scheme that is not http."""
+    big = os.path.join(web, "http-test-big.bin")
+    small = os.path.join(web, "http-test-small.txt")
+    with open(big, "wb") as f:
+        f.write(b"x" * (200 * 1024))
+    with open(small, "wb") as f:
+        f.write(b"hello")
+    try:
+        # A run's harness brings the page's client.
+        page_run(b, "wait 0.1\n", "/http.jsonl", "merrymend-test-http:")
+        cases = [(server.url + "http-test-small.txt", "200 ok 5 whole "),
+                 (server.url + "http-test-big.bin", "200 failed 65536 truncated reply body too large"),
+                 (server.url + "no-such-file", "404 failed"),
+                 ("ftp://127.0.0.1/x", "0 failed 0 whole unsupported URL (only http:// and "
+                                       "https:// are accepted)")]
+        for url, want in cases:
+            b.evaluate(f"Module.ccall('mm_web_test_http', null, ['string'], [{js_string(url)}])")
+            deadline = time.time() + 20
+            got = ""
+            while not got and time.time() < deadline:
+                got = b.evaluate("Module.ccall('mm_web_test_http_reply', 'string', [], [])")
+                time.sleep(0.02)
+            if not got.startswith(want):
+                raise BrowserError(f"{url}: {got!r}, expected {want!r}")
+    finally:
+        os.remove(big)
+        os.remove(small)
 
 
 def touch_smoke(b, server):
