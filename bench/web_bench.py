@@ -19,14 +19,20 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--web", default=os.path.join(HERE, "..", "build-web"))
     ap.add_argument("--size", default="768x1024")
+    ap.add_argument("--load", action="store_true",
+                    help="measure loading instead: bytes and time to the title, on loopback "
+                         "and at 20 Mbit/s")
     ap.add_argument("demos", nargs="*", default=["arm", "knee", "brain", "teeth"])
     args = ap.parse_args()
+    if args.load:
+        return measure_loading(os.path.abspath(args.web))
     w, h = (int(v) for v in args.size.split("x"))
     server = Server(os.path.abspath(args.web))
     b = Browser(width=w, height=h)
     try:
         b.navigate(server.url + "index.html?test")
-        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120)
+        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && Module.mmRestReady",
+                   120)
         print(f"{'demo':6} {'screen':14} {'presented/s':>11} {'game/real':>9} {'seconds':>8}")
         for demo in args.demos:
             with open(os.path.join(HERE, "..", "demo", demo + ".txt"), encoding="utf-8") as f:
@@ -51,6 +57,42 @@ def main():
                       f"{t['frames'] / (secs * 60):9.2f} {secs:8.1f}", flush=True)
     finally:
         b.close()
+        server.close()
+
+
+def measure_loading(web):
+    import gzip
+    for name in ("merrymend.wasm", "merrymend.js", "pack-start.js", "pack-start.data",
+                 "pack-rest.js", "pack-rest.data"):
+        data = open(os.path.join(web, name), "rb").read()
+        print(f"{name:16} {len(data) / 1e6:7.2f} MB, gzipped {len(gzip.compress(data, 9)) / 1e6:7.2f} MB")
+    server = Server(web)
+    try:
+        for label, mbit in (("loopback", 0), ("20 Mbit/s", 20)):
+            b = Browser()
+            try:
+                b.call("Network.enable")
+                b.call("Network.setCacheDisabled", cacheDisabled=True)
+                if mbit:
+                    b.call("Network.emulateNetworkConditions", offline=False, latency=20,
+                           downloadThroughput=mbit * 1e6 / 8, uploadThroughput=mbit * 1e6 / 8)
+                t0 = time.time()
+                b.navigate(server.url + "index.html?mute")
+                b.wait_for("typeof Module !== 'undefined' && Module.mmFirstFrameShown === true", 300)
+                first = time.time() - t0
+                start_bytes = sum(e["params"].get("encodedDataLength", 0) for e in b.events
+                                  if e.get("method") == "Network.loadingFinished")
+                # The title's play button takes touches 3 s of game time after launch, and
+                # the page once the rest of the pack is in.
+                b.wait_for("Module._mm_web_test_time() >= 3.0 && Module.mmRestReady", 300)
+                title = time.time() - t0
+                got = sum(e["params"].get("encodedDataLength", 0) for e in b.events
+                          if e.get("method") == "Network.loadingFinished")
+                print(f"{label:10} first frame {first:6.2f} s ({start_bytes / 1e6:.2f} MB fetched "
+                      f"by then), title taking touches {title:6.2f} s ({got / 1e6:.2f} MB)")
+            finally:
+                b.close()
+    finally:
         server.close()
 
 

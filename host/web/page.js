@@ -46,7 +46,32 @@ var Module = (function () {
   M.mmProgress = (done, total) => {
     if (total > 0) bar.style.width = Math.min(100, 100 * done / total) + '%';
   };
-  M.mmFirstFrame = () => { loading.style.display = 'none'; };
+  // After the first frame the bar stays as a thin strip at the bottom while
+  // the rest of the pack comes (the game takes no touch until it is in).
+  M.mmFirstFrame = () => {
+    M.mmFirstFrameShown = true;
+    if (M.mmRestReady) {
+      loading.style.display = 'none';
+      return;
+    }
+    loading.className = 'strip';
+  };
+  M.mmRestReady = false;
+  function loadRest() {
+    const s = document.createElement('script');
+    s.src = 'pack-rest.js';
+    s.onerror = () => { message.textContent = 'The game\'s pictures could not be loaded.'; };
+    document.body.appendChild(s);
+    const check = () => {
+      if (M.FS && M.FS.analyzePath('/packages/rest').exists) {
+        M.mmRestReady = true;
+        loading.style.display = 'none';
+        return;
+      }
+      setTimeout(check, 50);
+    };
+    check();
+  }
   M.mmNoWebGl = () => {
     loading.style.display = 'none';
     message.textContent = 'This browser cannot show the game (no WebGL).';
@@ -67,6 +92,7 @@ var Module = (function () {
   M.postRun = [() => {
     M._mm_web_resize(canvas.width, canvas.height);
     canvas.focus();
+    loadRest();
   }];
   return M;
 })();

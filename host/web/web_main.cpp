@@ -25,6 +25,7 @@
 #include "engine/core/texture.h"
 #include "engine/drivers/web/browser_services.h"
 #include "engine/drivers/webgl/webgl_driver.h"
+#include "engine/services/services.h"
 #include "host/runner/harness.h"
 #include "host/runner/script.h"
 
@@ -50,6 +51,7 @@ EM_JS(void, mm_page_canvas_rect, (float* out), {
   HEAPF32[(out >> 2) + 3] = r.height;
 });
 EM_JS(void, mm_page_first_frame, (), { if (Module.mmFirstFrame) Module.mmFirstFrame(); });
+EM_JS(int, mm_page_rest_ready, (), { return Module.mmRestReady ? 1 : 0; });
 // clang-format on
 
 struct Page {
@@ -77,6 +79,7 @@ struct Page {
   int pacedStatus = 0;
   int testRuns = 0;
   std::string scene;  // the layer of the scene that entered last
+  std::string httpReply;
 };
 Page g;
 
@@ -119,6 +122,14 @@ eng::Vec2 toCanvas(double clientX, double clientY) {
 }
 
 bool playing() { return g.harness && !g.player && !g.hidden; }
+
+// Touches reach the game once the whole pack is in (the title's buttons take
+// none in its first seconds anyway).
+bool takesTouches() {
+  static bool ready = false;
+  if (!ready) ready = mm_page_rest_ready() != 0;
+  return ready && playing();
+}
 
 void pacedTick(double now) {
   if (g.pacedStatus != 0) return;
@@ -191,7 +202,7 @@ void tick() {
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-  if (!playing()) return EM_FALSE;
+  if (!takesTouches()) return EM_FALSE;
   const eng::Vec2 p = toCanvas(e->clientX, e->clientY);
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0 && !g.mouseDown) {
     g.mouseDown = true;
@@ -211,7 +222,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
-  if (!playing()) return EM_TRUE;
+  if (!takesTouches()) return EM_TRUE;
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
@@ -422,6 +433,26 @@ EMSCRIPTEN_KEEPALIVE const char* mm_web_bench_report() {
   }
   out += "}}";
   return out.c_str();
+}
+
+// Sends a GET through the game's HTTP client (the page's fetch); the reply
+// is read with mm_web_test_http_reply once it came.
+EMSCRIPTEN_KEEPALIVE void mm_web_test_http(const char* url) {
+  g.httpReply.clear();
+  eng::HttpRequest r;
+  r.url = url;
+  r.onReply = [](const eng::HttpResponse& reply) {
+    g.httpReply = std::to_string(reply.status) + " " + (reply.succeeded ? "ok" : "failed") + " " +
+                  std::to_string(reply.body.size()) +
+                  (reply.truncated ? " truncated " : " whole ") + reply.error;
+  };
+  eng::http().send(std::move(r));
+}
+
+// "" while the reply has not come, else "STATUS ok|failed BYTES whole|truncated ERROR".
+EMSCRIPTEN_KEEPALIVE const char* mm_web_test_http_reply() {
+  eng::Director::instance().runPostedWork();
+  return g.httpReply.c_str();
 }
 
 // Draw calls of the last frame and uploads so far (the web bench).

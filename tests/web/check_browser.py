@@ -105,6 +105,7 @@ def main():
     ap.add_argument("--only", nargs="*", default=None)
     args = ap.parse_args()
     args.runner = os.path.abspath(args.runner)
+    args.web = os.path.abspath(args.web)
     args.demos = os.path.abspath(args.demos)
     only = set(args.only) if args.only else None
     want = lambda name: only is None or name in only  # noqa: E731
@@ -122,6 +123,9 @@ def main():
                                os.path.join(work, "screens.native.jsonl"), shots_dir) \
         if want("screens") else None
 
+    if want("start"):
+        start_package(args, work, checks)
+
     server = Server(args.web)
     try:
         b = Browser()
@@ -131,8 +135,8 @@ def main():
         return 1
     try:
         b.navigate(server.url + "index.html?test")
-        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
-                   "the page's program to start")
+        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
+                   "Module.mmRestReady", 120, "the page's program to start with the whole pack")
 
         store_prefix = "merrymend-test-shell:"
         store_lines = []
@@ -187,8 +191,8 @@ def main():
                     last[l["key"]] = l["value"]
                 b.call("Page.reload", ignoreCache=True)
                 time.sleep(0.2)
-                b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
-                           "the page's program to start again")
+                b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
+                           "Module.mmRestReady", 120, "the page's program to start again")
                 wrong = []
                 for key, value in sorted(last.items()):
                     kind = ("bool" if isinstance(value, bool) else "int" if isinstance(value, int)
@@ -211,6 +215,14 @@ def main():
             except BrowserError as e:
                 checks.fail(name, str(e))
 
+        if want("http"):
+            name = "HTTP through fetch keeps the client's limits"
+            try:
+                http_checks(b, server, args.web)
+                checks.ok(name)
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
         if want("touch"):
             name = "touch run (a cancel is no tap; two fingers, each its own)"
             try:
@@ -220,7 +232,7 @@ def main():
                 checks.fail(name, str(e))
 
         if want("mouse"):
-            name = "mouse smoke run (play, board, a level)"
+            name = "mouse run (play, board, a level; Escape and the browser's back go back)"
             try:
                 mouse_smoke(b, server)
                 checks.ok(name)
@@ -233,6 +245,42 @@ def main():
 
     print(f"web: {checks.passed} passed, {checks.failed} failed", flush=True)
     return 0 if checks.failed == 0 else 1
+
+
+def start_package(args, work, checks):
+    """The files of the start package alone show the splash and the title as
+    the whole pack does, and nothing is missing on the way."""
+    name = "the start package holds the splash and the title"
+    start = os.path.join(args.web, "pack-stage", "start", "assets")
+    script = os.path.join(work, "title.txt")
+    with open(script, "w") as f:
+        f.write("wait 1\nscreenshot splash.png\nwait 3.5\nscreenshot title.png\nwait 5\n"
+                "screenshot later.png\n")
+    pictures = {}
+    for label, pack in (("full", None), ("start", start)):
+        out = os.path.join(work, "start-" + label)
+        os.makedirs(out, exist_ok=True)
+        cmd = [args.runner, "--headless", "--script", script, "--trace", "t.jsonl"]
+        if pack:
+            cmd += ["--assets", pack]
+        r = subprocess.run(cmd, cwd=out, capture_output=True, text=True)
+        if r.returncode != 0:
+            checks.fail(name, f"the runner failed with the {label} pack: {r.stderr[-300:]}")
+            return
+        logs = [json.loads(l).get("text", "") for l in open(os.path.join(out, "t.jsonl"))
+                if '"ev":"log"' in l]
+        pictures[label] = (out, logs)
+    missing = [l for l in pictures["start"][1] if l not in pictures["full"][1]]
+    if missing:
+        checks.fail(name, "only with the start package: " + " | ".join(missing[:3]))
+        return
+    for shot in ("splash", "title", "later"):
+        got, why = picture_difference(os.path.join(pictures["full"][0], shot + ".png"),
+                                      os.path.join(pictures["start"][0], shot + ".png"))
+        if why or got[0] > 0:
+            checks.fail(name, f"the {shot} picture differs " + (why or f"(mean {got[0]:.2f})"))
+            return
+    checks.ok(name)
 
 
 def point_of(b, image):
@@ -264,7 +312,7 @@ def mouse_smoke(b, server):
     b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
                "the page's program to start")
     b.wait_for("document.getElementById('loading').style.display === 'none'", 60,
-               "the first frame (the loading bar to go)")
+               "the first frame and the whole pack (the loading bar to go)")
     # The title's buttons take input 3 s after launch.
     b.wait_for("Module._mm_web_test_time() > 3.6", 60, "the title screen")
     click_when_shown(b, "MS_play.png")
@@ -274,6 +322,50 @@ def mouse_smoke(b, server):
     click_when_shown(b, "LevelScreen_ArmView.png")
     b.wait_for("Module.ccall('mm_web_scene', 'string', [], []).indexOf('Arm') >= 0", 60,
                "the arm level to open")
+    # Escape closes the story card, then leaves the level for the board; the
+    # browser's back leaves the board for the title.
+    for pause in (3, 2):
+        time.sleep(pause)
+        for kind in ("keyDown", "keyUp"):
+            b.call("Input.dispatchKeyEvent", type=kind, key="Escape", code="Escape",
+                   windowsVirtualKeyCode=27)
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'LevelScreen'", 30,
+               "the board after Escape")
+    time.sleep(3)
+    b.evaluate("history.back()")
+    b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'MainScreen'", 30,
+               "the title after the browser's back")
+
+
+def http_checks(b, server, web):
+    """Replies as the libcurl client gives them: a whole small body, the
+    64 KiB cap, a status that is no success, a scheme that is not http."""
+    big = os.path.join(web, "http-test-big.bin")
+    small = os.path.join(web, "http-test-small.txt")
+    with open(big, "wb") as f:
+        f.write(b"x" * (200 * 1024))
+    with open(small, "wb") as f:
+        f.write(b"hello")
+    try:
+        # A run's harness brings the page's client.
+        page_run(b, "wait 0.1\n", "/http.jsonl", "merrymend-test-http:")
+        cases = [(server.url + "http-test-small.txt", "200 ok 5 whole "),
+                 (server.url + "http-test-big.bin", "200 failed 65536 truncated reply body too large"),
+                 (server.url + "no-such-file", "404 failed"),
+                 ("ftp://127.0.0.1/x", "0 failed 0 whole unsupported URL (only http:// and "
+                                       "https:// are accepted)")]
+        for url, want in cases:
+            b.evaluate(f"Module.ccall('mm_web_test_http', null, ['string'], [{js_string(url)}])")
+            deadline = time.time() + 20
+            got = ""
+            while not got and time.time() < deadline:
+                got = b.evaluate("Module.ccall('mm_web_test_http_reply', 'string', [], [])")
+                time.sleep(0.02)
+            if not got.startswith(want):
+                raise BrowserError(f"{url}: {got!r}, expected {want!r}")
+    finally:
+        os.remove(big)
+        os.remove(small)
 
 
 def touch_smoke(b, server):

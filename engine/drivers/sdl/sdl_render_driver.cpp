@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/base/log.h"
+#include "engine/core/texture_pages.h"
 
 namespace eng {
 
@@ -21,16 +22,11 @@ static_assert(offsetof(Vertex, v) == offsetof(Vertex, u) + sizeof(float));
 
 namespace {
 
-// Pictures share large page textures, so that a screen's sprites drawn one
-// after another from different pictures go to the renderer in one call. Each
-// picture sits on its page with a border of its own edge texels, so that
-// sampling at its edges gives what a texture of its own would.
-constexpr int kPageSize = 1024;
-constexpr int kBorder = 2;
-// Large pictures (the rooms behind a screen, skeleton pages) keep a texture of
-// their own: they are drawn one at a time anyway and would leave pages half
-// empty.
-constexpr int kLargestShared = 512 * 512;
+// Pictures share large page textures (engine/core/texture_pages.h), so that
+// a screen's sprites drawn one after another from different pictures go to
+// the renderer in one call.
+constexpr int kBorder = kPageBorder;
+constexpr int kLargestShared = kLargestOnPage;
 // A picture no frame has drawn for this many frames (two seconds) leaves the
 // renderer when a new texture or page would otherwise be made: what a screen
 // loaded but shows no more (a view left for a zoom view, a popup closed, a
@@ -39,93 +35,10 @@ constexpr int kLargestShared = 512 * 512;
 // frame draws it again.
 constexpr uint64_t kColdFrames = 120;
 
-struct Page {
+struct Page : TexturePage {
   SDL_Texture* tex = nullptr;
-  int size = 0;
   int live = 0;  // pictures on it
-  // The areas no picture covers, none overlapping another. A picture takes
-  // the free area it fits best, and what is left of that area beside and
-  // below it stays free; a picture's area is free again once it goes, joined
-  // with free neighbours of the same side, so a later screen's pictures
-  // fill the places an earlier screen's left.
-  struct Area {
-    int x, y, w, h;
-  };
-  std::vector<Area> free;
-
-  explicit Page(int s) : size(s), free{{0, 0, s, s}} {}
-
-  // The free area a w x h box fits best (the least left over); free.size()
-  // when none.
-  size_t bestFit(int w, int h) const {
-    size_t best = free.size();
-    long bestLeft = 0;
-    int bestSide = 0;
-    for (size_t i = 0; i < free.size(); ++i) {
-      const Area& a = free[i];
-      if (a.w < w || a.h < h) continue;
-      long left = long(a.w) * a.h - long(w) * h;
-      int side = std::min(a.w - w, a.h - h);
-      if (best == free.size() || left < bestLeft || (left == bestLeft && side < bestSide)) {
-        best = i;
-        bestLeft = left;
-        bestSide = side;
-      }
-    }
-    return best;
-  }
-  bool fits(int w, int h) const { return bestFit(w, h) != free.size(); }
-
-  // Room for a w x h box: its top-left corner, or false when full.
-  bool place(int w, int h, int& x, int& y) {
-    const size_t best = bestFit(w, h);
-    if (best == free.size()) return false;
-    const Area a = free[best];
-    free.erase(free.begin() + long(best));
-    x = a.x;
-    y = a.y;
-    // Cut what is left along its shorter side, so the larger piece stays
-    // as large as it can.
-    const int right = a.w - w, below = a.h - h;
-    if (right < below) {
-      addFree({a.x + w, a.y, right, h});
-      addFree({a.x, a.y + h, a.w, below});
-    } else {
-      addFree({a.x + w, a.y, right, a.h});
-      addFree({a.x, a.y + h, w, below});
-    }
-    return true;
-  }
-
-  // A picture's box is free again.
-  void giveBack(int x, int y, int w, int h) {
-    Area a{x, y, w, h};
-    // Join it with free areas that share a whole side with it, as long as
-    // there are any.
-    for (bool joined = true; joined;) {
-      joined = false;
-      for (size_t i = 0; i < free.size(); ++i) {
-        const Area& b = free[i];
-        bool sideBySide = b.y == a.y && b.h == a.h && (b.x + b.w == a.x || a.x + a.w == b.x);
-        bool aboveBelow = b.x == a.x && b.w == a.w && (b.y + b.h == a.y || a.y + a.h == b.y);
-        if (!sideBySide && !aboveBelow) continue;
-        if (sideBySide) {
-          a = {std::min(a.x, b.x), a.y, a.w + b.w, a.h};
-        } else {
-          a = {a.x, std::min(a.y, b.y), a.w, a.h + b.h};
-        }
-        free.erase(free.begin() + long(i));
-        joined = true;
-        break;
-      }
-    }
-    free.push_back(a);
-  }
-
- private:
-  void addFree(Area a) {
-    if (a.w > 0 && a.h > 0) free.push_back(a);
-  }
+  explicit Page(int s) : TexturePage(s) {}
 };
 
 struct Handle {

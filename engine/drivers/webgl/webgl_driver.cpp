@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "engine/base/log.h"
+#include "engine/core/texture_pages.h"
 
 namespace eng {
 
@@ -95,12 +96,38 @@ GLuint makeTexture(int w, int h, const uint8_t* rgba) {
   return t;
 }
 
-struct Handle {
+struct Page : TexturePage {
   GLuint tex = 0;
+  int live = 0;  // pictures on it
+  explicit Page(int s) : TexturePage(s) {}
+};
+
+struct Handle {
+  GLuint tex = 0;  // its own texture, or its page's
   int w = 0, h = 0;
   std::weak_ptr<void> owner;
+  Page* page = nullptr;  // where it shares a page: its pixels start at (x, y)
+  int x = 0, y = 0;
   uint64_t lastDrawn = 0;
+  // Let go of for not being drawn; `wasShared`: it sat on a page.
+  bool evicted = false, wasShared = false;
 };
+
+// The image with a border of its own edge texels around it.
+std::vector<uint8_t> withBorder(const Image& img, int border) {
+  const int w = img.width + 2 * border, h = img.height + 2 * border;
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    int sy = std::clamp(y - border, 0, img.height - 1);
+    const uint8_t* row = &img.rgba[size_t(sy) * size_t(img.width) * 4];
+    uint8_t* to = &out[size_t(y) * size_t(w) * 4];
+    for (int x = 0; x < w; ++x) {
+      int sx = std::clamp(x - border, 0, img.width - 1);
+      std::copy_n(row + size_t(sx) * 4, 4, to + size_t(x) * 4);
+    }
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -110,15 +137,37 @@ struct WebGlDriver::State {
   GLuint program = 0, vbo = 0, ibo = 0, white = 0;
   GLint aPos = -1, aUv = -1, aColor = -1, uCanvas = -1, uTex = -1;
   std::unordered_set<Handle*> handles;
+  std::vector<std::unique_ptr<Page>> pages;
   std::set<std::string> reported;
+  int pageSize = kPageSize;
   uint64_t frame = 0;
 
   void evictCold() {
     for (Handle* h : handles) {
       if (!h->tex || frame - h->lastDrawn < kColdFrames) continue;
-      glDeleteTextures(1, &h->tex);
-      h->tex = 0;
+      h->evicted = true;
+      h->wasShared = h->page != nullptr;
+      release(h);
     }
+  }
+
+  // The handle lets go of its texture or of its place on a page (the page
+  // goes with its last picture).
+  void release(Handle* h) {
+    if (!h->page) {
+      if (h->tex) glDeleteTextures(1, &h->tex);
+      h->tex = 0;
+      return;
+    }
+    Page* page = h->page;
+    h->page = nullptr;
+    h->tex = 0;
+    page->giveBack(h->x - kPageBorder, h->y - kPageBorder, h->w + 2 * kPageBorder,
+                   h->h + 2 * kPageBorder);
+    if (--page->live > 0) return;
+    glDeleteTextures(1, &page->tex);
+    pages.erase(std::find_if(pages.begin(), pages.end(),
+                             [page](const std::unique_ptr<Page>& p) { return p.get() == page; }));
   }
 };
 
@@ -146,7 +195,8 @@ WebGlDriver::WebGlDriver() : state_(std::make_shared<State>()) {
 WebGlDriver::~WebGlDriver() {
   State& s = *state_;
   for (Handle* h : s.handles)
-    if (h->tex) glDeleteTextures(1, &h->tex);
+    if (h->tex && !h->page) glDeleteTextures(1, &h->tex);
+  for (auto& page : s.pages) glDeleteTextures(1, &page->tex);
   glDeleteTextures(1, &s.white);
   glDeleteBuffers(1, &s.vbo);
   glDeleteBuffers(1, &s.ibo);
@@ -156,8 +206,8 @@ WebGlDriver::~WebGlDriver() {
 
 size_t WebGlDriver::liveTextures() const {
   size_t n = 0;
-  for (Handle* h : state_->handles) n += h->tex != 0;
-  return n;
+  for (Handle* h : state_->handles) n += h->tex != 0 && !h->page;
+  return n + state_->pages.size();
 }
 
 void WebGlDriver::setOutputSize(int w, int h) {
@@ -165,50 +215,116 @@ void WebGlDriver::setOutputSize(int w, int h) {
   outH_ = std::max(1, h);
 }
 
-unsigned WebGlDriver::textureOf(Texture& tex) {
-  if (tex.pixelsWide() <= 0 || tex.pixelsHigh() <= 0) return 0;
+WebGlDriver::Place WebGlDriver::placeOf(Texture& tex) {
+  const int width = tex.pixelsWide(), height = tex.pixelsHigh();
+  if (width <= 0 || height <= 0) return {};
+  State& s = *state_;
   auto* h = static_cast<Handle*>(tex.driverHandle.get());
-  const bool mine = h && h->owner.lock().get() == state_.get();
-  if (mine && h->tex && tex.driverRevision == tex.revision()) {
-    h->lastDrawn = state_->frame;
-    return h->tex;
+  bool mine = h && h->owner.lock().get() == state_.get();
+  auto placeFor = [](const Handle* hp) {
+    Place p{hp->tex, 0, 0, 1, 1};
+    if (hp->page) {
+      const float size = float(hp->page->size);
+      p = {hp->tex, hp->x / size, hp->y / size, (hp->x + hp->w) / size, (hp->y + hp->h) / size};
+    }
+    return p;
+  };
+  if (mine && !h->evicted && tex.driverRevision == tex.revision() && h->w == width &&
+      h->h == height) {
+    h->lastDrawn = s.frame;
+    return placeFor(h);
   }
-  if (!mine || !h->tex) state_->evictCold();
+
+  // A picture goes onto a page at its first upload, and again after it was
+  // let go of from a page unchanged; one that changes after its first
+  // upload (a label, a render texture) gets a texture of its own.
+  const bool kept = mine && !h->evicted;
+  const bool shareable = mine ? h->evicted && h->wasShared && tex.driverRevision == tex.revision()
+                              : tex.driverRevision == 0;
+  const int bw = width + 2 * kPageBorder, bh = height + 2 * kPageBorder;
+  const bool onPage = !kept && shareable && width * height <= kLargestOnPage && bw <= s.pageSize &&
+                      bh <= s.pageSize;
+  // Before a new page or texture is made, the pictures not drawn lately make
+  // room (before this one is decoded, so both are not held at once).
+  const bool newTexture = !kept || h->page || h->w != width || h->h != height;
+  if (newTexture && (!onPage || std::none_of(s.pages.begin(), s.pages.end(),
+                                             [&](const auto& p) { return p->fits(bw, bh); })))
+    s.evictCold();
+  if (mine && h->evicted) {
+    tex.driverHandle.reset();
+    h = nullptr;
+    mine = false;
+  }
+
   const Image& img = tex.image();
-  if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return 0;
-  if (!mine) {
-    auto* nh = new Handle{0, 0, 0, std::weak_ptr<void>(state_)};
-    state_->handles.insert(nh);
+  if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return {};
+
+  if (mine && h->page) {
+    s.release(h);
+    mine = false;
+  }
+  if (!mine || h->w != img.width || h->h != img.height) {
+    auto* nh = new Handle{0, img.width, img.height, std::weak_ptr<void>(state_)};
+    if (onPage) {
+      for (auto& page : s.pages)
+        if (page->place(bw, bh, nh->x, nh->y)) {
+          nh->page = page.get();
+          break;
+        }
+      if (!nh->page) {
+        auto page = std::make_unique<Page>(s.pageSize);
+        page->tex = makeTexture(page->size, page->size, nullptr);
+        if (page->tex && page->place(bw, bh, nh->x, nh->y)) {
+          nh->page = page.get();
+          s.pages.push_back(std::move(page));
+        } else if (page->tex) {
+          glDeleteTextures(1, &page->tex);
+        }
+      }
+    }
+    if (nh->page) {
+      ++nh->page->live;
+      nh->tex = nh->page->tex;
+      std::vector<uint8_t> padded = withBorder(img, kPageBorder);
+      glBindTexture(GL_TEXTURE_2D, nh->tex);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, nh->x, nh->y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
+                      padded.data());
+      nh->x += kPageBorder;
+      nh->y += kPageBorder;
+    } else {
+      nh->tex = makeTexture(img.width, img.height, img.rgba.data());
+      if (!nh->tex) {
+        if (s.reported.insert(tex.key()).second)
+          log("WebGL: cannot upload texture \"%s\" (%dx%d)", tex.key().c_str(), img.width,
+              img.height);
+        delete nh;
+        tex.driverHandle.reset();
+        return {};
+      }
+    }
+    s.handles.insert(nh);
     tex.driverHandle = std::shared_ptr<void>(nh, [](void* p) {
       auto* hp = static_cast<Handle*>(p);
       if (auto owner = hp->owner.lock()) {
         auto* st = static_cast<State*>(owner.get());
         st->handles.erase(hp);
-        if (hp->tex) glDeleteTextures(1, &hp->tex);
+        st->release(hp);
       }
       delete hp;
     });
     h = nh;
-  }
-  if (h->tex && h->w == img.width && h->h == img.height) {
+  } else if (!h->page) {
     glBindTexture(GL_TEXTURE_2D, h->tex);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE,
                     img.rgba.data());
-  } else {
-    if (h->tex) glDeleteTextures(1, &h->tex);
-    h->tex = makeTexture(img.width, img.height, img.rgba.data());
-    h->w = img.width;
-    h->h = img.height;
-    if (!h->tex && state_->reported.insert(tex.key()).second)
-      log("WebGL: cannot upload texture \"%s\" (%dx%d)", tex.key().c_str(), img.width, img.height);
   }
-  h->lastDrawn = state_->frame;
+  h->lastDrawn = s.frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
   // The GPU has the picture now; a picture from a file is decoded again
   // should anyone read its pixels.
   tex.releasePixels();
-  return h->tex;
+  return placeFor(h);
 }
 
 void WebGlDriver::flush() {
@@ -254,7 +370,9 @@ void WebGlDriver::presentFrame(const DrawList& frame, Size canvas) {
   batchTex_ = 0;
   for (const DrawCommand& cmd : frame.commands()) {
     if (cmd.vertices.empty() || cmd.indices.size() < 3) continue;
-    GLuint tex = cmd.texture ? textureOf(*cmd.texture) : s.white;
+    Place place{s.white, 0, 0, 1, 1};
+    if (cmd.texture) place = placeOf(*cmd.texture);
+    const GLuint tex = place.texture;
     if (!tex) continue;
     const size_t base = vertexData_.size();
     if (tex != batchTex_ || !(cmd.blend == batchBlend_) ||
@@ -264,8 +382,9 @@ void WebGlDriver::presentFrame(const DrawList& frame, Size canvas) {
       batchBlend_ = cmd.blend;
     }
     const size_t first = vertexData_.size();
+    const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
     for (const Vertex& v : cmd.vertices)
-      vertexData_.push_back({v.pos.x, v.pos.y, v.u, v.v, v.color});
+      vertexData_.push_back({v.pos.x, v.pos.y, place.u0 + v.u * du, place.v0 + v.v * dv, v.color});
     for (uint16_t i : cmd.indices) indices_.push_back(uint16_t(first + i));
   }
   flush();

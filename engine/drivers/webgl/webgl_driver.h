@@ -1,10 +1,12 @@
 // The browser's render back end: draws the director's frames with WebGL 1
 // on the page's canvas (the context the host made current). Every texture's
 // premultiplied pixels are uploaded once, and again only when the texture's
-// revision changes; draw commands that follow one another with the same
-// texture and blend go to the GPU as one draw call, as in the window driver.
-// A picture no frame has drawn for two seconds leaves the GPU when a new
-// texture is made, and is uploaded again from its file when drawn again.
+// revision changes; small pictures that do not change share page textures
+// (engine/core/texture_pages.h), and draw commands that follow one another
+// on the same texture with the same blend go to the GPU as one draw call,
+// as in the window driver, so both make the same draw calls. A picture no
+// frame has drawn for two seconds leaves the GPU when a new texture or page
+// is made, and is uploaded again from its file when drawn again.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +50,14 @@ class WebGlDriver : public RenderDriver {
 
  private:
   struct State;
-  unsigned textureOf(Texture& tex);
+  // Where `tex` is on the GPU (uploading or refreshing it): its texture
+  // (its own or a shared page; 0 when it cannot be made) and its corners
+  // there (0..1, v down).
+  struct Place {
+    unsigned texture = 0;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  };
+  Place placeOf(Texture& tex);
   void flush();
 
   std::shared_ptr<State> state_;
