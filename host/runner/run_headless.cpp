@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -34,6 +35,8 @@ const char kUsage[] =
     "  --assets DIR         a studio's pack over the default one: its files are\n"
     "                       used, every other file comes from the default pack\n"
     "                       (may be repeated; a later one is searched first)\n"
+    "  --default-assets DIR the pack beneath the studio packs, which must hold\n"
+    "                       every file the game loads (default: the generated pack)\n"
     "  --data DIR           writable directory (default: a fresh temporary one,\n"
     "                       removed at exit)\n"
     "  --language CODE      device language, two letters (default: from LANG, else en)\n"
@@ -122,7 +125,7 @@ int runHeadless(int argc, char** argv) {
       }
     }
     static const char* const kWithValue[] = {
-        "--script", "--trace",    "--seconds", "--seed",          "--assets",
+        "--script", "--trace",    "--seconds", "--seed",          "--assets", "--default-assets",
         "--data",   "--language", "--surface", "--analytics-url", "--monkey"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
@@ -155,6 +158,11 @@ int runHeadless(int argc, char** argv) {
                     value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
     } else if (arg == "--assets") {
       opt.packs.push_back(value);
+    } else if (arg == "--default-assets") {
+      std::error_code ec;
+      if (!std::filesystem::is_directory(value, ec))
+        return fail("--default-assets needs a folder that holds a pack, not \"" + value + "\"");
+      opt.assetDir = value;
     } else if (arg == "--data") {
       opt.dataDir = value;
     } else if (arg == "--language") {

@@ -262,7 +262,7 @@ def start_package(args, work, checks):
         os.makedirs(out, exist_ok=True)
         cmd = [args.runner, "--headless", "--script", script, "--trace", "t.jsonl"]
         if pack:
-            cmd += ["--assets", pack]
+            cmd += ["--default-assets", pack]
         r = subprocess.run(cmd, cwd=out, capture_output=True, text=True)
         if r.returncode != 0:
             checks.fail(name, f"the runner failed with the {label} pack: {r.stderr[-300:]}")
