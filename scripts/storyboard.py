@@ -12,7 +12,8 @@ OUT/LEVEL-PATIENT.png; its frames are in OUT/LEVEL-PATIENT/ and the moments
 
 A step is one touch of the demo, from the finger going down to it lifting.
 The frames are the headless runner's own screenshots (the software-drawn
-frame the window shows), at half size unless --full. The same moments are
+frame the window shows, the same layout at any portrait size), at 288 x 384
+unless --full. The same moments are
 what tests/storyboard/check_storyboard.py checks, so this module is shared.
 """
 
@@ -57,6 +58,9 @@ MIN_GAP = 12  # frames
 END_AFTER = 90  # frames
 # A step held at least this long gets an "in use" frame before it lifts.
 IN_USE_AFTER = 6  # frames
+# Frames are drawn at this width (and 4/3 of it high) and shown as they are;
+# --full draws them at 768 x 1024 and the sheet shrinks them.
+THUMB = 288
 
 
 def default_exe():
@@ -347,12 +351,12 @@ def fit(text, fnt, width):
     return text + "..."
 
 
-def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
+def contact_sheet(title, frames, moments, out, thumb=None, columns=8):
     from PIL import Image, ImageDraw
 
     small, big = font(13), font(20)
-    tw = thumb
-    th = int(round(thumb * 1024 / 768))
+    tw = thumb or THUMB
+    th = int(round(tw * 1024 / 768))
     label_h = 58
     pad = 8
     rows = (len(frames) + columns - 1) // columns
@@ -365,7 +369,10 @@ def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
         x = pad + (i % columns) * (tw + pad)
         y = head + (i // columns) * (th + label_h + pad)
         with Image.open(path) as im:
-            sheet.paste(im.convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
+            im = im.convert("RGB")
+            if im.size != (tw, th):
+                im = im.resize((tw, th), Image.LANCZOS)
+            sheet.paste(im, (x, y))
         d.rectangle([x - 1, y - 1, x + tw, y + th], outline=(120, 120, 120))
         step = ("step %d %s" % (m.step, m.what)).strip() if m.step else "before the first step"
         d.text((x, y + th + 3), fit("#%d  %.2f s  %s" % (i + 1, m.frame / FPS, step), small, tw),
@@ -423,7 +430,7 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None):
     with tempfile.TemporaryDirectory(prefix="storyboard-") as work:
         shots = [os.path.join(frames_dir, "%03d.png" % (i + 1)) for i in range(4096)]
         moments, trees, pairs = look(exe, level, patient, work, shots,
-                                     None if full else "384x512")
+                                     None if full else "%dx%d" % (THUMB, THUMB * 4 // 3))
         shots = shots[:len(moments)]
     label_key_pictures(moments, trees)
     if checks:
@@ -448,7 +455,8 @@ def main(argv=None):
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "storyboard"))
     ap.add_argument("--exe", default=default_exe(), help="the merrymend program")
     ap.add_argument("--jobs", type=int, default=max(2, min(4, os.cpu_count() or 2)))
-    ap.add_argument("--full", action="store_true", help="frames at 768 x 1024 (slower)")
+    ap.add_argument("--full", action="store_true",
+                    help="frames at 768 x 1024 instead of 288 x 384 (slower)")
     ap.add_argument("--no-checks", action="store_true",
                     help="do not write the storyboard checks' findings under the frames")
     a = ap.parse_args(argv)
