@@ -354,10 +354,13 @@ def fit(text, fnt, width):
 def contact_sheet(title, frames, moments, out, thumb=None, columns=8):
     from PIL import Image, ImageDraw
 
-    small, big = font(13), font(20)
     tw = thumb or THUMB
     th = int(round(tw * 1024 / 768))
-    label_h = 58
+    fs = 13 if tw >= 200 else 10
+    small, big = font(fs), font(20)
+    lines = 3 if any(m.findings for m in moments) else 2
+    step_h = fs + 3
+    label_h = 6 + lines * step_h
     pad = 8
     rows = (len(frames) + columns - 1) // columns
     head = 40
@@ -378,11 +381,12 @@ def contact_sheet(title, frames, moments, out, thumb=None, columns=8):
         d.text((x, y + th + 3), fit("#%d  %.2f s  %s" % (i + 1, m.frame / FPS, step), small, tw),
                fill=(20, 20, 20), font=small)
         second = ", ".join(m.labels) if m.labels else m.prompt
-        d.text((x, y + th + 19), fit(second, small, tw),
+        d.text((x, y + th + 3 + step_h), fit(second, small, tw),
                fill=(30, 70, 160) if m.labels else (90, 90, 90), font=small)
         if m.findings:
             more = " +%d" % (len(m.findings) - 1) if len(m.findings) > 1 else ""
-            d.text((x, y + th + 35), fit(m.findings[0], small, tw - small.getlength(more)) + more,
+            d.text((x, y + th + 3 + 2 * step_h),
+                   fit(m.findings[0], small, tw - small.getlength(more)) + more,
                    fill=(200, 30, 30), font=small)
     sheet.save(out, optimize=False, compress_level=6)
 
@@ -419,10 +423,13 @@ def look(exe, level, patient, work, shots=None, surface=None):
     return moments, at, pair
 
 
-def storyboard(exe, level, patient, out_dir, full=False, checks=None):
-    """Plays one level for one patient and writes its sheet; returns its path."""
+def storyboard(exe, level, patient, out_dir, full=False, checks=None, sheet_name=None,
+               thumb=None, columns=8):
+    """Plays one level for one patient and writes its sheet (OUT/LEVEL-PATIENT.png,
+    or OUT/sheet_name); returns its path."""
     name = "%s-%d" % (level, patient)
-    frames_dir = os.path.join(out_dir, name)
+    frames_dir = os.path.join(ROOT, "build", "storyboard", name) if sheet_name else \
+        os.path.join(out_dir, name)
     os.makedirs(frames_dir, exist_ok=True)
     for f in os.listdir(frames_dir):
         if f.endswith(".png"):
@@ -439,8 +446,10 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None):
     demo = os.path.relpath(demo_for(level, patient), ROOT)
     title = "%s  patient %d (%s)  %s  %d frames" % (level, patient, PATIENT_NAMES[patient], demo,
                                                   len(moments))
-    sheet = os.path.join(out_dir, name + ".png")
-    contact_sheet(title, shots, moments, sheet)
+    sheet = os.path.join(out_dir, sheet_name or name + ".png")
+    contact_sheet(title, shots, moments, sheet, thumb, columns)
+    if sheet_name:
+        return sheet
     with open(os.path.join(out_dir, name + ".json"), "w", encoding="utf-8") as fh:
         json.dump([{"frame": i + 1, "t": round(m.frame / FPS, 3), "step": m.step, "what": m.what,
                     "labels": m.labels, "prompt": m.prompt, "findings": m.findings}
@@ -459,7 +468,18 @@ def main(argv=None):
                     help="frames at 768 x 1024 instead of 288 x 384 (slower)")
     ap.add_argument("--no-checks", action="store_true",
                     help="do not write the storyboard checks' findings under the frames")
+    ap.add_argument("--docs", action="store_true",
+                    help="the README's sheets instead: docs/images/storyboard_LEVEL.png, one per "
+                         "level for the default seed's patient, small frames, no findings")
     a = ap.parse_args(argv)
+    if a.docs:
+        docs = os.path.join(ROOT, "docs", "images")
+        jobs = [lv for lv in (a.levels or LEVELS[:4])]
+        with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+            for sheet in pool.map(lambda lv: storyboard(a.exe, lv, 3, docs, False, None,
+                                                        "storyboard_%s.png" % lv, 144, 12), jobs):
+                print("storyboard: %s" % os.path.relpath(sheet, os.getcwd()))
+        return 0
     levels = a.levels or LEVELS
     if any(lv not in LEVELS for lv in levels):
         ap.error("levels are " + ", ".join(LEVELS))
