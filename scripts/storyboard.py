@@ -395,7 +395,8 @@ def look(exe, level, patient, work, shots=None, surface=None):
     """Plays the demo with a tree dump (and a screenshot into shots[i], when
     given) at each moment, and a second dump two frames away where nothing
     touches in between. Returns the moments, their trees and the second
-    trees (None where there is none)."""
+    trees (None where there is none); `self.ended` in the first tells
+    whether the run reached the settings panel's opening."""
     cmds, moments = moments_of(exe, level, patient, work)
     insertions, order = [], []
     for i, m in enumerate(moments):
@@ -420,6 +421,9 @@ def look(exe, level, patient, work, shots=None, surface=None):
     at, pair = [None] * len(moments), [None] * len(moments)
     for (_, _, (what, i)), tree in zip(order, trees):
         (at if what == "moment" else pair)[i] = tree
+    ended = any(l.get("ev") == "panel_open" for l in trace)
+    for m in moments:
+        m.ended = ended
     return moments, at, pair
 
 
