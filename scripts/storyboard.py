@@ -462,7 +462,7 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None, sheet_name
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = argparse.ArgumentParser(prog="scripts/storyboard", description=__doc__.split("\n\n")[0])
     ap.add_argument("levels", nargs="*", help="arm, knee, brain, teeth, shell (default: all)")
     ap.add_argument("--patients", default="1,2,3,4", help="comma-separated, 1 to 4")
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "storyboard"))
