@@ -331,6 +331,26 @@ def label_key_pictures(moments, trees):
             was[pic] = now
 
 
+def bare_edges(path):
+    """Edges of a frame where nothing is drawn: the window clears to pure
+    black, which no picture of the pack uses for a whole strip."""
+    from PIL import Image
+
+    out = []
+    with Image.open(path) as im:
+        im = im.convert("RGB")
+        w, h = im.size
+        bands = {"bottom": (0, h - 3, w, h), "top": (0, 0, w, 3), "left": (0, 0, 3, h),
+                 "right": (w - 3, 0, w, h)}
+        for edge, box in bands.items():
+            strip = im.crop(box)
+            black = strip.getcolors(strip.size[0] * strip.size[1])
+            n = sum(c for c, rgb in black if rgb == (0, 0, 0))
+            if n * 2 > strip.size[0] * strip.size[1]:
+                out.append("the canvas is bare (black) at the %s edge" % edge)
+    return out
+
+
 # ------------------------------------------------------------------ sheet
 def font(size):
     from PIL import ImageFont
@@ -447,6 +467,8 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None, sheet_name
     if checks:
         for m, tree, pair in zip(moments, trees, pairs):
             m.findings = [f["detail"] for f in checks(level, tree, pair, patient)]
+        for m, shot in zip(moments, shots):
+            m.findings += bare_edges(shot)
     demo = os.path.relpath(demo_for(level, patient), ROOT)
     title = "%s  patient %d (%s)  %s  %d frames" % (level, patient, PATIENT_NAMES[patient], demo,
                                                   len(moments))
