@@ -224,14 +224,50 @@ class Checker:
         return kind in BACKGROUND_KINDS and bool(entry and entry[1].get("full"))
 
     # ---------------------------------------------------------- the checks
+    def bare(self, n):
+        """How far (canvas units, by edge) a background node leaves the canvas
+        bare; {} when it covers it all, None when it is no background."""
+        image = os.path.basename(n.get("image", ""))
+        if n.get("opacity", 255) < 255 or not self.is_background(image) or "world" not in n:
+            return None
+        w, h = n.get("rect", [0, 0] + n["size"])[2:]
+        bare = {}
+        for cx, cy, names in ((0, 0, ("left", "bottom")), (CANVAS_W, 0, ("right", "bottom")),
+                              (CANVAS_W, CANVAS_H, ("right", "top")), (0, CANVAS_H, ("left", "top"))):
+            p = to_picture(n, cx, cy)
+            if p is None:
+                return {"all": CANVAS_H}
+            px, py = p
+            # how far the corner lies outside the picture, in canvas units
+            sx = abs(n["world"][0]) or 1.0
+            sy = abs(n["world"][3]) or 1.0
+            if px < -1:
+                bare[names[0]] = max(bare.get(names[0], 0), -px * sx)
+            if px > w + 1:
+                bare[names[0]] = max(bare.get(names[0], 0), (px - w) * sx)
+            if py > h + 1:
+                bare[names[1]] = max(bare.get(names[1], 0), (py - h) * sy)
+            if py < -1:
+                bare[names[1]] = max(bare.get(names[1], 0), -py * sy)
+        return bare
+
     def cuts(self, tree, pair=None):
-        """Checked pictures that show, cut by the canvas edge, standing still."""
+        """Checked pictures that show, cut by the canvas edge, standing still.
+        What a background drawn later covers whole does not show."""
         out = []
         still = {}
         if pair is not None:
             still = {key: n for n, shown, key in walk(pair["root"]) if shown}
-        for n, shown, key in walk(tree["root"]):
+        nodes = list(walk(tree["root"]))
+        covered_before = 0
+        for i, (n, shown, _) in enumerate(nodes):
+            bare = self.bare(n) if shown else None
+            if bare is not None and max(bare.values(), default=0) <= CUT_SLACK:
+                covered_before = i
+        for i, (n, shown, key) in enumerate(nodes):
             image = os.path.basename(n.get("image", ""))
+            if i < covered_before:
+                continue
             if not shown or n.get("opacity", 255) == 0 or not self.checked_for_cuts(image):
                 continue
             box = self.drawn_box(image)
@@ -259,36 +295,15 @@ class Checker:
         """The canvas is covered by one background picture."""
         best = None
         for n, shown, _ in walk(tree["root"]):
-            image = os.path.basename(n.get("image", ""))
-            if not shown or n.get("opacity", 255) < 255 or not self.is_background(image):
+            if not shown:
                 continue
-            if "world" not in n:
+            bare = self.bare(n)
+            if bare is None:
                 continue
-            w, h = n.get("rect", [0, 0] + n["size"])[2:]
-            bare = {}
-            for cx, cy, names in ((0, 0, ("left", "bottom")), (CANVAS_W, 0, ("right", "bottom")),
-                                  (CANVAS_W, CANVAS_H, ("right", "top")),
-                                  (0, CANVAS_H, ("left", "top"))):
-                p = to_picture(n, cx, cy)
-                if p is None:
-                    bare = {"all": CANVAS_H}
-                    break
-                px, py = p
-                # how far the corner lies outside the picture, in canvas units
-                sx = abs(n["world"][0]) or 1.0
-                sy = abs(n["world"][3]) or 1.0
-                if px < -1:
-                    bare[names[0]] = max(bare.get(names[0], 0), -px * sx)
-                if px > w + 1:
-                    bare[names[0]] = max(bare.get(names[0], 0), (px - w) * sx)
-                if py > h + 1:
-                    bare[names[1]] = max(bare.get(names[1], 0), (py - h) * sy)
-                if py < -1:
-                    bare[names[1]] = max(bare.get(names[1], 0), -py * sy)
             if not bare:
                 return []
             if best is None or max(bare.values()) < max(best[1].values()):
-                best = (image, bare)
+                best = (os.path.basename(n.get("image", "")), bare)
         if best is None:
             return [{"check": "background", "image": "",
                      "detail": "no background picture shows"}]

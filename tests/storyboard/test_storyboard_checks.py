@@ -88,6 +88,11 @@ class ChecksTest(unittest.TestCase):
         hidden_parent = tree({"type": "Node", "image": "", "visible": False,
                               "children": [node("Tool.png", 778, 300, 100, 60)]})
         self.assertEqual(self.c.cuts(hidden_parent), [])
+        # Under a background drawn later over the whole canvas it does not
+        # show; over it, it does.
+        cut = node("Tool.png", 778, 300, 100, 60)
+        self.assertEqual(self.c.cuts(tree(cut, room)), [])
+        self.assertEqual(len(self.c.cuts(tree(room, cut))), 1)
 
     def test_the_background_covers_the_canvas_or_says_where_it_leaves_it_bare(self):
         self.assertEqual(self.c.background(tree(node("Room.png", 384, 512, 768, 1024))), [])
