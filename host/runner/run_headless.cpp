@@ -32,6 +32,8 @@ const char kUsage[] =
     "  --seconds S          game time to run when there is no script (default 5),\n"
     "                       or after the script ends (default 0)\n"
     "  --seed N             random seed (default 1)\n"
+    "  --patient N          every level visit gets patient N (1, 2 boys; 3, 4 girls)\n"
+    "                       instead of the one the board draws\n"
     "  --assets DIR         a studio's pack over the default one: its files are\n"
     "                       used, every other file comes from the default pack\n"
     "                       (may be repeated; a later one is searched first)\n"
@@ -126,7 +128,7 @@ int runHeadless(int argc, char** argv) {
     }
     static const char* const kWithValue[] = {
         "--script", "--trace",    "--seconds", "--seed",          "--assets", "--default-assets",
-        "--data",   "--language", "--surface", "--analytics-url", "--monkey"};
+        "--data",   "--language", "--surface", "--analytics-url", "--monkey", "--patient"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -156,6 +158,11 @@ int runHeadless(int argc, char** argv) {
       if (!parseWholeNumber(value, opt.seed))
         return fail("--seed needs a whole number from 0 to 18446744073709551615, not \"" +
                     value.substr(0, 40) + (value.size() > 40 ? "...\"" : "\""));
+    } else if (arg == "--patient") {
+      uint64_t n = 0;
+      if (!parseWholeNumber(value, n) || n < 1 || n > 4)
+        return fail("--patient needs 1, 2, 3 or 4, not \"" + value.substr(0, 40) + "\"");
+      opt.patient = static_cast<int>(n);
     } else if (arg == "--assets") {
       opt.packs.push_back(value);
     } else if (arg == "--default-assets") {
