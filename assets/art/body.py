@@ -1,6 +1,8 @@
 """The patients' arms and legs as the arm and knee levels show them, and
 the bones the doctor takes out and puts back."""
 
+import math
+
 from . import kind
 from .body_shapes import bone, clear_ellipse, darker, flesh, lighter, opening_rim, soft_spot
 
@@ -41,12 +43,15 @@ def torso(pen, a):
         pen.gloss(w * 0.1, h * 0.12, w * 0.3, h * 0.05, 0.35)
 
 
-def _forearm(pen, x0, y0, x1, y1):
-    """The forearm from a round elbow at x0 to the wrist at x1."""
+def _forearm(pen, x0, y0, x1, y1, wrist=(0.36, 0.38)):
+    """The forearm from a round elbow at x0 to the wrist at x1; "wrist" is
+    how far the wrist reaches above and below the middle, in the forearm's
+    height."""
     h = y1 - y0
     cy = y0 + h / 2
-    pen.smooth([(x0 + h * 0.45, y0), ((x0 + x1) * 0.5, y0 + h * 0.04), (x1, cy - h * 0.36),
-                (x1 + h * 0.05, cy), (x1, cy + h * 0.38), ((x0 + x1) * 0.5, y1), (x0 + h * 0.4, y1),
+    up, down = wrist
+    pen.smooth([(x0 + h * 0.45, y0), ((x0 + x1) * 0.5, y0 + h * 0.04), (x1, cy - h * up),
+                (x1 + h * 0.05, cy), (x1, cy + h * down), ((x0 + x1) * 0.5, y1), (x0 + h * 0.4, y1),
                 (x0, cy + h * 0.2), (x0, cy - h * 0.2)])
 
 
@@ -111,10 +116,11 @@ def arm(pen, a):
     wrist = w * a.get("wrist", 0.8)
     x0, x1 = pen.line * 1.5, w - pen.line * 1.5
     cy = (y0 + y1) / 2
-    _forearm(pen, x0, y0, wrist, y1)
+    taper = tuple(a.get("wrist_reach", (0.36, 0.38)))
+    _forearm(pen, x0, y0, wrist, y1, taper)
     pen.fill(skin)
     pen.ctx.save()
-    _forearm(pen, x0, y0, wrist, y1)
+    _forearm(pen, x0, y0, wrist, y1, taper)
     pen.ctx.clip()
     soft_spot(pen, wrist * 0.5, y1, wrist * 0.55, (y1 - y0) * 0.25, darker(skin, 0.7), 0.35)
     soft_spot(pen, wrist * 0.45, y0 + (y1 - y0) * 0.25, wrist * 0.4, (y1 - y0) * 0.12, "white", 0.3)
@@ -125,6 +131,14 @@ def arm(pen, a):
         _fist(pen, wrist, x1, cy, hh, skin)
     else:
         _hand(pen, wrist, x1, cy, hh, skin)
+    scar = a.get("scar")
+    if scar:
+        # the closed cut, where the stitches go once the skin is back
+        pts = [tuple(p) for p in scar]
+        pen.line_to(pts, "blush", pen.line * 3.5, 0.9)
+        pen.line_to(pts, "#b03a48", pen.line * 1.3, 0.9)
+        for k, (x, y) in enumerate(pts):
+            pen.point("wound_%d" % k, x, y)
     if a.get("open"):
         cx, oy, rx, ry = a["open"]
         clear_ellipse(pen, cx, oy, rx, ry)
@@ -167,6 +181,11 @@ def long_bone(pen, a):
     cy = h / 2
     colour = a.get("bone", "bone")
     if state == "middle":
+        # "span": the part of the width the piece takes ([from, to] in
+        # fractions), for a piece that lands just past the screen's edge
+        s0, s1 = a.get("span", [0, 1])
+        w = w * (s1 - s0)
+        pen.ctx.translate(pen.w * s0, 0)
         pen.rect(lw, cy - thick * 0.4, w - 2 * lw, thick * 0.8, thick * 0.12)
         pen.fill(colour)
         for x in (lw * 3, w - lw * 3):
@@ -218,10 +237,113 @@ def _knee_marks(pen, kx, ky, r, skin, alpha=1.0):
     pen.stroke(pen.line * 0.7, ink, 0.6 * alpha)
 
 
+# The leg lying on the table in the knee level's main view, as points on the
+# level's canvas (x right, y up) for a picture placed over x 224..764,
+# y 220..940: the thigh under the shorts at the top, the knee where the
+# brace goes on it (the brace is fitted at (414, 609) and covers it), the shin, and the foot lying on its side with
+# the toes to the right. Every bruise, thorn and spot of the level lies on it.
+_LYING_BOX = (224, 940, 540, 720)
+_LYING_LEG = [(238, 936), (612, 936), (618, 850), (610, 760), (598, 690), (606, 640), (604, 590),
+              (588, 530), (574, 460), (556, 390), (540, 340), (590, 318), (668, 302), (722, 290),
+              (748, 268), (740, 240), (700, 230), (560, 228), (420, 228), (318, 232), (262, 252),
+              (246, 300), (248, 380), (240, 460), (232, 530), (228, 600), (230, 660), (236, 700),
+              (232, 780), (234, 860)]
+_LYING_KNEE = (410, 655)
+
+
+def _lying(pen, pts):
+    """Canvas points of the lying leg to this picture's pixels."""
+    x0, y0, bw, bh = _LYING_BOX
+    return [((x - x0) * pen.w / bw, (y0 - y) * pen.h / bh) for x, y in pts]
+
+
+def _lying_leg(pen, a):
+    w, h = pen.w, pen.h
+    skin = a["colour"]
+    outline = _lying(pen, _LYING_LEG)
+    kx, ky = _lying(pen, [_LYING_KNEE])[0]
+    ink = darker(skin, 0.68)
+
+    def path():
+        pen.poly(outline[:2], close=False)
+        pen.smooth(outline[1:] + [outline[0]], close=False)
+        pen.ctx.close_path()
+
+    path()
+    pen.fill(skin, line=False)
+    c = pen.ctx
+    c.save()
+    path()
+    c.clip()
+    # round shading down both sides of the leg and along the foot's sole
+    soft_spot(pen, w * 0.02, h * 0.45, w * 0.1, h * 0.6, darker(skin, 0.65), 0.35)
+    soft_spot(pen, w * 0.7, h * 0.45, w * 0.1, h * 0.6, darker(skin, 0.65), 0.3)
+    soft_spot(pen, w * 0.6, h * 0.99, w * 0.45, h * 0.04, darker(skin, 0.65), 0.35)
+    soft_spot(pen, w * 0.3, h * 0.22, w * 0.09, h * 0.18, "white", 0.22)
+    soft_spot(pen, w * 0.32, h * 0.75, w * 0.05, h * 0.12, "white", 0.2)
+    # the knee: a bony cap with the bulge of the joint round it, lit from
+    # above, its lower edge in shadow
+    soft_spot(pen, kx, ky, w * 0.22, h * 0.14, darker(skin, 0.8), 0.35)
+    soft_spot(pen, kx, ky - h * 0.01, w * 0.13, h * 0.09, lighter(skin, 1.12), 0.9)
+    c.save()
+    c.translate(kx, ky - h * 0.005)
+    c.scale(w * 0.12, h * 0.085)
+    c.arc(0, 0, 1, math.radians(15), math.radians(165))
+    c.restore()
+    pen.stroke(pen.line * 0.9, ink, 0.75)
+    c.save()
+    c.translate(kx, ky - h * 0.005)
+    c.scale(w * 0.12, h * 0.085)
+    c.arc(0, 0, 1, math.radians(200), math.radians(340))
+    c.restore()
+    pen.stroke(pen.line * 0.7, ink, 0.35)
+    soft_spot(pen, kx - w * 0.03, ky - h * 0.035, w * 0.05, h * 0.025, "white", 0.45)
+    soft_spot(pen, kx, ky + h * 0.02, w * 0.14, h * 0.08, "blush", 0.25)
+    # creases of the bent joint above and below the cap
+    for dy, span, alpha in ((-0.13, 0.1, 0.6), (0.115, 0.08, 0.55)):
+        yy = ky + h * dy
+        c.move_to(kx - w * span, yy)
+        c.curve_to(kx - w * span * 0.4, yy + h * 0.012 * (1 if dy < 0 else -1),
+                   kx + w * span * 0.4, yy + h * 0.012 * (1 if dy < 0 else -1), kx + w * span, yy)
+        pen.stroke(pen.line * 0.8, ink, alpha)
+    # the shin bone's ridge and the ankle's knob
+    sx = kx / w
+    c.move_to(w * (sx + 0.01), ky + h * 0.16)
+    c.curve_to(w * (sx + 0.02), h * 0.72, w * (sx + 0.01), h * 0.8, w * (sx - 0.01), h * 0.86)
+    pen.stroke(pen.line * 0.7, ink, 0.35)
+    ax, ay = _lying(pen, [(300, 300)])[0]
+    soft_spot(pen, ax, ay, w * 0.035, h * 0.03, darker(skin, 0.75), 0.5)
+    # the toes at the front of the foot, the big toe on top with its nail
+    for k, (tx, ty, r) in enumerate(((734, 276, 15), (738, 256, 12), (732, 240, 10))):
+        px, py = _lying(pen, [(tx, ty)])[0]
+        c.move_to(px - r * 1.6, py - r * 0.8)
+        c.curve_to(px - r * 0.2, py - r * 1.1, px + r * 0.3, py - r * 0.6, px + r * 0.3, py)
+        pen.stroke(pen.line * 0.7, ink, 0.6)
+        if k == 0:
+            pen.ellipse(px - r * 0.3, py - r * 0.35, r * 0.45, r * 0.3)
+            pen.fill(lighter(skin, 1.3), line=True, width=pen.line * 0.5, ink=darker(skin, 0.75))
+    hem = a.get("hem")
+    if hem:
+        hh = h * a.get("hem_depth", 0.06)
+        pen.rect(0, -pen.line, w, hh + pen.line)
+        pen.fill(hem)
+        pen.rect(0, hh - pen.line * 2.5, w, pen.line * 2.5)
+        pen.fill(darker(hem, 0.75), line=False, shine=False)
+    c.restore()
+    path()
+    pen.stroke()
+    pen.point("knee", kx, ky)
+
+
 @kind("leg")
 def leg(pen, a):
     """A patient's leg from the front with its knee: "knee": [x, y] in
-    fractions; "hem" the colour of the shorts or skirt at the top."""
+    fractions; "hem" the colour of the shorts or skirt at the top.
+    "pose": "lying" draws the whole leg of the knee level's main view, foot
+    and all, where the level puts its injuries and the brace."""
+    if a.get("pose") == "lying":
+        _lying_leg(pen, a)
+        return
     w, h = pen.w, pen.h
     skin = a["colour"]
     kx, ky = a.get("knee", [0.5, 0.5])

@@ -296,6 +296,7 @@ def stitched_wound(pen, a):
         x, y = x0 + dx * t, y0 + dy * t
         ends = [(x - nx * half + dx / ln * 2, y - ny * half + dy / ln * 2), (x + nx * half - dx / ln * 2, y + ny * half - dy / ln * 2)]
         thread(pen, ends, a.get("thread", "blue"), width=3.2)
+        pen.point("stitch_%d" % i, x, y)
 
 
 @kind("staple")

@@ -390,10 +390,17 @@ def steel_plate(pen, a):
     """A steel plate for a mended bone, with holes where the screws go."""
     holes = a.get("holes", [])
     y, h = a.get("band", [pen.h * 0.28, pen.h * 0.44])
-    pen.rect(4, y, pen.w - 8, h, h / 2)
-    pen.fill("steel")
-    pen.gloss(14, y + h * 0.12, pen.w - 28, h * 0.14)
-    for (x, yy) in holes:
+    if a.get("ends"):
+        # a plate lying aslant along the bone, "ends" the middles of its two
+        # rounded ends, "band" [_, thickness]
+        (x0, y0), (x1, y1) = a["ends"]
+        bar(pen, (x0, y0), (x1, y1), h, "steel")
+    else:
+        pen.rect(4, y, pen.w - 8, h, h / 2)
+        pen.fill("steel")
+        pen.gloss(14, y + h * 0.12, pen.w - 28, h * 0.14)
+    for k, (x, yy) in enumerate(holes):
+        pen.point("hole_%d" % k, x, yy)
         ring(pen, x, yy, h * 0.32, h * 0.12, "steel_dark")
         pen.circle(x, yy, h * 0.2)
         pen.fill("ink_soft", line=False, shine=False)
@@ -464,12 +471,28 @@ def stitched_cut(pen, a):
             pen.fill("navy", line=False)
         return
     cx = pen.w / 2
-    pen.line_to([(cx, 8), (cx + 3, pen.h / 2), (cx - 2, pen.h - 8)], "blush", 9)
-    pen.line_to([(cx, 8), (cx + 3, pen.h / 2), (cx - 2, pen.h - 8)], "blood", 3, 0.7)
-    k = 16
-    while k < pen.h - 10:
-        pen.line_to([(cx - 16, k - 4), (cx + 16, k + 4)], "navy", 4)
+    path = [tuple(p) for p in a.get("path", [(cx, 8), (cx + 3, pen.h / 2), (cx - 2, pen.h - 8)])]
+    for colour, width, alpha in (("blush", 9, 1.0), ("blood", 3, 0.7)):
+        pen.smooth(path, close=False)
+        pen.ctx.set_source_rgba(*_col(colour, alpha))
+        pen.ctx.set_line_width(width)
+        pen.ctx.stroke()
+    # stitches every 22 pixels down the cut, each square across it
+    y0, y1 = path[0][1], path[-1][1]
+    k, n = y0 + 8, 0
+    while k < y1 - 2:
+        # the cut's x at this height, between the two path points around it
+        for (ax, ay), (bx, by) in zip(path, path[1:]):
+            if ay <= k <= by:
+                x = ax + (bx - ax) * (k - ay) / max(by - ay, 1e-6)
+                dx, dy = bx - ax, by - ay
+                break
+        ln = math.hypot(dx, dy) or 1
+        nx, ny = dy / ln * 16, -dx / ln * 16
+        pen.line_to([(x - nx, k - ny - 4), (x + nx, k + ny + 4)], "navy", 4)
+        pen.point("stitch_%d" % n, x, k)
         k += 22
+        n += 1
 
 
 # ---------------------------------------------------------------- bandages, plasters, brace
