@@ -418,10 +418,26 @@ def knee_cap(pen, a):
 
 @kind("bone_end")
 def bone_end(pen, a):
-    """The rounded end of the leg bone under the knee cap."""
+    """The top of the shin bone under the knee cap: a broad head with the
+    two shallow cups the thigh bone rests in, narrowing into the shaft that
+    runs on down out of the picture."""
     w, h = pen.w, pen.h
     lw = pen.line
-    bone(pen, lw * 1.5, h / 2, w - lw * 1.5, h / 2, h * 0.72, a.get("bone", "bone"))
+    colour = a.get("bone", "bone")
+    top = lw * 1.5
+    pts = [(w * 0.04, h * 0.3), (w * 0.08, top + h * 0.02), (w * 0.28, top + h * 0.1), (w * 0.5, top),
+           (w * 0.72, top + h * 0.1), (w * 0.92, top + h * 0.02), (w * 0.96, h * 0.3), (w * 0.8, h * 0.52),
+           (w * 0.68, h * 0.7), (w * 0.66, h + lw * 2), (w * 0.34, h + lw * 2), (w * 0.32, h * 0.7),
+           (w * 0.2, h * 0.52)]
+    pen.smooth(pts)
+    pen.fill(colour)
+    soft_spot(pen, w * 0.5, h * 0.75, w * 0.14, h * 0.3, darker(colour, 0.8), 0.45)
+    # the little bump in the middle of the top, between the two cups
+    pen.ctx.move_to(w * 0.42, top + h * 0.06)
+    pen.ctx.curve_to(w * 0.46, top - h * 0.04, w * 0.54, top - h * 0.04, w * 0.58, top + h * 0.06)
+    pen.stroke(pen.line * 0.7, darker(colour, 0.6))
+    pen.gloss(w * 0.14, h * 0.16, w * 0.26, h * 0.08, 0.6)
+    pen.gloss(w * 0.6, h * 0.16, w * 0.26, h * 0.08, 0.6)
 
 
 @kind("held_knee_cap")

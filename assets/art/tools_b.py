@@ -174,13 +174,28 @@ def tongs(pen, a):
     cx, cy, rx, ry = a["hole"]
     t = 22
     c = pen.ctx
-    # the frame bar from the handle to the hinge, under the blades
+    # the two handles, scissors-like, from their finger rings at the left to
+    # the hinge, held apart by a toothed catch; the lower ring is where the
+    # level's tap lands
     hx, hy = a.get("ring", [22, 128])
-    bar(pen, (hx + 12, hy), (cx - rx - t + 2, cy), 18, "steel")
-    ring(pen, hx, hy, 21, 9, a.get("colour", "purple"))
+    px = cx - rx - t + 2
+    col = a.get("colour", "purple")
+    rings = [(hx + 4, cy + 56), (hx + 4, cy - 56)]
+    for (rx_, ry_) in rings:
+        bar(pen, (rx_ + 14, ry_ + (-8 if ry_ > cy else 8)), (px, cy), 14, "steel")
+    catch_x = hx + 26
+    pen.line_to([(catch_x, cy + 40), (catch_x, cy - 40)], "steel_dark", 6)
+    for k in range(6):
+        yy = cy - 30 + k * 12
+        pen.line_to([(catch_x - 5, yy), (catch_x + 5, yy + 5)], "steel_dark", 3)
+    for (rx_, ry_) in rings:
+        ring(pen, rx_, ry_, 21, 9, col)
     for side in (-1, 1):
         # a curved blade along one half of the opening, its teeth biting in
-        a0, a1 = (math.pi * 1.0, math.pi * 2.0) if side == -1 else (0.0, math.pi)
+        # (the two blades stop short of each other at the right: their tips
+        # hook into the cut's far end)
+        gap = 0.3
+        a0, a1 = (math.pi * 1.0, math.pi * 2.0 - gap) if side == -1 else (gap, math.pi)
         # the widest steps leave little room: the blades keep inside the picture
         ox = max(rx + 3, min(rx + t, pen.w - 2 - cx))
         oy = max(ry + 3, min(ry + t, (cy - 2) if side == -1 else (pen.h - 2 - cy)))
@@ -204,6 +219,11 @@ def tongs(pen, a):
             pen.fill("steel_dark", line=False)
         if oy - ry > 10:
             pen.gloss(cx - rx * 0.5, cy + side * (ry + (oy - ry) * 0.55) - 2, rx, 4, 0.6)
+        # the blade's hooked tip, bent in over the cut
+        tip_a = gap if side == 1 else -gap
+        tx, ty = cx + (rx + (ox - rx) / 2) * math.cos(tip_a), cy + (ry + (oy - ry) / 2) * math.sin(tip_a)
+        pen.line_to([(tx, ty), (tx - 10, ty - side * 14)], "ink", 11)
+        pen.line_to([(tx, ty), (tx - 10, ty - side * 14)], "steel", 6)
     # the hinge the blades turn on, at the left of the opening
     pen.circle(cx - rx - t + 2, cy, 12)
     pen.fill(a.get("colour", "purple"))
@@ -733,6 +753,19 @@ def lamp_light(pen, a):
     w, h = pen.w, pen.h
     top = a.get("top", 0.18)
     col = _col(a.get("light", "yellow"))
+    if a.get("apex"):
+        # the light of a lamp whose shade is at "apex" (pixels), filling the
+        # room round it, brightest near the lamp
+        ax, ay = a["apex"]
+        g = cairo.RadialGradient(ax, ay, 10, ax, ay, max(w, h) * 0.8)
+        g.add_color_stop_rgba(0, col[0], col[1], col[2], a.get("alpha", 0.6))
+        g.add_color_stop_rgba(1, col[0], col[1], col[2], a.get("alpha", 0.6) * a.get("fade", 0.45))
+        c = pen.ctx
+        c.rectangle(0, 0, w, h)
+        c.set_source(g)
+        c.fill()
+        pen.point("lamp", ax, ay)
+        return
     g = cairo.LinearGradient(0, 0, 0, h)
     alpha = a.get("alpha", 0.45)
     g.add_color_stop_rgba(0, col[0], col[1], col[2], alpha)
