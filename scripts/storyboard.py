@@ -1,0 +1,438 @@
+#!/usr/bin/python3
+"""Storyboards: a level's demo played for each patient, with the screen at
+each step's start, while the tool is in use and at its end, and at the
+level's key moments (the story card, a zoom view or close-up opening, the
+ending), laid out as one contact sheet per level and patient.
+
+    scripts/storyboard [LEVEL...] [--patients 1,2,3,4] [--out build/storyboard]
+
+LEVEL is arm, knee, brain, teeth or shell (default: all five). Each sheet is
+OUT/LEVEL-PATIENT.png; its frames are in OUT/LEVEL-PATIENT/ and the moments
+(game time, step, label, what the checks found) in OUT/LEVEL-PATIENT.json.
+
+A step is one touch of the demo, from the finger going down to it lifting.
+The frames are the headless runner's own screenshots (the software-drawn
+frame the window shows), at half size unless --full. The same moments are
+what tests/storyboard/check_storyboard.py checks, so this module is shared.
+"""
+
+import argparse
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LEVELS = ["arm", "knee", "brain", "teeth", "shell"]
+PATIENTS = [1, 2, 3, 4]
+PATIENT_NAMES = {1: "boy 1", 2: "boy 2", 3: "girl 1", 4: "girl 2"}
+FPS = 60
+
+# The layer of each level, as the trace's scene lines name it.
+LEVEL_LAYERS = {"KneeView", "ArmView", "headSurgery2", "TeethView"}
+# Pictures (or layer types, "type:NAME") whose first showing is a key moment,
+# and whose going away is one too.
+KEY_PICTURES = [
+    ("Armview_I-Pad_zoom.png", "zoom view"),
+    ("Kneeview_I-Pad-].png", "zoom view"),
+    ("type:headSurgery", "zoom view"),
+    ("TeethView_Teeth_Panel.png", "tooth panel"),
+    ("TeethView_ZoomView_Light_ipad.png", "infection close-up"),
+    ("Teeth_SurgeryView_Popup_Frame.png", "surgery popup"),
+    ("type:Story", "story card"),
+    ("type:SettingPanal", None),  # the ending is found by the panel's trace line
+]
+# A spoken prompt: a file name in capitals ("MARK THE AREA .mp3").
+PROMPT = re.compile(r"^[A-Z0-9' ?!.,\-]*[A-Z]{2}[A-Z0-9' ?!.,\-]* ?\.mp3$")
+NOT_PROMPTS = {"MERRY MEND.mp3"}
+
+# Moments closer than this to the next one are not taken twice.
+MIN_GAP = 12  # frames
+# How long after the finger lifts a step's end is taken (or sooner, when the
+# next step begins).
+END_AFTER = 90  # frames
+# A step held at least this long gets an "in use" frame before it lifts.
+IN_USE_AFTER = 6  # frames
+
+
+def default_exe():
+    return os.path.join(ROOT, "build", "host", "merrymend")
+
+
+def demo_for(level, patient):
+    """The demo a patient is played with: demo/LEVEL-PATIENT.txt where a level
+    needs its own touches for that patient, else demo/LEVEL.txt."""
+    own = os.path.join(ROOT, "demo", "%s-%d.txt" % (level, patient))
+    return own if os.path.exists(own) else os.path.join(ROOT, "demo", "%s.txt" % level)
+
+
+# ------------------------------------------------------------------ script
+class Command:
+    def __init__(self, kind, line, frames=0):
+        self.kind, self.line, self.frames = kind, line, frames
+        self.start = 0  # frame count when the command starts
+
+
+def wait_frames(seconds):
+    return int(math.ceil(seconds * FPS - 1e-6)) if seconds > 0 else 0
+
+
+def read_script(path):
+    """The script's commands with the frames each one runs."""
+    cmds = []
+    with open(path, encoding="utf-8") as fh:
+        for raw in fh:
+            line = raw.strip()
+            if not line or line.startswith("#"):
+                continue
+            word = line.split()[0]
+            if word in ("dump", "screenshot"):
+                continue  # the storyboard takes its own
+            frames = 0
+            if word == "wait":
+                frames = wait_frames(float(line.split()[1]))
+            elif word == "tap":
+                frames = 1
+            elif word == "drag":
+                parts = line.split()
+                nums = [p for p in parts[1:] if re.match(r"^-?[0-9.]+$", p)]
+                seconds = float(nums[5]) if len(nums) >= 6 else 0.5
+                frames = wait_frames(seconds) + 1
+            cmds.append(Command(word, line, frames))
+    t = 0
+    for c in cmds:
+        c.start = t
+        t += c.frames
+    return cmds
+
+
+class Moment:
+    def __init__(self, frame, step, what):
+        self.frame, self.step, self.what = frame, step, what
+        self.labels = []  # key moments seen here
+        self.prompt = ""
+        self.findings = []
+
+
+def gestures(cmds):
+    """(first command, last command) of each touch, in order."""
+    out, down, first = [], 0, None
+    for i, c in enumerate(cmds):
+        if c.kind in ("tap", "drag"):
+            out.append((i, i))
+        elif c.kind == "down":
+            if down == 0:
+                first = i
+            down += 1
+        elif c.kind == "up" and down > 0:
+            down -= 1
+            if down == 0:
+                out.append((first, i))
+    return out
+
+
+def plan(cmds, events=()):
+    """The moments of a run: each step's start, in use and end, and the frames
+    the trace's key events ask for (the story card, the ending)."""
+    total = cmds[-1].start + cmds[-1].frames if cmds else 0
+    gs = gestures(cmds)
+    moments = []
+    for n, (a, b) in enumerate(gs, 1):
+        down, up = cmds[a].start, cmds[b].start + cmds[b].frames
+        moments.append(Moment(down, n, "start"))
+        if cmds[b].kind == "up" and cmds[b].start - down >= IN_USE_AFTER:
+            moments.append(Moment(cmds[b].start, n, "in use"))
+        nxt = cmds[gs[n][0]].start if n < len(gs) else total
+        if nxt - up >= MIN_GAP:
+            moments.append(Moment(min(up + END_AFTER, nxt), n, "end"))
+    for frame, what in events:
+        if frame >= 0:
+            moments.append(Moment(min(frame, total), 0, what))
+    moments.append(Moment(total, 0, "last frame"))
+    moments.sort(key=lambda m: (m.frame, m.step == 0))
+    # One frame for moments that fall together: a step's moment names it,
+    # key moments add their names.
+    merged = []
+    for m in moments:
+        if merged and merged[-1].frame == m.frame:
+            if m.step:
+                continue
+            merged[-1].labels.append(m.what)
+            continue
+        if not m.step:
+            m.labels.append(m.what)
+            m.step = sum(1 for a, _ in gs if cmds[a].start <= m.frame)
+            m.what = ""
+        merged.append(m)
+    return merged
+
+
+def key_events(trace_lines):
+    """Frames the trace asks for: the story card 2.5 s after a level opens, the
+    ending 0.5 s after the settings panel opens."""
+    out = []
+    for line in trace_lines:
+        ev = line.get("ev")
+        t = line.get("t", 0.0)
+        if ev == "scene" and line.get("layer") in LEVEL_LAYERS:
+            out.append((int(round((t + 2.5) * FPS)), "story card"))
+        elif ev == "scene":
+            out.append((int(round((t + 1.0) * FPS)), line.get("layer", "screen")))
+        elif ev == "panel_open":
+            out.append((int(round((t + 0.5) * FPS)), "ending"))
+    return out
+
+
+def prompts_by_frame(trace_lines):
+    out = []
+    for line in trace_lines:
+        if line.get("ev") == "sfx":
+            f = line.get("file", "")
+            if PROMPT.match(f) and f not in NOT_PROMPTS:
+                out.append((int(round(line["t"] * FPS)), f[:-4].strip().capitalize()))
+    return out
+
+
+def fmt_wait(frames):
+    return "wait %.9f" % (frames / FPS)
+
+
+def write_script(cmds, moments, extra, path):
+    """The demo with `extra(moment_index)` lines at each moment's frame. A
+    wait is split where a moment falls inside it (whole frames, so the run
+    keeps its timing)."""
+    out = []
+    by_frame = {}
+    for i, m in enumerate(moments):
+        by_frame.setdefault(m.frame, []).append(i)
+    done = set()
+
+    def emit(frame):
+        for i in by_frame.get(frame, []):
+            if i not in done:
+                done.add(i)
+                out.extend(extra(i))
+
+    for c in cmds:
+        if c.kind == "wait" and c.frames > 0:
+            at = c.start
+            emit(at)
+            cuts = sorted(f for f in by_frame if c.start < f < c.start + c.frames)
+            for f in cuts:
+                out.append(fmt_wait(f - at))
+                at = f
+                emit(f)
+            out.append(fmt_wait(c.start + c.frames - at))
+        else:
+            emit(c.start)
+            out.append(c.line)
+    end = cmds[-1].start + cmds[-1].frames if cmds else 0
+    for f in sorted(by_frame):
+        if f >= end:
+            emit(f)
+    with open(path, "w", encoding="utf-8") as fh:
+        fh.write("\n".join(out) + "\n")
+
+
+def run(exe, script, patient, trace, surface=None, seconds=0):
+    args = [exe, "--headless", "--script", script, "--trace", trace]
+    if patient:
+        args += ["--patient", str(patient)]
+    if surface:
+        args += ["--surface", surface]
+    if seconds:
+        args += ["--seconds", str(seconds)]
+    r = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if r.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(args), r.returncode, r.stderr[-800:]))
+    with open(trace, encoding="utf-8") as fh:
+        return [json.loads(l) for l in fh if l.strip()]
+
+
+def moments_of(exe, level, patient, work):
+    """Plays the demo once to find the trace's key moments; returns the
+    commands and the moments."""
+    cmds = read_script(demo_for(level, patient))
+    first = run(exe, demo_for(level, patient), patient, os.path.join(work, "first.jsonl"))
+    moments = plan(cmds, key_events(first))
+    prompts = prompts_by_frame(first)
+    for m in moments:
+        heard = [p for f, p in prompts if f <= m.frame]
+        m.prompt = heard[-1] if heard else ""
+    return cmds, moments
+
+
+def trees_of(trace_lines):
+    return [l for l in trace_lines if l.get("ev") == "tree"]
+
+
+# ------------------------------------------------------------------ trees
+def walk(node, parent_shown=True):
+    """Yields (node, shown) in drawing order; shown: it and every parent visible."""
+    shown = parent_shown and node.get("visible", True)
+    yield node, shown
+    for c in node.get("children", []):
+        yield from walk(c, shown)
+
+
+def on_canvas(node, margin=0):
+    x, y, w, h = node.get("box", [0, 0, 0, 0])
+    return w > 0 and h > 0 and x < 768 - margin and y < 1024 - margin and x + w > margin and \
+        y + h > margin
+
+
+def shows(tree, what):
+    for n, shown in walk(tree["root"]):
+        if not shown:
+            continue
+        if what.startswith("type:"):
+            if n.get("type") == what[5:] and (n.get("size", [0, 0]) == [0, 0] or on_canvas(n)):
+                return True
+        elif n.get("image", "").endswith(what) and n.get("opacity", 255) > 0 and \
+                on_canvas(n, 100) and min(n.get("sx", 1), n.get("sy", 1)) > 0.5:
+            return True
+    return False
+
+
+def label_key_pictures(moments, trees):
+    """Names the first frame a key picture shows in and the first it is gone from."""
+    was = {}
+    for m, tree in zip(moments, trees):
+        for pic, name in KEY_PICTURES:
+            if not name:
+                continue
+            now = shows(tree, pic)
+            if now and not was.get(pic):
+                m.labels.append(name + " open")
+            elif was.get(pic) and not now:
+                m.labels.append(name + " closed")
+            was[pic] = now
+
+
+# ------------------------------------------------------------------ sheet
+def font(size):
+    from PIL import ImageFont
+
+    for path in ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                 "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"):
+        if os.path.exists(path):
+            return ImageFont.truetype(path, size)
+    return ImageFont.load_default()
+
+
+def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
+    from PIL import Image, ImageDraw
+
+    small, big = font(13), font(20)
+    tw = thumb
+    th = int(round(thumb * 1024 / 768))
+    label_h = 58
+    pad = 8
+    rows = (len(frames) + columns - 1) // columns
+    head = 40
+    sheet = Image.new("RGB", (pad + columns * (tw + pad), head + rows * (th + label_h + pad)),
+                      (250, 250, 247))
+    d = ImageDraw.Draw(sheet)
+    d.text((pad, 10), title, fill=(20, 20, 20), font=big)
+    for i, (path, m) in enumerate(zip(frames, moments)):
+        x = pad + (i % columns) * (tw + pad)
+        y = head + (i // columns) * (th + label_h + pad)
+        with Image.open(path) as im:
+            sheet.paste(im.convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
+        d.rectangle([x - 1, y - 1, x + tw, y + th], outline=(120, 120, 120))
+        step = ("step %d %s" % (m.step, m.what)).strip() if m.step else "before the first step"
+        d.text((x, y + th + 3), "#%d  %.2f s  %s" % (i + 1, m.frame / FPS, step),
+               fill=(20, 20, 20), font=small)
+        second = ", ".join(m.labels) if m.labels else m.prompt
+        d.text((x, y + th + 19), second[:44], fill=(30, 70, 160) if m.labels else (90, 90, 90),
+               font=small)
+        if m.findings:
+            more = " (+%d)" % (len(m.findings) - 1) if len(m.findings) > 1 else ""
+            d.text((x, y + th + 35), (m.findings[0][:40] + more), fill=(200, 30, 30), font=small)
+    sheet.save(out, optimize=False, compress_level=6)
+
+
+def storyboard(exe, level, patient, out_dir, full=False, checks=None):
+    """Plays one level for one patient and writes its sheet; returns its path."""
+    name = "%s-%d" % (level, patient)
+    frames_dir = os.path.join(out_dir, name)
+    os.makedirs(frames_dir, exist_ok=True)
+    for f in os.listdir(frames_dir):
+        if f.endswith(".png"):
+            os.remove(os.path.join(frames_dir, f))
+    with tempfile.TemporaryDirectory(prefix="storyboard-") as work:
+        cmds, moments = moments_of(exe, level, patient, work)
+        shots = [os.path.join(frames_dir, "%03d.png" % (i + 1)) for i in range(len(moments))]
+        script = os.path.join(work, "storyboard.txt")
+        write_script(cmds, moments, lambda i: ["dump", 'screenshot "%s"' % shots[i]], script)
+        trace = run(exe, script, patient, os.path.join(work, "shots.jsonl"),
+                    None if full else "384x512")
+    trees = trees_of(trace)
+    if len(trees) != len(moments):
+        raise RuntimeError("%s: %d moments but %d trees" % (name, len(moments), len(trees)))
+    label_key_pictures(moments, trees)
+    if checks:
+        for m, tree in zip(moments, trees):
+            m.findings = checks(level, tree)
+    demo = os.path.relpath(demo_for(level, patient), ROOT)
+    title = "%s  patient %d (%s)  %s  %d frames" % (level, patient, PATIENT_NAMES[patient], demo,
+                                                  len(moments))
+    sheet = os.path.join(out_dir, name + ".png")
+    contact_sheet(title, shots, moments, sheet)
+    with open(os.path.join(out_dir, name + ".json"), "w", encoding="utf-8") as fh:
+        json.dump([{"frame": i + 1, "t": round(m.frame / FPS, 3), "step": m.step, "what": m.what,
+                    "labels": m.labels, "prompt": m.prompt, "findings": m.findings}
+                   for i, m in enumerate(moments)], fh, indent=1)
+    return sheet
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("levels", nargs="*", help="arm, knee, brain, teeth, shell (default: all)")
+    ap.add_argument("--patients", default="1,2,3,4", help="comma-separated, 1 to 4")
+    ap.add_argument("--out", default=os.path.join(ROOT, "build", "storyboard"))
+    ap.add_argument("--exe", default=default_exe(), help="the merrymend program")
+    ap.add_argument("--jobs", type=int, default=max(2, min(4, os.cpu_count() or 2)))
+    ap.add_argument("--full", action="store_true", help="frames at 768 x 1024 (slower)")
+    ap.add_argument("--no-checks", action="store_true",
+                    help="do not write the storyboard checks' findings under the frames")
+    a = ap.parse_args(argv)
+    levels = a.levels or LEVELS
+    if any(lv not in LEVELS for lv in levels):
+        ap.error("levels are " + ", ".join(LEVELS))
+    patients = [int(p) for p in a.patients.split(",") if p.strip()]
+    if any(p not in PATIENTS for p in patients):
+        ap.error("--patients takes numbers from 1 to 4")
+    if not os.path.exists(a.exe):
+        ap.error("no %s: build first (cmake --build build)" % a.exe)
+    os.makedirs(a.out, exist_ok=True)
+    checks = None
+    if not a.no_checks:
+        sys.path.insert(0, os.path.join(ROOT, "tests", "storyboard"))
+        try:
+            import storyboard_checks
+
+            checks = storyboard_checks.Checker(os.path.join(os.path.dirname(a.exe), "..",
+                                                            "assets")).findings
+        except ImportError:
+            checks = None
+    jobs = [(lv, p) for lv in levels for p in patients]
+    failed = 0
+    with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        futures = {pool.submit(storyboard, a.exe, lv, p, a.out, a.full, checks): (lv, p)
+                   for lv, p in jobs}
+        for fut, (lv, p) in futures.items():
+            try:
+                print("storyboard: %s" % os.path.relpath(fut.result(), os.getcwd()))
+            except Exception as e:  # one level's failure does not stop the others
+                failed += 1
+                print("storyboard: %s-%d: %s" % (lv, p, e), file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
