@@ -217,24 +217,38 @@ def _leg_outline(pen, w, h, knee_y, top=0.0, bottom=1.0):
     """A leg seen from the front, thigh at the top, shin at the bottom."""
     lw = pen.line
     ys, ye = h * top + lw, h * bottom - lw
-    pts = [(w * 0.5, ys), (w * 0.93, ys), (w * 0.95, knee_y - h * 0.18), (w * 0.9, knee_y),
-           (w * 0.88, knee_y + h * 0.14), (w * 0.82, ye - h * 0.1), (w * 0.74, ye),
-           (w * 0.26, ye), (w * 0.2, ye - h * 0.1), (w * 0.12, knee_y + h * 0.14),
-           (w * 0.1, knee_y), (w * 0.05, knee_y - h * 0.18), (w * 0.07, ys)]
+    # the thigh narrows into the knee, which bulges a little each side, the
+    # calf swells below it and the shin narrows towards the ankle
+    pts = [(w * 0.5, ys), (w * 0.93, ys), (w * 0.94, knee_y - h * 0.2), (w * 0.9, knee_y),
+           (w * 0.88, knee_y + h * 0.1), (w * 0.885, knee_y + h * 0.22),
+           (w * 0.8, ye - h * 0.08), (w * 0.72, ye),
+           (w * 0.28, ye), (w * 0.2, ye - h * 0.08), (w * 0.115, knee_y + h * 0.22),
+           (w * 0.12, knee_y + h * 0.1), (w * 0.1, knee_y),
+           (w * 0.06, knee_y - h * 0.2), (w * 0.07, ys)]
     pen.poly([pts[0], pts[1]], close=False)
     pen.smooth(pts[1:-1] + [pts[-1]], close=False)
     pen.ctx.close_path()
 
 
 def _knee_marks(pen, kx, ky, r, skin, alpha=1.0):
-    soft_spot(pen, kx, ky, r * 1.1, r * 0.9, "blush", 0.35 * alpha)
+    """The knee cap under the skin: a lit, round bump with its lower edge in
+    shadow, and the crease of the joint under it."""
     ink = darker(skin, 0.7)
-    pen.ctx.move_to(kx - r, ky - r * 0.2)
-    pen.ctx.curve_to(kx - r * 0.9, ky + r * 0.9, kx + r * 0.9, ky + r * 0.9, kx + r, ky - r * 0.2)
-    pen.stroke(pen.line * 0.8, ink, 0.8 * alpha)
-    pen.ctx.move_to(kx - r * 0.6, ky - r * 0.75)
-    pen.ctx.curve_to(kx - r * 0.2, ky - r, kx + r * 0.2, ky - r, kx + r * 0.6, ky - r * 0.75)
-    pen.stroke(pen.line * 0.7, ink, 0.6 * alpha)
+    c = pen.ctx
+    soft_spot(pen, kx, ky, r * 1.5, r * 1.2, darker(skin, 0.8), 0.3 * alpha)
+    soft_spot(pen, kx, ky - r * 0.1, r * 0.95, r * 0.9, lighter(skin, 1.12), 0.9 * alpha)
+    soft_spot(pen, kx, ky + r * 0.1, r * 1.1, r * 0.8, "blush", 0.3 * alpha)
+    for a0, a1, width, strength in ((15, 165, 0.9, 0.75), (200, 340, 0.7, 0.35)):
+        c.save()
+        c.translate(kx, ky)
+        c.scale(r * 0.9, r * 0.85)
+        c.arc(0, 0, 1, math.radians(a0), math.radians(a1))
+        c.restore()
+        pen.stroke(pen.line * width, ink, strength * alpha)
+    soft_spot(pen, kx - r * 0.25, ky - r * 0.45, r * 0.35, r * 0.18, "white", 0.4 * alpha)
+    c.move_to(kx - r * 0.7, ky + r * 1.35)
+    c.curve_to(kx - r * 0.3, ky + r * 1.2, kx + r * 0.3, ky + r * 1.2, kx + r * 0.7, ky + r * 1.35)
+    pen.stroke(pen.line * 0.7, ink, 0.5 * alpha)
 
 
 # The leg lying on the table in the knee level's main view, as points on the
