@@ -201,21 +201,21 @@ def fmt_wait(frames):
     return "wait %.9f" % (frames / FPS)
 
 
-def write_script(cmds, moments, extra, path):
-    """The demo with `extra(moment_index)` lines at each moment's frame. A
-    wait is split where a moment falls inside it (whole frames, so the run
-    keeps its timing)."""
+def write_script(cmds, insertions, path):
+    """The demo with each insertion's lines (frame, [lines]) at its frame,
+    before the commands that start there. A wait is split where an insertion
+    falls inside it (whole frames, so the run keeps its timing). Insertions
+    at one frame keep their order."""
     out = []
     by_frame = {}
-    for i, m in enumerate(moments):
-        by_frame.setdefault(m.frame, []).append(i)
+    for frame, lines in insertions:
+        by_frame.setdefault(frame, []).extend(lines)
     done = set()
 
     def emit(frame):
-        for i in by_frame.get(frame, []):
-            if i not in done:
-                done.add(i)
-                out.extend(extra(i))
+        if frame in by_frame and frame not in done:
+            done.add(frame)
+            out.extend(by_frame[frame])
 
     for c in cmds:
         if c.kind == "wait" and c.frames > 0:
@@ -236,6 +236,20 @@ def write_script(cmds, moments, extra, path):
             emit(f)
     with open(path, "w", encoding="utf-8") as fh:
         fh.write("\n".join(out) + "\n")
+
+
+def quiet_neighbour(cmds, frame, gap=2):
+    """A frame `gap` frames before `frame` (else after it) with only waiting
+    between the two, so a second look there tells what moves on its own; None
+    when touches come in between both ways."""
+    total = cmds[-1].start + cmds[-1].frames if cmds else 0
+    touches = {c.start for c in cmds if c.kind != "wait"}
+    # Before: the insertion at frame-gap comes before the commands there.
+    if frame - gap >= 0 and not any(f in touches for f in range(frame - gap, frame)):
+        return frame - gap
+    if frame + gap <= total and not any(f in touches for f in range(frame, frame + gap)):
+        return frame + gap
+    return None
 
 
 def run(exe, script, patient, trace, surface=None, seconds=0):
@@ -324,6 +338,15 @@ def font(size):
     return ImageFont.load_default()
 
 
+def fit(text, fnt, width):
+    """The text, cut with an ellipsis to fit `width` pixels."""
+    if fnt.getlength(text) <= width:
+        return text
+    while text and fnt.getlength(text + "...") > width:
+        text = text[:-1]
+    return text + "..."
+
+
 def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
     from PIL import Image, ImageDraw
 
@@ -345,15 +368,48 @@ def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
             sheet.paste(im.convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
         d.rectangle([x - 1, y - 1, x + tw, y + th], outline=(120, 120, 120))
         step = ("step %d %s" % (m.step, m.what)).strip() if m.step else "before the first step"
-        d.text((x, y + th + 3), "#%d  %.2f s  %s" % (i + 1, m.frame / FPS, step),
+        d.text((x, y + th + 3), fit("#%d  %.2f s  %s" % (i + 1, m.frame / FPS, step), small, tw),
                fill=(20, 20, 20), font=small)
         second = ", ".join(m.labels) if m.labels else m.prompt
-        d.text((x, y + th + 19), second[:44], fill=(30, 70, 160) if m.labels else (90, 90, 90),
-               font=small)
+        d.text((x, y + th + 19), fit(second, small, tw),
+               fill=(30, 70, 160) if m.labels else (90, 90, 90), font=small)
         if m.findings:
-            more = " (+%d)" % (len(m.findings) - 1) if len(m.findings) > 1 else ""
-            d.text((x, y + th + 35), (m.findings[0][:40] + more), fill=(200, 30, 30), font=small)
+            more = " +%d" % (len(m.findings) - 1) if len(m.findings) > 1 else ""
+            d.text((x, y + th + 35), fit(m.findings[0], small, tw - small.getlength(more)) + more,
+                   fill=(200, 30, 30), font=small)
     sheet.save(out, optimize=False, compress_level=6)
+
+
+def look(exe, level, patient, work, shots=None, surface=None):
+    """Plays the demo with a tree dump (and a screenshot into shots[i], when
+    given) at each moment, and a second dump two frames away where nothing
+    touches in between. Returns the moments, their trees and the second
+    trees (None where there is none)."""
+    cmds, moments = moments_of(exe, level, patient, work)
+    insertions, order = [], []
+    for i, m in enumerate(moments):
+        lines = ["dump"]
+        if shots:
+            lines.append('screenshot "%s"' % shots[i])
+        insertions.append((m.frame, lines))
+        order.append((m.frame, len(order), ("moment", i)))
+        other = quiet_neighbour(cmds, m.frame)
+        if other is not None:
+            insertions.append((other, ["dump"]))
+            order.append((other, len(order), ("pair", i)))
+    script = os.path.join(work, "look.txt")
+    write_script(cmds, insertions, script)
+    trace = run(exe, script, patient, os.path.join(work, "look.jsonl"), surface)
+    trees = trees_of(trace)
+    # the dumps come out frame by frame, in the order each frame was given them
+    order.sort(key=lambda o: (o[0], o[1]))
+    if len(trees) != len(order):
+        raise RuntimeError("%s-%d: %d looks but %d trees" % (level, patient, len(order),
+                                                           len(trees)))
+    at, pair = [None] * len(moments), [None] * len(moments)
+    for (_, _, (what, i)), tree in zip(order, trees):
+        (at if what == "moment" else pair)[i] = tree
+    return moments, at, pair
 
 
 def storyboard(exe, level, patient, out_dir, full=False, checks=None):
@@ -365,19 +421,14 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None):
         if f.endswith(".png"):
             os.remove(os.path.join(frames_dir, f))
     with tempfile.TemporaryDirectory(prefix="storyboard-") as work:
-        cmds, moments = moments_of(exe, level, patient, work)
-        shots = [os.path.join(frames_dir, "%03d.png" % (i + 1)) for i in range(len(moments))]
-        script = os.path.join(work, "storyboard.txt")
-        write_script(cmds, moments, lambda i: ["dump", 'screenshot "%s"' % shots[i]], script)
-        trace = run(exe, script, patient, os.path.join(work, "shots.jsonl"),
-                    None if full else "384x512")
-    trees = trees_of(trace)
-    if len(trees) != len(moments):
-        raise RuntimeError("%s: %d moments but %d trees" % (name, len(moments), len(trees)))
+        shots = [os.path.join(frames_dir, "%03d.png" % (i + 1)) for i in range(4096)]
+        moments, trees, pairs = look(exe, level, patient, work, shots,
+                                     None if full else "384x512")
+        shots = shots[:len(moments)]
     label_key_pictures(moments, trees)
     if checks:
-        for m, tree in zip(moments, trees):
-            m.findings = checks(level, tree)
+        for m, tree, pair in zip(moments, trees, pairs):
+            m.findings = [f["detail"] for f in checks(level, tree, pair, patient)]
     demo = os.path.relpath(demo_for(level, patient), ROOT)
     title = "%s  patient %d (%s)  %s  %d frames" % (level, patient, PATIENT_NAMES[patient], demo,
                                                   len(moments))
