@@ -122,7 +122,7 @@ def arm(pen, a):
     # the forearm's skin, where the level lays the stitched cut and the plaster
     hf = y1 - y0
     pen.region("forearm", [(x0 + hf * 0.45, y0), ((x0 + wrist) * 0.5, y0 + hf * 0.04),
-                           (wrist, cy - hf * 0.36), (wrist, cy + hf * 0.38),
+                           (wrist, cy - hf * taper[0]), (wrist, cy + hf * taper[1]),
                            ((x0 + wrist) * 0.5, y1), (x0 + hf * 0.4, y1), (x0, cy + hf * 0.2),
                            (x0, cy - hf * 0.2)])
     pen.ctx.save()
@@ -145,6 +145,14 @@ def arm(pen, a):
         pen.line_to(pts, "#b03a48", pen.line * 1.3, 0.9)
         for k, (x, y) in enumerate(pts):
             pen.point("wound_%d" % k, x, y)
+        # the closed cut and the skin a stitch takes each side of it
+        reach = a.get("scar_reach", 14)
+        for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+            ln = math.hypot(x1 - x0, y1 - y0) or 1
+            nx, ny = -(y1 - y0) / ln * reach, (x1 - x0) / ln * reach
+            ux, uy = (x1 - x0) / ln * reach, (y1 - y0) / ln * reach
+            pen.region("wound", [(x0 - ux + nx, y0 - uy + ny), (x1 + ux + nx, y1 + uy + ny),
+                                 (x1 + ux - nx, y1 + uy - ny), (x0 - ux - nx, y0 - uy - ny)])
     if a.get("open"):
         cx, oy, rx, ry = a["open"]
         clear_ellipse(pen, cx, oy, rx, ry)
@@ -352,7 +360,12 @@ def _lying_leg(pen, a):
     c.restore()
     path()
     pen.stroke()
-    pen.point("knee", kx, ky)
+    pen.point("knee_cap", kx, ky)
+    # the knee: the cap and the joint's skin round it, where the stitches
+    # and the brace go
+    rx, ry = w * 0.19, h * 0.15
+    pen.region("knee", [(kx + rx * math.cos(t * math.pi / 8), ky + ry * math.sin(t * math.pi / 8))
+                        for t in range(16)])
 
 
 @kind("leg")
@@ -382,6 +395,9 @@ def leg(pen, a):
         soft_spot(pen, w * 0.35, h * 0.25, w * 0.1, h * 0.2, "white", 0.25)
         soft_spot(pen, w * 0.4, h * 0.78, w * 0.06, h * 0.16, "white", 0.22)
     _knee_marks(pen, kx, ky, w * 0.16, skin)
+    r = w * 0.16
+    pen.region("knee", [(kx + r * 1.3 * math.cos(t * math.pi / 8), ky + r * 1.3 * math.sin(t * math.pi / 8))
+                        for t in range(16)])
     hem = a.get("hem")
     if hem:
         hh = h * a.get("hem_depth", 0.06)

@@ -421,6 +421,10 @@ def steel_plate(pen, a):
         pen.gloss(14, y + h * 0.12, pen.w - 28, h * 0.14)
     for k, (x, yy) in enumerate(holes):
         pen.point("hole_%d" % k, x, yy)
+        # where a bolt goes: the hole and its countersunk rim
+        r = h * 0.32
+        pen.region("holes", [(x + r * math.cos(t * math.pi / 4), yy + r * math.sin(t * math.pi / 4))
+                             for t in range(8)])
         ring(pen, x, yy, h * 0.32, h * 0.12, "steel_dark")
         pen.circle(x, yy, h * 0.2)
         pen.fill("ink_soft", line=False, shine=False)
@@ -725,8 +729,11 @@ def surgery_lamp(pen, a):
         # a long arm from the right to the lamp head at the lower left; its
         # light point is the middle of the head's bottom edge
         lx = a.get("light_x", 73)
-        bar(pen, (w - 20, 40), (lx + 60, 60), 24, col)
-        grip(pen, w - 190, 20, 170, 42, "navy", 6, 20)
+        # "reach": where the arm ends, so that it stays on the screen where
+        # the level leaves the lamp
+        end = a.get("reach", w - 20)
+        bar(pen, (end, 40), (lx + 60, 60), 24, col)
+        grip(pen, end - 170, 20, 170, 42, "navy", 6, 20)
         pen.poly([(lx - 55, 70), (lx + 55, 70), (lx + 70, h - 8), (lx - 70, h - 8)])
         pen.fill(col)
         pen.ellipse(lx, h - 8, 70, 7)
