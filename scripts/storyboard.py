@@ -12,7 +12,8 @@ OUT/LEVEL-PATIENT.png; its frames are in OUT/LEVEL-PATIENT/ and the moments
 
 A step is one touch of the demo, from the finger going down to it lifting.
 The frames are the headless runner's own screenshots (the software-drawn
-frame the window shows), at half size unless --full. The same moments are
+frame the window shows, the same layout at any portrait size), at 288 x 384
+unless --full. The same moments are
 what tests/storyboard/check_storyboard.py checks, so this module is shared.
 """
 
@@ -57,6 +58,9 @@ MIN_GAP = 12  # frames
 END_AFTER = 90  # frames
 # A step held at least this long gets an "in use" frame before it lifts.
 IN_USE_AFTER = 6  # frames
+# Frames are drawn at this width (and 4/3 of it high) and shown as they are;
+# --full draws them at 768 x 1024 and the sheet shrinks them.
+THUMB = 288
 
 
 def default_exe():
@@ -354,13 +358,16 @@ def fit(text, fnt, width):
     return text + "..."
 
 
-def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
+def contact_sheet(title, frames, moments, out, thumb=None, columns=8):
     from PIL import Image, ImageDraw
 
-    small, big = font(13), font(20)
-    tw = thumb
-    th = int(round(thumb * 1024 / 768))
-    label_h = 58
+    tw = thumb or THUMB
+    th = int(round(tw * 1024 / 768))
+    fs = 13 if tw >= 200 else 10
+    small, big = font(fs), font(20)
+    lines = 3 if any(m.findings for m in moments) else 2
+    step_h = fs + 3
+    label_h = 6 + lines * step_h
     pad = 8
     rows = (len(frames) + columns - 1) // columns
     head = 40
@@ -372,17 +379,21 @@ def contact_sheet(title, frames, moments, out, thumb=256, columns=8):
         x = pad + (i % columns) * (tw + pad)
         y = head + (i // columns) * (th + label_h + pad)
         with Image.open(path) as im:
-            sheet.paste(im.convert("RGB").resize((tw, th), Image.LANCZOS), (x, y))
+            im = im.convert("RGB")
+            if im.size != (tw, th):
+                im = im.resize((tw, th), Image.LANCZOS)
+            sheet.paste(im, (x, y))
         d.rectangle([x - 1, y - 1, x + tw, y + th], outline=(120, 120, 120))
         step = ("step %d %s" % (m.step, m.what)).strip() if m.step else "before the first step"
         d.text((x, y + th + 3), fit("#%d  %.2f s  %s" % (i + 1, m.frame / FPS, step), small, tw),
                fill=(20, 20, 20), font=small)
         second = ", ".join(m.labels) if m.labels else m.prompt
-        d.text((x, y + th + 19), fit(second, small, tw),
+        d.text((x, y + th + 3 + step_h), fit(second, small, tw),
                fill=(30, 70, 160) if m.labels else (90, 90, 90), font=small)
         if m.findings:
             more = " +%d" % (len(m.findings) - 1) if len(m.findings) > 1 else ""
-            d.text((x, y + th + 35), fit(m.findings[0], small, tw - small.getlength(more)) + more,
+            d.text((x, y + th + 3 + 2 * step_h),
+                   fit(m.findings[0], small, tw - small.getlength(more)) + more,
                    fill=(200, 30, 30), font=small)
     sheet.save(out, optimize=False, compress_level=6)
 
@@ -391,7 +402,8 @@ def look(exe, level, patient, work, shots=None, surface=None):
     """Plays the demo with a tree dump (and a screenshot into shots[i], when
     given) at each moment, and a second dump two frames away where nothing
     touches in between. Returns the moments, their trees and the second
-    trees (None where there is none)."""
+    trees (None where there is none); `self.ended` in the first tells
+    whether the run reached the settings panel's opening."""
     cmds, moments = moments_of(exe, level, patient, work)
     insertions, order = [], []
     for i, m in enumerate(moments):
@@ -416,13 +428,19 @@ def look(exe, level, patient, work, shots=None, surface=None):
     at, pair = [None] * len(moments), [None] * len(moments)
     for (_, _, (what, i)), tree in zip(order, trees):
         (at if what == "moment" else pair)[i] = tree
+    ended = any(l.get("ev") == "panel_open" for l in trace)
+    for m in moments:
+        m.ended = ended
     return moments, at, pair
 
 
-def storyboard(exe, level, patient, out_dir, full=False, checks=None):
-    """Plays one level for one patient and writes its sheet; returns its path."""
+def storyboard(exe, level, patient, out_dir, full=False, checks=None, sheet_name=None,
+               thumb=None, columns=8):
+    """Plays one level for one patient and writes its sheet (OUT/LEVEL-PATIENT.png,
+    or OUT/sheet_name); returns its path."""
     name = "%s-%d" % (level, patient)
-    frames_dir = os.path.join(out_dir, name)
+    frames_dir = os.path.join(ROOT, "build", "storyboard", name) if sheet_name else \
+        os.path.join(out_dir, name)
     os.makedirs(frames_dir, exist_ok=True)
     for f in os.listdir(frames_dir):
         if f.endswith(".png"):
@@ -430,7 +448,7 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None):
     with tempfile.TemporaryDirectory(prefix="storyboard-") as work:
         shots = [os.path.join(frames_dir, "%03d.png" % (i + 1)) for i in range(4096)]
         moments, trees, pairs = look(exe, level, patient, work, shots,
-                                     None if full else "384x512")
+                                     None if full else "%dx%d" % (THUMB, THUMB * 4 // 3))
         shots = shots[:len(moments)]
     label_key_pictures(moments, trees)
     if checks:
@@ -439,8 +457,10 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None):
     demo = os.path.relpath(demo_for(level, patient), ROOT)
     title = "%s  patient %d (%s)  %s  %d frames" % (level, patient, PATIENT_NAMES[patient], demo,
                                                   len(moments))
-    sheet = os.path.join(out_dir, name + ".png")
-    contact_sheet(title, shots, moments, sheet)
+    sheet = os.path.join(out_dir, sheet_name or name + ".png")
+    contact_sheet(title, shots, moments, sheet, thumb, columns)
+    if sheet_name:
+        return sheet
     with open(os.path.join(out_dir, name + ".json"), "w", encoding="utf-8") as fh:
         json.dump([{"frame": i + 1, "t": round(m.frame / FPS, 3), "step": m.step, "what": m.what,
                     "labels": m.labels, "prompt": m.prompt, "findings": m.findings}
@@ -449,16 +469,28 @@ def storyboard(exe, level, patient, out_dir, full=False, checks=None):
 
 
 def main(argv=None):
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap = argparse.ArgumentParser(prog="scripts/storyboard", description=__doc__.split("\n\n")[0])
     ap.add_argument("levels", nargs="*", help="arm, knee, brain, teeth, shell (default: all)")
     ap.add_argument("--patients", default="1,2,3,4", help="comma-separated, 1 to 4")
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "storyboard"))
     ap.add_argument("--exe", default=default_exe(), help="the merrymend program")
     ap.add_argument("--jobs", type=int, default=max(2, min(4, os.cpu_count() or 2)))
-    ap.add_argument("--full", action="store_true", help="frames at 768 x 1024 (slower)")
+    ap.add_argument("--full", action="store_true",
+                    help="frames at 768 x 1024 instead of 288 x 384 (slower)")
     ap.add_argument("--no-checks", action="store_true",
                     help="do not write the storyboard checks' findings under the frames")
+    ap.add_argument("--docs", action="store_true",
+                    help="the README's sheets instead: docs/images/storyboard_LEVEL.png, one per "
+                         "level for the default seed's patient, small frames, no findings")
     a = ap.parse_args(argv)
+    if a.docs:
+        docs = os.path.join(ROOT, "docs", "images")
+        jobs = [lv for lv in (a.levels or LEVELS[:4])]
+        with ThreadPoolExecutor(max_workers=a.jobs) as pool:
+            for sheet in pool.map(lambda lv: storyboard(a.exe, lv, 3, docs, False, None,
+                                                        "storyboard_%s.png" % lv, 144, 12), jobs):
+                print("storyboard: %s" % os.path.relpath(sheet, os.getcwd()))
+        return 0
     levels = a.levels or LEVELS
     if any(lv not in LEVELS for lv in levels):
         ap.error("levels are " + ", ".join(LEVELS))

@@ -47,6 +47,10 @@ def look_at(exe, checker, level, patient):
     with tempfile.TemporaryDirectory(prefix="storyboard-check-") as work:
         moments, trees, pairs = storyboard.look(exe, level, patient, work)
     found, checked = [], set()
+    if level != "shell" and not (moments and moments[0].ended):
+        # With the looks put in, the demo must still play to the level's end.
+        found.append({"check": "demo", "image": level, "patient": patient, "where": level,
+                      "detail": "%s-%d: the demo did not reach the ending" % (level, patient)})
     for i, (m, tree, pair) in enumerate(zip(moments, trees, pairs)):
         where = "%s-%d #%d %.2f s step %d %s" % (level, patient, i + 1, m.frame / storyboard.FPS,
                                                 m.step, m.what)
