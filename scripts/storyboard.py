@@ -177,7 +177,8 @@ def plan(cmds, events=()):
 
 def key_events(trace_lines):
     """Frames the trace asks for: the story card 2.5 s after a level opens, the
-    ending 0.5 s after the settings panel opens."""
+    last stitch 0.2 s after it is made, the ending 0.5 s after the settings
+    panel opens."""
     out = []
     for line in trace_lines:
         ev = line.get("ev")
@@ -188,6 +189,12 @@ def key_events(trace_lines):
             out.append((int(round((t + 1.0) * FPS)), line.get("layer", "screen")))
         elif ev == "panel_open":
             out.append((int(round((t + 0.5) * FPS)), "ending"))
+    # the last stitch of a level, while its stitches all show (the arm's zoom
+    # view closes half a second later)
+    stitched = [l.get("t", 0.0) for l in trace_lines
+                if l.get("ev") == "sfx" and l.get("file") == "stitches.mp3"]
+    if stitched:
+        out.append((int(round((stitched[-1] + 0.2) * FPS)), "last stitch"))
     return out
 
 

@@ -120,11 +120,11 @@ void ArmView::StepTweezers() {
 void ArmView::StepInjection() {
   eng::Sprite* syringe = tray.inUseImage[2];
   if (!syringe) return;
-  // The needle's tip is drawn a quarter across the syringe's top edge (the
-  // knee's syringe is the same picture); here the syringe lies turned on
-  // the arm, so the tip is found through its turn.
-  eng::Size size = syringe->getContentSize();
-  eng::Vec2 needle = syringe->nodeToParentTransform().apply({size.width / 4, size.height});
+  // The needle point is 13 in from the left and 10 down from the top of the
+  // turned syringe's box; the picture draws its tip as near to it as it
+  // can (the knee's upright syringe is the same picture).
+  eng::Rect box = syringe->getBoundingBox();
+  eng::Vec2 needle{box.minX() + 13, box.maxY() - 10};
   for (int k = 0; k < 2; ++k) {
     if (syringe->getOpacity() != 255 || !injectionSpot[k]) continue;
     if (!injectionSpot[k]->getBoundingBox().containsPoint(needle)) continue;

@@ -277,6 +277,33 @@ def stitch(pen, a):
     thread(pen, ends, a.get("thread", "blue"), width=wide)
 
 
+@kind("ointment_ribbon")
+def ointment_ribbon(pen, a):
+    """A ribbon of ointment or gel squeezed from a tube onto the skin: a thick
+    soft line that curls once and lies flat, glossy on top, with its shadow
+    on the skin under it."""
+    w, h = pen.w, pen.h
+    colour = a.get("colour", "white")
+    alpha = float(a.get("alpha", 1.0))
+    pts = [(w * 0.12, h * 0.62), (w * 0.3, h * 0.4), (w * 0.5, h * 0.6), (w * 0.7, h * 0.4),
+           (w * 0.88, h * 0.56)]
+    thick = min(w, h) * 0.2
+    c = pen.ctx
+    c.save()
+    c.translate(0, thick * 0.2)
+    pen.smooth(pts, close=False)
+    c.set_source_rgba(*_rgba("ink", 0.18 * alpha))
+    c.set_line_width(thick * 1.1)
+    c.stroke()
+    c.restore()
+    for width, col, a_ in ((thick + pen.line * 2, "ink", 0.8), (thick, colour, 1.0),
+                           (thick * 0.3, "white", 0.65)):
+        pen.smooth(pts if col != "white" else pts[1:4], close=False)
+        c.set_source_rgba(*_rgba(col, a_ * alpha))
+        c.set_line_width(width)
+        c.stroke()
+
+
 @kind("stitched_wound")
 def stitched_wound(pen, a):
     """A closed cut with a row of stitches across it along "points"."""
@@ -296,6 +323,7 @@ def stitched_wound(pen, a):
         x, y = x0 + dx * t, y0 + dy * t
         ends = [(x - nx * half + dx / ln * 2, y - ny * half + dy / ln * 2), (x + nx * half - dx / ln * 2, y + ny * half - dy / ln * 2)]
         thread(pen, ends, a.get("thread", "blue"), width=3.2)
+        pen.point("stitch_%d" % i, x, y)
 
 
 @kind("staple")

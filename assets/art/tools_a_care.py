@@ -543,6 +543,9 @@ def cut_skin_flap(pen, a):
     colour = a.get("colour", "skin_light")
     c = pen.ctx
     c.save()
+    # "reach": the part of the width the flap takes from the left, for a
+    # flap that slides right and must stay on the screen
+    c.scale(float(a.get("reach", 1)), 1)
     if float(a.get("side", 1)) < 0:
         c.translate(w, 0)
         c.scale(-1, 1)

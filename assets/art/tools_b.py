@@ -174,13 +174,28 @@ def tongs(pen, a):
     cx, cy, rx, ry = a["hole"]
     t = 22
     c = pen.ctx
-    # the frame bar from the handle to the hinge, under the blades
+    # the two handles, scissors-like, from their finger rings at the left to
+    # the hinge, held apart by a toothed catch; the lower ring is where the
+    # level's tap lands
     hx, hy = a.get("ring", [22, 128])
-    bar(pen, (hx + 12, hy), (cx - rx - t + 2, cy), 18, "steel")
-    ring(pen, hx, hy, 21, 9, a.get("colour", "purple"))
+    px = cx - rx - t + 2
+    col = a.get("colour", "purple")
+    rings = [(hx + 4, cy + 56), (hx + 4, cy - 56)]
+    for (rx_, ry_) in rings:
+        bar(pen, (rx_ + 14, ry_ + (-8 if ry_ > cy else 8)), (px, cy), 14, "steel")
+    catch_x = hx + 26
+    pen.line_to([(catch_x, cy + 40), (catch_x, cy - 40)], "steel_dark", 6)
+    for k in range(6):
+        yy = cy - 30 + k * 12
+        pen.line_to([(catch_x - 5, yy), (catch_x + 5, yy + 5)], "steel_dark", 3)
+    for (rx_, ry_) in rings:
+        ring(pen, rx_, ry_, 21, 9, col)
     for side in (-1, 1):
         # a curved blade along one half of the opening, its teeth biting in
-        a0, a1 = (math.pi * 1.0, math.pi * 2.0) if side == -1 else (0.0, math.pi)
+        # (the two blades stop short of each other at the right: their tips
+        # hook into the cut's far end)
+        gap = 0.3
+        a0, a1 = (math.pi * 1.0, math.pi * 2.0 - gap) if side == -1 else (gap, math.pi)
         # the widest steps leave little room: the blades keep inside the picture
         ox = max(rx + 3, min(rx + t, pen.w - 2 - cx))
         oy = max(ry + 3, min(ry + t, (cy - 2) if side == -1 else (pen.h - 2 - cy)))
@@ -204,6 +219,11 @@ def tongs(pen, a):
             pen.fill("steel_dark", line=False)
         if oy - ry > 10:
             pen.gloss(cx - rx * 0.5, cy + side * (ry + (oy - ry) * 0.55) - 2, rx, 4, 0.6)
+        # the blade's hooked tip, bent in over the cut
+        tip_a = gap if side == 1 else -gap
+        tx, ty = cx + (rx + (ox - rx) / 2) * math.cos(tip_a), cy + (ry + (oy - ry) / 2) * math.sin(tip_a)
+        pen.line_to([(tx, ty), (tx - 10, ty - side * 14)], "ink", 11)
+        pen.line_to([(tx, ty), (tx - 10, ty - side * 14)], "steel", 6)
     # the hinge the blades turn on, at the left of the opening
     pen.circle(cx - rx - t + 2, cy, 12)
     pen.fill(a.get("colour", "purple"))
@@ -390,10 +410,21 @@ def steel_plate(pen, a):
     """A steel plate for a mended bone, with holes where the screws go."""
     holes = a.get("holes", [])
     y, h = a.get("band", [pen.h * 0.28, pen.h * 0.44])
-    pen.rect(4, y, pen.w - 8, h, h / 2)
-    pen.fill("steel")
-    pen.gloss(14, y + h * 0.12, pen.w - 28, h * 0.14)
-    for (x, yy) in holes:
+    if a.get("ends"):
+        # a plate lying aslant along the bone, "ends" the middles of its two
+        # rounded ends, "band" [_, thickness]
+        (x0, y0), (x1, y1) = a["ends"]
+        bar(pen, (x0, y0), (x1, y1), h, "steel")
+    else:
+        pen.rect(4, y, pen.w - 8, h, h / 2)
+        pen.fill("steel")
+        pen.gloss(14, y + h * 0.12, pen.w - 28, h * 0.14)
+    for k, (x, yy) in enumerate(holes):
+        pen.point("hole_%d" % k, x, yy)
+        # where a bolt goes: the hole and its countersunk rim
+        r = h * 0.32
+        pen.region("holes", [(x + r * math.cos(t * math.pi / 4), yy + r * math.sin(t * math.pi / 4))
+                             for t in range(8)])
         ring(pen, x, yy, h * 0.32, h * 0.12, "steel_dark")
         pen.circle(x, yy, h * 0.2)
         pen.fill("ink_soft", line=False, shine=False)
@@ -464,12 +495,28 @@ def stitched_cut(pen, a):
             pen.fill("navy", line=False)
         return
     cx = pen.w / 2
-    pen.line_to([(cx, 8), (cx + 3, pen.h / 2), (cx - 2, pen.h - 8)], "blush", 9)
-    pen.line_to([(cx, 8), (cx + 3, pen.h / 2), (cx - 2, pen.h - 8)], "blood", 3, 0.7)
-    k = 16
-    while k < pen.h - 10:
-        pen.line_to([(cx - 16, k - 4), (cx + 16, k + 4)], "navy", 4)
+    path = [tuple(p) for p in a.get("path", [(cx, 8), (cx + 3, pen.h / 2), (cx - 2, pen.h - 8)])]
+    for colour, width, alpha in (("blush", 9, 1.0), ("blood", 3, 0.7)):
+        pen.smooth(path, close=False)
+        pen.ctx.set_source_rgba(*_col(colour, alpha))
+        pen.ctx.set_line_width(width)
+        pen.ctx.stroke()
+    # stitches every 22 pixels down the cut, each square across it
+    y0, y1 = path[0][1], path[-1][1]
+    k, n = y0 + 8, 0
+    while k < y1 - 2:
+        # the cut's x at this height, between the two path points around it
+        for (ax, ay), (bx, by) in zip(path, path[1:]):
+            if ay <= k <= by:
+                x = ax + (bx - ax) * (k - ay) / max(by - ay, 1e-6)
+                dx, dy = bx - ax, by - ay
+                break
+        ln = math.hypot(dx, dy) or 1
+        nx, ny = dy / ln * 16, -dx / ln * 16
+        pen.line_to([(x - nx, k - ny - 4), (x + nx, k + ny + 4)], "navy", 4)
+        pen.point("stitch_%d" % n, x, k)
         k += 22
+        n += 1
 
 
 # ---------------------------------------------------------------- bandages, plasters, brace
@@ -682,8 +729,11 @@ def surgery_lamp(pen, a):
         # a long arm from the right to the lamp head at the lower left; its
         # light point is the middle of the head's bottom edge
         lx = a.get("light_x", 73)
-        bar(pen, (w - 20, 40), (lx + 60, 60), 24, col)
-        grip(pen, w - 190, 20, 170, 42, "navy", 6, 20)
+        # "reach": where the arm ends, so that it stays on the screen where
+        # the level leaves the lamp
+        end = a.get("reach", w - 20)
+        bar(pen, (end, 40), (lx + 60, 60), 24, col)
+        grip(pen, end - 170, 20, 170, 42, "navy", 6, 20)
         pen.poly([(lx - 55, 70), (lx + 55, 70), (lx + 70, h - 8), (lx - 70, h - 8)])
         pen.fill(col)
         pen.ellipse(lx, h - 8, 70, 7)
@@ -710,6 +760,19 @@ def lamp_light(pen, a):
     w, h = pen.w, pen.h
     top = a.get("top", 0.18)
     col = _col(a.get("light", "yellow"))
+    if a.get("apex"):
+        # the light of a lamp whose shade is at "apex" (pixels), filling the
+        # room round it, brightest near the lamp
+        ax, ay = a["apex"]
+        g = cairo.RadialGradient(ax, ay, 10, ax, ay, max(w, h) * 0.8)
+        g.add_color_stop_rgba(0, col[0], col[1], col[2], a.get("alpha", 0.6))
+        g.add_color_stop_rgba(1, col[0], col[1], col[2], a.get("alpha", 0.6) * a.get("fade", 0.45))
+        c = pen.ctx
+        c.rectangle(0, 0, w, h)
+        c.set_source(g)
+        c.fill()
+        pen.point("lamp", ax, ay)
+        return
     g = cairo.LinearGradient(0, 0, 0, h)
     alpha = a.get("alpha", 0.45)
     g.add_color_stop_rgba(0, col[0], col[1], col[2], alpha)

@@ -344,6 +344,9 @@ def kidney_dish(pen, a):
     w, h = pen.w, pen.h
     if a.get("hand"):
         x0, y0, x1, y1 = 70, 110, 298, 250
+    elif a.get("box"):
+        # the dish in a part of its picture: [x0, y0, x1, y1] in pixels
+        x0, y0, x1, y1 = a["box"]
     else:
         x0, y0, x1, y1 = 4, 8, w - 4, h - 6
     dw, dh = x1 - x0, y1 - y0

@@ -87,8 +87,8 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
   }
 
-  // The drawn needle tip of the syringe turned by -40 degrees, from its box.
-  static Vec2 Needle(const Rect& b) { return {b.minX() + 13.4f, b.maxY() - 33.75f}; }
+  // The level's needle point of the syringe turned by -40 degrees.
+  static Vec2 Needle(const Rect& b) { return {b.minX() + 13, b.maxY() - 10}; }
 
   void PlayInjection() {
     double t0 = h->time();

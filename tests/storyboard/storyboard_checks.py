@@ -100,6 +100,12 @@ def to_canvas(node, px, py):
     return a * u + c * v + tx, b * u + d * v + ty
 
 
+def squashed(node):
+    """Scaled flat to nothing: it does not show."""
+    a, b, c, d = node["world"][:4]
+    return abs(a * d - b * c) < 1e-6
+
+
 def to_picture(node, x, y):
     """A canvas point in the node's picture (pixels, y down); None when the
     node is squashed flat."""
@@ -316,14 +322,18 @@ class Checker:
         """Each row's things inside its target's region. Returns (findings,
         the rows that found both a thing and its target)."""
         out, checked = [], set()
-        shown_nodes = [(n, os.path.basename(n.get("image", ""))) for n, shown, _ in
+        shown_nodes = [(n, os.path.basename(n.get("image", "")), key) for n, shown, key in
                        walk(tree["root"]) if shown and n.get("opacity", 255) > 0 and "world" in n]
         for row in self.placements(level):
             if patient and patient not in row.get("patients", [1, 2, 3, 4]):
                 continue
-            targets = [n for n, image in shown_nodes if image == row["onto"]]
-            things = [n for n, image in shown_nodes
-                      if any(fnmatch.fnmatchcase(image, p) for p in row["things"])]
+            targets = [n for n, image, _ in shown_nodes if image == row["onto"]]
+            # "parent": the kind of node a thing must hang from to count (a
+            # bolt counts once it is in the zoom view, not while carried)
+            things = [n for n, image, key in shown_nodes
+                      if any(fnmatch.fnmatchcase(image, p) for p in row["things"]) and
+                      ("parent" not in row or (len(key) >= 2 and key[-2][0] == row["parent"])) and
+                      not squashed(n)]
             if not targets or not things:
                 continue
             polys = self.region(row["onto"], row["region"])

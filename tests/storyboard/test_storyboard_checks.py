@@ -54,7 +54,9 @@ class Pack:
         os.makedirs(places)
         with open(os.path.join(places, "lvl.json"), "w") as fh:
             json.dump([{"what": "stitches on the forearm", "things": ["Stitch*.png"],
-                        "onto": "Arm.png", "region": "forearm"}], fh)
+                        "onto": "Arm.png", "region": "forearm"},
+                       {"what": "bolts once in the zoom view", "things": ["Bolt*.png"],
+                        "onto": "Arm.png", "region": "forearm", "parent": "Layer"}], fh)
         self.checker = sc.Checker(d, os.path.join(d, "manifest"), places)
 
 
@@ -123,6 +125,19 @@ class ChecksTest(unittest.TestCase):
         # Nothing to check when the target does not show.
         self.assertEqual(self.c.placement("lvl", tree(node("Stitch_1.png", 300, 400, 10, 10))),
                          ([], set()))
+
+    def test_a_row_with_a_parent_counts_only_things_hung_from_it(self):
+        arm = node("Arm.png", 384, 400, 400, 100)
+        off = node("Bolt_1.png", 520, 400, 10, 10)  # right of the region
+        layer = {"type": "Layer", "image": "", "visible": True, "children": [off]}
+        # carried by the level itself, the bolt is not checked yet
+        found, rows = self.c.placement("lvl", tree(arm, off))
+        self.assertEqual((found, rows), ([], set()))
+        found, rows = self.c.placement("lvl", tree(arm, layer))
+        self.assertEqual(rows, {"bolts once in the zoom view"})
+        self.assertEqual(len(found), 1, found)
+        on = dict(off, world=node("Bolt_1.png", 300, 400, 10, 10)["world"])
+        self.assertEqual(self.c.placement("lvl", tree(arm, dict(layer, children=[on])))[0], [])
 
     def test_transforms_go_there_and_back(self):
         n = {"world": [0.0, 1.2, -0.8, 0.0, 300.0, 200.0], "size": [50, 40],
