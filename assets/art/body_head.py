@@ -220,13 +220,35 @@ def hair_mass(pen, a):
     lw = pen.line
     hair = a["colour"]
     rnd = random.Random(a.get("seed", 11))
-    pts = [(w * 0.5, lw * 1.5), (w * 0.86, h * 0.08), (w - lw * 1.5, h * 0.45), (w * 0.93, h * 0.82)]
-    n = 9
-    for i in range(n + 1):
-        x = w * (0.93 - 0.86 * i / n)
-        y = h * (0.97 if i % 2 == 0 else 0.86)
-        pts.append((x, y - lw))
-    pts += [(w * 0.07, h * 0.82), (lw * 1.5, h * 0.45), (w * 0.14, h * 0.08)]
+    cap = a.get("cap")
+    if cap:
+        # a cap of hair over the crown of a head ("centre", "radii": the
+        # head's circle in fractions of the picture), down the sides to
+        # "side" and a wavy fringe across the forehead at "fringe"
+        cx, cy = w * cap["centre"][0], h * cap["centre"][1]
+        rx, ry = w * cap["radii"][0], h * cap["radii"][1]
+        side, fringe = h * cap["side"], h * cap["fringe"]
+        pts = []
+        a0 = math.asin(max(-1.0, min(1.0, (side - cy) / ry)))
+        n = 14
+        for i in range(n + 1):  # over the crown, from the right side to the left
+            t = a0 - (math.pi + 2 * a0) * i / n
+            pts.append((cx + rx * math.cos(t), cy + ry * math.sin(t)))
+        xl, xr = pts[-1][0], pts[0][0]
+        m = 9
+        for i in range(1, m):  # the fringe, left to right, a lock at a time
+            x = xl + (xr - xl) * i / m
+            dip = (lw * 3 if i % 2 else -lw * 3)
+            bow = 1 - ((x - cx) / (rx * 1.05)) ** 2
+            pts.append((x, side + (fringe - side) * max(0.0, bow) + dip))
+    else:
+        pts = [(w * 0.5, lw * 1.5), (w * 0.86, h * 0.08), (w - lw * 1.5, h * 0.45), (w * 0.93, h * 0.82)]
+        n = 9
+        for i in range(n + 1):
+            x = w * (0.93 - 0.86 * i / n)
+            y = h * (0.97 if i % 2 == 0 else 0.86)
+            pts.append((x, y - lw))
+        pts += [(w * 0.07, h * 0.82), (lw * 1.5, h * 0.45), (w * 0.14, h * 0.08)]
     pen.smooth(pts)
     pen.fill(hair)
     c = pen.ctx
@@ -274,13 +296,10 @@ def hair_tuft(pen, a):
 
 @kind("scalp_patch")
 def scalp_patch(pen, a):
-    """The bare skin of the scalp where the hair will be cut, a little sore."""
+    """The sore spot on the crown where the hair will be cut: only a soft
+    redness, so it sits on every patient's own skin without an edge."""
     w, h = pen.w, pen.h
-    lw = pen.line
-    skin = a.get("face", "skin_light")
-    pen.ellipse(w / 2, h / 2, w / 2 - lw, h / 2 - lw)
-    pen.fill(skin)
-    soft_spot(pen, w / 2, h / 2, w * 0.32, h * 0.3, "blush", 0.6)
+    soft_spot(pen, w / 2, h / 2, w * 0.4, h * 0.36, "blush", 0.45)
 
 
 def _tail(pen, top, end, width, cloth, side):
@@ -297,48 +316,61 @@ def _tail(pen, top, end, width, cloth, side):
     pen.fill(cloth)
 
 
+def _bow(pen, x, y, w, h, cloth, side):
+    """A bow tied at (x, y): two loops, two tails and the knot."""
+    _tail(pen, (x, y), (x + side * w * 0.06, y + h * 0.12), h * 0.045, darker(cloth, 0.92), side)
+    _tail(pen, (x, y), (x - side * w * 0.01, y + h * 0.13), h * 0.045, cloth, side)
+    for loop in (-1, 1):
+        with pen.rotated(-25 * loop, x, y):
+            pen.ellipse(x + loop * w * 0.045, y, w * 0.045, h * 0.035)
+            pen.fill(cloth)
+            pen.ellipse(x + loop * w * 0.05, y, w * 0.016, h * 0.015)
+            pen.fill(darker(cloth, 0.6), line=False, shine=False)
+    pen.ellipse(x, y, w * 0.026, h * 0.035)
+    pen.fill(cloth)
+
+
 @kind("head_band")
 def head_band(pen, a):
-    """The band tied round the patient's head, knotted at both ends; "cut"
-    left, right or both, where the scissors cut a knot and the ends hang."""
+    """The strap that holds the patient in the chair: tied round the body
+    across the chest with a bow at each side ("knots", fractions of the
+    picture), "cut" left, right or both, where the scissors cut a bow and
+    the ends hang loose. Above the strap the picture stays clear."""
     w, h = pen.w, pen.h
     lw = pen.line
     cloth = a["colour"]
     cut = a.get("cut", "none")
+    (kl, kr) = a.get("knots", [[0.15, 0.8], [0.69, 0.87]])
+    xl, yl = w * kl[0], h * kl[1]
+    xr, yr = w * kr[0], h * kr[1]
     left_cut = cut in ("left", "both")
     right_cut = cut in ("right", "both")
-    thick = h * 0.2
+    thick = h * 0.06
     c = pen.ctx
-    sag = h * (0.12 if cut == "both" else 0.0)
-    xl, xr = w * 0.12, w * 0.88
-    yl, yr = h * 0.38 + (sag if left_cut else 0), h * 0.38 + (sag if right_cut else 0)
-    # the strip, bowed down across the head
-    c.move_to(xl, yl - thick / 2)
-    c.curve_to(w * 0.35, h * 0.62 + sag - thick / 2, w * 0.65, h * 0.62 + sag - thick / 2, xr, yr - thick / 2)
-    c.line_to(xr, yr + thick / 2)
-    c.curve_to(w * 0.65, h * 0.62 + sag + thick / 2, w * 0.35, h * 0.62 + sag + thick / 2, xl, yl + thick / 2)
+    drop = h * 0.03 if cut == "both" else 0.0
+    # the strap across the chest, from bow to bow, sagging a little; a cut
+    # side slips down
+    sl = drop + (h * 0.02 if left_cut else 0.0)
+    sr = drop + (h * 0.02 if right_cut else 0.0)
+    mid = ((xl + xr) / 2, max(yl, yr) + h * 0.02 + drop)
+    c.move_to(xl, yl + sl - thick / 2)
+    c.curve_to(xl + (mid[0] - xl) * 0.6, mid[1] - thick / 2, xr - (xr - mid[0]) * 0.6, mid[1] - thick / 2,
+               xr, yr + sr - thick / 2)
+    c.line_to(xr, yr + sr + thick / 2)
+    c.curve_to(xr - (xr - mid[0]) * 0.6, mid[1] + thick / 2, xl + (mid[0] - xl) * 0.6, mid[1] + thick / 2,
+               xl, yl + sl + thick / 2)
     c.close_path()
     pen.fill(cloth)
-    c.move_to(xl + w * 0.05, yl + thick * 0.1)
-    c.curve_to(w * 0.35, h * 0.62 + sag, w * 0.65, h * 0.62 + sag, xr - w * 0.05, yr + thick * 0.1)
+    c.move_to(xl + w * 0.03, yl + sl + thick * 0.1)
+    c.curve_to(xl + (mid[0] - xl) * 0.6, mid[1], xr - (xr - mid[0]) * 0.6, mid[1], xr - w * 0.03, yr + sr + thick * 0.1)
     pen.stroke(lw, darker(cloth, 0.75), 0.6)
-    for side, x, y, is_cut in ((-1, xl, yl, left_cut), (1, xr, yr, right_cut)):
+    pen.gloss((xl + xr) / 2 - w * 0.12, mid[1] - thick * 0.25, w * 0.24, thick * 0.12, 0.35)
+    for side, x, y, is_cut, s in ((-1, xl, yl, left_cut, sl), (1, xr, yr, right_cut, sr)):
         if is_cut:
             # the cut ends hang loose, snipped straight across
             for k in (0, 1):
-                top = (x + side * w * 0.01 * k, y - thick / 2 + k * thick * 0.5)
-                end = (x + side * w * (0.03 + 0.05 * k), y + h * (0.34 - 0.06 * k))
+                top = (x + side * w * 0.01 * k, y + s - thick / 2 + k * thick * 0.5)
+                end = (x + side * w * (0.02 + 0.03 * k), y + s + h * (0.085 - 0.015 * k))
                 _tail(pen, top, end, thick * 0.5, cloth, side)
         else:
-            # a bow: two loops and two tails round a knot
-            _tail(pen, (x, y), (x + side * w * 0.09, y + h * 0.34), thick * 0.45, darker(cloth, 0.92), side)
-            _tail(pen, (x, y), (x - side * w * 0.01, y + h * 0.38), thick * 0.45, cloth, side)
-            for loop in (-1, 1):
-                with pen.rotated(-25 * loop, x, y):
-                    pen.ellipse(x + loop * w * 0.045, y, w * 0.045, h * 0.065)
-                    pen.fill(cloth)
-                    pen.ellipse(x + loop * w * 0.05, y, w * 0.016, h * 0.028)
-                    pen.fill(darker(cloth, 0.6), line=False, shine=False)
-            pen.ellipse(x, y, w * 0.028, h * 0.07)
-            pen.fill(cloth)
-    pen.gloss(w * 0.3, h * 0.5 + sag, w * 0.4, thick * 0.12, 0.35)
+            _bow(pen, x, y, w, h, cloth, side)
