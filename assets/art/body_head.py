@@ -270,27 +270,37 @@ def hair_mass(pen, a):
 @kind("hair_tuft")
 def hair_tuft(pen, a):
     """One small lock of hair that the scissors cut: a few tapered strands
-    from a root at the bottom, bent a little differently lock by lock."""
+    from a root at the bottom, bent a little differently lock by lock;
+    "hang": a lock that falls from a root at the top (hair hanging down the
+    side of the head or from the lock above). The root is recorded."""
     w, h = pen.w, pen.h
     lw = pen.line
     hair = a["colour"]
     rnd = random.Random(int(a.get("seed", 1)) * 7919 + 13)
     lean = rnd.uniform(-0.25, 0.25) * w
-    root = (w / 2 + rnd.uniform(-0.08, 0.08) * w, h - lw * 2)
-    strands = rnd.randint(4, 6)
+    hang = bool(a.get("hang"))
+    rx = w * a["root_x"] if "root_x" in a else w / 2 + rnd.uniform(-0.08, 0.08) * w
+    root = (rx, lw * 2 if hang else h - lw * 2)
+    pen.point("root", *root)
+    strands = rnd.randint(4, 6) + (1 if hang else 0)
     c = pen.ctx
     for k in range(strands):
         t = (k + 0.5) / strands - 0.5
-        tip = (w / 2 + lean + t * w * 0.75, lw * 2 + rnd.uniform(0, 0.2) * h)
+        if hang:
+            tip = (w / 2 + lean * 0.5 + t * w * 0.6, h - lw * 2 - rnd.uniform(0, 0.15) * h)
+        else:
+            tip = (w / 2 + lean + t * w * 0.75, lw * 2 + rnd.uniform(0, 0.2) * h)
         mid = ((root[0] + tip[0]) / 2 + t * w * 0.25 + lean * 0.3, h * 0.5)
         wide = w * rnd.uniform(0.1, 0.15)
         # a strand: wide at the root, a point at the tip
         c.move_to(root[0] - wide / 2, root[1])
-        c.curve_to(mid[0] - wide * 0.5, mid[1], tip[0] - wide * 0.1, tip[1] + h * 0.1, tip[0], tip[1])
-        c.curve_to(tip[0] + wide * 0.15, tip[1] + h * 0.12, mid[0] + wide * 0.5, mid[1], root[0] + wide / 2, root[1])
+        back = -1 if hang else 1  # the control points lie towards the root
+        c.curve_to(mid[0] - wide * 0.5, mid[1], tip[0] - wide * 0.1, tip[1] + back * h * 0.1, tip[0], tip[1])
+        c.curve_to(tip[0] + wide * 0.15, tip[1] + back * h * 0.12, mid[0] + wide * 0.5, mid[1], root[0] + wide / 2,
+                   root[1])
         c.close_path()
         pen.fill(hair if k % 2 == 0 else mix(hair, "white", 0.12), width=lw * 0.8)
-    pen.ellipse(root[0], root[1] - lw, w * 0.16, h * 0.04)
+    pen.ellipse(root[0], root[1] + (lw if hang else -lw), w * 0.16, h * 0.04)
     pen.fill(darker(hair, 0.8), width=lw * 0.8)
 
 

@@ -158,8 +158,9 @@ def head_tool(pen, a):
     body = a["body"]
     tube(pen, body, a.get("width", 50), col)
     gy = body[1][1]
-    grip(pen, body[1][0] - a.get("width", 50) * 0.55 + 4, gy + 80, a.get("width", 50) * 1.1 - 8, 300,
-         a.get("grip", "teal"), 6)
+    gtop, glen = a.get("grip_at", [gy + 80, 300])
+    grip(pen, body[1][0] - a.get("width", 50) * 0.55 + 4, gtop, a.get("width", 50) * 1.1 - 8, glen,
+         a.get("grip", "teal"), a.get("ridges", 6))
     def rim(to):
         d = math.hypot(to[0] - hx, to[1] - hy) or 1
         return (hx + (to[0] - hx) / d * hr * 0.8, hy + (to[1] - hy) / d * hr * 0.8)
