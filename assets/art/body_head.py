@@ -81,15 +81,29 @@ def head_layer(pen, a):
     surface = a.get("surface", "scalp")
     face = a.get("face", "skin_light" if surface == "scalp" else a["colour"])
     marks = a["colour"] if surface == "scalp" else face
-    _surface(pen, w / 2, h / 2, w / 2 - lw, h / 2 - lw, face, surface, marks, a.get("seed", 5))
+    # "disc": the layer's own oval in fractions, inside a larger picture
+    dx, dy = a.get("disc", [0.5, 0.5])
+    dw, dh = w * dx - lw, h * dy - lw
+    holes = a.get("holes", [])
+    for x, y in holes:
+        # a tab of bone reaching out to each screw's place
+        pen.circle(x, y, 17)
+        pen.fill(face)
+    _surface(pen, w / 2, h / 2, dw, dh, face, surface, marks, a.get("seed", 5))
+    for k, (x, y) in enumerate(holes):
+        # the drilled hole the screw goes into
+        pen.circle(x, y, 7)
+        pen.fill(darker(face, 0.45), width=lw * 0.6)
+        pen.point("hole_%d" % (k + 1), x, y)
     if surface == "bone":
         # the seams of the bone, meeting at the top
         seam = darker(face, 0.7)
-        pen.ctx.move_to(w * 0.5, h * 0.05)
-        pen.ctx.curve_to(w * 0.46, h * 0.3, w * 0.54, h * 0.5, w * 0.5, h * 0.62)
+        cx, cy = w / 2, h / 2
+        pen.ctx.move_to(cx, cy - dh * 0.9)
+        pen.ctx.curve_to(cx - dw * 0.08, cy - dh * 0.5, cx + dw * 0.08, cy, cx, cy + dh * 0.24)
         pen.stroke(lw * 0.9, seam, 0.8)
-        pen.ctx.move_to(w * 0.12, h * 0.4)
-        pen.ctx.curve_to(w * 0.3, h * 0.36, w * 0.7, h * 0.36, w * 0.88, h * 0.4)
+        pen.ctx.move_to(cx - dw * 0.76, cy - dh * 0.2)
+        pen.ctx.curve_to(cx - dw * 0.4, cy - dh * 0.28, cx + dw * 0.4, cy - dh * 0.28, cx + dw * 0.76, cy - dh * 0.2)
         pen.stroke(lw * 0.9, seam, 0.8)
 
 
