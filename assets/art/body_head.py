@@ -293,19 +293,21 @@ def hair_tuft(pen, a):
     rnd = random.Random(int(a.get("seed", 1)) * 7919 + 13)
     lean = rnd.uniform(-0.25, 0.25) * w
     hang = bool(a.get("hang"))
-    rx = w * a["root_x"] if "root_x" in a else w / 2 + rnd.uniform(-0.08, 0.08) * w
+    rx = w * min(0.8, max(0.2, a["root_x"])) if "root_x" in a else w / 2 + rnd.uniform(-0.08, 0.08) * w
     root = (rx, lw * 2 if hang else h - lw * 2)
     pen.point("root", *root)
-    strands = rnd.randint(4, 6) + (1 if hang else 0)
+    strands = rnd.randint(6, 8)
     c = pen.ctx
     for k in range(strands):
         t = (k + 0.5) / strands - 0.5
         if hang:
             tip = (w / 2 + lean * 0.5 + t * w * 0.6, h - lw * 2 - rnd.uniform(0, 0.15) * h)
         else:
-            tip = (w / 2 + lean + t * w * 0.75, lw * 2 + rnd.uniform(0, 0.2) * h)
-        mid = ((root[0] + tip[0]) / 2 + t * w * 0.25 + lean * 0.3, h * 0.5)
-        wide = w * rnd.uniform(0.1, 0.15)
+            tip = (w / 2 + lean + t * w * 0.85, lw * 2 + rnd.uniform(0, 0.2) * h)
+        wide = w * rnd.uniform(0.13, 0.18)
+        tip = (min(w - lw * 2 - wide * 0.2, max(lw * 2 + wide * 0.2, tip[0])), tip[1])
+        mid = ((root[0] + tip[0]) / 2 + t * w * 0.2 + lean * 0.3, h * 0.5)
+        mid = (min(w - lw - wide * 0.5, max(lw + wide * 0.5, mid[0])), mid[1])
         # a strand: wide at the root, a point at the tip
         c.move_to(root[0] - wide / 2, root[1])
         back = -1 if hang else 1  # the control points lie towards the root
