@@ -97,6 +97,25 @@ def watering_can(pen, a):
     spout rising to a sprinkler head at the top right, where the water comes
     out."""
     col = a.get("colour", "blue")
+    if a.get("compact"):
+        # the whole can in the picture's top corner, below its sprinkler
+        # (where it waits on the tray only that much of it shows)
+        c = pen.ctx
+        c.move_to(150, 70)
+        c.curve_to(156, 26, 216, 26, 222, 70)
+        pen.stroke(14, "navy")
+        bar(pen, (232, 92), (262, 34), 20, col)
+        pen.rect(136, 64, 112, 94, 32)
+        pen.fill(col)
+        pen.gloss(152, 74, 76, 10)
+        with pen.rotated(-35, 280, 22):
+            pen.rect(248, 4, 64, 34, 12)
+            pen.fill(a.get("rose", "yellow"))
+            for k in range(4):
+                pen.circle(260 + k * 13, 10, 3)
+                pen.fill("navy", line=False)
+        pen.point("spout", 280, 10)
+        return
     bar(pen, (160, 400), (160, pen.h - 12), 44, col)
     grip(pen, 132, 520, 56, 420, "navy", 8, 24)
     bar(pen, (150, 240), (258, 40), 26, col)
