@@ -136,6 +136,41 @@ def draw_surface(recipe, lookup=None, depth=0, plain=None):
 
     from .pen import Pen  # cairo is needed only to draw
 
+    drawn = art.get("drawn_at")
+    if drawn and list(drawn) != [w, h]:
+        # Drawn at "drawn_at" [w, h] in the middle of a bigger picture whose
+        # edges continue the drawing's outer rows and columns: a background
+        # that a tall layout lifts still covers the canvas, and everything in
+        # it stays where the smaller drawing had it.
+        import cairo
+
+        dw, dh = int(drawn[0]), int(drawn[1])
+        if dw > w or dh > h:
+            raise ValueError("drawn_at %dx%d is bigger than the picture %dx%d" % (dw, dh, w, h))
+        pen = Pen(dw, dh, inner)
+        kinds[art["kind"]](pen, art)
+        pen.surface.flush()
+        ox, oy = (w - dw) / 2.0, (h - dh) / 2.0
+        out = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+        ctx = cairo.Context(out)
+        pattern = cairo.SurfacePattern(pen.surface)
+        pattern.set_extend(cairo.EXTEND_PAD)
+        pattern.set_filter(cairo.FILTER_NEAREST)
+        m = cairo.Matrix()
+        m.translate(-ox, -oy)
+        pattern.set_matrix(m)
+        ctx.set_source(pattern)
+        ctx.paint()
+        out.flush()
+        points = {}
+        for name, p in pen.points.items():
+            if isinstance(p, dict):
+                points[name] = {"region": [[[x + ox, y + oy] for x, y in poly]
+                                           for poly in p["region"]]}
+            else:
+                points[name] = [p[0] + ox, p[1] + oy]
+        return out, points
+
     pen = Pen(w, h, inner)
     kinds[art["kind"]](pen, art)
     pen.surface.flush()

@@ -113,6 +113,12 @@ def arm(pen, a):
     cy = (y0 + y1) / 2
     _forearm(pen, x0, y0, wrist, y1)
     pen.fill(skin)
+    # the forearm's skin, where the level lays the stitched cut and the plaster
+    hf = y1 - y0
+    pen.region("forearm", [(x0 + hf * 0.45, y0), ((x0 + wrist) * 0.5, y0 + hf * 0.04),
+                           (wrist, cy - hf * 0.36), (wrist, cy + hf * 0.38),
+                           ((x0 + wrist) * 0.5, y1), (x0 + hf * 0.4, y1), (x0, cy + hf * 0.2),
+                           (x0, cy - hf * 0.2)])
     pen.ctx.save()
     _forearm(pen, x0, y0, wrist, y1)
     pen.ctx.clip()

@@ -3,7 +3,8 @@
 A recipe gets a Pen sized to its picture. Shapes are filled with a soft
 top-to-bottom shading of their colour and outlined in the pack's ink, so
 every kind of thing shares one line style. Recipes record the parts a level
-works with (a needle's tip, a nozzle, a lens) with point(), and may draw
+works with (a needle's tip, a nozzle, a lens) with point(), the parts a
+level puts things onto (a wound, a plate's holes) with region(), and may draw
 another picture of the pack into a box with picture().
 """
 
@@ -136,6 +137,29 @@ class Pen:
     def point(self, name, x, y):
         """Records where a working part was drawn (picture pixels, y down)."""
         self.points[name] = [round(float(x), 2), round(float(y), 2)]
+
+    def region(self, name, polygon):
+        """Records a drawn part a level puts things onto (a wound, a plate's
+        holes, the scalp, the gums) as a polygon in picture pixels, y down.
+        Recording the same name again adds another polygon: the region is
+        their union. Saved beside the points as {name: {"region": [...]}}."""
+        pts = [[round(float(x), 2), round(float(y), 2)] for x, y in polygon]
+        if len(pts) < 3:
+            raise ValueError("region %s needs at least three corners" % name)
+        entry = self.points.setdefault(name, {"region": []})
+        if not isinstance(entry, dict):
+            raise ValueError("%s is already a point" % name)
+        entry["region"].append(pts)
+
+    def region_box(self, name, x, y, w, h):
+        """A region that is a box (picture pixels, y down)."""
+        self.region(name, [(x, y), (x + w, y), (x + w, y + h), (x, y + h)])
+
+    def region_ellipse(self, name, cx, cy, rx, ry, corners=24):
+        """A region that is an ellipse, as a polygon of `corners` corners."""
+        self.region(name, [(cx + rx * math.cos(2 * math.pi * k / corners),
+                            cy + ry * math.sin(2 * math.pi * k / corners))
+                           for k in range(corners)])
 
     def picture(self, name, box, alpha=1.0):
         """Draws another picture of the pack, fitted and centred in box."""

@@ -343,13 +343,16 @@ def sparkle(pen, a):
 @kind("popup")
 def popup(pen, a):
     """A big rounded card for messages and choosers: a gold rim, a cream
-    face, confetti stars at its corners ("stars"), and an optional header
-    badge showing a button sign ("badge": {"picture": NAME})."""
+    face, confetti stars at its corners ("stars": false for none, "top" for
+    the two upper ones only, so the lower corners stay clear for text), and
+    an optional header badge showing a button sign ("badge": {"picture":
+    NAME}). "top_inset" leaves a clear band of that many pixels above the
+    card, so a card placed by its middle reaches further down than up."""
     w, h = pen.w, pen.h
     lw = pen.line
     rim = a.get("rim", "gold")
     col = a.get("colour", "cream")
-    top = 0
+    top = a.get("top_inset", 0)
     if a.get("badge"):
         top = h * 0.08
     pen.rect(lw, lw + top, w - 2 * lw, h - 2 * lw - top, 60)
@@ -357,8 +360,10 @@ def popup(pen, a):
     pen.rect(lw + 22, lw + 22 + top, w - 2 * lw - 44, h - 2 * lw - 44 - top, 44)
     pen.fill(col, shine=False)
     pen.gloss(lw + 60, lw + 8 + top, w * 0.5, 10, 0.45)
-    if a.get("stars", True):
-        for x, y, s in ((0.1, 0.1, 0.05), (0.9, 0.12, 0.04), (0.08, 0.9, 0.035), (0.92, 0.88, 0.05)):
+    stars = a.get("stars", True)
+    if stars:
+        corners = ((0.1, 0.1, 0.05), (0.9, 0.12, 0.04), (0.08, 0.9, 0.035), (0.92, 0.88, 0.05))
+        for x, y, s in corners[:2] if stars == "top" else corners:
             pen.poly(star_points(x * w, y * h + top * (1 - y), s * min(w, h), 0.45))
             pen.fill("yellow", width=lw * 0.6)
     if a.get("badge"):

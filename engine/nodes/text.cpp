@@ -226,11 +226,13 @@ struct Metrics {
   }
 };
 
-void wrapParagraph(const std::vector<uint32_t>& para, const Metrics& m, float maxWidth,
+// Returns false when a word had to be split between letters.
+bool wrapParagraph(const std::vector<uint32_t>& para, const Metrics& m, float maxWidth,
                    std::vector<std::vector<uint32_t>>& out) {
+  bool whole = true;
   if (maxWidth <= 0 || m.width(para) <= maxWidth) {
     out.push_back(para);
-    return;
+    return true;
   }
   // Words with the spaces that follow them.
   std::vector<uint32_t> line;
@@ -265,11 +267,13 @@ void wrapParagraph(const std::vector<uint32_t>& para, const Metrics& m, float ma
       }
       out.push_back(head);
       line.erase(line.begin(), line.begin() + long(head.size()));
+      whole = false;
     }
     line.insert(line.end(), spaces.begin(), spaces.end());
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   if (!line.empty()) out.push_back(line);
+  return whole;
 }
 
 struct Laid {
@@ -277,14 +281,16 @@ struct Laid {
   std::vector<std::vector<uint32_t>> lines;
 };
 
-Laid lay(const std::string& text, Font* font, float fontSize, Size box) {
+// One layout at one size; `whole` tells whether every word stayed whole.
+Laid layAt(const std::string& text, Font* font, float fontSize, Size box, bool& whole) {
   Laid r;
   Metrics m(font, fontSize);
   std::vector<uint32_t> cps = decode(text);
   std::vector<uint32_t> para;
+  whole = true;
   for (size_t i = 0; i <= cps.size(); ++i) {
     if (i == cps.size() || cps[i] == '\n') {
-      wrapParagraph(para, m, box.width, r.lines);
+      whole = wrapParagraph(para, m, box.width, r.lines) && whole;
       para.clear();
     } else if (cps[i] != '\r') {
       para.push_back(cps[i]);
@@ -300,12 +306,40 @@ Laid lay(const std::string& text, Font* font, float fontSize, Size box) {
     r.layout.lineWidths.push_back(w);
   }
   r.layout.lineHeight = m.lineHeight;
+  r.layout.fontSize = m.size;
   r.layout.fontLoaded = font != nullptr;
   float textH = m.lineHeight * float(r.lines.size());
   r.layout.size = Size(box.width > 0 ? box.width : std::ceil(maxW),
                        box.height > 0 ? box.height : std::ceil(textH));
   if (text.empty() && box.width <= 0) r.layout.size = Size(0, box.height > 0 ? box.height : 0);
   return r;
+}
+
+// In a box with both sides, text that would run past its bottom or split a
+// word is laid out smaller: the largest size (down to 1 pixel) at which its
+// lines fit the box's height with every word whole. So a label's text stays
+// inside its box, in the window and headless alike.
+Laid lay(const std::string& text, Font* font, float fontSize, Size box) {
+  bool whole = true;
+  Laid r = layAt(text, font, fontSize, box, whole);
+  auto fits = [&](const Laid& l, bool w) {
+    return w && l.layout.lineHeight * float(l.lines.size()) <= box.height + 1e-3f;
+  };
+  if (box.width <= 0 || box.height <= 0 || fits(r, whole)) return r;
+  float lo = 1, hi = r.layout.fontSize;
+  Laid best = layAt(text, font, lo, box, whole);
+  if (!fits(best, whole)) return best;
+  for (int k = 0; k < 14 && hi - lo > 0.05f; ++k) {
+    float mid = (lo + hi) / 2;
+    Laid l = layAt(text, font, mid, box, whole);
+    if (fits(l, whole)) {
+      lo = mid;
+      best = std::move(l);
+    } else {
+      hi = mid;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -410,7 +444,7 @@ bool renderText(const std::string& text, const std::string& fontFile, float font
   if (layoutOut) *layoutOut = laid.layout;
   int W = 0, H = 0;
   if (!imageSize(font, laid, W, H)) return false;
-  drawGlyphs(font, fontSize, laid, W, H, h, v, color, out);
+  drawGlyphs(font, laid.layout.fontSize, laid, W, H, h, v, color, out);
   return true;
 }
 
@@ -423,8 +457,8 @@ std::shared_ptr<Texture> makeTextTexture(const std::string& text, const std::str
   int W = 0, H = 0;
   if (!imageSize(font.get(), *laid, W, H)) return nullptr;
   // The font and the layout stay with the texture until the glyphs are drawn.
-  return std::make_shared<Texture>("", W, H, [font, laid, fontSize, W, H, h, v, color](Image& img) {
-    drawGlyphs(font.get(), fontSize, *laid, W, H, h, v, color, img);
+  return std::make_shared<Texture>("", W, H, [font, laid, W, H, h, v, color](Image& img) {
+    drawGlyphs(font.get(), laid->layout.fontSize, *laid, W, H, h, v, color, img);
   });
 }
 

@@ -1,6 +1,8 @@
 // Text layout and rasterising with TrueType fonts from the asset pack.
 // Lines break at '\n' and, inside a box of a given width, at word
-// boundaries (a word wider than the box is split between letters).
+// boundaries (a word wider than the box is split between letters). In a box
+// of a given width and height, text too long for it is laid out smaller until
+// its lines fit with every word whole, so nothing is cut off.
 #pragma once
 
 #include <memory>
@@ -16,6 +18,7 @@ struct TextLayout {
   std::vector<std::string> lines;  // UTF-8, after wrapping
   std::vector<float> lineWidths;   // pixels
   float lineHeight = 0;            // pixels
+  float fontSize = 0;              // the size laid out: smaller than asked when a box made it so
   Size size;                       // the image size: the box, or what the text needs
   bool fontLoaded = false;
 };

@@ -22,6 +22,7 @@
 #include "engine/core/director.h"
 #include "engine/core/texture.h"
 #include "engine/drivers/headless/headless_driver.h"
+#include "engine/nodes/sprite.h"
 #include "engine/services/services.h"
 #include "host/runner/headless_bridge.h"
 
@@ -113,6 +114,20 @@ eng::trace::Json nodeJson(const eng::Node& n) {
        {round3(box.origin.x), round3(box.origin.y), round3(box.size.width),
         round3(box.size.height)}},
   };
+  // Enough to carry a point of the node's picture onto the canvas and back:
+  // its content size, the node-to-canvas transform (a b c d tx ty: canvas =
+  // (a u + c v + tx, b u + d v + ty) for content point (u, v), y up), and for
+  // a sprite the part of its image it shows (pixels, y down) and its flips.
+  eng::Size size = n.getContentSize();
+  j["size"] = {round3(size.width), round3(size.height)};
+  eng::Affine w = n.nodeToWorldTransform();
+  j["world"] = {w.a, w.b, w.c, w.d, round3(w.tx), round3(w.ty)};
+  if (const auto* sprite = dynamic_cast<const eng::Sprite*>(&n)) {
+    eng::Rect r = sprite->getTextureRect();
+    j["rect"] = {round3(r.origin.x), round3(r.origin.y), round3(r.size.width),
+                 round3(r.size.height)};
+    j["flip"] = {n.isFlippedX(), n.isFlippedY()};
+  }
   auto children = eng::trace::Json::array();
   for (eng::Node* c : drawOrder(n)) children.push_back(nodeJson(*c));
   j["children"] = std::move(children);
@@ -283,6 +298,9 @@ void Harness::frame() {
   ++m.frames;
   // In the background the host runs no frames; only the clock moves on.
   if (!m.background) eng::Director::instance().mainLoop();
+  // The board draws its patient when it is built; the level reads it when it
+  // is built, frames later.
+  if (m.opt.patient) Which_Character = m.opt.patient;
 }
 
 void Harness::wait(double seconds) {

@@ -32,6 +32,9 @@ struct HarnessOptions {
   std::string analyticsUrl;  // "" = build setting / MM_ANALYTICS_URL environment variable
   std::string traceFile;     // "" = trace kept in memory only
   bool logToStderr = true;
+  // The patient of every level visit (Which_Character 1 to 4; 0 = the one
+  // the board picks), so one script shows each patient in turn.
+  int patient = 0;
   // Back ends of the window host (null = the harness's headless driver and
   // a plain HeadlessAudio). The driver must outlive the harness.
   eng::RenderDriver* renderDriver = nullptr;

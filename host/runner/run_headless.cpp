@@ -9,7 +9,6 @@
 #include <exception>
 #include <string>
 #include <thread>
-#include <thread>
 
 #include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
@@ -32,6 +31,8 @@ const char kUsage[] =
     "  --seconds S          game time to run when there is no script (default 5),\n"
     "                       or after the script ends (default 0)\n"
     "  --seed N             random seed (default 1)\n"
+    "  --patient N          every level visit gets patient N (1, 2 boys; 3, 4 girls)\n"
+    "                       instead of the one the board draws\n"
     "  --assets DIR         asset pack (default: the generated pack)\n"
     "  --data DIR           writable directory (default: a fresh temporary one,\n"
     "                       removed at exit)\n"
@@ -114,8 +115,8 @@ int runHeadless(int argc, char** argv) {
       }
     }
     static const char* const kWithValue[] = {
-        "--script", "--trace",    "--seconds", "--seed",          "--assets",
-        "--data",   "--language", "--surface", "--analytics-url", "--monkey"};
+        "--script",   "--trace",   "--seconds",       "--seed",   "--assets", "--data",
+        "--language", "--surface", "--analytics-url", "--monkey", "--patient"};
     bool known = false;
     for (const char* k : kWithValue) known = known || arg == k;
     if (!known) return fail("unknown option " + arg + " (see --help)");
@@ -144,6 +145,11 @@ int runHeadless(int argc, char** argv) {
     } else if (arg == "--seed") {
       if (!parseWholeNumber(value, opt.seed))
         return fail("--seed needs a whole number, not \"" + value + "\"");
+    } else if (arg == "--patient") {
+      uint64_t n = 0;
+      if (!parseWholeNumber(value, n) || n < 1 || n > 4)
+        return fail("--patient needs 1, 2, 3 or 4, not \"" + value.substr(0, 40) + "\"");
+      opt.patient = static_cast<int>(n);
     } else if (arg == "--assets") {
       opt.assetDir = value;
     } else if (arg == "--data") {

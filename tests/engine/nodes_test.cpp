@@ -318,6 +318,59 @@ TEST_F(NodesTest, LabelWrapsAtWordsInsideItsBoxAndAligns) {
   EXPECT_EQ(boxed->getString(), "short");
 }
 
+TEST_F(NodesTest, TextTooLongForItsBoxIsLaidOutSmallerWithEveryWordWhole) {
+  std::string font = installFont("cars.ttf");
+  if (font.empty()) GTEST_SKIP() << "no TrueType font on this machine";
+  const std::string text = "He fell into the open man hole while skating and got his head injured.";
+  auto words = [](const TextLayout& l) {
+    std::string all;
+    for (size_t i = 0; i < l.lines.size(); ++i) all += (i ? " " : "") + l.lines[i];
+    return all;
+  };
+  struct Case {
+    Size box;
+    float size;
+    bool shrinks;
+  };
+  const Case cases[] = {
+      {Size(470, 240), 54, true},   // a story card's box and its font size
+      {Size(470, 400), 54, false},  // room enough: the asked size
+      {Size(95, 55), 20, true},     // a board sign's box
+      {Size(470, 0), 54, false},    // no height: the box grows with the text
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.box.width << "x" << c.box.height);
+    TextLayout l = layoutText(text, font, c.size, c.box);
+    EXPECT_EQ(l.fontSize < c.size, c.shrinks) << l.fontSize;
+    EXPECT_EQ(words(l), text) << "every word whole, none lost";
+    for (float w : l.lineWidths) EXPECT_LE(w, c.box.width);
+    if (c.box.height > 0) {
+      EXPECT_LE(l.lineHeight * float(l.lines.size()), c.box.height);
+      EXPECT_EQ(l.size, c.box);
+      // The largest size that fits: a little bigger no longer does.
+      if (c.shrinks) {
+        EXPECT_LT(layoutText(text, font, l.fontSize * 1.05f, c.box).fontSize, l.fontSize * 1.05f);
+      }
+    }
+  }
+  // The label draws at the size it laid out, so its last line is inside the
+  // picture: ink in the lowest line's band, and the same pixels as renderText.
+  Size box(470, 240);
+  auto label = Label::createWithTTF(text, font, 54, box, TextHAlign::Center, TextVAlign::Top);
+  TextLayout l = layoutText(text, font, 54, box);
+  const Image& img = label->getTexture()->image();
+  ASSERT_EQ(img.height, 240);
+  int lastLineInk = 0;
+  int y0 = int(l.lineHeight * float(l.lines.size() - 1));
+  for (int y = y0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) lastLineInk += pixelAt(img, x, y).a > 0;
+  EXPECT_GT(lastLineInk, 50);
+  Image want;
+  ASSERT_TRUE(renderText(text, font, 54, box, TextHAlign::Center, TextVAlign::Top,
+                         label->getTextColor(), want));
+  EXPECT_EQ(img.rgba, want.rgba);
+}
+
 TEST_F(NodesTest, LabelWithAMissingFontShowsNothingButKeepsASize) {
   fixtures::LogCapture logs;
   auto a = Label::createWithTTF("Hello there", "Gabriola.ttf", 30);

@@ -63,5 +63,29 @@ TEST_F(BrainTest, FromLaunchWithTheDefaultSeedAsARunnerScript) {
       "# BrainTest.FromLaunchWithTheDefaultSeedAsARunnerScript.\n");
 }
 
+// The same play from launch for each other patient, whom the runner's
+// --patient gives every level visit: the hair lies elsewhere on each head,
+// so each has its own script (demo/brain-1.txt, -2, -4), played back with
+// `merrymend --headless --patient N`.
+class BrainDemoForEachPatient : public BrainTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BrainDemoForEachPatient, FromLaunchAsARunnerScript) {
+  recording = true;
+  ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
+  Which_Character = GetParam();
+  ASSERT_NO_FATAL_FAILURE(TapPicture());
+  double sprayedAt = 0;
+  ASSERT_NO_FATAL_FAILURE(PlayWholeLevel(*this, &sprayedAt));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(*this, sprayedAt));
+  WriteScript("brain_demo_" + std::to_string(GetParam()) + ".txt",
+              "# The brain level from launch to its end for patient " + std::to_string(GetParam()) +
+                  " (play it with --patient " + std::to_string(GetParam()) +
+                  "), written by the test\n"
+                  "# BrainDemoForEachPatient.FromLaunchAsARunnerScript.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Patients, BrainDemoForEachPatient, ::testing::Values(1, 2, 4),
+                         [](const auto& info) { return "Patient" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace braintest

@@ -7,7 +7,7 @@ thank-you, or in its very frame and then before it, so that the words are heard
 whole), and finally the settings panel opens (its "panel_open" trace line). No
 sound, screen or other event of the game may come in a later frame.
 
-    check_level_demo.py EXE SCRIPT --level arm|knee|brain|teeth [--window]
+    check_level_demo.py EXE SCRIPT --level arm|knee|brain|teeth [--window] [--patient N]
 
 With --window the window host plays it instead (under a display, such as
 xvfb-run's): the script's touches then go through the window's event queue
@@ -104,7 +104,7 @@ def fail(message):
     sys.exit(1)
 
 
-def run(exe, script, window):
+def run(exe, script, window, patient=None):
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "t.jsonl")
         if window:
@@ -115,6 +115,8 @@ def run(exe, script, window):
                    "--data", os.path.join(tmp, "data")]
         else:
             cmd = [exe, "--headless", "--script", script, "--trace", trace, "--language", "en"]
+            if patient:
+                cmd += ["--patient", str(patient)]  # a script recorded for that patient
         r = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
         if r.returncode != 0:
             fail("the run exited with %d: %s" % (r.returncode, r.stderr[-2000:]))
@@ -219,8 +221,9 @@ def main():
     parser.add_argument("script")
     parser.add_argument("--level", required=True, choices=sorted(LEVELS))
     parser.add_argument("--window", action="store_true")
+    parser.add_argument("--patient", type=int, choices=[1, 2, 3, 4])
     args = parser.parse_args()
-    lines = run(args.exe, args.script, args.window)
+    lines = run(args.exe, args.script, args.window, args.patient)
     scenes, delay = check(lines, args.level)
     print("check_level_demo: %s: %d trace lines, %d scenes, the fanfare %.3f s after the "
           "ending vocal, ends with the settings panel open" %

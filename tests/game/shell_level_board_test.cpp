@@ -3,6 +3,8 @@
 #include <set>
 
 #include "engine/base/random.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/text.h"
 #include "shell/LevelScreen.h"
 #include "shell/MainScreen.h"
 #include "shell_support.h"
@@ -21,6 +23,27 @@ class LevelBoardTest : public ShellTest {
     return Screen<LevelScreen>();
   }
 };
+
+TEST_F(LevelBoardTest, EachSignsWordsFitItsBox) {
+  ASSERT_NE(ToBoard(), nullptr);
+  int signs = 0;
+  for (int k = 0; k < 4; ++k) {
+    eng::Node* sign = h->findByImage("LevelScreen_board.png", k);
+    ASSERT_NE(sign, nullptr) << "sign " << k;
+    for (const auto& child : sign->getChildren()) {
+      auto* label = dynamic_cast<eng::Label*>(child.get());
+      if (!label) continue;
+      ++signs;
+      eng::Size box = label->getDimensions();
+      EXPECT_EQ(box, eng::Size(95, 55));
+      eng::TextLayout l =
+          eng::layoutText(label->getString(), label->getFontFile(), label->getFontSize(), box);
+      EXPECT_LE(l.lineHeight * float(l.lines.size()), box.height) << label->getString();
+      for (float w : l.lineWidths) EXPECT_LE(w, box.width) << label->getString();
+    }
+  }
+  EXPECT_EQ(signs, 4);
+}
 
 TEST_F(LevelBoardTest, EveryVisitDrawsThePatientFromTheSeededSource) {
   Launch();

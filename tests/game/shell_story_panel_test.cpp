@@ -9,6 +9,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/sprite.h"
+#include "engine/nodes/text.h"
 #include "shell/LevelScreen.h"
 #include "shell/SettingPanal.h"
 #include "shell/Story.h"
@@ -89,6 +90,46 @@ TEST_F(LevelTest, EachLevelOpensWithItsCardAndItsReport) {
   }
   EXPECT_EQ(Story::StoryKey(4, 2), StoryText[13]);
   EXPECT_EQ(Story::StoryKey(2, 3), StoryText[6]);
+}
+
+// Every word of a sentence, its lines inside the box at the size it was laid out.
+void ExpectTextFitsItsBox(const eng::Label& label, const std::string& text) {
+  eng::Size box = label.getDimensions();
+  eng::TextLayout l = eng::layoutText(text, label.getFontFile(), label.getFontSize(), box);
+  std::string words;
+  for (size_t i = 0; i < l.lines.size(); ++i) {
+    EXPECT_LE(l.lineWidths[i], box.width) << l.lines[i];
+    words += (i ? " " : "") + l.lines[i];
+  }
+  EXPECT_EQ(words, text) << "every word whole";
+  EXPECT_LE(l.lineHeight * float(l.lines.size()), box.height) << text;
+}
+
+TEST_F(LevelTest, TheLongestStorySentenceFitsTheTextBoxAndTheCardCoversTheBox) {
+  Launch();
+  int longest = 0;
+  for (int k = 1; k < 16; ++k)
+    if (StoryText[k].size() > StoryText[longest].size()) longest = k;
+  h.reset();
+  ASSERT_GE(OpenLevel(longest / 4 + 1, longest % 4 + 1), 0);
+  h->wait(0.6);  // unfolded
+  auto* text = dynamic_cast<eng::Label*>(Card()->getChildByTag(1));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->getString(), StoryText[longest]);
+  EXPECT_EQ(text->getDimensions(), eng::Size(470, 240));
+  // Too long for the card's font size in its box: laid out smaller, inside.
+  eng::TextLayout l = eng::layoutText(text->getString(), text->getFontFile(), text->getFontSize(),
+                                      text->getDimensions());
+  EXPECT_LT(l.fontSize, text->getFontSize());
+  for (const auto& sentence : StoryText) ExpectTextFitsItsBox(*text, sentence);
+  // The card's face lies under the whole box: its rim (about 20 units) is
+  // outside the box on the left, right and bottom.
+  eng::Node* card = h->findByImage("Complete_PopupBg.png");
+  ASSERT_NE(card, nullptr);
+  eng::Rect face = card->getWorldBoundingBox(), box = text->getWorldBoundingBox();
+  EXPECT_GE(box.origin.x, face.origin.x + 20);
+  EXPECT_LE(box.origin.x + box.size.width, face.origin.x + face.size.width - 20);
+  EXPECT_GE(box.origin.y, face.origin.y + 20) << "the text box runs over the card's bottom rim";
 }
 
 TEST_F(LevelTest, ClosingAtOneSecondResumesTheLevelAtOnce) {

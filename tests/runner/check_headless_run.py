@@ -112,6 +112,22 @@ def main():
         if r.returncode == 0 or "--surface" not in r.stderr:
             fail("a bad surface is not reported: %r" % r.stderr)
 
+        for bad in ("0", "5", "two"):
+            r = run(exe, "--patient", bad)
+            if r.returncode == 0 or "--patient" not in r.stderr:
+                fail("a bad --patient %s is not reported: %r" % (bad, r.stderr))
+        # Every patient, whichever the board draws from the seed: the arm
+        # level's story card tells that patient's story.
+        to_arm = os.path.join(tmp, "to_arm.txt")
+        with open(to_arm, "w", encoding="utf-8") as f:
+            f.write("wait 3.2\ntap @MS_play.png\nwait 3\ntap @LevelScreen_ArmView.png\nwait 2.5\n")
+        for patient in ("1", "2", "3", "4"):
+            r = run(exe, "--script", to_arm, "--patient", patient, "--trace", trace)
+            with open(trace, encoding="utf-8") as f:
+                stories = [json.loads(l).get("file") for l in f if '"Story_View_' in l]
+            if r.returncode != 0 or stories != ["Story_View_2_Character_%s.mp3" % patient]:
+                fail("--patient %s told the stories %r: %s" % (patient, stories, r.stderr[-500:]))
+
         script = os.path.join(tmp, "bad.txt")
         with open(script, "w", encoding="utf-8") as f:
             f.write("wait 0.1\n# fine so far\nwait soon\n")

@@ -155,6 +155,20 @@ TEST_F(PointScene, DumpWritesTheTreeWithCanvasBoxes) {
   const auto& group = l["children"].back();
   EXPECT_EQ(group["sx"], 2);
   EXPECT_EQ(group["children"][0]["box"], nlohmann::json({460, 580, 80, 40}));
+  // Its transform carries its picture's corners onto that box: content
+  // (0, 0) to the box's bottom-left, (40, 20) to its top-right.
+  const auto& inner = group["children"][0];
+  EXPECT_EQ(inner["size"], nlohmann::json({40, 20}));
+  EXPECT_EQ(inner["rect"], nlohmann::json({0, 0, 40, 20}));
+  EXPECT_EQ(inner["flip"], nlohmann::json({false, false}));
+  const auto& w = inner["world"];
+  auto at = [&](double u, double v) {
+    return std::pair<double, double>{
+        w[0].get<double>() * u + w[2].get<double>() * v + w[4].get<double>(),
+        w[1].get<double>() * u + w[3].get<double>() * v + w[5].get<double>()};
+  };
+  EXPECT_EQ(at(0, 0), (std::pair<double, double>{460, 580}));
+  EXPECT_EQ(at(40, 20), (std::pair<double, double>{540, 620}));
   bool sawHidden = false;
   for (const auto& c : l["children"]) sawHidden = sawHidden || c["visible"] == false;
   EXPECT_TRUE(sawHidden);

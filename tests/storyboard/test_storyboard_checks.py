@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""The storyboard checks on small made-up trees and a made-up pack: each one
+passes a picture where it belongs and fails it moved."""
+
+import json
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import storyboard_checks as sc  # noqa: E402
+
+
+def node(image, x, y, w, h, sx=1.0, sy=1.0, visible=True, opacity=255, children=()):
+    """A sprite anchored at its middle, at (x, y) on the canvas."""
+    return {"type": "Sprite", "image": image, "visible": visible, "opacity": opacity,
+            "size": [w, h], "rect": [0, 0, w, h], "flip": [False, False],
+            "world": [sx, 0.0, 0.0, sy, x - sx * w / 2, y - sy * h / 2],
+            "box": [x - sx * w / 2, y - sy * h / 2, sx * w, sy * h], "children": list(children)}
+
+
+def tree(*nodes):
+    return {"ev": "tree", "root": {"type": "Scene", "image": "", "visible": True,
+                                   "children": list(nodes)}}
+
+
+class Pack:
+    """A pack of three pictures: a tool with a clear margin, a room and an arm
+    whose recipe recorded a "forearm" region."""
+
+    def __init__(self):
+        from PIL import Image
+
+        self.dir = tempfile.TemporaryDirectory()
+        d = self.dir.name
+        tool = Image.new("RGBA", (100, 60), (0, 0, 0, 0))
+        tool.paste((200, 50, 50, 255), (20, 10, 80, 50))  # drawn 60 x 40 in the middle
+        tool.save(os.path.join(d, "Tool.png"))
+        Image.new("RGBA", (768, 1024), (200, 220, 240, 255)).save(os.path.join(d, "Room.png"))
+        Image.new("RGBA", (400, 100), (240, 200, 170, 255)).save(os.path.join(d, "Arm.png"))
+        os.makedirs(os.path.join(d, ".points"))
+        with open(os.path.join(d, ".points", "Arm.png.json"), "w") as fh:
+            json.dump({"forearm": {"region": [[[0, 20], [300, 20], [300, 80], [0, 80]]]}}, fh)
+        man = os.path.join(d, "manifest", "art")
+        os.makedirs(man)
+        with open(os.path.join(man, "tools_a.json"), "w") as fh:
+            json.dump({"images": {"Tool.png": {"kind": "syringe"}}}, fh)
+        with open(os.path.join(man, "scenes.json"), "w") as fh:
+            json.dump({"images": {"Room.png": {"kind": "room", "full": True}}}, fh)
+        with open(os.path.join(man, "body.json"), "w") as fh:
+            json.dump({"images": {"Arm.png": {"kind": "arm"}}}, fh)
+        places = os.path.join(d, "placements")
+        os.makedirs(places)
+        with open(os.path.join(places, "lvl.json"), "w") as fh:
+            json.dump([{"what": "stitches on the forearm", "things": ["Stitch*.png"],
+                        "onto": "Arm.png", "region": "forearm"}], fh)
+        self.checker = sc.Checker(d, os.path.join(d, "manifest"), places)
+
+
+class ChecksTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pack = Pack()
+        cls.c = cls.pack.checker
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pack.dir.cleanup()
+
+    def test_a_tool_is_cut_only_by_its_drawn_part_and_only_standing_still(self):
+        room = node("Room.png", 384, 512, 768, 1024)
+        # (x of the tool's middle, cut?) the drawn part ends 30 units right of the middle
+        cases = [(384, False), (768 - 30, False), (768 - 30 + sc.CUT_SLACK + 4, True),
+                 (768 + 10, True), (768 + 45, False)]  # the last: wholly off (parked)
+        for x, cut in cases:
+            with self.subTest(x=x):
+                t = tree(room, node("Tool.png", x, 300, 100, 60))
+                found = self.c.cuts(t, t)
+                self.assertEqual(bool(found), cut, found)
+                if cut:
+                    self.assertIn("right edge", found[0]["detail"])
+        # Moving in two frames: on its way in, not a cut; hidden: not a cut.
+        t1 = tree(room, node("Tool.png", 768 + 10, 300, 100, 60))
+        t2 = tree(room, node("Tool.png", 768 + 4, 300, 100, 60))
+        self.assertEqual(self.c.cuts(t1, t2), [])
+        self.assertEqual(self.c.cuts(tree(node("Tool.png", 778, 300, 100, 60, visible=False))), [])
+        hidden_parent = tree({"type": "Node", "image": "", "visible": False,
+                              "children": [node("Tool.png", 778, 300, 100, 60)]})
+        self.assertEqual(self.c.cuts(hidden_parent), [])
+
+    def test_the_background_covers_the_canvas_or_says_where_it_leaves_it_bare(self):
+        self.assertEqual(self.c.background(tree(node("Room.png", 384, 512, 768, 1024))), [])
+        # Raised by 47 units and stretched a little, as the tall layout does.
+        raised = tree(node("Room.png", 384, 512 + 47 + 20, 768, 1024, sy=1.04))
+        found = self.c.background(raised)
+        self.assertEqual(len(found), 1)
+        self.assertIn("47 units at the bottom", found[0]["detail"])
+        # A taller picture in the same place covers it again.
+        self.assertEqual(self.c.background(tree(node("Room.png", 384, 567, 768, 1116, sy=1.04))),
+                         [])
+        self.assertEqual(self.c.background(tree(node("Tool.png", 384, 512, 100, 60)))[0]["detail"],
+                         "no background picture shows")
+
+    def test_a_placed_thing_lands_in_its_targets_region(self):
+        arm = node("Arm.png", 384, 400, 400, 100)  # picture x 0..400 -> canvas 184..584
+        # region: picture x 0..300, y 20..80 (y down) -> canvas x 184..484, y 370..430
+        for x, y, ok in [(300, 400, True), (480, 372, True), (520, 400, False),
+                         (300, 440, False)]:
+            with self.subTest(x=x, y=y):
+                found, rows = self.c.placement("lvl", tree(arm, node("Stitch_1.png", x, y, 10, 10)))
+                self.assertEqual(rows, {"stitches on the forearm"})
+                self.assertEqual(found == [], ok, found)
+        # Flipped, the same canvas point falls on the other end of the picture.
+        flipped = dict(arm, flip=[True, False])
+        found, _ = self.c.placement("lvl", tree(flipped, node("Stitch_1.png", 220, 400, 10, 10)))
+        self.assertNotEqual(found, [])
+        # Nothing to check when the target does not show.
+        self.assertEqual(self.c.placement("lvl", tree(node("Stitch_1.png", 300, 400, 10, 10))),
+                         ([], set()))
+
+    def test_transforms_go_there_and_back(self):
+        n = {"world": [0.0, 1.2, -0.8, 0.0, 300.0, 200.0], "size": [50, 40],
+             "rect": [10, 20, 50, 40], "flip": [True, False]}
+        for px, py in [(10, 20), (60, 60), (33.5, 41.25)]:
+            x, y = sc.to_canvas(n, px, py)
+            bx, by = sc.to_picture(n, x, y)
+            self.assertAlmostEqual(bx, px, places=4)
+            self.assertAlmostEqual(by, py, places=4)
+
+
+if __name__ == "__main__":
+    unittest.main()
