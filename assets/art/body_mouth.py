@@ -312,11 +312,12 @@ def lips(pen, a):
     c.curve_to(w * 0.3, h - lw, lw, h * 0.9, lw, mid)
     c.close_path()
     if op:
-        _opening_path(pen, *op)
+        pen.region("opening", _opening_path(pen, *op))
         ox, oy, orx, ory = op[:4]
     else:
         ox, oy, orx, ory = w / 2, h / 2, w / 2 - t, h / 2 - t * 1.05
         pen.ellipse(ox, oy, orx, ory)
+        pen.region_ellipse("opening", ox, oy, orx, ory)
     # the opening's edges, where the rows of teeth stand on the gums
     pen.point("open_top", ox, oy - ory)
     pen.point("open_bottom", ox, oy + ory)
