@@ -376,7 +376,15 @@ def kidney_dish(pen, a):
     pen.smooth(inner)
     pen.fill("chrome", width=pen.line * 0.6)
     pen.gloss(x0 + dw * 0.22, y0 + dh * 0.2, dw * 0.2, dh * 0.07)
-    if a.get("hand"):
+    if a.get("hand") and a.get("gloved"):
+        # a gloved hand holding the dish by its left rim, its cuff inside the
+        # picture (where the plate waits only its left part is off the screen)
+        glove = a.get("glove", "#dfe9f5")
+        bar(pen, (74, 252), (84, 214), 40, a.get("cuff", "#c8d6e8"), gloss=False)
+        pen.smooth([(60, 196), (86, 150), (112, 160), (112, 214), (84, 232), (62, 222)])
+        pen.fill(glove)
+        bar(pen, (92, 166), (128, 138), 18, glove, gloss=False)
+    elif a.get("hand"):
         skin = a.get("skin", "skin_light")
         bar(pen, (-20, 250), (40, 200), 60, a.get("sleeve", "teal"), gloss=False)
         pen.smooth([(30, 170), (78, 150), (104, 168), (96, 224), (50, 236), (24, 210)])
