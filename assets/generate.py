@@ -191,10 +191,11 @@ def apply_template(template, rec):
 
     rec may give: "who" (replaces {who} in labels), "recolour" {slot: colour},
     "drop_slots" [names], "extra_slots" [slot, optionally "before": name],
-    "bone_overrides" {bone: {field: value}}, and any top-level field.
+    "bone_overrides" {bone: {field: value}}, "slot_overrides" {slot: {field:
+    value}} (fields of the slot's drawing: "at", "size"), and any top-level field.
     """
     base = copy.deepcopy(template)
-    skip = ("template", "who", "recolour", "drop_slots", "extra_slots", "bone_overrides")
+    skip = ("template", "who", "recolour", "drop_slots", "extra_slots", "bone_overrides", "slot_overrides")
     for b in base["bones"]:
         b.update(rec.get("bone_overrides", {}).get(b["name"], {}))
     slots = [s for s in base["slots"] if s["name"] not in rec.get("drop_slots", [])]
@@ -208,6 +209,7 @@ def apply_template(template, rec):
         d = s.get("draw")
         if d is None:
             continue
+        d.update(rec.get("slot_overrides", {}).get(s["name"], {}))
         if s["name"] in rec.get("recolour", {}):
             d["colour"] = rec["recolour"][s["name"]]
             if "art" in d:

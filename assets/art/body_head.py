@@ -81,15 +81,29 @@ def head_layer(pen, a):
     surface = a.get("surface", "scalp")
     face = a.get("face", "skin_light" if surface == "scalp" else a["colour"])
     marks = a["colour"] if surface == "scalp" else face
-    _surface(pen, w / 2, h / 2, w / 2 - lw, h / 2 - lw, face, surface, marks, a.get("seed", 5))
+    # "disc": the layer's own oval in fractions, inside a larger picture
+    dx, dy = a.get("disc", [0.5, 0.5])
+    dw, dh = w * dx - lw, h * dy - lw
+    holes = a.get("holes", [])
+    for x, y in holes:
+        # a tab of bone reaching out to each screw's place
+        pen.circle(x, y, 17)
+        pen.fill(face)
+    _surface(pen, w / 2, h / 2, dw, dh, face, surface, marks, a.get("seed", 5))
+    for k, (x, y) in enumerate(holes):
+        # the drilled hole the screw goes into
+        pen.circle(x, y, 7)
+        pen.fill(darker(face, 0.45), width=lw * 0.6)
+        pen.point("hole_%d" % (k + 1), x, y)
     if surface == "bone":
         # the seams of the bone, meeting at the top
         seam = darker(face, 0.7)
-        pen.ctx.move_to(w * 0.5, h * 0.05)
-        pen.ctx.curve_to(w * 0.46, h * 0.3, w * 0.54, h * 0.5, w * 0.5, h * 0.62)
+        cx, cy = w / 2, h / 2
+        pen.ctx.move_to(cx, cy - dh * 0.9)
+        pen.ctx.curve_to(cx - dw * 0.08, cy - dh * 0.5, cx + dw * 0.08, cy, cx, cy + dh * 0.24)
         pen.stroke(lw * 0.9, seam, 0.8)
-        pen.ctx.move_to(w * 0.12, h * 0.4)
-        pen.ctx.curve_to(w * 0.3, h * 0.36, w * 0.7, h * 0.36, w * 0.88, h * 0.4)
+        pen.ctx.move_to(cx - dw * 0.76, cy - dh * 0.2)
+        pen.ctx.curve_to(cx - dw * 0.4, cy - dh * 0.28, cx + dw * 0.4, cy - dh * 0.28, cx + dw * 0.76, cy - dh * 0.2)
         pen.stroke(lw * 0.9, seam, 0.8)
 
 
@@ -220,13 +234,35 @@ def hair_mass(pen, a):
     lw = pen.line
     hair = a["colour"]
     rnd = random.Random(a.get("seed", 11))
-    pts = [(w * 0.5, lw * 1.5), (w * 0.86, h * 0.08), (w - lw * 1.5, h * 0.45), (w * 0.93, h * 0.82)]
-    n = 9
-    for i in range(n + 1):
-        x = w * (0.93 - 0.86 * i / n)
-        y = h * (0.97 if i % 2 == 0 else 0.86)
-        pts.append((x, y - lw))
-    pts += [(w * 0.07, h * 0.82), (lw * 1.5, h * 0.45), (w * 0.14, h * 0.08)]
+    cap = a.get("cap")
+    if cap:
+        # a cap of hair over the crown of a head ("centre", "radii": the
+        # head's circle in fractions of the picture), down the sides to
+        # "side" and a wavy fringe across the forehead at "fringe"
+        cx, cy = w * cap["centre"][0], h * cap["centre"][1]
+        rx, ry = w * cap["radii"][0], h * cap["radii"][1]
+        side, fringe = h * cap["side"], h * cap["fringe"]
+        pts = []
+        a0 = math.asin(max(-1.0, min(1.0, (side - cy) / ry)))
+        n = 14
+        for i in range(n + 1):  # over the crown, from the right side to the left
+            t = a0 - (math.pi + 2 * a0) * i / n
+            pts.append((cx + rx * math.cos(t), cy + ry * math.sin(t)))
+        xl, xr = pts[-1][0], pts[0][0]
+        m = 9
+        for i in range(1, m):  # the fringe, left to right, a lock at a time
+            x = xl + (xr - xl) * i / m
+            dip = (lw * 3 if i % 2 else -lw * 3)
+            bow = 1 - ((x - cx) / (rx * 1.05)) ** 2
+            pts.append((x, side + (fringe - side) * max(0.0, bow) + dip))
+    else:
+        pts = [(w * 0.5, lw * 1.5), (w * 0.86, h * 0.08), (w - lw * 1.5, h * 0.45), (w * 0.93, h * 0.82)]
+        n = 9
+        for i in range(n + 1):
+            x = w * (0.93 - 0.86 * i / n)
+            y = h * (0.97 if i % 2 == 0 else 0.86)
+            pts.append((x, y - lw))
+        pts += [(w * 0.07, h * 0.82), (lw * 1.5, h * 0.45), (w * 0.14, h * 0.08)]
     pen.smooth(pts)
     pen.fill(hair)
     c = pen.ctx
@@ -248,39 +284,48 @@ def hair_mass(pen, a):
 @kind("hair_tuft")
 def hair_tuft(pen, a):
     """One small lock of hair that the scissors cut: a few tapered strands
-    from a root at the bottom, bent a little differently lock by lock."""
+    from a root at the bottom, bent a little differently lock by lock;
+    "hang": a lock that falls from a root at the top (hair hanging down the
+    side of the head or from the lock above). The root is recorded."""
     w, h = pen.w, pen.h
     lw = pen.line
     hair = a["colour"]
     rnd = random.Random(int(a.get("seed", 1)) * 7919 + 13)
     lean = rnd.uniform(-0.25, 0.25) * w
-    root = (w / 2 + rnd.uniform(-0.08, 0.08) * w, h - lw * 2)
-    strands = rnd.randint(4, 6)
+    hang = bool(a.get("hang"))
+    rx = w * min(0.8, max(0.2, a["root_x"])) if "root_x" in a else w / 2 + rnd.uniform(-0.08, 0.08) * w
+    root = (rx, lw * 2 if hang else h - lw * 2)
+    pen.point("root", *root)
+    strands = rnd.randint(6, 8)
     c = pen.ctx
     for k in range(strands):
         t = (k + 0.5) / strands - 0.5
-        tip = (w / 2 + lean + t * w * 0.75, lw * 2 + rnd.uniform(0, 0.2) * h)
-        mid = ((root[0] + tip[0]) / 2 + t * w * 0.25 + lean * 0.3, h * 0.5)
-        wide = w * rnd.uniform(0.1, 0.15)
+        if hang:
+            tip = (w / 2 + lean * 0.5 + t * w * 0.6, h - lw * 2 - rnd.uniform(0, 0.15) * h)
+        else:
+            tip = (w / 2 + lean + t * w * 0.85, lw * 2 + rnd.uniform(0, 0.2) * h)
+        wide = w * rnd.uniform(0.13, 0.18)
+        tip = (min(w - lw * 2 - wide * 0.2, max(lw * 2 + wide * 0.2, tip[0])), tip[1])
+        mid = ((root[0] + tip[0]) / 2 + t * w * 0.2 + lean * 0.3, h * 0.5)
+        mid = (min(w - lw - wide * 0.5, max(lw + wide * 0.5, mid[0])), mid[1])
         # a strand: wide at the root, a point at the tip
         c.move_to(root[0] - wide / 2, root[1])
-        c.curve_to(mid[0] - wide * 0.5, mid[1], tip[0] - wide * 0.1, tip[1] + h * 0.1, tip[0], tip[1])
-        c.curve_to(tip[0] + wide * 0.15, tip[1] + h * 0.12, mid[0] + wide * 0.5, mid[1], root[0] + wide / 2, root[1])
+        back = -1 if hang else 1  # the control points lie towards the root
+        c.curve_to(mid[0] - wide * 0.5, mid[1], tip[0] - wide * 0.1, tip[1] + back * h * 0.1, tip[0], tip[1])
+        c.curve_to(tip[0] + wide * 0.15, tip[1] + back * h * 0.12, mid[0] + wide * 0.5, mid[1], root[0] + wide / 2,
+                   root[1])
         c.close_path()
         pen.fill(hair if k % 2 == 0 else mix(hair, "white", 0.12), width=lw * 0.8)
-    pen.ellipse(root[0], root[1] - lw, w * 0.16, h * 0.04)
+    pen.ellipse(root[0], root[1] + (lw if hang else -lw), w * 0.16, h * 0.04)
     pen.fill(darker(hair, 0.8), width=lw * 0.8)
 
 
 @kind("scalp_patch")
 def scalp_patch(pen, a):
-    """The bare skin of the scalp where the hair will be cut, a little sore."""
+    """The sore spot on the crown where the hair will be cut: only a soft
+    redness, so it sits on every patient's own skin without an edge."""
     w, h = pen.w, pen.h
-    lw = pen.line
-    skin = a.get("face", "skin_light")
-    pen.ellipse(w / 2, h / 2, w / 2 - lw, h / 2 - lw)
-    pen.fill(skin)
-    soft_spot(pen, w / 2, h / 2, w * 0.32, h * 0.3, "blush", 0.6)
+    soft_spot(pen, w / 2, h / 2, w * 0.4, h * 0.36, "blush", 0.45)
 
 
 def _tail(pen, top, end, width, cloth, side):
@@ -297,48 +342,61 @@ def _tail(pen, top, end, width, cloth, side):
     pen.fill(cloth)
 
 
+def _bow(pen, x, y, w, h, cloth, side):
+    """A bow tied at (x, y): two loops, two tails and the knot."""
+    _tail(pen, (x, y), (x + side * w * 0.06, y + h * 0.12), h * 0.045, darker(cloth, 0.92), side)
+    _tail(pen, (x, y), (x - side * w * 0.01, y + h * 0.13), h * 0.045, cloth, side)
+    for loop in (-1, 1):
+        with pen.rotated(-25 * loop, x, y):
+            pen.ellipse(x + loop * w * 0.045, y, w * 0.045, h * 0.035)
+            pen.fill(cloth)
+            pen.ellipse(x + loop * w * 0.05, y, w * 0.016, h * 0.015)
+            pen.fill(darker(cloth, 0.6), line=False, shine=False)
+    pen.ellipse(x, y, w * 0.026, h * 0.035)
+    pen.fill(cloth)
+
+
 @kind("head_band")
 def head_band(pen, a):
-    """The band tied round the patient's head, knotted at both ends; "cut"
-    left, right or both, where the scissors cut a knot and the ends hang."""
+    """The strap that holds the patient in the chair: tied round the body
+    across the chest with a bow at each side ("knots", fractions of the
+    picture), "cut" left, right or both, where the scissors cut a bow and
+    the ends hang loose. Above the strap the picture stays clear."""
     w, h = pen.w, pen.h
     lw = pen.line
     cloth = a["colour"]
     cut = a.get("cut", "none")
+    (kl, kr) = a.get("knots", [[0.15, 0.8], [0.69, 0.87]])
+    xl, yl = w * kl[0], h * kl[1]
+    xr, yr = w * kr[0], h * kr[1]
     left_cut = cut in ("left", "both")
     right_cut = cut in ("right", "both")
-    thick = h * 0.2
+    thick = h * 0.06
     c = pen.ctx
-    sag = h * (0.12 if cut == "both" else 0.0)
-    xl, xr = w * 0.12, w * 0.88
-    yl, yr = h * 0.38 + (sag if left_cut else 0), h * 0.38 + (sag if right_cut else 0)
-    # the strip, bowed down across the head
-    c.move_to(xl, yl - thick / 2)
-    c.curve_to(w * 0.35, h * 0.62 + sag - thick / 2, w * 0.65, h * 0.62 + sag - thick / 2, xr, yr - thick / 2)
-    c.line_to(xr, yr + thick / 2)
-    c.curve_to(w * 0.65, h * 0.62 + sag + thick / 2, w * 0.35, h * 0.62 + sag + thick / 2, xl, yl + thick / 2)
+    drop = h * 0.03 if cut == "both" else 0.0
+    # the strap across the chest, from bow to bow, sagging a little; a cut
+    # side slips down
+    sl = drop + (h * 0.02 if left_cut else 0.0)
+    sr = drop + (h * 0.02 if right_cut else 0.0)
+    mid = ((xl + xr) / 2, max(yl, yr) + h * 0.02 + drop)
+    c.move_to(xl, yl + sl - thick / 2)
+    c.curve_to(xl + (mid[0] - xl) * 0.6, mid[1] - thick / 2, xr - (xr - mid[0]) * 0.6, mid[1] - thick / 2,
+               xr, yr + sr - thick / 2)
+    c.line_to(xr, yr + sr + thick / 2)
+    c.curve_to(xr - (xr - mid[0]) * 0.6, mid[1] + thick / 2, xl + (mid[0] - xl) * 0.6, mid[1] + thick / 2,
+               xl, yl + sl + thick / 2)
     c.close_path()
     pen.fill(cloth)
-    c.move_to(xl + w * 0.05, yl + thick * 0.1)
-    c.curve_to(w * 0.35, h * 0.62 + sag, w * 0.65, h * 0.62 + sag, xr - w * 0.05, yr + thick * 0.1)
+    c.move_to(xl + w * 0.03, yl + sl + thick * 0.1)
+    c.curve_to(xl + (mid[0] - xl) * 0.6, mid[1], xr - (xr - mid[0]) * 0.6, mid[1], xr - w * 0.03, yr + sr + thick * 0.1)
     pen.stroke(lw, darker(cloth, 0.75), 0.6)
-    for side, x, y, is_cut in ((-1, xl, yl, left_cut), (1, xr, yr, right_cut)):
+    pen.gloss((xl + xr) / 2 - w * 0.12, mid[1] - thick * 0.25, w * 0.24, thick * 0.12, 0.35)
+    for side, x, y, is_cut, s in ((-1, xl, yl, left_cut, sl), (1, xr, yr, right_cut, sr)):
         if is_cut:
             # the cut ends hang loose, snipped straight across
             for k in (0, 1):
-                top = (x + side * w * 0.01 * k, y - thick / 2 + k * thick * 0.5)
-                end = (x + side * w * (0.03 + 0.05 * k), y + h * (0.34 - 0.06 * k))
+                top = (x + side * w * 0.01 * k, y + s - thick / 2 + k * thick * 0.5)
+                end = (x + side * w * (0.02 + 0.03 * k), y + s + h * (0.085 - 0.015 * k))
                 _tail(pen, top, end, thick * 0.5, cloth, side)
         else:
-            # a bow: two loops and two tails round a knot
-            _tail(pen, (x, y), (x + side * w * 0.09, y + h * 0.34), thick * 0.45, darker(cloth, 0.92), side)
-            _tail(pen, (x, y), (x - side * w * 0.01, y + h * 0.38), thick * 0.45, cloth, side)
-            for loop in (-1, 1):
-                with pen.rotated(-25 * loop, x, y):
-                    pen.ellipse(x + loop * w * 0.045, y, w * 0.045, h * 0.065)
-                    pen.fill(cloth)
-                    pen.ellipse(x + loop * w * 0.05, y, w * 0.016, h * 0.028)
-                    pen.fill(darker(cloth, 0.6), line=False, shine=False)
-            pen.ellipse(x, y, w * 0.028, h * 0.07)
-            pen.fill(cloth)
-    pen.gloss(w * 0.3, h * 0.5 + sag, w * 0.4, thick * 0.12, 0.35)
+            _bow(pen, x, y, w, h, cloth, side)

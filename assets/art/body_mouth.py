@@ -188,6 +188,29 @@ def gum_strip(pen, a):
               scallop_down=a.get("scallop", "down") == "down", n=a.get("count", 10))
 
 
+def _opening_path(pen, cx, cy, rx, ry, p=2.6, n=48):
+    """A rounded, flat-bottomed opening (a superellipse of power p)."""
+    pts = []
+    for i in range(n):
+        t = 2 * math.pi * i / n
+        ct, st = math.cos(t), math.sin(t)
+        pts.append((cx + rx * math.copysign(abs(ct) ** (2 / p), ct), cy + ry * math.copysign(abs(st) ** (2 / p), st)))
+    pen.ctx.move_to(*pts[0])
+    for q in pts[1:]:
+        pen.ctx.line_to(*q)
+    pen.ctx.close_path()
+    return pts
+
+
+def _opening(a, w, h):
+    """The mouth's opening from the art's "opening" [cx, cy, rx, ry, power]
+    (fractions of the picture), or None."""
+    o = a.get("opening")
+    if not o:
+        return None
+    return (w * o[0], h * o[1], w * o[2], h * o[3], o[4] if len(o) > 4 else 2.6)
+
+
 @kind("mouth_inside")
 def mouth_inside(pen, a):
     """The dark inside of the open mouth; "shape" oval or full (a popup's
@@ -195,15 +218,22 @@ def mouth_inside(pen, a):
     w, h = pen.w, pen.h
     lw = pen.line
     col = a["colour"]
+    op = _opening(a, w, h)
     if a.get("shape", "oval") == "full":
         pen.rect(0, 0, w, h)
         pen.fill(col, line=False)
+    elif op:
+        _opening_path(pen, *op)
+        pen.fill(col)
     else:
         pen.ellipse(w / 2, h / 2, w / 2 - lw, h / 2 - lw)
         pen.fill(col)
     c = pen.ctx
     c.save()
-    if a.get("shape", "oval") != "full":
+    if op:
+        _opening_path(pen, *op)
+        c.clip()
+    elif a.get("shape", "oval") != "full":
         pen.ellipse(w / 2, h / 2, w / 2 - lw, h / 2 - lw)
         c.clip()
     soft_spot(pen, w / 2, h * 0.55, w * 0.42, h * 0.4, darker(col, 0.45), 0.7)
@@ -268,22 +298,37 @@ def lips(pen, a):
     col = a["colour"]
     t = min(w, h) * a.get("thick", 0.13)
     c = pen.ctx
-    # outer edge with the dip of the upper lip, then the opening cut out
-    c.move_to(lw, h / 2)
-    c.curve_to(lw, h * 0.12, w * 0.3, lw, w * 0.44, lw)
-    c.curve_to(w * 0.48, lw, w * 0.49, lw + t * 0.25, w * 0.5, lw + t * 0.25)
-    c.curve_to(w * 0.51, lw + t * 0.25, w * 0.52, lw, w * 0.56, lw)
-    c.curve_to(w * 0.7, lw, w - lw, h * 0.12, w - lw, h / 2)
+    op = _opening(a, w, h)
+    # outer edge with the dip of the upper lip, then the opening cut out;
+    # "top" (a fraction) lowers the upper lip inside a taller picture
+    y0 = lw + h * a.get("top", 0.0)
+    mid = (y0 + h - lw) / 2
+    c.move_to(lw, mid)
+    c.curve_to(lw, y0 + (mid - y0) * 0.24, w * 0.3, y0, w * 0.44, y0)
+    c.curve_to(w * 0.48, y0, w * 0.49, y0 + t * 0.25, w * 0.5, y0 + t * 0.25)
+    c.curve_to(w * 0.51, y0 + t * 0.25, w * 0.52, y0, w * 0.56, y0)
+    c.curve_to(w * 0.7, y0, w - lw, y0 + (mid - y0) * 0.24, w - lw, mid)
     c.curve_to(w - lw, h * 0.9, w * 0.7, h - lw, w / 2, h - lw)
-    c.curve_to(w * 0.3, h - lw, lw, h * 0.9, lw, h / 2)
+    c.curve_to(w * 0.3, h - lw, lw, h * 0.9, lw, mid)
     c.close_path()
-    pen.ellipse(w / 2, h / 2, w / 2 - t, h / 2 - t * 1.05)
+    if op:
+        pen.region("opening", _opening_path(pen, *op))
+        ox, oy, orx, ory = op[:4]
+    else:
+        ox, oy, orx, ory = w / 2, h / 2, w / 2 - t, h / 2 - t * 1.05
+        pen.ellipse(ox, oy, orx, ory)
+        pen.region_ellipse("opening", ox, oy, orx, ory)
+    # the opening's edges, where the rows of teeth stand on the gums
+    pen.point("open_top", ox, oy - ory)
+    pen.point("open_bottom", ox, oy + ory)
+    pen.point("open_left", ox - orx, oy)
+    pen.point("open_right", ox + orx, oy)
     c.set_fill_rule(1)  # even-odd: the opening stays clear
     pen.fill(col)
     c.set_fill_rule(0)
     pen.gloss(w * 0.3, h - t * 0.75, w * 0.4, t * 0.18, 0.45)
     for side in (-1, 1):
-        pen.circle(w / 2 + side * (w / 2 - t * 0.55), h / 2, t * 0.18)
+        pen.circle(w / 2 + side * (w / 2 - t * 0.55), (op[1] if op else h / 2), t * 0.18)
         pen.fill(darker(col, 0.8), line=False, shine=False)
 
 
@@ -294,13 +339,18 @@ def teeth_ring(pen, a):
     lw = pen.line
     n = a.get("count", 10)
     c = pen.ctx
-    rx, ry = w / 2 - lw, h / 2 - lw
-    tw = min(w, h) * 0.16
-    th = min(w, h) * 0.17
+    op = _opening(a, w, h)
+    cx, cy = (op[0], op[1]) if op else (w / 2, h / 2)
+    rx, ry = (op[2], op[3]) if op else (w / 2 - lw, h / 2 - lw)
+    power = op[4] if op else 2.0
+    tw = min(w, h) * a.get("tooth", 0.16)
+    th = min(w, h) * a.get("tooth", 0.17)
     for row, (a0, a1) in enumerate(((math.pi * 1.12, math.pi * 1.88), (math.pi * 0.12, math.pi * 0.88))):
         for i in range(n):
             t = a0 + (a1 - a0) * (i + 0.5) / n
-            x, y = w / 2 + math.cos(t) * (rx - th / 2), h / 2 + math.sin(t) * (ry - th / 2)
+            ct, st = math.cos(t), math.sin(t)
+            ex, ey = math.copysign(abs(ct) ** (2 / power), ct), math.copysign(abs(st) ** (2 / power), st)
+            x, y = cx + ex * (rx - th / 2), cy + ey * (ry - th / 2)
             c.save()
             c.translate(x, y)
             c.rotate(t + math.pi / 2 + (math.pi if row == 1 else 0))

@@ -438,6 +438,13 @@ def child_head(pen, a):
             pen.stroke(pen.line * 0.7)
     pen.ellipse(cx, cy, rx, ry)
     pen.fill(skin, shine=False)
+    # the head's outline, for the checks that put hair on the crown; with
+    # "scalp_to", where the forehead ends the scalp in the middle
+    pen.point("crown", cx, cy - ry)
+    pen.point("left", cx - rx, cy)
+    pen.point("right", cx + rx, cy)
+    if a.get("scalp_to"):
+        pen.point("hairline", cx, h * a["scalp_to"])
     soft_shadow(pen, cx, cy, rx, ry, 0.16)
     pen.ellipse(cx, cy, rx, ry)
     pen.stroke()

@@ -279,6 +279,29 @@ def corner_arrow(pen, a):
     tx, ty = a.get("tip", [1, 1])
     s = min(w, h)
     lw = pen.line
+    if a.get("towards"):
+        # placed by its top-left corner up and to the left of the thing to
+        # work on ("towards", picture pixels): a slimmer arrow from the
+        # corner points down at it and stops short, so the thing shows
+        gx, gy = a["towards"]
+        ang = math.degrees(math.atan2(gy, gx))
+        d = math.hypot(gx, gy)
+        ox, oy = lw * 1.2, lw * 1.2
+        length = d * a.get("reach", 0.66)
+        with pen.rotated(ang - 90, ox, oy):
+            # drawn pointing down from the tail at (ox, oy), then turned
+            head = s * 0.3
+            half = s * 0.17
+            shaft = half * 0.45
+            tipy = oy + length
+            pen.poly([(ox, tipy), (ox + half, tipy - head), (ox + shaft, tipy - head), (ox + shaft, oy + lw),
+                      (ox - shaft, oy + lw), (ox - shaft, tipy - head), (ox - half, tipy - head)])
+            pen.fill(a.get("colour", "red"), width=lw)
+            pen.gloss(ox - shaft * 0.4, oy + lw * 2, shaft * 0.5, length - head - lw * 2, 0.5)
+        tpx = ox + math.cos(math.radians(ang)) * length
+        tpy = oy + math.sin(math.radians(ang)) * length
+        pen.point("tip", tpx, tpy)
+        return
     with pen.rotated(-45, tx, ty):
         # drawn pointing up from the tip, then turned
         head = s * 0.5

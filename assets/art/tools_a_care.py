@@ -213,10 +213,32 @@ def tube(pen, a):
 
 @kind("paste_dab")
 def paste_dab(pen, a):
-    """A swirled dollop of cream or paste; "layers" stacked rolls."""
+    """A swirled dollop of cream or paste; "layers" stacked rolls. "style":
+    "smear" is ointment spread thin on the skin: one flat, glossy, wavy-edged
+    layer with the streaks of the finger through it."""
     colour = a.get("colour", "white")
     n = int(a.get("layers", 3))
     w, h = pen.w, pen.h
+    if a.get("style") == "smear":
+        alpha = float(a.get("alpha", 0.92))
+        rnd = random.Random(int(a.get("seed", 5)))
+        pts = []
+        k = 16
+        for i in range(k):
+            t = 2 * math.pi * i / k
+            r = 1 + rnd.uniform(-0.08, 0.06)
+            pts.append((w / 2 + math.cos(t) * w * 0.44 * r, h / 2 + math.sin(t) * h * 0.42 * r))
+        pen.smooth(pts)
+        pen.fill(colour, alpha, width=pen.line * 0.7)
+        for j in range(3):
+            y = h * (0.32 + 0.18 * j)
+            pen.smooth([(w * 0.18, y + h * 0.03), (w * 0.4, y - h * 0.02), (w * 0.62, y + h * 0.02),
+                        (w * 0.82, y - h * 0.02)], close=False)
+            pen.stroke(pen.line * 0.7, "ink_soft", 0.35)
+        pen.ellipse(w * 0.36, h * 0.3, w * 0.16, h * 0.07)
+        pen.ctx.set_source_rgba(1, 1, 1, 0.75)
+        pen.ctx.fill()
+        return
     for i in range(n):
         f = 1 - i / (n + 0.6)
         cy = h * (0.85 - 0.62 * i / max(1, n))

@@ -297,12 +297,28 @@ def cutter(pen, a):
         pen.point("blade", 167, 3)
         return
     if st == "head":
-        # a pen-like bone saw: the body from the lower right, the small disc
-        # at the top-left corner where it cuts
-        bar(pen, (150, 92), (48, 38), 32, "steel")
-        grip(pen, 104, 46, 26, 60, a.get("colour", "grey"), 3)
-        bar(pen, (52, 40), (16, 14), 12, "steel_dark")
-        toothed_wheel(pen, 12, 11, 11, 8, a.get("angle", 0), "chrome")
+        # the scalpel: a curved steel blade whose point is at the top-left
+        # corner, where it cuts, on a long flat handle to the lower right
+        tx, ty = 2.5, 2.5
+        ang = math.degrees(math.atan2(pen.h - 12 - ty, pen.w - 10 - tx))
+        length = math.hypot(pen.w - 10 - tx, pen.h - 12 - ty)
+        with pen.rotated(ang, tx, ty):
+            def at(x, y):
+                return (tx + x, ty + y)
+            blade = length * 0.3
+            pen.smooth([at(0, 0), at(blade * 0.45, 11), at(blade * 0.9, 10), at(blade, 6), at(blade, -5),
+                        at(blade * 0.5, -3)], close=True)
+            pen.fill("chrome")
+            pen.line_to([at(blade * 0.25, 1.5), at(blade * 0.85, 2)], "white", 2, 0.8)
+            pen.rect(tx + blade - 1, ty - 5, 12, 10, 3)
+            pen.fill("steel_dark")
+            hx = blade + 10
+            pen.rect(tx + hx, ty - 9, length - hx, 18, 8)
+            pen.fill(a.get("colour", "grey"))
+            for k in range(5):
+                x = hx + (length - hx) * (0.4 + k * 0.1)
+                pen.line_to([at(x, -6), at(x, 6)], "ink_soft", 2)
+            pen.gloss(tx + hx + 6, ty - 6, (length - hx) * 0.3, 3, 0.5)
         pen.point("blade", 2, 2)
         return
     if st == "tooth":

@@ -97,6 +97,25 @@ def watering_can(pen, a):
     spout rising to a sprinkler head at the top right, where the water comes
     out."""
     col = a.get("colour", "blue")
+    if a.get("compact"):
+        # the whole can in the picture's top corner, below its sprinkler
+        # (where it waits on the tray only that much of it shows)
+        c = pen.ctx
+        c.move_to(150, 70)
+        c.curve_to(156, 26, 216, 26, 222, 70)
+        pen.stroke(14, "navy")
+        bar(pen, (232, 92), (262, 34), 20, col)
+        pen.rect(136, 64, 112, 94, 32)
+        pen.fill(col)
+        pen.gloss(152, 74, 76, 10)
+        with pen.rotated(-35, 280, 22):
+            pen.rect(248, 4, 64, 34, 12)
+            pen.fill(a.get("rose", "yellow"))
+            for k in range(4):
+                pen.circle(260 + k * 13, 10, 3)
+                pen.fill("navy", line=False)
+        pen.point("spout", 280, 10)
+        return
     bar(pen, (160, 400), (160, pen.h - 12), 44, col)
     grip(pen, 132, 520, 56, 420, "navy", 8, 24)
     bar(pen, (150, 240), (258, 40), 26, col)
@@ -158,8 +177,9 @@ def head_tool(pen, a):
     body = a["body"]
     tube(pen, body, a.get("width", 50), col)
     gy = body[1][1]
-    grip(pen, body[1][0] - a.get("width", 50) * 0.55 + 4, gy + 80, a.get("width", 50) * 1.1 - 8, 300,
-         a.get("grip", "teal"), 6)
+    gtop, glen = a.get("grip_at", [gy + 80, 300])
+    grip(pen, body[1][0] - a.get("width", 50) * 0.55 + 4, gtop, a.get("width", 50) * 1.1 - 8, glen,
+         a.get("grip", "teal"), a.get("ridges", 6))
     def rim(to):
         d = math.hypot(to[0] - hx, to[1] - hy) or 1
         return (hx + (to[0] - hx) / d * hr * 0.8, hy + (to[1] - hy) / d * hr * 0.8)
@@ -359,7 +379,15 @@ def kidney_dish(pen, a):
     pen.smooth(inner)
     pen.fill("chrome", width=pen.line * 0.6)
     pen.gloss(x0 + dw * 0.22, y0 + dh * 0.2, dw * 0.2, dh * 0.07)
-    if a.get("hand"):
+    if a.get("hand") and a.get("gloved"):
+        # a gloved hand holding the dish by its left rim, its cuff inside the
+        # picture (where the plate waits only its left part is off the screen)
+        glove = a.get("glove", "#dfe9f5")
+        bar(pen, (74, 252), (84, 214), 40, a.get("cuff", "#c8d6e8"), gloss=False)
+        pen.smooth([(60, 196), (86, 150), (112, 160), (112, 214), (84, 232), (62, 222)])
+        pen.fill(glove)
+        bar(pen, (92, 166), (128, 138), 18, glove, gloss=False)
+    elif a.get("hand"):
         skin = a.get("skin", "skin_light")
         bar(pen, (-20, 250), (40, 200), 60, a.get("sleeve", "teal"), gloss=False)
         pen.smooth([(30, 170), (78, 150), (104, 168), (96, 224), (50, 236), (24, 210)])
