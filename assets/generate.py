@@ -1053,7 +1053,9 @@ def write_translations(path, recipe):
         for i in range(count):
             code = LANGUAGE_CODES[i] if i < len(LANGUAGE_CODES) else str(i)
             if i == english:
-                row.append(key)
+                # The key is the text the game asks for; "en" may word it
+                # the way the story's voice says it.
+                row.append(real.get("en", key))
             elif code in real:
                 row.append(real[code])
             else:

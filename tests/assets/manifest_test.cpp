@@ -51,6 +51,11 @@ struct Manifest {
   std::set<std::string> notInPack;  // names the game writes itself
   std::vector<std::string> skeletons;
   std::vector<std::string> translationKeys;
+  std::map<std::string, std::string> englishWording;  // where the table words a key otherwise
+  std::string englishText(const std::string& key) const {
+    auto it = englishWording.find(key);
+    return it == englishWording.end() ? key : it->second;
+  }
 };
 
 std::vector<std::vector<int>> rangeValues(const json& ranges) {
@@ -145,8 +150,13 @@ const Manifest& manifest() {
         for (const auto& n : doc["not_in_pack"]) out.notInPack.insert(n.get<std::string>());
       }
       if (doc.contains("plists") && doc["plists"].contains("MultiLanguage.plist")) {
-        for (const auto& k : doc["plists"]["MultiLanguage.plist"]["keys"]) {
+        const json& table = doc["plists"]["MultiLanguage.plist"];
+        for (const auto& k : table["keys"]) {
           out.translationKeys.push_back(k.get<std::string>());
+        }
+        if (table.contains("translations")) {
+          for (const auto& [key, row] : table["translations"].items())
+            if (row.contains("en")) out.englishWording[key] = row["en"].get<std::string>();
         }
       }
     }
@@ -452,7 +462,8 @@ TEST_F(PackRuntime, TranslationTableHas55EntriesPerKeyWithEnglishAt13) {
     ASSERT_NE(row, nullptr);
     ASSERT_EQ(row->type, eng::PlistValue::Type::Array);
     ASSERT_EQ(row->array.size(), 55u);
-    EXPECT_EQ(row->array[13].string, key);
+    // English words the key itself, or as the story's voice says it.
+    EXPECT_EQ(row->array[13].string, manifest().englishText(key));
     for (const auto& entry : row->array) EXPECT_FALSE(entry.string.empty());
   }
   EXPECT_EQ(table.dict.size(), manifest().translationKeys.size());

@@ -13,6 +13,7 @@
 #include "shell/LevelScreen.h"
 #include "shell/SettingPanal.h"
 #include "shell/Story.h"
+#include "shell/VeskMultiLanguageString.h"
 #include "shell_support.h"
 #include "teeth/TeethView.h"
 
@@ -80,10 +81,12 @@ TEST_F(LevelTest, EachLevelOpensWithItsCardAndItsReport) {
     EXPECT_FLOAT_EQ(level->settingPanel->getPositionY(), 44.0f);
     EXPECT_EQ(level->settingPanel->menuOfNext()->getPosition(), eng::Vec2(10000, 10000));
     EXPECT_EQ(level->settingPanel->menuOfPrev()->getPosition(), eng::Vec2(10000, 10000));
-    // The sentence is the story text of this level and patient.
+    // The sentence is the story text of this level and patient, as the
+    // translation table words it.
     auto* text = dynamic_cast<eng::Label*>(Card()->getChildByTag(1));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->getString(), StoryText[4 * (c.level - 1) + 2]);
+    EXPECT_FALSE(text->getString().empty());
+    EXPECT_EQ(text->getString(), VeskMultiLanguageString(StoryText[4 * (c.level - 1) + 2]));
     h->wait(0.6);
     EXPECT_FLOAT_EQ(Card()->getScaleY(), 1.0f) << "unfolded after 0.5 s";
     h.reset();
@@ -107,17 +110,27 @@ void ExpectTextFitsItsBox(const eng::Label& label, const std::string& text) {
 
 TEST_F(LevelTest, TheLongestStorySentenceFitsTheTextBoxAndTheCardCoversTheBox) {
   Launch();
+  // The longest sentence the cards show, and a studio's longer wording of
+  // it (the story keys of the design, as long as any card may be given).
   int longest = 0;
   for (int k = 1; k < 16; ++k)
-    if (StoryText[k].size() > StoryText[longest].size()) longest = k;
+    if (VeskMultiLanguageString(StoryText[k]).size() >
+        VeskMultiLanguageString(StoryText[longest]).size())
+      longest = k;
   h.reset();
   ASSERT_GE(OpenLevel(longest / 4 + 1, longest % 4 + 1), 0);
   h->wait(0.6);  // unfolded
   auto* text = dynamic_cast<eng::Label*>(Card()->getChildByTag(1));
   ASSERT_NE(text, nullptr);
-  ASSERT_EQ(text->getString(), StoryText[longest]);
+  ASSERT_EQ(text->getString(), VeskMultiLanguageString(StoryText[longest]));
   EXPECT_EQ(text->getDimensions(), eng::Size(470, 240));
-  // Too long for the card's font size in its box: laid out smaller, inside.
+  ExpectTextFitsItsBox(*text, text->getString());
+  // The longest key is too long for the card's font size in its box: laid
+  // out smaller, inside.
+  size_t longestKey = 0;
+  for (size_t k = 1; k < 16; ++k)
+    if (StoryText[k].size() > StoryText[longestKey].size()) longestKey = k;
+  text->setString(StoryText[longestKey]);
   eng::TextLayout l = eng::layoutText(text->getString(), text->getFontFile(), text->getFontSize(),
                                       text->getDimensions());
   EXPECT_LT(l.fontSize, text->getFontSize());
