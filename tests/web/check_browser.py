@@ -240,7 +240,8 @@ def main():
                 checks.fail(name, str(e))
 
         if want("mouse"):
-            name = "mouse run (play, board, a level; Escape and the browser's back go back)"
+            name = ("mouse run (play, board, a level; Escape and the browser's back go back; "
+                    "no frame while the page is hidden)")
             try:
                 mouse_smoke(b, server)
                 checks.ok(name)
@@ -343,6 +344,17 @@ def mouse_smoke(b, server):
     b.evaluate("history.back()")
     b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'MainScreen'", 30,
                "the title after the browser's back")
+    # The page hidden: no frame runs until it shows again.
+    set_hidden = ("Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"
+                  "document.dispatchEvent(new Event('visibilitychange'));")
+    b.evaluate(set_hidden % "true")
+    t0 = b.evaluate("Module._mm_web_test_time()")
+    time.sleep(1)
+    t1 = b.evaluate("Module._mm_web_test_time()")
+    if t1 != t0:
+        raise BrowserError(f"the hidden page ran frames ({t0:.3f} s, then {t1:.3f} s)")
+    b.evaluate(set_hidden % "false")
+    b.wait_for(f"Module._mm_web_test_time() > {t1 + 0.5}", 10, "frames after the page shows again")
 
 
 def http_checks(b, server, web):
