@@ -73,8 +73,16 @@ def main():
         # The splash and ten seconds of the title screen, looked at every second.
         title = "".join("wait 1\nscreenshot title.png\n" for _ in range(10))
         start = opened_files(args.runner, title, args.pack, work)
+    except (OSError, subprocess.CalledProcessError) as e:
+        # Without a working strace (a machine that forbids tracing) the whole
+        # pack loads before the game starts, as one package would.
+        print(f"make_packages: cannot watch the title's files ({e}); the start package "
+              "holds the whole pack", file=sys.stderr)
+        start = set(files)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    if not start:
+        start = set(files)
     package = {n: "start" if n in start or n in MARKERS else "rest" for n in files}
 
     names = ["start", "rest"]

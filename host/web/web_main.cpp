@@ -300,7 +300,8 @@ EMSCRIPTEN_KEEPALIVE void mm_web_resize(int w, int h) {
 // `tracePath` and its store under a key prefix of its own. `draw` 0: only
 // screenshots draw and mm_web_test_step plays; 1: every frame is drawn as
 // well; 2: the script plays by itself on the animation frames, paced as
-// the page plays (mm_web_bench_report tells how it went). Returns 0, or 1 with the
+// the page plays (mm_web_bench_report tells how it went). Plus 4: the run
+// is heard (Web Audio), else it plays silently. Returns 0, or 1 with the
 // reason in mm_web_test_error() when the script does not parse.
 EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, const char* tracePath,
                                            const char* storePrefix, int draw) {
@@ -313,7 +314,9 @@ EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, con
   o.traceFile = tracePath;
   const std::string prefix = storePrefix;
   o.makeStore = [prefix](const std::string&, bool) { return eng::openBrowserStore(prefix); };
-  o.makeAudio = [] { return std::make_unique<eng::WebAudio>(false); };
+  const bool sound = (draw & 4) != 0;
+  draw &= 3;
+  o.makeAudio = [sound] { return std::make_unique<eng::WebAudio>(sound); };
   g.testDraw = draw != 0;
   g.paced = draw == 2;
   g.screens.clear();

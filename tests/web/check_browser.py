@@ -54,12 +54,12 @@ def js_string(text):
     return json.dumps(text)
 
 
-def page_run(b, script_text, trace, prefix, draw=False, chunk=600, timeout=900):
+def page_run(b, script_text, trace, prefix, draw=False, chunk=600, timeout=900, sound=False):
     """Plays a script in the page through the test hook; returns the trace lines."""
     rc = b.evaluate(f"Module.ccall('mm_web_test_begin', 'number', "
                     f"['string', 'number', 'string', 'string', 'number'], "
                     f"[{js_string(script_text)}, 1, {js_string(trace)}, {js_string(prefix)}, "
-                    f"{1 if draw else 0}])")
+                    f"{(1 if draw else 0) + (4 if sound else 0)}])")
     if rc != 0:
         raise BrowserError("the script does not parse: " +
                            b.evaluate("Module.ccall('mm_web_test_error', 'string', [], [])"))
@@ -223,6 +223,14 @@ def main():
             except BrowserError as e:
                 checks.fail(name, str(e))
 
+        if want("sound"):
+            name = "Web Audio plays the pack's MP3s at the traced volumes"
+            try:
+                sound_checks(b)
+                checks.ok(name)
+            except BrowserError as e:
+                checks.fail(name, str(e))
+
         if want("touch"):
             name = "touch run (a cancel is no tap; two fingers, each its own)"
             try:
@@ -232,7 +240,8 @@ def main():
                 checks.fail(name, str(e))
 
         if want("mouse"):
-            name = "mouse run (play, board, a level; Escape and the browser's back go back)"
+            name = ("mouse run (play, board, a level; Escape and the browser's back go back; "
+                    "no frame while the page is hidden)")
             try:
                 mouse_smoke(b, server)
                 checks.ok(name)
@@ -335,6 +344,17 @@ def mouse_smoke(b, server):
     b.evaluate("history.back()")
     b.wait_for("Module.ccall('mm_web_scene', 'string', [], []) === 'MainScreen'", 30,
                "the title after the browser's back")
+    # The page hidden: no frame runs until it shows again.
+    set_hidden = ("Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"
+                  "document.dispatchEvent(new Event('visibilitychange'));")
+    b.evaluate(set_hidden % "true")
+    t0 = b.evaluate("Module._mm_web_test_time()")
+    time.sleep(1)
+    t1 = b.evaluate("Module._mm_web_test_time()")
+    if t1 != t0:
+        raise BrowserError(f"the hidden page ran frames ({t0:.3f} s, then {t1:.3f} s)")
+    b.evaluate(set_hidden % "false")
+    b.wait_for(f"Module._mm_web_test_time() > {t1 + 0.5}", 10, "frames after the page shows again")
 
 
 def http_checks(b, server, web):
@@ -366,6 +386,46 @@ def http_checks(b, server, web):
     finally:
         os.remove(big)
         os.remove(small)
+
+
+def sound_checks(b):
+    """The title's music decoded by the browser and playing, a sound turned
+    off and on through the settings, the gains at the volumes the trace
+    gives."""
+    script = ("wait 3.2\ntap @Language13_Title.png\nwait 1.5\ntap @Setting_Soundon.png\n"
+              "wait 0.5\n")
+    lines = page_run(b, script, "/sound.jsonl", "merrymend-test-sound:", sound=True)
+    events = [json.loads(l) for l in lines]
+    music = [e["file"] for e in events if e["ev"] == "music"]
+    if not music:
+        raise BrowserError("the title played no music")
+    deadline = time.time() + 20
+    state = None
+    while time.time() < deadline:
+        state = b.evaluate("""(async () => {
+            const a = Module.mmAudio;
+            const decoded = [];
+            for (const [path, p] of a.buffers) decoded.push([path, (await p) ? (await p).duration : -1]);
+            return {music: !!a.music, gains: [a.musicGain.gain.value, a.effectsGain.gain.value],
+                    decoded: decoded, effects: a.effects.size};
+        })()""")
+        if state["music"]:
+            break
+        time.sleep(0.2)
+    if not state or not state["music"]:
+        raise BrowserError(f"the music never started: {state}")
+    bad = [p for p, d in state["decoded"] if d <= 0]
+    if bad:
+        raise BrowserError("the browser could not decode " + ", ".join(bad[:3]))
+    want = {"music_volume": None, "sfx_volume": None}
+    for e in events:
+        if e["ev"] in want:
+            want[e["ev"]] = e["v"]
+    for i, ev in enumerate(("music_volume", "sfx_volume")):
+        if want[ev] is not None and abs(state["gains"][i] - want[ev]) > 1e-6:
+            raise BrowserError(f"{ev} is {want[ev]} in the trace, the gain {state['gains'][i]}")
+    if want["sfx_volume"] is None and want["music_volume"] is None:
+        raise BrowserError("the settings' sound button changed no volume")
 
 
 def touch_smoke(b, server):

@@ -76,6 +76,9 @@ EM_JS(void, mm_fetch_start, (int ticket, const char* urlPtr, int totalMs, int ca
 
 class FetchHttpClient;
 FetchHttpClient* g_client = nullptr;
+// Tickets run on across clients: a reply that comes after its client was
+// replaced never answers the new client's request of the same number.
+int g_nextTicket = 1;
 
 class FetchHttpClient : public HttpClient {
  public:
@@ -95,7 +98,7 @@ class FetchHttpClient : public HttpClient {
       detail::postReply(std::move(job.request), std::move(response), std::move(job.token));
       return;
     }
-    int ticket = nextTicket_++;
+    int ticket = g_nextTicket++;
     std::string url = job.request.url;
     jobs_.emplace(ticket, std::move(job));
     mm_fetch_start(ticket, url.c_str(), int(options_.totalTimeoutMs), int(options_.maxBodyBytes));
@@ -133,7 +136,6 @@ class FetchHttpClient : public HttpClient {
   HttpOptions options_;
   detail::PendingCounter pending_;
   std::map<int, Job> jobs_;
-  int nextTicket_ = 1;
 };
 
 }  // namespace
