@@ -29,7 +29,7 @@ def drill(pen, a):
         pen.point("bit", 1, 40)
         return
     if a.get("panel"):
-        with fitted(pen, 480, 1700, pad=0.02):
+        with fitted(pen, *a.get("frame", (480, 1700)), pad=0.02):
             _dental_drill(pen, a)
         return
     _dental_drill(pen, a)
@@ -56,8 +56,15 @@ def _hand_drill(pen, a):
 
 def _dental_drill(pen, a):
     col = a.get("colour", "sky")
-    bar(pen, (300, 10), (300, 1150), 90, col)
-    grip(pen, 262, 500, 76, 560, "navy", 8, 30)
+    # "top": where the handpiece begins (a short one, ending in its cap)
+    top = a.get("top", 10)
+    bar(pen, (300, top), (300, 1150), 90, col)
+    if top > 10:
+        grip(pen, 262, top + 20, 76, 1100 - top - 20, "navy", 4, 30)
+        pen.rect(268, top - 40, 64, 36, 12)
+        pen.fill("steel_dark")
+    else:
+        grip(pen, 262, 500, 76, 560, "navy", 8, 30)
     bar(pen, (300, 1150), (160, 1600), 64, "chrome")
     pen.circle(140, 1625, 62)
     pen.fill("chrome")
