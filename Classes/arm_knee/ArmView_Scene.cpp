@@ -245,6 +245,9 @@ void ArmView::BuildZoomView() {
   skinFlap[1] = createSprite(zoomLayer, "Armview_Big_2.png", 557, 812 + lift, 20);
   for (auto* flap : skinFlap)
     if (flap) flap->setOpacity(0);
+  // The one arm of the pack is light skin; the brown-skinned boy's is tinted to his skin.
+  for (eng::Sprite* s : {arm, zoomArm, skinFlap[0], skinFlap[1]})
+    if (s && Which_Character == 2) s->setColor({190, 141, 101});
 }
 
 void ArmView::FillPointLists() {

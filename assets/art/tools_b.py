@@ -403,16 +403,29 @@ def screwdriver(pen, a):
 def _implant_driver(pen, a, part):
     # the handle from the top down to the middle, a shaft bending to the
     # screw whose point is at the lower right
+    # ("short": the whole driver along the shaft's line, below row 900)
+    tip = a.get("tip", [683, 1846])
+    dx, dy = tip[0] - 200, tip[1] - 900
+    d = math.hypot(dx, dy)
+    ux, uy = dx / d, dy / d
+    along = lambda t: (200 + ux * t, 900 + uy * t)  # noqa: E731
     if part == "shaft":
-        tip = a.get("tip", [683, 1846])
-        dx, dy = tip[0] - 200, tip[1] - 900
-        d = math.hypot(dx, dy)
         sx, sy = tip[0] - dx / d * 150, tip[1] - dy / d * 150
-        tube(pen, [(100, 30), (200, 900)], 70, "steel", smooth=False)
-        bar(pen, (200, 900), (sx, sy), 34, "steel")
+        if a.get("short"):
+            tube(pen, [along(64), along(450)], 70, "steel", smooth=False)
+            bar(pen, along(440), (sx, sy), 34, "steel")
+        else:
+            tube(pen, [(100, 30), (200, 900)], 70, "steel", smooth=False)
+            bar(pen, (200, 900), (sx, sy), 34, "steel")
         with pen.rotated(math.degrees(math.atan2(dy, dx)) - 90, sx, sy):
             screw_side(pen, sx, sy, sy + 150, 34, "gold", head=True)
         pen.point("screw", *tip)
+        return
+    if a.get("short"):
+        tube(pen, [along(96), along(420)], 96, a.get("colour", "teal"), smooth=False)
+        for k in range(4):
+            x, y = along(130 + k * 80)
+            pen.line_to([(x - 40 * uy, y + 40 * ux), (x + 40 * uy, y - 40 * ux)], "ink_soft", 4)
         return
     tube(pen, [(112, 80), (200, 840)], 96, a.get("colour", "teal"), smooth=False)
     for k in range(7):

@@ -29,7 +29,7 @@ def drill(pen, a):
         pen.point("bit", 1, 40)
         return
     if a.get("panel"):
-        with fitted(pen, 480, 1700, pad=0.02):
+        with fitted(pen, *a.get("frame", (480, 1700)), pad=0.02):
             _dental_drill(pen, a)
         return
     _dental_drill(pen, a)
@@ -56,8 +56,15 @@ def _hand_drill(pen, a):
 
 def _dental_drill(pen, a):
     col = a.get("colour", "sky")
-    bar(pen, (300, 10), (300, 1150), 90, col)
-    grip(pen, 262, 500, 76, 560, "navy", 8, 30)
+    # "top": where the handpiece begins (a short one, ending in its cap)
+    top = a.get("top", 10)
+    bar(pen, (300, top), (300, 1150), 90, col)
+    if top > 10:
+        grip(pen, 262, top + 20, 76, 1100 - top - 20, "navy", 4, 30)
+        pen.rect(268, top - 40, 64, 36, 12)
+        pen.fill("steel_dark")
+    else:
+        grip(pen, 262, 500, 76, 560, "navy", 8, 30)
     bar(pen, (300, 1150), (160, 1600), 64, "chrome")
     pen.circle(140, 1625, 62)
     pen.fill("chrome")
@@ -135,9 +142,10 @@ def watering_can(pen, a):
 
 @kind("suction")
 def suction(pen, a):
-    """The suction pipe: a steel mouthpiece with a grip, and its hose running
-    down out of the picture. "part": "hose" draws only the clear stream
-    inside the hose, laid over the pipe so its bubbles show through."""
+    """The suction pipe: a steel mouthpiece with a grip, and its hose (with
+    "plug", a short hose curled inside the picture, ending in its plug).
+    "part": "hose" draws only the clear stream inside the hose, laid over the
+    pipe so its bubbles show through."""
     path = a["hose"]
     mouth = a["mouth"]
     neck = a["neck"]
@@ -146,6 +154,14 @@ def suction(pen, a):
         tube(pen, path, a.get("width", 24), a.get("colour", "mint"), alpha=0.45)
         return
     tube(pen, path, a.get("width", 36), a.get("hose_colour", "grey"))
+    if a.get("plug"):
+        # a short hose ends in the plug that clicks onto the machine
+        (ex, ey), (px, py) = path[-1], path[-2]
+        d = math.hypot(ex - px, ey - py) or 1
+        ux, uy = (ex - px) / d, (ey - py) / d
+        w = a.get("width", 36)
+        bar(pen, (ex - ux * w * 0.2, ey - uy * w * 0.2), (ex + ux * w * 0.45, ey + uy * w * 0.45),
+            w * 1.25, a.get("plug_colour", "steel_dark"))
     bar(pen, mouth, neck, a.get("pipe", 40), col)
     gx = mouth[0] + (neck[0] - mouth[0]) * 0.55
     gy = mouth[1] + (neck[1] - mouth[1]) * 0.55
@@ -157,10 +173,13 @@ def suction(pen, a):
 
 @kind("hose_bubble")
 def hose_bubble(pen, a):
-    r = min(pen.w, pen.h) / 2 - 1.5
-    pen.circle(pen.w / 2, pen.h / 2, r)
+    """A bubble in the hose; "at" puts it away from the picture's middle
+    (where the level sets it) onto the hose's line, "r" is its size."""
+    cx, cy = a.get("at", (pen.w / 2, pen.h / 2))
+    r = a.get("r", min(pen.w, pen.h) / 2 - 1.5)
+    pen.circle(cx, cy, r)
     pen.fill(a.get("colour", "sky"), 0.55, width=1.5)
-    pen.circle(pen.w * 0.38, pen.h * 0.36, r * 0.3)
+    pen.circle(cx - r * 0.27, cy - r * 0.32, r * 0.3)
     pen.ctx.set_source_rgba(1, 1, 1, 0.9)
     pen.ctx.fill()
 
