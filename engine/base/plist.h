@@ -17,7 +17,7 @@ struct PlistValue {
   std::map<std::string, PlistValue> dict;
   std::vector<std::string> dictOrder;  // keys in file order
   std::vector<PlistValue> array;
-  std::string string;                   // also the raw text of numbers
+  std::string string;  // also the raw text of numbers
   double number = 0;
   bool boolean = false;
   std::vector<uint8_t> data;

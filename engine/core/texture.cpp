@@ -397,7 +397,8 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   if (!tex) {
     if (!reportedMissing_[path]) {
       reportedMissing_[path] = true;
-      logFileProblem(path, "Texture: image \"" + file + "\" " + pictureProblem(path, readable, *bytes));
+      logFileProblem(path,
+                     "Texture: image \"" + file + "\" " + pictureProblem(path, readable, *bytes));
     }
     return nullptr;
   }
