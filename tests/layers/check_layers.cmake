@@ -1,8 +1,11 @@
 # Preprocesses a one-line file that includes a header, with the include path
 # a layer's target really gets, and checks what each layer may and may not
 # see. Run by CTest:
-#   cmake -DCXX=<compiler> -DROOTS=<generated roots file> -DWORK=<dir> -P check_layers.cmake
+#   cmake -DCXX=<compiler> -DROOTS=<generated roots file> -DWORK=<dir> -DSOURCE=<project root>
+#         -P check_layers.cmake
 # The roots file sets roots_<target> to the target's include directories.
+# An include spelled from the including file's folder ("../nodes/sprite.h")
+# would get round the roots, so none is allowed in the layers' sources.
 include(${ROOTS})
 
 # target | header | "sees" or "blind"
@@ -75,6 +78,14 @@ foreach(case IN LISTS cases)
     elseif(NOT err MATCHES "${header}: No such file")
       string(APPEND failures "${target} including ${header} failed for another reason:\n${err}\n")
     endif()
+  endif()
+endforeach()
+file(GLOB_RECURSE sources ${SOURCE}/engine/*.cpp ${SOURCE}/engine/*.h ${SOURCE}/Classes/*.cpp
+  ${SOURCE}/Classes/*.h ${SOURCE}/host/*.cpp ${SOURCE}/host/*.h)
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} climbing REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+  if(climbing)
+    string(APPEND failures "${source} includes from a folder up: ${climbing}\n")
   endif()
 endforeach()
 if(checked LESS 30)
