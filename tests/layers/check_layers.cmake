@@ -46,7 +46,10 @@ set(cases
   "mm_runner|host/runner/harness.h|sees"
   "mm_runner|platform/HostBridge.h|sees"
   "mm_runner|engine/drivers/headless/headless_driver.h|sees"
-  "mm_runner|Classes/platform/HostBridge.h|blind")
+  "mm_runner|Classes/platform/HostBridge.h|blind"
+  "mm_runner|host/desktop/options.h|blind"
+  "merrymend-window|host/desktop/options.h|sees"
+  "merrymend-window|engine/drivers/sdl/sdl_render_driver.h|sees")
 
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
