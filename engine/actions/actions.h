@@ -21,6 +21,7 @@ class MoveTo : public IntervalAction {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   ActionPtr clone() const override;
+
  protected:
   Vec2 start_, end_;
 };
@@ -32,6 +33,7 @@ class MoveBy : public IntervalAction {
   void update(float t) override;
   ActionPtr clone() const override;
   ActionPtr reverse() const override;
+
  protected:
   Vec2 start_, delta_;
   Vec2 previous_;  // where the last update put the target (moves stack)
@@ -44,6 +46,7 @@ class JumpBy : public IntervalAction {
   void update(float t) override;
   ActionPtr clone() const override;
   ActionPtr reverse() const override;
+
  protected:
   Vec2 start_, delta_;
   float height_ = 0;
@@ -56,6 +59,7 @@ class JumpTo : public JumpBy {
   static std::shared_ptr<JumpTo> create(float duration, Vec2 to, float height, int jumps);
   void startWithTarget(Node* t) override;
   ActionPtr clone() const override;
+
  private:
   Vec2 to_;
 };
@@ -68,6 +72,7 @@ class ScaleTo : public IntervalAction {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   ActionPtr clone() const override;
+
  protected:
   float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
 };
@@ -78,6 +83,7 @@ class ScaleBy : public ScaleTo {
   static std::shared_ptr<ScaleBy> create(float duration, float sx, float sy);
   void startWithTarget(Node* t) override;
   ActionPtr clone() const override;
+
  private:
   float byX_ = 1, byY_ = 1;
 };
@@ -90,6 +96,7 @@ class RotateTo : public IntervalAction {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   ActionPtr clone() const override;
+
  private:
   float to_ = 0, start_ = 0, diff_ = 0;
 };
@@ -101,6 +108,7 @@ class RotateBy : public IntervalAction {
   void update(float t) override;
   ActionPtr clone() const override;
   ActionPtr reverse() const override;
+
  private:
   float by_ = 0, start_ = 0;
 };
@@ -111,6 +119,7 @@ class SkewTo : public IntervalAction {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   ActionPtr clone() const override;
+
  private:
   float toX_ = 0, toY_ = 0, startX_ = 0, startY_ = 0;
 };
@@ -122,6 +131,7 @@ class FadeTo : public IntervalAction {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   ActionPtr clone() const override;
+
  protected:
   uint8_t from_ = 255, to_ = 255;
 };
@@ -163,6 +173,7 @@ class Sequence : public IntervalAction {
   bool isDone() const override;
   ActionPtr clone() const override;
   ActionPtr reverse() const override;
+
  private:
   std::vector<FiniteActionPtr> actions_;
   size_t current_ = 0;
@@ -183,6 +194,7 @@ class Spawn : public IntervalAction {
   void stop() override;
   bool isDone() const override;
   ActionPtr clone() const override;
+
  private:
   std::vector<FiniteActionPtr> actions_;
   std::vector<bool> finished_;
@@ -199,6 +211,7 @@ class Repeat : public IntervalAction {
   bool isDone() const override;
   ActionPtr clone() const override;
   uint32_t completedCount() const { return done_count_; }
+
  private:
   FiniteActionPtr inner_;
   uint32_t times_ = 1;
@@ -213,6 +226,7 @@ class RepeatForever : public Action {
   void stop() override;
   bool isDone() const override { return false; }
   ActionPtr clone() const override;
+
  private:
   FiniteActionPtr inner_;
 };
@@ -235,6 +249,7 @@ class Place : public InstantAction {
   static std::shared_ptr<Place> create(Vec2 p);
   void update(float) override;
   ActionPtr clone() const override;
+
  private:
   Vec2 p_;
 };
@@ -243,6 +258,7 @@ class FlipX : public InstantAction {
   static std::shared_ptr<FlipX> create(bool flipped);
   void update(float) override;
   ActionPtr clone() const override;
+
  private:
   bool flipped_ = false;
 };
@@ -251,6 +267,7 @@ class FlipY : public InstantAction {
   static std::shared_ptr<FlipY> create(bool flipped);
   void update(float) override;
   ActionPtr clone() const override;
+
  private:
   bool flipped_ = false;
 };
@@ -268,6 +285,7 @@ class CallFunc : public InstantAction {
   static std::shared_ptr<CallFunc> create(std::function<void()> fn);
   void update(float) override;
   ActionPtr clone() const override;
+
  private:
   std::function<void()> fn_;
 };
@@ -278,6 +296,7 @@ class CallFuncN : public InstantAction {
   static std::shared_ptr<CallFuncN> create(std::function<void(Node*)> fn, Node* object);
   void update(float) override;
   ActionPtr clone() const override;
+
  private:
   std::function<void(Node*)> fn_;
   Node* object_ = nullptr;
@@ -295,6 +314,7 @@ class Animate : public IntervalAction {
   void update(float t) override;
   void stop() override;
   ActionPtr clone() const override;
+
  private:
   std::vector<std::string> frames_;
   float delay_ = 0.1f;
@@ -311,6 +331,7 @@ class ProgressTo : public IntervalAction {
   void startWithTarget(Node* t) override;
   void update(float t) override;
   ActionPtr clone() const override;
+
  private:
   float to_ = 0, from_ = 0;
 };
@@ -320,6 +341,7 @@ class ProgressFromTo : public IntervalAction {
   void update(float t) override;
   ActionPtr clone() const override;
   ActionPtr reverse() const override;
+
  private:
   float to_ = 0, from_ = 0;
 };

@@ -21,15 +21,15 @@ class EaseAction : public IntervalAction {
   std::shared_ptr<IntervalAction> inner_;
 };
 
-#define ENG_DECLARE_EASE(Name)                                                       \
-  class Name : public EaseAction {                                                   \
-   public:                                                                           \
-    static std::shared_ptr<Name> create(std::shared_ptr<IntervalAction> inner);      \
-    float ease(float t) const override;                                              \
-    ActionPtr clone() const override;                                                \
-                                                                                     \
-   private:                                                                          \
-    using EaseAction::EaseAction;                                                    \
+#define ENG_DECLARE_EASE(Name)                                                  \
+  class Name : public EaseAction {                                              \
+   public:                                                                      \
+    static std::shared_ptr<Name> create(std::shared_ptr<IntervalAction> inner); \
+    float ease(float t) const override;                                         \
+    ActionPtr clone() const override;                                           \
+                                                                                \
+   private:                                                                     \
+    using EaseAction::EaseAction;                                               \
   };
 
 ENG_DECLARE_EASE(EaseBackIn)

@@ -1,2 +1,4 @@
 // Keeps a library with no sources of its own linkable.
-namespace eng { int emptyUnitMarker = 0; }
+namespace eng {
+int emptyUnitMarker = 0;
+}

@@ -16,8 +16,16 @@ struct Vec2 {
   constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
   constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
   constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-  Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-  Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+  Vec2& operator+=(Vec2 o) {
+    x += o.x;
+    y += o.y;
+    return *this;
+  }
+  Vec2& operator-=(Vec2 o) {
+    x -= o.x;
+    y -= o.y;
+    return *this;
+  }
   constexpr bool operator==(const Vec2&) const = default;
   float length() const { return std::sqrt(x * x + y * y); }
   float distance(Vec2 o) const { return (*this - o).length(); }
@@ -47,8 +55,7 @@ struct Rect {
     return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
   }
   bool intersectsRect(const Rect& r) const {
-    return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() ||
-             r.maxY() < minY());
+    return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
   }
   constexpr bool operator==(const Rect&) const = default;
 };
@@ -74,9 +81,8 @@ struct Affine {
   Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // this * o : first o, then this.
   Affine operator*(const Affine& o) const {
-    return {a * o.a + c * o.b,          b * o.a + d * o.b,
-            a * o.c + c * o.d,          b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx,   b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   Affine inverse() const {
     float det = a * d - b * c;
@@ -93,8 +99,10 @@ inline Rect Affine::applyToRect(const Rect& r) const {
                apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
   float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
   for (auto& q : p) {
-    x0 = std::fmin(x0, q.x); x1 = std::fmax(x1, q.x);
-    y0 = std::fmin(y0, q.y); y1 = std::fmax(y1, q.y);
+    x0 = std::fmin(x0, q.x);
+    x1 = std::fmax(x1, q.x);
+    y0 = std::fmin(y0, q.y);
+    y1 = std::fmax(y1, q.y);
   }
   return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <pugixml.hpp>
 
-#include "engine/core/texture.h"
-
 namespace eng {
 
 namespace {
@@ -158,16 +156,6 @@ bool parsePlist(const std::string& xml, PlistValue& out, std::string* error) {
   if (!parseValue(root, v, error, 0)) return false;
   out = std::move(v);
   return true;
-}
-
-bool loadPlistFile(const std::string& file, PlistValue& out, std::string* error) {
-  std::string text;
-  if (!readAssetFile(file, text)) {
-    out = PlistValue();
-    if (error) *error = "cannot read " + file;
-    return false;
-  }
-  return parsePlist(text, out, error);
 }
 
 std::vector<uint8_t> base64Decode(const std::string& text) {

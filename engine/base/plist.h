@@ -17,7 +17,7 @@ struct PlistValue {
   std::map<std::string, PlistValue> dict;
   std::vector<std::string> dictOrder;  // keys in file order
   std::vector<PlistValue> array;
-  std::string string;                   // also the raw text of numbers
+  std::string string;  // also the raw text of numbers
   double number = 0;
   bool boolean = false;
   std::vector<uint8_t> data;
@@ -28,10 +28,9 @@ struct PlistValue {
   std::string stringAt(const std::string& key, const std::string& def = "") const;
 };
 
-// Parses text / a file from the asset pack. On failure returns false and
+// Parses a property list's text. On failure returns false and
 // puts a one-line reason into `error`.
 bool parsePlist(const std::string& xml, PlistValue& out, std::string* error = nullptr);
-bool loadPlistFile(const std::string& file, PlistValue& out, std::string* error = nullptr);
 
 // Base64 and gzip/zlib helpers (embedded particle textures).
 std::vector<uint8_t> base64Decode(const std::string& text);

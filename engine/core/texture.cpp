@@ -14,6 +14,7 @@
 
 #include "engine/base/file_kind.h"
 #include "engine/base/log.h"
+#include "engine/base/plist.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -397,7 +398,8 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& file) {
   if (!tex) {
     if (!reportedMissing_[path]) {
       reportedMissing_[path] = true;
-      logFileProblem(path, "Texture: image \"" + file + "\" " + pictureProblem(path, readable, *bytes));
+      logFileProblem(path,
+                     "Texture: image \"" + file + "\" " + pictureProblem(path, readable, *bytes));
     }
     return nullptr;
   }
@@ -468,6 +470,16 @@ bool readAssetFile(const std::string& file, std::string& out) {
 
 bool assetExists(const std::string& file) {
   return isFile(TextureCache::instance().fullPath(file));
+}
+
+bool loadPlistFile(const std::string& file, PlistValue& out, std::string* error) {
+  std::string text;
+  if (!readAssetFile(file, text)) {
+    out = PlistValue();
+    if (error) *error = "cannot read " + file;
+    return false;
+  }
+  return parsePlist(text, out, error);
 }
 
 }  // namespace eng

@@ -19,6 +19,8 @@
 
 namespace eng {
 
+struct PlistValue;
+
 // Decoded image, RGBA8, rows top to bottom.
 struct Image {
   int width = 0, height = 0;
@@ -158,5 +160,7 @@ class TextureCache {
 // path). Empty optional-like result: returns false when unreadable.
 bool readAssetFile(const std::string& file, std::string& out);
 bool assetExists(const std::string& file);
+// Reads and parses a property list from the asset pack.
+bool loadPlistFile(const std::string& file, PlistValue& out, std::string* error = nullptr);
 
 }  // namespace eng

@@ -41,8 +41,7 @@ class MenuItem : public Node {
 class MenuItemImage : public MenuItem {
  public:
   static std::shared_ptr<MenuItemImage> create(const std::string& normalImage,
-                                               const std::string& selectedImage,
-                                               MenuCallback cb);
+                                               const std::string& selectedImage, MenuCallback cb);
   std::string typeName() const override { return "MenuItemImage"; }
   std::string imageFile() const override;
   void selected() override;

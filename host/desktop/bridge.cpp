@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "Classes/platform/HostCallbacks.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/services/services.h"
+#include "platform/HostCallbacks.h"
 
 namespace mm {
 

@@ -18,8 +18,6 @@
 #include <memory>
 #include <string>
 
-#include "Classes/platform/HostBridge.h"
-#include "Classes/platform/HostCallbacks.h"
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/draw.h"
@@ -32,6 +30,8 @@
 #include "host/desktop/options.h"
 #include "host/runner/harness.h"
 #include "host/runner/script.h"
+#include "platform/HostBridge.h"
+#include "platform/HostCallbacks.h"
 
 namespace {
 

@@ -12,10 +12,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "Classes/platform/AnalyticsSettings.h"
-#include "Classes/platform/HostBridge.h"
-#include "Classes/platform/HostCallbacks.h"
-#include "Classes/shell/Globals.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/core/application.h"
@@ -25,6 +21,10 @@
 #include "engine/nodes/sprite.h"
 #include "engine/services/services.h"
 #include "host/runner/headless_bridge.h"
+#include "platform/AnalyticsSettings.h"
+#include "platform/HostBridge.h"
+#include "platform/HostCallbacks.h"
+#include "shell/Globals.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 // becomes one "host" line in the trace; nothing else happens.
 #pragma once
 
-#include "Classes/platform/HostBridge.h"
+#include "platform/HostBridge.h"
 
 namespace mm {
 

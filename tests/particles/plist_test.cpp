@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "engine/core/texture.h"
 #include "skeleton/skeleton_fixture.h"
 
 namespace eng {

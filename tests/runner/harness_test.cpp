@@ -7,13 +7,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "Classes/platform/AnalyticsSettings.h"
 #include "engine/base/log.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/drivers/headless/headless_driver.h"
 #include "engine/services/services.h"
 #include "host/runner/script.h"
+#include "platform/AnalyticsSettings.h"
 #include "runner_fixture.h"
 #include "services/sqlite_sync_watch.h"
 
