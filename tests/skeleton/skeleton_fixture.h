@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ class ScratchAssets {
   ScratchAssets() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("mm_skel_" + std::string(info->test_suite_name()) + "_" + info->name());
+           ("mm_skel_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
+            std::to_string(::getpid()));  // the same case may run in two builds at once
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     eng::TextureCache::instance().removeAll();
