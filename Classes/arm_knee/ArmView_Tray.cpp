@@ -247,8 +247,7 @@ void ArmView::OnToolPicked(int, eng::Vec2 touch) {
 
 void ArmView::CheckToolComplete() {
   if (isZoomOpen || isMagnifierEntered) return;
-  for (int i = kBuds; i <= kGel; ++i)
-    if (!tray.toolDone[i]) return;
+  if (!AllDoneBefore(kMagnifier)) return;
   isMagnifierEntered = true;
   ToolEntry(kMagnifier, kMagnifier, 1.5f);
 }

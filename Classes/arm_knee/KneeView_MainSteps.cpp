@@ -247,9 +247,7 @@ void KneeView::CheckToolComplete() {
       if (tray.inUseImage[kBandage]) tray.inUseImage[kBandage]->setOpacity(kToolWaiting);
     }
     if (!firstGroupDone) {
-      bool all = true;
-      for (int i = kIce; i <= kBandage; ++i) all = all && tray.toolDone[i];
-      if (all) {
+      if (AllDoneBefore(kLamp)) {
         firstGroupDone = true;
         for (int i = kIce; i <= kBandage; ++i)
           MoveToPositionEffect(tray.trayImage[i], {1000, tray.toolSlot[kLamp].y}, 2);

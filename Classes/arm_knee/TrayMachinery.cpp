@@ -161,6 +161,14 @@ int TrayLevel::PreviousTool(int tool) const {
   return -1;
 }
 
+bool TrayLevel::AllDoneBefore(int tool) const {
+  for (int t : order_) {
+    if (t == tool) return true;
+    if (!tray.toolDone[t]) return false;
+  }
+  return true;
+}
+
 int TrayLevel::NextTool(int tool) const {
   for (size_t k = 0; k + 1 < order_.size(); ++k)
     if (order_[k] == tool) return order_[k + 1];

@@ -215,6 +215,8 @@ class TrayLevel : public LevelLayer {
   // The tools before and after `tool` in the level's order (-1 for none).
   int PreviousTool(int tool) const;
   int NextTool(int tool) const;
+  // Whether every tool before `tool` in the order is done.
+  bool AllDoneBefore(int tool) const;
 
  protected:
   virtual void TouchBegan(eng::Vec2 p) = 0;
