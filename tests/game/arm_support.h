@@ -158,7 +158,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     }
     EXPECT_TRUE(L->tray.toolDone[kGel]);
     Lift();
-    // The magnifier comes onto the tray once tools 0 to 5 are done.
+    // The magnifier comes onto the tray once every tool before it is done.
     WaitUntil([&] { return L->isMagnifierEntered; }, 1, "the magnifier");
     Wait(2.6);
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kMagnifier));

@@ -242,7 +242,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     ExpectHeard("AWW BANDAGE .mp3", t0);
     Frame();
     EXPECT_TRUE(L->tray.toolDone[kBandage]);
-    // Tools 0 to 4 leave the tray and the lamp comes.
+    // The tools before the lamp leave the tray and the lamp comes.
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kLamp, 5));
     EXPECT_TRUE(Near(TrayOf(kLamp)->getPosition(), L->tray.toolSlot[kLamp]));
     for (int i = kIce; i <= kBandage; ++i) EXPECT_FALSE(OnCanvas(TrayOf(i))) << "tray image " << i;
