@@ -87,7 +87,7 @@ TEST_F(ArmEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   h->up(spot, 1);
   Frame();
   EXPECT_TRUE(L->isDragging);
-  EXPECT_EQ(L->currentTool, 0);
+  EXPECT_EQ(L->currentTool, kBuds);
   EXPECT_EQ(InUse(kBuds)->getPosition(), held) << "the bud stays with the first finger";
   EXPECT_EQ(injury->getOpacity(), 255);
   Rub(kBuds, BudTip, injury->getPosition(), 3);

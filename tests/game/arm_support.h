@@ -374,7 +374,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     double t0 = h->time();
     Swipe(false);
     ExpectHeard("Skin pull back.mp3", t0);
-    EXPECT_EQ(L->currentTool, 17);
+    EXPECT_EQ(L->currentTool, kNeedle);
     Wait(3.2);
   }
 

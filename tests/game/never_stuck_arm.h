@@ -40,7 +40,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
       if (injury->getOpacity() == 0) continue;
       ASSERT_NO_FATAL_FAILURE(PickWhenReady(kBuds));
       ASSERT_NO_FATAL_FAILURE(RubUntil(
-          0, BudTip, injury->getPosition(), [&] { return injury->getOpacity() == 0; }, 60,
+          kBuds, BudTip, injury->getPosition(), [&] { return injury->getOpacity() == 0; }, 60,
           "the bud's dirt"));
       Lift();
       Wait(2);
@@ -71,7 +71,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
 
   void FinishInjection() {
     if (L->inSecondPhase && L->currentTool == kInjection) {
-      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(2));
+      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(kInjection));
     }
     for (int k = 0; k < 2 && !L->tray.toolDone[kInjection]; ++k) {
       if (L->injectionSpot[k]->getOpacity() == 254) continue;
@@ -79,7 +79,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
       Steer(kInjection, Needle, L->injectionSpot[k]->getPosition());
       ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
       Lift();
-      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(2));
+      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(kInjection));
     }
     EXPECT_TRUE(L->tray.toolDone[kInjection]) << "both spots are injected";
   }
@@ -88,7 +88,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     if (L->tray.toolDone[kIce]) return;
     ASSERT_NO_FATAL_FAILURE(PickWhenReady(kIce));
     ASSERT_NO_FATAL_FAILURE(RubUntil(
-        3, Centre, L->iceBruise->getPosition(), [&] { return L->tray.toolDone[kIce]; }, 120,
+        kIce, Centre, L->iceBruise->getPosition(), [&] { return L->tray.toolDone[kIce]; }, 120,
         "the bruise"));
     Lift();
   }
@@ -98,8 +98,8 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     ASSERT_NO_FATAL_FAILURE(PickWhenReady(kSpray));
     for (eng::Sprite* injury : L->sprayInjury)
       ASSERT_NO_FATAL_FAILURE(SteerUntil(
-          4, Nozzle, [&] { return CentreOf(injury); }, [&] { return injury->getOpacity() == 0; }, 2,
-          "a sprayed injury"));
+          kSpray, Nozzle, [&] { return CentreOf(injury); },
+          [&] { return injury->getOpacity() == 0; }, 2, "a sprayed injury"));
     EXPECT_TRUE(L->tray.toolDone[kSpray]);
     Lift();
   }
@@ -131,7 +131,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
       ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on the arm";
       Lift();
     }
-    ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(7));
+    ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(kSecondInjection));
     EXPECT_TRUE(L->tray.toolDone[kSecondInjection]);
   }
 
@@ -149,7 +149,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     ASSERT_NO_FATAL_FAILURE(PickWhenReady(kRoller));
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY()); };
     ASSERT_NO_FATAL_FAILURE(RubUntil(
-        9, point, ZoomPoint({620, 760}), [&] { return L->tray.toolDone[kRoller]; }, 300,
+        kRoller, point, ZoomPoint({620, 760}), [&] { return L->tray.toolDone[kRoller]; }, 300,
         "the gel"));
     Lift();
     Wait(2.6);
@@ -159,7 +159,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     if (L->tray.toolDone[kMarker]) return;
     ASSERT_NO_FATAL_FAILURE(PickWhenReady(kMarker));
     ASSERT_NO_FATAL_FAILURE(SteerUntil(
-        10, TopLeft, [&] { return ZoomPoint(L->markPoints[L->markerCount]); },
+        kMarker, TopLeft, [&] { return ZoomPoint(L->markPoints[L->markerCount]); },
         [&] { return L->tray.toolDone[kMarker]; }, 6, "the marked ring"));
     Lift();
   }
@@ -168,7 +168,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     if (L->tray.toolDone[kKnife]) return;
     ASSERT_NO_FATAL_FAILURE(PickWhenReady(kKnife));
     ASSERT_NO_FATAL_FAILURE(SteerUntil(
-        11, TopLeft, [&] { return ZoomPoint(L->cutPath[L->knifeIndex]); },
+        kKnife, TopLeft, [&] { return ZoomPoint(L->cutPath[L->knifeIndex]); },
         [&] { return L->tray.toolDone[kKnife]; }, 8, "the cut"));
     Lift();
   }
@@ -267,7 +267,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     if (L->currentTool != kClosingTool) return;
     Wait(0.2);
     Swipe(false);
-    EXPECT_EQ(L->currentTool, 17) << "the swipe closed the skin";
+    EXPECT_EQ(L->currentTool, kNeedle) << "the swipe closed the skin";
     Wait(3.2);
   }
 
