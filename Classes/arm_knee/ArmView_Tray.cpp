@@ -221,11 +221,12 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
 }
 
 const std::vector<int>& ArmView::ToolOrder() {
-  static const std::vector<int> order = {kBuds,         kTweezers, kInjection,  kIce,
-                                         kSpray,        kGel,      kMagnifier,  kSecondInjection,
-                                         kDisinfectant, kRoller,   kMarker,     kKnife,
-                                         kSpreader,     kCutter,   kPlucker,    kSteelPlate,
-                                         kDrill,        kNeedle,   kClosingTool};
+  static const std::vector<int> order = {
+      kBuds,       kTweezers,  kInjection,       kIce,          kSpray,
+      kGel,        kMagnifier, kSecondInjection, kDisinfectant, kRoller,
+      kMarker,     kKnife,     kSpreader,        kCutter,       kPlucker,
+      kSteelPlate, kDrill,     kNeedle,          kClosingTool,
+  };
   return order;
 }
 

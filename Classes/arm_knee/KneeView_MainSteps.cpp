@@ -202,7 +202,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
 const std::vector<int>& KneeView::ToolOrder() {
   static const std::vector<int> order = {
       kIce,    kThornPlucker, kOintment, kInjection,      kBandage, kLamp, kXray,
-      kMarker, kKnife,        kTongs,    kKneeCapPlucker, kNeedle,  kFilm, kCotton};
+      kMarker, kKnife,        kTongs,    kKneeCapPlucker, kNeedle,  kFilm, kCotton,
+  };
   return order;
 }
 
