@@ -209,8 +209,8 @@ class TrayLevel : public LevelLayer {
   }
   // A node's position (it may live in a zoom view) in the level's space.
   eng::Vec2 InLevel(const eng::Node* n) const;
-  // Ends the step of `tool`: dragging stops, the tool is done, and the parts
-  // of `end` follow.
+  // Ends the step of `tool`: the tool is done, the next tool in the order is
+  // enabled, and the other parts of `end` follow.
   void FinishStep(int tool, const StepEnd& end);
   // The tools before and after `tool` in the level's order (-1 for none).
   int PreviousTool(int tool) const;
