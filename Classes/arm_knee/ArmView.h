@@ -16,6 +16,33 @@ class ParticleSetup;
 
 class ArmView : public TrayLevel {
  public:
+  // The arm's tools, in the order of the treatment; each value is the tool's
+  // place in the tray's lists (and the number the traces and hint cards use).
+  enum Tool : int {
+    kBuds,
+    kTweezers,
+    kInjection,
+    kIce,
+    kSpray,
+    kGel,
+    kMagnifier,
+    kSecondInjection,
+    kDisinfectant,
+    kRoller,
+    kMarker,
+    kKnife,
+    kSpreader,
+    kCutter,
+    kPlucker,
+    kSteelPlate,
+    kDrill,
+    kNeedle,
+    kClosingTool,  // the skin-closing swipe, no tool in the hand
+    kTools,        // how many records the table has
+  };
+  // The order in which the tools come.
+  static const std::vector<int>& ToolOrder();
+
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<ArmView> create();
   std::string typeName() const override { return "ArmView"; }
@@ -45,8 +72,6 @@ class ArmView : public TrayLevel {
   void EnableGear();
 
   // ---- level state -----------------------------------------------------------
-  static constexpr int kTools = 18;
-  static constexpr int kClosingTool = 18;  // the skin-closing swipe
   bool isHappyMode = false;
   bool isMagnifierEntered = false;
   bool isPlasterStage = false;

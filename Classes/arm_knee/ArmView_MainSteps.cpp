@@ -21,10 +21,10 @@ const char* EitherOf(const char* a, const char* b) { return eng::random().next()
 
 }  // namespace
 
-// Step 0: the two tip squares of the bud rub the dirt off; the middle of
+// The two tip squares of the bud rub the dirt off; the middle of
 // the bud does nothing.
 void ArmView::StepBuds() {
-  eng::Sprite* bud = tray.inUseImage[0];
+  eng::Sprite* bud = tray.inUseImage[kBuds];
   if (!bud) return;
   eng::Rect box = bud->getBoundingBox();
   eng::Rect lowerTip(box.minX(), box.minY(), 30, 30);
@@ -57,21 +57,21 @@ void ArmView::StepBuds() {
         injury->setOpacity(0);
         ToolBurst(at, 0);
         ThrowBudAway();
-        ReturnTool(0, 0.5f);
+        ReturnTool(kBuds, 0.5f);
       }
     }
   }
-  if (!tray.toolDone[0] && budInjury[0] && budInjury[1] && budInjury[0]->getOpacity() <= 4 &&
+  if (!tray.toolDone[kBuds] && budInjury[0] && budInjury[1] && budInjury[0]->getOpacity() <= 4 &&
       budInjury[1]->getOpacity() <= 4) {
     if (budCap) budCap->setVisible(true);
     ThrowBudAway();
-    FinishStep(0, {.next = 1, .returnDelay = 0.5f});
+    FinishStep(kBuds, {.returnDelay = 0.5f});
   }
 }
 
-// Step 1: the tweezers take one thorn at a time and carry it to the plate.
+// The tweezers take one thorn at a time and carry it to the plate.
 void ArmView::StepTweezers() {
-  eng::Sprite* tweezers = tray.inUseImage[1];
+  eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   if (!tweezers || !plate) return;
   eng::Rect box = tweezers->getBoundingBox();
   if (tweezers->getOpacity() == 255) {
@@ -105,20 +105,20 @@ void ArmView::StepTweezers() {
   }
   tweezers->setOpacity(255);
   tweezers->setTexture("Armview_Open_Twiz.png");
-  if (tray.toolDone[1]) return;
+  if (tray.toolDone[kTweezers]) return;
   for (auto* t : thorn)
     if (t && t->isVisible()) return;
   isDragging = false;
   tray.ShowPanel();
   FinishTweezers();
   scheduleOnce([this](float) { HidePlate(); }, 1.0f, "HidePlate");
-  ReturnTool(1, 0.1f);
+  ReturnTool(kTweezers, 0.1f);
 }
 
-// Step 2, first half: the needle reaches a spot and the syringe waits there
+// The injection, first half: the needle reaches a spot and the syringe waits there
 // for its tap.
 void ArmView::StepInjection() {
-  eng::Sprite* syringe = tray.inUseImage[2];
+  eng::Sprite* syringe = tray.inUseImage[kInjection];
   if (!syringe) return;
   // The needle point is 13 in from the left and 10 down from the top of the
   // turned syringe's box; the picture draws its tip as near to it as it
@@ -146,9 +146,9 @@ void ArmView::StepInjection() {
   }
 }
 
-// Step 2, second half: a tap on the waiting syringe injects the spot.
+// The injection, second half: a tap on the waiting syringe injects the spot.
 void ArmView::TapInjection(eng::Vec2 p) {
-  eng::Sprite* syringe = tray.inUseImage[2];
+  eng::Sprite* syringe = tray.inUseImage[kInjection];
   if (!syringe || syringe->getOpacity() != 254 || !syringe->getBoundingBox().containsPoint(p))
     return;
   int k = syringe->getTag() == 1 ? 1 : 0;
@@ -161,7 +161,7 @@ void ArmView::TapInjection(eng::Vec2 p) {
                              "Kneeview_Injection_4.png", "Kneeview_Injection_5.png"},
                             0.1f),
        eng::DelayTime::create(1.0f), ImageChange::create("Kneeview_Injection_1.png")}));
-  ReturnTool(2, 0.5f);
+  ReturnTool(kInjection, 0.5f);
   if (eng::Sprite* spot = injectionSpot[k]) {
     spot->setOpacity(254);
     spot->runAction(eng::Sequence::create(
@@ -176,17 +176,16 @@ void ArmView::TapInjection(eng::Vec2 p) {
     mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
     mainHint[0]->HideHint();
   }
-  if (!tray.toolDone[2] && injectionSpot[0] && injectionSpot[1] &&
+  if (!tray.toolDone[kInjection] && injectionSpot[0] && injectionSpot[1] &&
       injectionSpot[0]->getOpacity() == 254 && injectionSpot[1]->getOpacity() == 254) {
-    ToolEntry(3, 5, 2);
-    tray.toolDone[2] = true;
-    EnableTool(3, 0);
+    ToolEntry(kIce, kGel, 2);
+    FinishStep(kInjection, OnlyNext());
   }
 }
 
-// Step 3: rubbing the bruise with the ice, 3 opacity a move.
+// Rubbing the bruise with the ice, 3 opacity a move.
 void ArmView::StepIce() {
-  eng::Sprite* ice = tray.inUseImage[3];
+  eng::Sprite* ice = tray.inUseImage[kIce];
   if (!ice || !iceBruise) return;
   eng::Vec2 at = iceBruise->getPosition();
   if (iceBruise->getOpacity() > 10 && ice->getBoundingBox().containsPoint(at)) {
@@ -195,17 +194,17 @@ void ArmView::StepIce() {
     PlaySfxContinous("ice rub.mp3", 1.64f);
     AddParticle(this, "Ice_particle1.plist", at, false, true, 21);
   }
-  if (!tray.toolDone[3] && iceBruise->getOpacity() < 11) {
+  if (!tray.toolDone[kIce] && iceBruise->getOpacity() < 11) {
     PlayAnimationContinous(EitherOf("Wonder", "Wonder_Down"));
     iceBruise->setOpacity(0);
-    FinishStep(3, {.next = 4, .burst = true, .burstAt = at, .burstDelay = 1});
+    FinishStep(kIce, {.burst = true, .burstAt = at, .burstDelay = 1});
   }
 }
 
-// Step 4: two sprays per injury; a 0.31 s wait on the injury keeps one
+// Two sprays per injury; a 0.31 s wait on the injury keeps one
 // spray from counting twice.
 void ArmView::StepSpray() {
-  eng::Sprite* spray = tray.inUseImage[4];
+  eng::Sprite* spray = tray.inUseImage[kSpray];
   if (!spray) return;
   eng::Rect box = spray->getBoundingBox();
   eng::Vec2 nozzle(box.minX() - 20, box.maxY() - 30);
@@ -225,15 +224,15 @@ void ArmView::StepSpray() {
       ToolBurst(injury->getPosition(), 1);
     }
   }
-  if (!tray.toolDone[4] && sprayInjury[0] && sprayInjury[1] && sprayInjury[0]->getOpacity() == 0 &&
-      sprayInjury[1]->getOpacity() == 0) {
-    FinishStep(4, {.next = 5});
+  if (!tray.toolDone[kSpray] && sprayInjury[0] && sprayInjury[1] &&
+      sprayInjury[0]->getOpacity() == 0 && sprayInjury[1]->getOpacity() == 0) {
+    FinishStep(kSpray, {});
   }
 }
 
-// Step 5: the gel's nozzle touches each scratch once.
+// The gel's nozzle touches each scratch once.
 void ArmView::StepGel() {
-  eng::Sprite* tube = tray.inUseImage[5];
+  eng::Sprite* tube = tray.inUseImage[kGel];
   if (!tube) return;
   eng::Rect box = tube->getBoundingBox();
   eng::Vec2 nozzle(box.minX(), box.maxY());
@@ -259,26 +258,22 @@ void ArmView::StepGel() {
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(1.0f, 0)}));
     ToolBurst(injury->getPosition(), 1);
   }
-  if (!tray.toolDone[5] && gelInjury[0] && gelInjury[1] && gelInjury[0]->getTag() == 1 &&
+  if (!tray.toolDone[kGel] && gelInjury[0] && gelInjury[1] && gelInjury[0]->getTag() == 1 &&
       gelInjury[1]->getTag() == 1) {
-    FinishStep(5, {.next = 6});
+    FinishStep(kGel, {});
   }
 }
 
-// Step 6: the lens over the zoom spot opens the zoom view at once.
+// The lens over the zoom spot opens the zoom view at once.
 void ArmView::StepMagnifier() {
-  eng::Sprite* lens = tray.inUseImage[6];
-  if (!lens || !zoomSpot || tray.toolDone[6]) return;
+  eng::Sprite* lens = tray.inUseImage[kMagnifier];
+  if (!lens || !zoomSpot || tray.toolDone[kMagnifier]) return;
   eng::Rect box = lens->getBoundingBox();
   eng::Vec2 point(box.minX() + 74, box.minY() + 218);
   if (!zoomSpot->getBoundingBox().containsPoint(point)) return;
   if (mainHint[0]) mainHint[0]->HideHint();
   isZoomOpen = true;
-  isDragging = false;
-  tray.ShowPanel();
-  tray.toolDone[6] = true;
-  EnableTool(7, 0);
-  ToolBurst(lens->getPosition(), 0);
+  FinishStep(kMagnifier, {.returnTool = false, .burst = true, .burstAt = lens->getPosition()});
   if (zoomLayer) {
     zoomLayer->setAnchorPoint({0.69f, 0.24f});
     zoomLayer->setScale(0);
@@ -286,5 +281,5 @@ void ArmView::StepMagnifier() {
     if (chairPanel) chairPanel->setLocalZOrder(zoomLayer->getLocalZOrder());
     lens->setLocalZOrder(zoomLayer->getLocalZOrder() - 1);
   }
-  ToolEntry(7, 9, 1.5f);
+  ToolEntry(kSecondInjection, kRoller, 1.5f);
 }

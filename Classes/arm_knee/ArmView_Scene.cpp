@@ -82,7 +82,7 @@ void ArmView::BuildLevelContent() {
   BuildPlasterChooser();
   BuildHintLayers();
 
-  ToolEntry(0, 2, 1.5f);
+  ToolEntry(kBuds, kInjection, 1.5f);
   happyMoods = {"Idle_Eb", "Idle", "Idle_Down", "Idle_Left", "Idle_Right", "Idle_Up", "Happy"};
   sadMoods = {"Sad",
               "Sad_Down",
@@ -94,7 +94,7 @@ void ArmView::BuildLevelContent() {
               "Sad_Right_Cross_Up",
               "Sad_Up"};
   scheduleUpdate([this](float) { PlayAnimations(); }, "PlayAnimations");
-  ShowToolPickHint(0);
+  ShowToolPickHint(kBuds);
 
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), SoundAction::create("LET'S PERFORM A SURGERY.mp3", 1.77f)}));
@@ -168,35 +168,35 @@ void ArmView::BuildTray() {
     if (plateThorn[k]) plateThorn[k]->setRotation(70);
   }
 
-  LoadTools(ToolTable(), 21, 22);
+  LoadTools(ToolTable(), ToolOrder(), 21, 22);
   // The last tools wait off the tray at the cutter's height; the needle
   // hangs from its middle.
-  for (int i = 13; i < kTools; ++i)
-    if (eng::Sprite* t = tray.trayImage[i]) t->setPositionY(tray.toolSlot[13].y);
-  if (eng::Sprite* needle = tray.trayImage[17]) needle->setAnchorPoint({0.5f, 0.5f});
-  for (int i : {2, 7}) {
+  for (int i = kCutter; i <= kNeedle; ++i)
+    if (eng::Sprite* t = tray.trayImage[i]) t->setPositionY(tray.toolSlot[kCutter].y);
+  if (eng::Sprite* needle = tray.trayImage[kNeedle]) needle->setAnchorPoint({0.5f, 0.5f});
+  for (int i : {kInjection, kSecondInjection}) {
     if (tray.trayImage[i]) tray.trayImage[i]->setRotation(-40);
     if (tray.inUseImage[i]) tray.inUseImage[i]->setRotation(-40);
   }
 
   // The bud box: box, single bud, bundle of buds and the cap on the shadow.
-  if (eng::Sprite* shadow = tray.trayImage[0]) {
+  if (eng::Sprite* shadow = tray.trayImage[kBuds]) {
     eng::Vec2 mid(shadow->getContentSize().width / 2, shadow->getContentSize().height / 2);
     const char* parts[4] = {"Armview_Box.png", "Armview_Bud.png", "Armview_Buds.png",
                             "Armview_Cap.png"};
     for (int k = 0; k < 4; ++k) budBoxParts[k] = createSprite(shadow, parts[k], mid, 6);
     budCap = budBoxParts[3];
-    tray.trayParts[0].assign(budBoxParts, budBoxParts + 4);
+    tray.trayParts[kBuds].assign(budBoxParts, budBoxParts + 4);
   }
   // The ice cube on its plate.
-  if (eng::Sprite* icePlate = tray.trayImage[3])
+  if (eng::Sprite* icePlate = tray.trayImage[kIce])
     iceCube = createSprite(icePlate, "Kneeview_Ice_1.png",
                            eng::Vec2(icePlate->getContentSize().width / 2, 135), 6);
   // The ice goes home to its cube, which dims once the spray comes.
-  tray.home[3] = iceCube;
-  tray.trayParts[3] = {iceCube};
+  tray.home[kIce] = iceCube;
+  tray.trayParts[kIce] = {iceCube};
   // The cutter's blade turns behind its handle.
-  if (eng::Sprite* cutter = tray.inUseImage[13])
+  if (eng::Sprite* cutter = tray.inUseImage[kCutter])
     cutterBlade = createSprite(cutter, "Armview_Cutter.png", eng::Vec2(87, 107), -1);
 
   // The clock of the knee level sits off the left edge.

@@ -27,7 +27,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
   using A = ArmView;
   using R = ToolRecord<ArmView>;
   static const std::vector<R> table = {
-      {.trayImage = "Armview_Shadow.png",
+      {.tool = kBuds,
+       .trayImage = "Armview_Shadow.png",
        .inUseImage = "Armview_Bud_Use.png",
        .slot = Slot(120, 0),
        .target = {439.92f, 228.44f},
@@ -37,7 +38,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepBuds,
        .onRelease = &A::ReleaseBud,
        .onHint = &A::HintBuds},
-      {.trayImage = "ArmView_TwizPanel.png",
+      {.tool = kTweezers,
+       .trayImage = "ArmView_TwizPanel.png",
        .inUseImage = "Armview_Open_Twiz.png",
        .prompt = "REMOVE THE THORNS .mp3",
        .slot = Slot(390, 20),
@@ -46,7 +48,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepTweezers,
        .onRelease = &A::ReleaseTweezers,
        .onHint = &A::HintThorns},
-      {.trayImage = "Kneeview_Injection_1.png",
+      {.tool = kInjection,
+       .trayImage = "Kneeview_Injection_1.png",
        .inUseImage = "Kneeview_Injection_1.png",
        .prompt = "USE THE INJECTION .mp3",
        .slot = Slot(730, -20),
@@ -56,7 +59,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepInjection,
        .onTap = &A::TapInjection,
        .onHint = &A::HintInjection},
-      {.trayImage = "Armview_Plate_ICE.png",
+      {.tool = kIce,
+       .trayImage = "Armview_Plate_ICE.png",
        .inUseImage = "ArmView_Ice_Use.png",
        .prompt = "PUT SOME ICE .mp3",
        .slot = Slot(169, 15),
@@ -66,7 +70,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onPick = &A::PickIce,
        .onMove = &A::StepIce,
        .onHint = &A::HintIce},
-      {.trayImage = "Armview_Kept_spray.png",
+      {.tool = kSpray,
+       .trayImage = "Armview_Kept_spray.png",
        .inUseImage = "ArmView_Cream_Use.png",
        .prompt = "CLEAN IT WITH THE SPRAY .mp3",
        .slot = Slot(400, 20),
@@ -74,7 +79,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .dragOffset = {-50, 0},
        .onMove = &A::StepSpray,
        .onHint = &A::HintSpray},
-      {.trayImage = "Armview_KeptPaste.png",
+      {.tool = kGel,
+       .trayImage = "Armview_KeptPaste.png",
        .inUseImage = "ArmView_Tube_Use.png",
        .prompt = "USE SOME GEL .mp3",
        .slot = Slot(625, 0),
@@ -82,13 +88,15 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .dragOffset = {-50, -50},
        .onMove = &A::StepGel,
        .onHint = &A::HintGel},
-      {.trayImage = "Armview_Kept_zoom.png",
+      {.tool = kMagnifier,
+       .trayImage = "Armview_Kept_zoom.png",
        .inUseImage = "ArmView_Magnifire_Use.png",
        .slot = Slot(397, 12),
        .target = {564.73f, 241.41f},
        .onMove = &A::StepMagnifier,
        .onHint = &A::HintMagnifier},
-      {.trayImage = "Kneeview_Injection_1.png",
+      {.tool = kSecondInjection,
+       .trayImage = "Kneeview_Injection_1.png",
        .inUseImage = "Kneeview_Injection_1.png",
        .prompt = "USE THE INJECTION .mp3",
        .slot = Slot(265, -30),
@@ -100,7 +108,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepSecondInjection,
        .onTap = &A::TapSecondInjection,
        .onHint = &A::HintSecondInjection},
-      {.trayImage = "Armview_Bottle_Panel.png",
+      {.tool = kDisinfectant,
+       .trayImage = "Armview_Bottle_Panel.png",
        .inUseImage = "ArmView_Liquid_Use.png",
        .prompt = "USE SOME OINTMENT .mp3",
        .slot = Slot(399, 2),
@@ -108,7 +117,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .pick = PickRule::ZoomView,
        .onMove = &A::StepDisinfectant,
        .onHint = &A::HintDisinfectant},
-      {.trayImage = "Armview_Cleaner.png",
+      {.tool = kRoller,
+       .trayImage = "Armview_Cleaner.png",
        .inUseImage = "ArmView_Roller_Use.png",
        .prompt = "SPREAD THE GEL .mp3",
        .slot = Slot(650, 2),
@@ -116,7 +126,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .pick = PickRule::ZoomView,
        .onMove = &A::StepRoller,
        .onHint = &A::HintRoller},
-      {.trayImage = "Armview_Marker_Panel.png",
+      {.tool = kMarker,
+       .trayImage = "Armview_Marker_Panel.png",
        .inUseImage = "ArmView_Marker_Use.png",
        .prompt = "MARK THE AREA .mp3",
        .slot = Slot(150, 2),
@@ -126,7 +137,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepMarker,
        .onRelease = &A::ReleaseMarker,
        .onHint = &A::HintMarker},
-      {.trayImage = "Armview_Knife_panel.png",
+      {.tool = kKnife,
+       .trayImage = "Armview_Knife_panel.png",
        .inUseImage = "ArmView_Knife_Use.png",
        .prompt = "USE THE KNIFE TO MAKE A CUT .mp3",
        .slot = Slot(405, 10),
@@ -135,7 +147,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepKnife,
        .onRelease = &A::ReleaseKnife,
        .onHint = &A::HintKnife},
-      {.trayImage = "Armview_big_Pluck1.png",
+      {.tool = kSpreader,
+       .trayImage = "Armview_big_Pluck1.png",
        .inUseImage = "ArmView_BigPluckerUseDouble.png",
        .prompt = "WIDEN THE SCAR .mp3",
        .slot = Slot(650, 0),
@@ -144,7 +157,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepSpreader,
        .onPhaseMove = &A::SwipeOpen,
        .onHint = &A::HintInfectedBone},
-      {.trayImage = "Armview_Cutter_Panel.png",
+      {.tool = kCutter,
+       .trayImage = "Armview_Cutter_Panel.png",
        .inUseImage = "ArmView_Cutter_Use.png",
        .prompt = "USE THE CUTTER .mp3",
        .slot = Slot(130, 0),
@@ -154,7 +168,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepCutter,
        .onRelease = &A::ReleaseCutter,
        .onHint = &A::HintCutter},
-      {.trayImage = "Armview_Plucker.png",
+      {.tool = kPlucker,
+       .trayImage = "Armview_Plucker.png",
        .inUseImage = "Kneeview_Plucker-use_Arm.png",
        .prompt = "REMOVE THE INFECTED BONE .mp3",
        .slot = Slot(384, 0),
@@ -165,7 +180,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onRetake = &A::RepickPlucker,
        .onRelease = &A::ReleasePlucker,
        .onHint = &A::HintInfectedBone},
-      {.trayImage = "Armview_Clamp.png",
+      {.tool = kSteelPlate,
+       .trayImage = "Armview_Clamp.png",
        .inUseImage = "ArmView_Clamp_Use.png",
        .prompt = "PLACE THE STEEL PLATE.mp3",
        .slot = Slot(613, 36),
@@ -176,7 +192,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onTap = &A::TakeBolt,
        .onPhaseRelease = &A::DropBolt,
        .onHint = &A::HintInfectedBone},
-      {.trayImage = "Armview_Drill_panel.png",
+      {.tool = kDrill,
+       .trayImage = "Armview_Drill_panel.png",
        .inUseImage = "ArmView_Drill_Use.png",
        .slot = Slot(613, 0),
        .target = {558.79f, 540.96f},
@@ -184,7 +201,8 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onMove = &A::StepDrill,
        .onHint = &A::HintDrill},
       // The needle comes from the plate, not from the tray.
-      {.trayImage = "ArmView_Niddle_Use.png",
+      {.tool = kNeedle,
+       .trayImage = "ArmView_Niddle_Use.png",
        .inUseImage = "ArmView_Niddle_Use.png",
        .slot = Slot(130, 0),
        .pick = PickRule::ZoomView,
@@ -194,9 +212,22 @@ const std::vector<ToolRecord<ArmView>>& ArmView::ToolTable() {
        .onPhaseRelease = &A::LetGoNeedle,
        .onHint = &A::HintStitch},
       // The skin is closed with a swipe, no tool in the hand.
-      {.pick = PickRule::Never, .pickHint = false, .onPhaseMove = &A::SwipeClose},
+      {.tool = kClosingTool,
+       .pick = PickRule::Never,
+       .pickHint = false,
+       .onPhaseMove = &A::SwipeClose},
   };
   return table;
+}
+
+const std::vector<int>& ArmView::ToolOrder() {
+  static const std::vector<int> order = {
+      kBuds,       kTweezers,  kInjection,       kIce,          kSpray,
+      kGel,        kMagnifier, kSecondInjection, kDisinfectant, kRoller,
+      kMarker,     kKnife,     kSpreader,        kCutter,       kPlucker,
+      kSteelPlate, kDrill,     kNeedle,          kClosingTool,
+  };
+  return order;
 }
 
 // ---- the tray's rules --------------------------------------------------------------
@@ -217,10 +248,9 @@ void ArmView::OnToolPicked(int, eng::Vec2 touch) {
 
 void ArmView::CheckToolComplete() {
   if (isZoomOpen || isMagnifierEntered) return;
-  for (int i = 0; i <= 5; ++i)
-    if (!tray.toolDone[i]) return;
+  if (!AllDoneBefore(kMagnifier)) return;
   isMagnifierEntered = true;
-  ToolEntry(6, 6, 1.5f);
+  ToolEntry(kMagnifier, kMagnifier, 1.5f);
 }
 
 // ---- touches ---------------------------------------------------------------------------
@@ -274,7 +304,7 @@ void ArmView::TouchEnded(eng::Vec2 p) {
 
 void ArmView::PickBud(eng::Vec2) {
   if (budCap) budCap->setVisible(false);
-  if (eng::Sprite* bud = tray.inUseImage[0]) bud->setTexture("Armview_Bud_Use.png");
+  if (eng::Sprite* bud = tray.inUseImage[kBuds]) bud->setTexture("Armview_Bud_Use.png");
 }
 
 void ArmView::PickIce(eng::Vec2) {
@@ -282,21 +312,21 @@ void ArmView::PickIce(eng::Vec2) {
 }
 
 void ArmView::ReleaseBud() {
-  eng::Sprite* bud = tray.inUseImage[0];
+  eng::Sprite* bud = tray.inUseImage[kBuds];
   if (budCap) budCap->setVisible(true);
   if (bud && bud->isVisible()) ThrowBudAway();
-  ReturnTool(0, 0.5f);
+  ReturnTool(kBuds, 0.5f);
 }
 
 void ArmView::ReleaseTweezers() {
-  eng::Sprite* tweezers = tray.inUseImage[1];
+  eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   HidePlate();
-  ReturnTool(1, 0);
+  ReturnTool(kTweezers, 0);
   if (tweezers && tweezers->getOpacity() == 254) DropHeldThorn();
 }
 
 void ArmView::ThrowBudAway() {
-  eng::Sprite* bud = tray.inUseImage[0];
+  eng::Sprite* bud = tray.inUseImage[kBuds];
   if (!bud) return;
   eng::Sprite* copy =
       createSprite(this, bud->imageFile(), bud->getPosition(), bud->getLocalZOrder());
@@ -312,7 +342,7 @@ void ArmView::ThrowBudAway() {
 }
 
 void ArmView::DropHeldThorn() {
-  eng::Sprite* tweezers = tray.inUseImage[1];
+  eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   if (!tweezers) return;
   tweezers->setOpacity(255);
   tweezers->setTexture("Armview_Open_Twiz.png");
@@ -322,12 +352,11 @@ void ArmView::DropHeldThorn() {
   ThrowCopy(this, "Kneeview_Thron_2.png", from, 25, to, 150, from.distance(to) * 0.003f);
   for (auto* t : thorn)
     if (t && t->isVisible()) return;
-  if (!tray.toolDone[1]) FinishTweezers();
+  if (!tray.toolDone[kTweezers]) FinishTweezers();
 }
 
 void ArmView::FinishTweezers() {
-  tray.toolDone[1] = true;
-  EnableTool(2, 0);
+  FinishStep(kTweezers, OnlyNext());
   for (auto* t : plateThorn)
     if (t) t->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Hide::create()}));
 }

@@ -36,7 +36,8 @@ void ArmView::PickPlaster(eng::Vec2 p) {
 }
 
 void ArmView::PickSecondInjection(eng::Vec2) {
-  if (tray.inUseImage[7]) tray.inUseImage[7]->setTexture("Kneeview_Injection_5.png");
+  if (tray.inUseImage[kSecondInjection])
+    tray.inUseImage[kSecondInjection]->setTexture("Kneeview_Injection_5.png");
 }
 
 void ArmView::PickMarker(eng::Vec2) {
@@ -52,7 +53,7 @@ void ArmView::PickCutter(eng::Vec2) {
 }
 
 void ArmView::RepickPlucker(eng::Vec2 p) {
-  eng::Sprite* plucker = tray.inUseImage[14];
+  eng::Sprite* plucker = tray.inUseImage[kPlucker];
   if (!plucker || !infectedBone || infectedBone->getOpacity() < 252) return;
   if (!plucker->getBoundingBox().containsPoint(p)) return;
   int phase = infectedBone->getOpacity();
@@ -67,34 +68,34 @@ void ArmView::RepickPlucker(eng::Vec2 p) {
 
 void ArmView::ReleaseMarker() {
   if (guideLine) guideLine->setVisible(false);
-  ReturnTool(10, 0);
+  ReturnTool(kMarker, 0);
 }
 
 void ArmView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[11]) knife->setOpacity(255);
-  ReturnTool(11, 0);
+  if (eng::Sprite* knife = tray.inUseImage[kKnife]) knife->setOpacity(255);
+  ReturnTool(kKnife, 0);
 }
 
 void ArmView::ReleaseCutter() {
   if (cutterBlade) cutterBlade->stopActionByTag(kBladeTurnTag);
-  ReturnTool(13, 0);
+  ReturnTool(kCutter, 0);
 }
 
 // The plucker holding a bone is laid down beside the wound, not sent home.
 void ArmView::ReleasePlucker() {
   if (infectedBone && infectedBone->getOpacity() != 255) {
     HideAllHint();
-    MoveToPositionEffect(tray.inUseImage[14], {280, 600}, 0);
+    MoveToPositionEffect(tray.inUseImage[kPlucker], {280, 600}, 0);
     return;
   }
-  ReturnTool(14, 0);
+  ReturnTool(kPlucker, 0);
 }
 
-// ---- step 7: second injection -------------------------------------------------------
+// ---- second injection ---------------------------------------------------------------
 
 void ArmView::StepSecondInjection() {
-  eng::Sprite* syringe = tray.inUseImage[7];
-  if (!syringe || tray.toolDone[7]) return;
+  eng::Sprite* syringe = tray.inUseImage[kSecondInjection];
+  if (!syringe || tray.toolDone[kSecondInjection]) return;
   eng::Rect box = syringe->getBoundingBox();
   eng::Vec2 corner(box.minX(), box.maxY());
   if (!SquareAround(corner, 60).containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
@@ -110,15 +111,15 @@ void ArmView::StepSecondInjection() {
 }
 
 void ArmView::TapSecondInjection(eng::Vec2 p) {
-  eng::Sprite* syringe = tray.inUseImage[7];
-  if (!syringe || tray.toolDone[7] || !syringe->getBoundingBox().containsPoint(p)) return;
+  eng::Sprite* syringe = tray.inUseImage[kSecondInjection];
+  if (!syringe || tray.toolDone[kSecondInjection] || !syringe->getBoundingBox().containsPoint(p))
+    return;
   eng::audio().playEffect("Injection.mp3");
   if (mainHint[0]) {
     mainHint[0]->HideHint();
     mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
   }
-  tray.toolDone[7] = true;
-  EnableTool(8, 0);
+  FinishStep(kSecondInjection, OnlyNext());
   syringe->setOpacity(255);
   syringe->runAction(eng::Sequence::create(
       {eng::Animate::create(
@@ -126,16 +127,16 @@ void ArmView::TapSecondInjection(eng::Vec2 p) {
             "Kneeview_Injection_2.png", "Kneeview_Injection_1.png"},
            0.1f),
        eng::DelayTime::create(1.1f), ImageChange::create("Kneeview_Injection_5.png")}));
-  ReturnTool(7, 1);
+  ReturnTool(kSecondInjection, 1);
   inSecondPhase = false;
   if (drawnLine) ToolBurst(InLevel(drawnLine), 1);
 }
 
-// ---- step 8: disinfectant -----------------------------------------------------------------
+// ---- disinfectant -------------------------------------------------------------------
 
 void ArmView::StepDisinfectant() {
-  eng::Sprite* bottle = tray.inUseImage[8];
-  if (!bottle || tray.toolDone[8]) return;
+  eng::Sprite* bottle = tray.inUseImage[kDisinfectant];
+  if (!bottle || tray.toolDone[kDisinfectant]) return;
   if (!bottle->getBoundingBox().containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
     return;
   PlaySfxContinous("liquid Drop.mp3", 0.39f);
@@ -157,19 +158,21 @@ void ArmView::StepDisinfectant() {
   if (pool)
     pool->runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
-  ReturnTool(8, 2);
-  if (tray.trayImage[9]) tray.trayImage[9]->runAction(eng::FadeTo::create(2.0f, kToolReady));
-  if (tray.trayImage[8]) tray.trayImage[8]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
-  tray.toolDone[8] = true;
+  ReturnTool(kDisinfectant, 2);
+  if (tray.trayImage[kRoller])
+    tray.trayImage[kRoller]->runAction(eng::FadeTo::create(2.0f, kToolReady));
+  if (tray.trayImage[kDisinfectant])
+    tray.trayImage[kDisinfectant]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
+  FinishStep(kDisinfectant, OnlyDone());
   if (pool) ToolBurst(InLevel(pool), 1);
   tray.ShowPanel();
 }
 
-// ---- step 9: roller ---------------------------------------------------------------------------
+// ---- roller -------------------------------------------------------------------------
 
 void ArmView::StepRoller() {
-  eng::Sprite* roller = tray.inUseImage[9];
-  if (!roller || !pool || tray.toolDone[9]) return;
+  eng::Sprite* roller = tray.inUseImage[kRoller];
+  if (!roller || !pool || tray.toolDone[kRoller]) return;
   eng::Rect box = roller->getBoundingBox();
   eng::Vec2 point = ConvertBetween(this, zoomLayer, {box.minX(), box.midY()});
   if (eng::Rect(400, 560, 440, 600).containsPoint(point) && pool->getScale() < 1) {
@@ -179,20 +182,18 @@ void ArmView::StepRoller() {
     pool->setScale(grown);
   }
   if (pool->getScale() >= 1) {
-    FinishStep(
-        9,
-        {.next = 10, .burst = true, .burstAt = InLevel(pool), .burstDelay = 1, .showPanel = false});
+    FinishStep(kRoller,
+               {.burst = true, .burstAt = InLevel(pool), .burstDelay = 1, .showPanel = false});
     pool->runAction(eng::FadeOut::create(1.0f));
-    ToolEntry(10, 12, 1.5f);
+    ToolEntry(kMarker, kSpreader, 1.5f);
   }
 }
 
-// ---- step 10: marker
-// -----------------------------------------------------------------------------
+// ---- marker -------------------------------------------------------------------------
 
 void ArmView::StepMarker() {
-  eng::Sprite* marker = tray.inUseImage[10];
-  if (!marker || !drawnLine || tray.toolDone[10]) return;
+  eng::Sprite* marker = tray.inUseImage[kMarker];
+  if (!marker || !drawnLine || tray.toolDone[kMarker]) return;
   if (markerCount < 0 || markerCount > 5) return;
   eng::Rect box = marker->getBoundingBox();
   eng::Vec2 tip(box.minX(), box.maxY());
@@ -207,23 +208,21 @@ void ArmView::StepMarker() {
   } else {
     if (guideLine) guideLine->setVisible(false);
     HideAllHint();
-    FinishStep(10, {.next = 11,
-                    .burst = true,
-                    .burstAt = InLevel(drawnLine),
-                    .burstDelay = 1,
-                    .cardUp = true,
-                    .showPanel = false,
-                    .handOver = true});
+    FinishStep(kMarker, {.burst = true,
+                         .burstAt = InLevel(drawnLine),
+                         .burstDelay = 1,
+                         .cardUp = true,
+                         .showPanel = false,
+                         .handOver = true});
   }
   if (drawnLine->getPercentage() < 84)
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
 }
 
-// ---- step 11: knife
-// ----------------------------------------------------------------------------------
+// ---- knife --------------------------------------------------------------------------
 
 void ArmView::StepKnife() {
-  eng::Sprite* knife = tray.inUseImage[11];
+  eng::Sprite* knife = tray.inUseImage[kKnife];
   if (!knife || !cutNode) return;
   eng::Rect box = knife->getBoundingBox();
   eng::Vec2 tip(box.minX(), box.maxY());
@@ -244,28 +243,25 @@ void ArmView::StepKnife() {
   AddParticle(this, "KnifeParticle.plist", next, false, true, knife->getLocalZOrder());
   if (knifeIndex < last) {
     ++knifeIndex;
-  } else if (!tray.toolDone[11]) {
+  } else if (!tray.toolDone[kKnife]) {
     knife->setOpacity(255);
     HideAllHint();
-    isDragging = false;
-    tray.toolDone[11] = true;
-    EnableTool(12, 0);
+    FinishStep(kKnife, {.returnTool = false, .showPanel = false});
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
     if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
-    ReturnTool(11, 0);
+    ReturnTool(kKnife, 0);
     ToolBurst(InLevel(cutNode), 1);
-    if (tray.trayImage[11]) tray.trayImage[11]->runAction(eng::FadeTo::create(0.5f, 150));
+    if (tray.trayImage[kKnife]) tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, 150));
     tray.SwingHintCardUp();
   }
   if (cutNode->getPercentage() < 95) cutNode->setPercentage(cutNode->getPercentage() + 1.5f);
 }
 
-// ---- step 12: skin spreader
-// -------------------------------------------------------------------------
+// ---- skin spreader ------------------------------------------------------------------
 
 void ArmView::StepSpreader() {
-  eng::Sprite* spreader = tray.inUseImage[12];
-  if (!spreader || !drawnLine || tray.toolDone[12]) return;
+  eng::Sprite* spreader = tray.inUseImage[kSpreader];
+  if (!spreader || !drawnLine || tray.toolDone[kSpreader]) return;
   eng::Vec2 line = InLevel(drawnLine);
   if (!SquareAround(line, 100).containsPoint(spreader->getBoundingBox().center())) return;
   eng::audio().playEffect("Claw Use.mp3");
@@ -273,8 +269,7 @@ void ArmView::StepSpreader() {
   isDragging = false;
   inSecondPhase = true;
   spreader->setOpacity(254);
-  tray.toolDone[12] = true;
-  EnableTool(13, 0);
+  FinishStep(kSpreader, OnlyNext());
   spreader->runAction(
       eng::Sequence::create({eng::MoveTo::create(0.5f, {375, 407}), eng::Hide::create()}));
   for (auto* half : spreaderHalf)
@@ -299,7 +294,7 @@ void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
   inSecondPhase = false;
   HideAllHint();
   if (skinFlap[1]) skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {130, 0}));
-  if (tray.inUseImage[12]) tray.inUseImage[12]->setVisible(false);
+  if (tray.inUseImage[kSpreader]) tray.inUseImage[kSpreader]->setVisible(false);
   if (spreaderHalf[0]) {
     spreaderHalf[0]->setVisible(true);
     spreaderHalf[0]->runAction(eng::MoveTo::create(0.25f, {276, 495}));
@@ -315,14 +310,13 @@ void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
       frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
     zoomArm->runAction(eng::Animate::create(frames, 0.05f));
   }
-  ToolEntry(13, 15, 1.5f);
+  ToolEntry(kCutter, kSteelPlate, 1.5f);
 }
 
-// ---- step 13: bone cutter
-// -------------------------------------------------------------------------------
+// ---- bone cutter --------------------------------------------------------------------
 
 void ArmView::StepCutter() {
-  eng::Sprite* cutter = tray.inUseImage[13];
+  eng::Sprite* cutter = tray.inUseImage[kCutter];
   if (!cutter || !boneToCut) return;
   eng::Rect box = cutter->getBoundingBox();
   int phase = boneToCut->getOpacity();
@@ -343,7 +337,7 @@ void ArmView::StepCutter() {
   PlaySfxContinous("Cutter 2.mp3", 1.56f);
   if (mainHint[0]) mainHint[0]->HideHint();
   AddParticle(zoomLayer, "CutterParticle.plist", at, false, true, 10);
-  ReturnTool(13, 1.5f);
+  ReturnTool(kCutter, 1.5f);
   auto after = [](float wait, eng::FiniteActionPtr a) {
     return eng::Sequence::create({eng::DelayTime::create(wait), std::move(a)});
   };
@@ -362,19 +356,17 @@ void ArmView::StepCutter() {
     if (smallCut[0]) smallCut[0]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(1.5f, eng::RotateBy::create(0.1f, 180)));
   } else {
-    tray.toolDone[13] = true;
-    EnableTool(14, 1.5f);
+    FinishStep(kCutter, OnlyNext(1.5f));
     cutter->runAction(eng::MoveTo::create(0.5f, {626, 432}));
     if (smallCut[1]) smallCut[1]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(2.0f, eng::RotateTo::create(0.1f, 0)));
   }
 }
 
-// ---- step 14: bone plucker
-// --------------------------------------------------------------------------------
+// ---- bone plucker -------------------------------------------------------------------
 
 void ArmView::StepPlucker() {
-  eng::Sprite* plucker = tray.inUseImage[14];
+  eng::Sprite* plucker = tray.inUseImage[kPlucker];
   if (!plucker || !infectedBone || !plate) return;
   eng::Vec2 point = plucker->getBoundingBox().center();
   int phase = infectedBone->getOpacity();
@@ -428,19 +420,17 @@ void ArmView::StepPlucker() {
     infectedBone->setOpacity(251);
     infectedBone->setTexture("Armview_Full-Born.png");
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
-    ReturnTool(14, 1);
-    if (tray.trayImage[14]) tray.trayImage[14]->setOpacity(kToolWaiting);
-    tray.toolDone[14] = true;
-    EnableTool(15, 0);
+    ReturnTool(kPlucker, 1);
+    if (tray.trayImage[kPlucker]) tray.trayImage[kPlucker]->setOpacity(kToolWaiting);
+    FinishStep(kPlucker, OnlyNext());
   }
 }
 
-// ---- step 15: steel plate and bolts
-// ---------------------------------------------------------------------------
+// ---- steel plate and bolts ----------------------------------------------------------
 
 void ArmView::StepSteelPlate() {
-  eng::Sprite* steel = tray.inUseImage[15];
-  if (!steel || !infectedBone || tray.toolDone[15]) return;
+  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
+  if (!steel || !infectedBone || tray.toolDone[kSteelPlate]) return;
   eng::Vec2 bone = InLevel(infectedBone);
   if (!steel->getBoundingBox().containsPoint(bone)) return;
   steel->setOpacity(kToolWaiting);
@@ -457,7 +447,7 @@ void ArmView::StepSteelPlate() {
 }
 
 void ArmView::TakeBolt(eng::Vec2 p) {
-  eng::Sprite* steel = tray.inUseImage[15];
+  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
   if (!steel || !plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p))
     return;
   int n = steel->getTag();
@@ -480,7 +470,7 @@ void ArmView::TakeBolt(eng::Vec2 p) {
 
 void ArmView::CarryBolt(eng::Vec2 p, eng::Vec2) {
   if (!isDragging) return;
-  eng::Sprite* steel = tray.inUseImage[15];
+  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
   if (!steel) return;
   int n = steel->getTag();
   if (n < 0 || n > 3 || !bolt[n]) return;
@@ -509,18 +499,18 @@ void ArmView::CarryBolt(eng::Vec2 p, eng::Vec2) {
     eng::audio().playEffect("SCREW THE PLATE .mp3");
     inSecondPhase = false;
     HidePlate();
-    MoveToPositionEffect(tray.trayImage[16], tray.toolSlot[16], 0.5f);
-    if (tray.inUseImage[16] && bolt[0])
-      tray.inUseImage[16]->setLocalZOrder(bolt[0]->getLocalZOrder() + 1);
+    MoveToPositionEffect(tray.trayImage[kDrill], tray.toolSlot[kDrill], 0.5f);
+    if (tray.inUseImage[kDrill] && bolt[0])
+      tray.inUseImage[kDrill]->setLocalZOrder(bolt[0]->getLocalZOrder() + 1);
     tray.ShowPanel();
-    EnableTool(16, 0);
+    EnableTool(kDrill, 0);
     return;
   }
 }
 
 // A bolt let go away from every hole goes back onto the plate.
 void ArmView::DropBolt() {
-  eng::Sprite* steel = tray.inUseImage[15];
+  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
   isDragging = false;
   tray.ShowPanel();
   if (plate) plate->setOpacity(255);
@@ -534,11 +524,10 @@ void ArmView::DropBolt() {
   if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kBoltHint, 180, 1);
 }
 
-// ---- step 16: drill
-// ----------------------------------------------------------------------------------------
+// ---- drill --------------------------------------------------------------------------
 
 void ArmView::StepDrill() {
-  eng::Sprite* drill = tray.inUseImage[16];
+  eng::Sprite* drill = tray.inUseImage[kDrill];
   if (!drill) return;
   eng::Rect box = drill->getBoundingBox();
   eng::Vec2 point(box.minX(), box.midY() + 30);
@@ -563,21 +552,20 @@ void ArmView::StepDrill() {
              {eng::Animate::create(
                   {"Armview_screw1.png", "Armview_screw2.png", "Armview_screw3.png"}, 0.3f),
               eng::MoveBy::create(0.9f, {-10, -13})})}));
-    ReturnTool(16, 1.5f);
+    ReturnTool(kDrill, 1.5f);
     if (spotHint[k]) spotHint[k]->HideHint();
     ToolBurst(InLevel(b), 1);
     break;
   }
   for (auto* b : bolt)
     if (!b || b->getOpacity() != 254) return;
-  if (tray.toolDone[16]) return;
-  tray.toolDone[16] = true;
-  isDragging = false;
+  if (tray.toolDone[kDrill]) return;
+  FinishStep(kDrill, {.enableNext = false, .returnTool = false, .showPanel = false});
   if (plate) plate->removeAllChildren();
   plateBolt = nullptr;
   newBone = nullptr;
   for (auto*& t : plateThorn) t = nullptr;
-  if (tray.trayImage[16]) tray.trayImage[16]->setOpacity(150);
+  if (tray.trayImage[kDrill]) tray.trayImage[kDrill]->setOpacity(150);
   inSecondPhase = true;
   if (mainHint[0]) {
     float y = 760 + 2.5f * I5_Height;
@@ -586,8 +574,7 @@ void ArmView::StepDrill() {
   scheduleOnce([this](float) { EnableGear(); }, 2.0f, "EnableGear");
 }
 
-// ---- step 18: closing the skin
-// ------------------------------------------------------------------------------
+// ---- closing the skin ---------------------------------------------------------------
 
 void ArmView::EnableGear() {
   currentTool = kClosingTool;
@@ -620,29 +607,28 @@ void ArmView::SwipeClose(eng::Vec2 p, eng::Vec2 previous) {
     if (n) n->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Hide::create()}));
   };
   for (auto* b : bolt) hideSoon(b);
-  hideSoon(tray.inUseImage[15]);
+  hideSoon(tray.inUseImage[kSteelPlate]);
   if (zoomArm) {
     std::vector<std::string> frames;
     for (int k = 7; k >= 1; --k)
       frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
     zoomArm->runAction(eng::Animate::create(frames, 0.05f));
   }
-  ReturnTool(12, 1);
+  ReturnTool(kSpreader, 1);
 
-  currentTool = 17;
+  currentTool = kNeedle;
   if (mainHint[0]) {
     if (plate) mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
     mainHint[0]->BlinkHint({630, 380}, 2.5f);
   }
   scheduleOnce([this](float) { ShowPlate(); }, 2.0f, "ShowPlate");
-  if (eng::Sprite* needle = tray.inUseImage[17]) {
+  if (eng::Sprite* needle = tray.inUseImage[kNeedle]) {
     needle->setPosition(1000, 300);
     MoveToPositionEffect(needle, {626, 300}, 2);
   }
 }
 
-// ---- step 17: stitches
-// ---------------------------------------------------------------------------------------------
+// ---- stitches -----------------------------------------------------------------------
 
 void ArmView::TakeNeedle(eng::Vec2 p) {
   if (!plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p)) return;
@@ -651,14 +637,14 @@ void ArmView::TakeNeedle(eng::Vec2 p) {
   isDragging = true;
   tray.HidePanel();
   plate->setOpacity(254);
-  if (tray.inUseImage[17]) tray.inUseImage[17]->setPosition(p);
-  ShowToolHint(17);
+  if (tray.inUseImage[kNeedle]) tray.inUseImage[kNeedle]->setPosition(p);
+  ShowToolHint(kNeedle);
 }
 
 void ArmView::Stitch(eng::Vec2 p, eng::Vec2) {
   if (!isDragging) return;
-  eng::Sprite* needle = tray.inUseImage[17];
-  if (!needle || tray.toolDone[17]) return;
+  eng::Sprite* needle = tray.inUseImage[kNeedle];
+  if (!needle || tray.toolDone[kNeedle]) return;
   needle->setPosition(p);
   if (stitchCount < 0 || stitchCount > 9 || !stitch[stitchCount]) return;
   eng::Rect box = needle->getBoundingBox();
@@ -680,7 +666,7 @@ void ArmView::LetGoNeedle() {
   if (plate) plate->setOpacity(255);
   isDragging = false;
   HideAllHint();
-  MoveToPositionEffect(tray.inUseImage[17], {626, 300}, 0);
+  MoveToPositionEffect(tray.inUseImage[kNeedle], {626, 300}, 0);
 }
 
 // After the tenth stitch the zoom view closes for good and the plaster comes.
@@ -689,12 +675,11 @@ void ArmView::FinishSurgery() {
   if (stitchesDone) stitchesDone->setVisible(true);
   isPlasterStage = true;
   inSecondPhase = false;
-  if (tray.inUseImage[6]) tray.inUseImage[6]->setVisible(false);
-  tray.toolDone[17] = true;
-  isDragging = false;
-  tray.ShowPanel();
+  if (tray.inUseImage[kMagnifier]) tray.inUseImage[kMagnifier]->setVisible(false);
+  FinishStep(kNeedle, {.enableNext = false, .returnTool = false});
   if (chairPanel && arm) chairPanel->setLocalZOrder(arm->getLocalZOrder() - 1);
-  if (tray.inUseImage[17]) tray.inUseImage[17]->runAction(eng::MoveBy::create(0.5f, {768, 0}));
+  if (tray.inUseImage[kNeedle])
+    tray.inUseImage[kNeedle]->runAction(eng::MoveBy::create(0.5f, {768, 0}));
   if (plasterTool)
     plasterTool->runAction(eng::Sequence::create(
         {eng::DelayTime::create(2.5f), eng::MoveTo::create(0.5f, {W / 2, 70})}));
@@ -707,12 +692,11 @@ void ArmView::FinishSurgery() {
         {eng::DelayTime::create(0.5f), eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 0))}));
   }
   if (zoomSpot) zoomSpot->setVisible(false);
-  for (int i : {13, 14, 16}) MoveToPositionEffect(tray.trayImage[i], {1000, 100}, 0);
+  for (int i : {kCutter, kPlucker, kDrill}) MoveToPositionEffect(tray.trayImage[i], {1000, 100}, 0);
   currentTool = -1;
 }
 
-// ---- plaster
-// ----------------------------------------------------------------------------------------------------
+// ---- plaster --------------------------------------------------------------------------
 
 void ArmView::MovePlaster(eng::Vec2 p) {
   if (!plasterTool) return;

@@ -41,7 +41,7 @@ bool KneeView::init() {
 
   BuildHintLayers();
 
-  for (int i = 0; i < kTools; ++i) tray.toolTarget[i] = ToolTable()[i].target;
+  for (const ToolRecord<KneeView>& r : ToolTable()) tray.toolTarget[r.tool] = r.target;
   // The story card opens over the level.
   scheduleOnce([this](float) { AddStory(); }, 0.001f, "AddStory");
   return true;

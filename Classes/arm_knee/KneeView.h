@@ -22,6 +22,28 @@ class ParticleSetup;
 
 class KneeView : public TrayLevel {
  public:
+  // The knee's tools, in the order of the treatment; each value is the tool's
+  // place in the tray's lists (and the number the traces and hint cards use).
+  enum Tool : int {
+    kIce,
+    kThornPlucker,
+    kOintment,
+    kInjection,
+    kBandage,
+    kLamp,
+    kXray,
+    kMarker,
+    kKnife,
+    kTongs,
+    kKneeCapPlucker,
+    kNeedle,
+    kFilm,  // the ointment again, on the closed cut
+    kCotton,
+    kTools,  // how many records the table has
+  };
+  // The order in which the tools come.
+  static const std::vector<int>& ToolOrder();
+
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<KneeView> create();
   std::string typeName() const override { return "KneeView"; }
@@ -52,7 +74,6 @@ class KneeView : public TrayLevel {
   void CheckToolComplete();
 
   // ---- level state ------------------------------------------------------------
-  static constexpr int kTools = 14;
   bool isBraceFitted = false;
   bool firstGroupDone = false;
   unsigned clockSoundId = 0;

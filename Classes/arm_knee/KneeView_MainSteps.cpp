@@ -31,7 +31,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
   using R = ToolRecord<KneeView>;
   const PickRule zoom = PickRule::ZoomViewParked;
   static const std::vector<R> table = {
-      {.trayImage = "Kneeview_Ice.png",
+      {.tool = kIce,
+       .trayImage = "Kneeview_Ice.png",
        .inUseImage = "Kneeview_Ice_1.png",
        .slot = Slot(170, 20),
        .target = {256, 576},
@@ -42,7 +43,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onPick = &K::PickIce,
        .onMove = &K::StepIce,
        .onHint = &K::HintIce},
-      {.trayImage = "Kneeview_Plucker.png",
+      {.tool = kThornPlucker,
+       .trayImage = "Kneeview_Plucker.png",
        .inUseImage = "Kneeview_Plucker-use_1.png",
        .prompt = "KINDLY REMOVE THE THORNS .mp3",
        .slot = Slot(420, 20),
@@ -52,7 +54,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onMove = &K::StepThorns,
        .onRelease = &K::ReleaseThornPlucker,
        .onHint = &K::HintThorns},
-      {.trayImage = "Kneeview_Tube.png",
+      {.tool = kOintment,
+       .trayImage = "Kneeview_Tube.png",
        .inUseImage = "Kneeview_TubeUse.png",
        .prompt = "OH OINTMENT .mp3",
        .slot = Slot(630, 20),
@@ -61,7 +64,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .dragOffset = {-60, 0},
        .onMove = &K::StepOintment,
        .onHint = &K::HintOintment},
-      {.trayImage = "Kneeview_Ibjection.png",
+      {.tool = kInjection,
+       .trayImage = "Kneeview_Ibjection.png",
        .inUseImage = "Kneeview_Injection_1.png",
        .prompt = "AWW INJECTION .mp3",
        .slot = Slot(170, 20),
@@ -71,7 +75,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onMove = &K::StepInjection,
        .onTap = &K::TapInjection,
        .onHint = &K::HintInjection},
-      {.trayImage = "Kneeview_Bandage.png",
+      {.tool = kBandage,
+       .trayImage = "Kneeview_Bandage.png",
        .inUseImage = "Kneeview_Bandage_use_1.png",
        .prompt = "AWW BANDAGE .mp3",
        .slot = Slot(600, 25),
@@ -83,7 +88,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onHint = &K::HintBandage},
       // The lamp hangs from the right: it follows the finger up and down,
       // and sideways only right of x 539.
-      {.trayImage = "Kneeview_Light_pannle.png",
+      {.tool = kLamp,
+       .trayImage = "Kneeview_Light_pannle.png",
        .inUseImage = "Kneeview_Light_Use.png",
        .slot = Slot(384, -60),
        .target = {326, 744},
@@ -92,7 +98,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onPick = &K::PickLamp,
        .onMove = &K::StepLamp,
        .onHint = &K::HintLamp},
-      {.trayImage = "Kneeview_Xray.png",
+      {.tool = kXray,
+       .trayImage = "Kneeview_Xray.png",
        .inUseImage = "Kneeview_Xray_1.png",
        .prompt = "X-RAY TIME .mp3",
        .slot = Slot(150, 20),
@@ -103,7 +110,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onPick = &K::PickXray,
        .onMove = &K::StepXray,
        .onRelease = &K::ReleaseXray},
-      {.trayImage = "Kneeview_Marker.png",
+      {.tool = kMarker,
+       .trayImage = "Kneeview_Marker.png",
        .inUseImage = "Kneeview_Marker_Use.png",
        .prompt = "MARK THE AREA .mp3",
        .slot = Slot(410, 20),
@@ -114,7 +122,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onPick = &K::PickMarker,
        .onMove = &K::StepMarker,
        .onHint = &K::HintMarker},
-      {.trayImage = "Kneeview_Knife.png",
+      {.tool = kKnife,
+       .trayImage = "Kneeview_Knife.png",
        .inUseImage = "Kneeview_KnifeUse.png",
        .prompt = "MAKE A CUT WITH THE KNIFE .mp3",
        .slot = Slot(630, 20),
@@ -125,7 +134,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onMove = &K::StepKnife,
        .onRelease = &K::ReleaseKnife,
        .onHint = &K::HintKnife},
-      {.trayImage = "Kneeview_big_Pluck1panel.png",
+      {.tool = kTongs,
+       .trayImage = "Kneeview_big_Pluck1panel.png",
        .inUseImage = "Kneeview_big_Pluck1.png",
        .prompt = "WIDEN WITH THE TONGS .mp3",
        .slot = Slot(170, 20),
@@ -138,7 +148,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onHint = &K::HintKneeBone},
       // The knee-cap plucker keeps its phase in its opacity and stays where
       // it is let go while it carries a knee cap.
-      {.trayImage = "Kneeview_Plucker.png",
+      {.tool = kKneeCapPlucker,
+       .trayImage = "Kneeview_Plucker.png",
        .inUseImage = "Kneeview_Plucke_Use_Big.png",
        .prompt = "REPLACE THE KNEE CAP .mp3",
        .slot = Slot(600, 20),
@@ -150,7 +161,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .onRetake = &K::RetakeKneeCap,
        .onRelease = &K::ReleaseKneeCap,
        .onHint = &K::HintKneeBone},
-      {.trayImage = "Kneeview_Niiddle.png",
+      {.tool = kNeedle,
+       .trayImage = "Kneeview_Niiddle.png",
        .inUseImage = "Kneeview_Niiddle.png",
        .prompt = "TIME FOR THE STITCHES .mp3",
        .slot = Slot(140, 20),
@@ -160,7 +172,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .pick = zoom,
        .onMove = &K::StepNeedle,
        .onHint = &K::HintStitch},
-      {.trayImage = "Kneeview_Tube.png",
+      {.tool = kFilm,
+       .trayImage = "Kneeview_Tube.png",
        .inUseImage = "Kneeview_TubeUse.png",
        .prompt = "APPLY THE OINTMENT .mp3",
        .slot = Slot(395, 20),
@@ -170,7 +183,8 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
        .pick = zoom,
        .onMove = &K::StepFilm,
        .onHint = &K::HintCut},
-      {.trayImage = "Kneeview_Cotton.png",
+      {.tool = kCotton,
+       .trayImage = "Kneeview_Cotton.png",
        .inUseImage = "Kneeview_Cotton.png",
        .prompt = "USE COTTON .mp3",
        .slot = Slot(620, 20),
@@ -185,20 +199,30 @@ const std::vector<ToolRecord<KneeView>>& KneeView::ToolTable() {
   return table;
 }
 
+const std::vector<int>& KneeView::ToolOrder() {
+  static const std::vector<int> order = {
+      kIce,    kThornPlucker, kOintment, kInjection,      kBandage, kLamp, kXray,
+      kMarker, kKnife,        kTongs,    kKneeCapPlucker, kNeedle,  kFilm, kCotton,
+  };
+  return order;
+}
+
 // ---- the tray's rules --------------------------------------------------------------
 
 // While the knee-cap plucker carries a knee cap its hints stay.
 void KneeView::HideAllHint() {
-  eng::Sprite* plucker = tray.inUseImage[10];
-  if (currentTool == 10 && !tray.toolDone[10] && plucker && plucker->getOpacity() != 255) return;
+  eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
+  if (currentTool == kKneeCapPlucker && !tray.toolDone[kKneeCapPlucker] && plucker &&
+      plucker->getOpacity() != 255)
+    return;
   tray.SwingHintCardUp(true);
   tray.HideHintLayers();
 }
 
 void KneeView::ShowToolPickHint(int tool) {
   HideAllHint();
-  eng::Sprite* plucker = tray.inUseImage[10];
-  if (tool == 10 && plucker && plucker->getOpacity() != 255) return;
+  eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
+  if (tool == kKneeCapPlucker && plucker && plucker->getOpacity() != 255) return;
   tray.GlidePickHint(tool, {0, 60});
 }
 
@@ -214,32 +238,28 @@ void KneeView::OnToolPicked(int tool, eng::Vec2) {
 
 void KneeView::CheckToolComplete() {
   if (!isZoomOpen) {
-    if (!tray.toolDone[3] && injectionSpot[0] && injectionSpot[1] &&
+    if (!tray.toolDone[kInjection] && injectionSpot[0] && injectionSpot[1] &&
         injectionSpot[0]->getScaleX() < 0.1f && injectionSpot[1]->getScaleX() < 0.1f) {
-      tray.toolDone[3] = true;
-      EnableTool(4, 0);
+      FinishStep(kInjection, OnlyNext());
     }
-    if (!tray.toolDone[4] && bandage[0] && bandage[1] && bandage[0]->getOpacity() == 254 &&
+    if (!tray.toolDone[kBandage] && bandage[0] && bandage[1] && bandage[0]->getOpacity() == 254 &&
         bandage[1]->getOpacity() == 254) {
-      tray.toolDone[4] = true;
-      EnableTool(5, 0);
-      if (tray.inUseImage[4]) tray.inUseImage[4]->setOpacity(kToolWaiting);
+      FinishStep(kBandage, OnlyNext());
+      if (tray.inUseImage[kBandage]) tray.inUseImage[kBandage]->setOpacity(kToolWaiting);
     }
     if (!firstGroupDone) {
-      bool all = true;
-      for (int i = 0; i <= 4; ++i) all = all && tray.toolDone[i];
-      if (all) {
+      if (AllDoneBefore(kLamp)) {
         firstGroupDone = true;
-        for (int i = 0; i <= 4; ++i)
-          MoveToPositionEffect(tray.trayImage[i], {1000, tray.toolSlot[5].y}, 2);
-        MoveToPositionEffect(tray.trayImage[5], tray.toolSlot[5], 2);
+        for (int i = kIce; i <= kBandage; ++i)
+          MoveToPositionEffect(tray.trayImage[i], {1000, tray.toolSlot[kLamp].y}, 2);
+        MoveToPositionEffect(tray.trayImage[kLamp], tray.toolSlot[kLamp], 2);
       }
     }
   }
-  if (tray.toolDone[13] && lightSwitch && lightSwitch->isVisible()) StartEnding();
+  if (tray.toolDone[kCotton] && lightSwitch && lightSwitch->isVisible()) StartEnding();
 }
 
-// ---- step 0: ice ---------------------------------------------------------------------
+// ---- ice ----------------------------------------------------------------------------
 
 void KneeView::PickIce(eng::Vec2) {
   if (iceCube) iceCube->setVisible(false);
@@ -247,7 +267,7 @@ void KneeView::PickIce(eng::Vec2) {
 
 // Rubbing the bruise: it fades by one a move, 240 moves in all.
 void KneeView::StepIce() {
-  eng::Sprite* ice = tray.inUseImage[0];
+  eng::Sprite* ice = tray.inUseImage[kIce];
   if (!ice || !iceBruise || iceBruise->getOpacity() == 0) return;
   if (!ice->getBoundingBox().intersectsRect(iceBruise->getBoundingBox())) return;
   if (iceBruise->getOpacity() == 255)
@@ -257,7 +277,7 @@ void KneeView::StepIce() {
   if (iceBruise->getOpacity() < 16) {
     iceBruise->setOpacity(0);
     if (iceCube) iceCube->setOpacity(kToolWaiting);
-    FinishStep(0, {.next = 1, .burst = true, .burstAt = at, .burstDelay = 0.1f, .cardUp = true});
+    FinishStep(kIce, {.burst = true, .burstAt = at, .burstDelay = 0.1f, .cardUp = true});
     return;
   }
   iceBruise->setOpacity(iceBruise->getOpacity() - 1);
@@ -265,10 +285,10 @@ void KneeView::StepIce() {
   PlaySfxContinous("ice rub.mp3", 1.64f);
 }
 
-// ---- step 1: thorn plucker -------------------------------------------------------------
+// ---- thorn plucker ------------------------------------------------------------------
 
 void KneeView::StepThorns() {
-  eng::Sprite* plucker = tray.inUseImage[1];
+  eng::Sprite* plucker = tray.inUseImage[kThornPlucker];
   if (!plucker || !plate) return;
   eng::Rect box = plucker->getBoundingBox();
   eng::Vec2 grip(box.maxX() - 50, box.maxY());
@@ -301,17 +321,17 @@ void KneeView::StepThorns() {
     plateThorn[k]->setOpacity(254);
   }
   tray.SwingHintCardUp();
-  if (tray.toolDone[1] || !plateThorn[0] || !plateThorn[1] || plateThorn[0]->getOpacity() != 254 ||
-      plateThorn[1]->getOpacity() != 254)
+  if (tray.toolDone[kThornPlucker] || !plateThorn[0] || !plateThorn[1] ||
+      plateThorn[0]->getOpacity() != 254 || plateThorn[1]->getOpacity() != 254)
     return;
-  FinishStep(1, {.next = 2, .returnDelay = 0.2f});
+  FinishStep(kThornPlucker, {.returnDelay = 0.2f});
   scheduleOnce([this](float) { HidePlate(); }, 1.0f, "HidePlate");
 }
 
 // A thorn let go off the plate falls away; the last thorn gone ends the step
 // however it went.
 void KneeView::ReleaseThornPlucker() {
-  eng::Sprite* plucker = tray.inUseImage[1];
+  eng::Sprite* plucker = tray.inUseImage[kThornPlucker];
   if (plucker && plucker->getOpacity() == 254) {
     plucker->setOpacity(255);
     plucker->setTexture("Kneeview_Plucker-use_1.png");
@@ -321,20 +341,19 @@ void KneeView::ReleaseThornPlucker() {
     if (plateThorn[0])
       ThrowCopy(this, plateThorn[0]->imageFile(), from, 5, to, 150, from.distance(to) * 0.003f);
   }
-  if (!tray.toolDone[1] && thorn[0] && thorn[1] && thorn[0]->getScaleX() == 0 &&
+  if (!tray.toolDone[kThornPlucker] && thorn[0] && thorn[1] && thorn[0]->getScaleX() == 0 &&
       thorn[1]->getScaleX() == 0) {
-    tray.toolDone[1] = true;
-    EnableTool(2, 0);
+    FinishStep(kThornPlucker, OnlyNext());
   }
   HidePlate();
-  ReturnTool(1, 0);
+  ReturnTool(kThornPlucker, 0);
 }
 
-// ---- step 2: ointment ------------------------------------------------------------------
+// ---- ointment -----------------------------------------------------------------------
 
 void KneeView::StepOintment() {
-  eng::Sprite* tube = tray.inUseImage[2];
-  if (!tube || tray.toolDone[2]) return;
+  eng::Sprite* tube = tray.inUseImage[kOintment];
+  if (!tube || tray.toolDone[kOintment]) return;
   eng::Rect box = tube->getBoundingBox();
   eng::Vec2 nozzle(box.minX(), box.midY() + 25);
   for (int k = 0; k < 2; ++k) {
@@ -357,13 +376,13 @@ void KneeView::StepOintment() {
   }
   for (auto* spot : ointmentSpot)
     if (!spot || spot->getOpacity() == 255) return;
-  tray.MoveIn(3, 4, 1.65f, 0.05f);
-  tray.MoveOut(0, 2, 1.5f, 0.05f);
+  tray.MoveIn(kInjection, kBandage, 1.65f, 0.05f);
+  tray.MoveOut(kIce, kOintment, 1.5f, 0.05f);
   eng::audio().playEffect("THANK YOU.mp3");
-  FinishStep(2, {.next = 3, .showPanel = false});
+  FinishStep(kOintment, {.showPanel = false});
 }
 
-// ---- step 3: injection -----------------------------------------------------------------
+// ---- injection ----------------------------------------------------------------------
 
 namespace {
 
@@ -376,7 +395,7 @@ eng::Vec2 NeedlePoint(const eng::Sprite* syringe) {
 
 // The needle on a spot: the syringe settles beside it and waits for a tap.
 void KneeView::StepInjection() {
-  eng::Sprite* syringe = tray.inUseImage[3];
+  eng::Sprite* syringe = tray.inUseImage[kInjection];
   if (!syringe) return;
   eng::Vec2 needle = NeedlePoint(syringe);
   for (int k = 0; k < 2; ++k) {
@@ -399,7 +418,7 @@ void KneeView::StepInjection() {
 }
 
 void KneeView::TapInjection(eng::Vec2 p) {
-  eng::Sprite* syringe = tray.inUseImage[3];
+  eng::Sprite* syringe = tray.inUseImage[kInjection];
   if (!syringe || syringe->getNumberOfRunningActions() > 0 ||
       !syringe->getBoundingBox().containsPoint(p))
     return;
@@ -409,7 +428,7 @@ void KneeView::TapInjection(eng::Vec2 p) {
       {"Kneeview_Injection_1.png", "Kneeview_Injection_2.png", "Kneeview_Injection_3.png",
        "Kneeview_Injection_4.png", "Kneeview_Injection_5.png"},
       0.2f));
-  ReturnTool(3, 1.5f);
+  ReturnTool(kInjection, 1.5f);
   eng::audio().playEffect("injection suck.mp3");
   eng::Vec2 needle = NeedlePoint(syringe);
   eng::Sprite* spot = injectionSpot[0] && injectionSpot[0]->getBoundingBox().containsPoint(needle)
@@ -427,10 +446,10 @@ void KneeView::TapInjection(eng::Vec2 p) {
   inSecondPhase = false;
 }
 
-// ---- step 4: bandage -------------------------------------------------------------------
+// ---- bandage ------------------------------------------------------------------------
 
 void KneeView::StepBandage() {
-  eng::Sprite* held = tray.inUseImage[4];
+  eng::Sprite* held = tray.inUseImage[kBandage];
   if (!held) return;
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* spot = bandageSpot[k];
@@ -447,7 +466,7 @@ void KneeView::StepBandage() {
     spot->runAction(
         eng::Sequence::create({eng::DelayTime::create(1.0f), eng::ScaleTo::create(1.0f, 0)}));
     if (k == 1) b->runAction(eng::RotateTo::create(0.5f, 90));
-    if (eng::Sprite* t = tray.trayImage[4])
+    if (eng::Sprite* t = tray.trayImage[kBandage])
       t->runAction(
           eng::Sequence::create({eng::DelayTime::create(1.0f), eng::ScaleTo::create(0, 0)}));
     inSecondPhase = true;
@@ -485,7 +504,7 @@ void KneeView::TearBandage(eng::Vec2 p) {
     inSecondPhase = false;
     ToolBurst(b->getPosition(), 0.1f);
     tray.SwingHintCardUp();
-    if (eng::Sprite* t = tray.trayImage[4]) {
+    if (eng::Sprite* t = tray.trayImage[kBandage]) {
       t->setVisible(true);
       t->runAction(eng::EaseElasticOut::create(eng::ScaleTo::create(1.0f, UniformScale())));
     }
@@ -493,27 +512,26 @@ void KneeView::TearBandage(eng::Vec2 p) {
   }
 }
 
-// ---- step 5: lamp ------------------------------------------------------------------------
+// ---- lamp ---------------------------------------------------------------------------
 
 void KneeView::PickLamp(eng::Vec2) {
-  if (eng::Sprite* lamp = tray.inUseImage[5]) lamp->setPositionX(550);
+  if (eng::Sprite* lamp = tray.inUseImage[kLamp]) lamp->setPositionX(550);
 }
 
 // The light point on the lamp spot opens the zoom view.
 void KneeView::StepLamp() {
   const float W = My_ScreenSize.width;
-  eng::Sprite* lamp = tray.inUseImage[5];
-  if (!lamp || !lampSpot[0] || tray.toolDone[5]) return;
+  eng::Sprite* lamp = tray.inUseImage[kLamp];
+  if (!lamp || !lampSpot[0] || tray.toolDone[kLamp]) return;
   eng::Rect box = lamp->getBoundingBox();
   if (!lampSpot[0]->getBoundingBox().containsPoint({box.minX() + 73, box.minY()})) return;
   HideAllHint();
   isDragging = false;
-  tray.toolDone[5] = true;
-  EnableTool(6, 0);
+  FinishStep(kLamp, OnlyNext());
   isZoomOpen = true;
-  tray.FadeTray(6, 255, 1.0f);
-  tray.FadeTray(5, 150, 0.5f);
-  tray.MoveIn(6, 8, 0.8f, 0.05f);
+  tray.FadeTray(kXray, 255, 1.0f);
+  tray.FadeTray(kLamp, 150, 0.5f);
+  tray.MoveIn(kXray, kKnife, 0.8f, 0.05f);
   int behindZoom = zoomLayer ? zoomLayer->getLocalZOrder() - 1 : lamp->getLocalZOrder();
   lamp->runAction(eng::Sequence::create(
       {eng::MoveTo::create(0.5f, {700, 750}),

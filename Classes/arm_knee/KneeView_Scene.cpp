@@ -135,20 +135,20 @@ void KneeView::BuildMainView() {
 }
 
 void KneeView::BuildTray() {
-  LoadTools(ToolTable(), 6, 6);
-  if (eng::Sprite* u = tray.inUseImage[6]) u->setLocalZOrder(10);
-  if (eng::Sprite* u = tray.inUseImage[9]) u->setLocalZOrder(20);
-  for (eng::Sprite* s : {tray.trayImage[10], tray.inUseImage[10]})
+  LoadTools(ToolTable(), ToolOrder(), 6, 6);
+  if (eng::Sprite* u = tray.inUseImage[kXray]) u->setLocalZOrder(10);
+  if (eng::Sprite* u = tray.inUseImage[kTongs]) u->setLocalZOrder(20);
+  for (eng::Sprite* s : {tray.trayImage[kKneeCapPlucker], tray.inUseImage[kKneeCapPlucker]})
     if (s) s->setFlippedX(true);
   // The ice cube sits on its tray; the ice goes home to it.
-  if (eng::Sprite* ice = tray.trayImage[0]) {
+  if (eng::Sprite* ice = tray.trayImage[kIce]) {
     iceCube =
         createSprite(ice, "Kneeview_Ice_1.png", eng::Vec2(ice->getContentSize().width / 2, 135), 6);
-    tray.home[0] = iceCube;
-    tray.trayParts[0] = {iceCube};
+    tray.home[kIce] = iceCube;
+    tray.trayParts[kIce] = {iceCube};
   }
 
-  const char* bandagePicture = ToolTable()[4].inUseImage;
+  const char* bandagePicture = ToolTable()[kBandage].inUseImage;
   for (auto*& b : bandage) b = createSprite(this, bandagePicture, kParked, 5);
 
   clock = createSprite(this, "Knewview_CLOCK_CLOCK.png", -120, 446, 0);
@@ -256,8 +256,8 @@ void KneeView::SwitchOnLight() {
   lightSwitch->setTexture("Kneeview_Switch-On.png");
   if (lightBeam) lightBeam->setVisible(true);
   if (hintA) hintA->HideHint();
-  ShowToolPickHint(0);
-  tray.MoveIn(0, 2, 0.5f, 0.05f);
+  ShowToolPickHint(kIce);
+  tray.MoveIn(kIce, kOintment, 0.5f, 0.05f);
 }
 
 // ---- the plates ------------------------------------------------------------------------
@@ -329,7 +329,7 @@ void KneeView::clear_texture() {
     xraySheet->restoreKeptPixels();
   }
   xraySheet->begin();
-  for (eng::Node* n : {tray.trayImage[7], tray.trayImage[8]})
+  for (eng::Node* n : {tray.trayImage[kMarker], tray.trayImage[kKnife]})
     if (n) xraySheet->visit(n);
   xraySheet->end();
 }
@@ -371,7 +371,7 @@ void KneeView::StartEnding() {
   const float W = My_ScreenSize.width;
   isDragging = false;
   currentTool = -1;
-  if (tray.inUseImage[5]) tray.inUseImage[5]->setVisible(false);
+  if (tray.inUseImage[kLamp]) tray.inUseImage[kLamp]->setVisible(false);
   lightSwitch->setVisible(false);
   if (zoomLayer)
     zoomLayer->runAction(
@@ -385,7 +385,7 @@ void KneeView::StartEnding() {
     kneeBrace->setPosition(1000, 96);
     MoveToPositionEffect(kneeBrace, {374, 129}, 2);
   }
-  tray.MoveOut(11, 13, 1, 0);
+  tray.MoveOut(kNeedle, kCotton, 1, 0);
 }
 
 void KneeView::MoveBrace(eng::Vec2 p) {

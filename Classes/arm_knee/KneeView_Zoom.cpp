@@ -37,8 +37,7 @@ eng::FiniteActionPtr After(float wait, eng::FiniteActionPtr a) {
 // tray image fades in while this one dims, the tool goes home (unless it
 // stays where it works), a burst, the hint card up.
 void KneeView::HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool returnTool) {
-  FinishStep(tool, {.next = tool + 1,
-                    .returnTool = returnTool,
+  FinishStep(tool, {.returnTool = returnTool,
                     .burst = true,
                     .burstAt = burstAt,
                     .burstDelay = burstDelay,
@@ -46,10 +45,10 @@ void KneeView::HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool retu
                     .handOver = true});
 }
 
-// ---- step 6: x-ray --------------------------------------------------------------------
+// ---- x-ray -------------------------------------------------------------------- -----
 
 void KneeView::PickXray(eng::Vec2 touch) {
-  eng::Sprite* xray = tray.inUseImage[6];
+  eng::Sprite* xray = tray.inUseImage[kXray];
   if (!xray) return;
   xray->setPosition(touch.x, 310);
   if (xrayEraser) xrayEraser->setPosition(xray->getPosition());
@@ -63,8 +62,8 @@ void KneeView::PickXray(eng::Vec2 touch) {
 // The sheet covers the zoom view but for the eraser's hole, so the bones show
 // only under the x-ray; the anchor point over the broken bone finds it.
 void KneeView::StepXray() {
-  eng::Sprite* xray = tray.inUseImage[6];
-  if (!xray || tray.toolDone[6]) return;
+  eng::Sprite* xray = tray.inUseImage[kXray];
+  if (!xray || tray.toolDone[kXray]) return;
   if (xrayEraser) xrayEraser->setPosition(xray->getPosition());
   clear_texture();
   draw_taxture();
@@ -72,8 +71,7 @@ void KneeView::StepXray() {
     return;
   eng::audio().playEffect("x-ray finding.mp3");
   isDragging = false;
-  tray.toolDone[6] = true;
-  EnableTool(7, 0);
+  FinishStep(kXray, OnlyNext());
   schedule(
       [this](float) {
         clear_texture();
@@ -89,11 +87,11 @@ void KneeView::StepXray() {
         {eng::MoveTo::create(0.5f, {352, 461}), eng::Repeat::create(pulse, 3)}));
   }
   runAction(After(2.0f, eng::CallFunc::create([this] { DisablexRay(); })));
-  ReturnTool(6, 2);
-  ToolBackToPositionEffect(xrayEraser, tray.trayImage[6], tray.toolSlot[6], 2);
+  ReturnTool(kXray, 2);
+  ToolBackToPositionEffect(xrayEraser, tray.trayImage[kXray], tray.toolSlot[kXray], 2);
   ToolBurst(InLevel(kneeBone), 1);
-  tray.FadeTray(7, 255, 1.0f);
-  tray.FadeTray(6, 150, 0.5f);
+  tray.FadeTray(kMarker, 255, 1.0f);
+  tray.FadeTray(kXray, 150, 0.5f);
   tray.SwingHintCardUp();
 }
 
@@ -101,11 +99,11 @@ void KneeView::ReleaseXray() {
   for (eng::Node* n : {static_cast<eng::Node*>(xrayNewBone), static_cast<eng::Node*>(xraySheet),
                        static_cast<eng::Node*>(xrayBrokenBone)})
     if (n) n->setVisible(false);
-  ReturnTool(6, 0);
-  ToolBackToPositionEffect(xrayEraser, tray.trayImage[6], tray.toolSlot[6], 0);
+  ReturnTool(kXray, 0);
+  ToolBackToPositionEffect(xrayEraser, tray.trayImage[kXray], tray.toolSlot[kXray], 0);
 }
 
-// ---- step 7: marker -----------------------------------------------------------------------
+// ---- marker -------------------------------------------------------------------------
 
 void KneeView::PickMarker(eng::Vec2) {
   if (guideLine) guideLine->setVisible(true);
@@ -113,8 +111,8 @@ void KneeView::PickMarker(eng::Vec2) {
 
 // Six marks along the knee, in order; each waits for the drawn line.
 void KneeView::StepMarker() {
-  eng::Sprite* marker = tray.inUseImage[7];
-  if (!marker || !drawnLine || tray.toolDone[7]) return;
+  eng::Sprite* marker = tray.inUseImage[kMarker];
+  if (!marker || !drawnLine || tray.toolDone[kMarker]) return;
   if (markerCount < 0 || markerCount > 5) return;
   eng::Vec2 mark = ConvertBetween(zoomLayer, this, markPoints[markerCount]);
   if (!SquareAround(mark, 30).containsPoint(TopLeft(marker->getBoundingBox())) ||
@@ -132,18 +130,18 @@ void KneeView::StepMarker() {
       guideLine->removeFromParent();
       guideLine = nullptr;
     }
-    HandOver(7, InLevel(drawnLine), 1);
+    HandOver(kMarker, InLevel(drawnLine), 1);
   }
   if (drawnLine->getPercentage() < 84)
     drawnLine->runAction(eng::ProgressTo::create(0.2f, drawnLine->getPercentage() + 16.7f));
 }
 
-// ---- step 8: knife ------------------------------------------------------------------------
+// ---- knife --------------------------------------------------------------------------
 
 // Nine points down the line, in order; each counts only while the cut is
 // still.
 void KneeView::StepKnife() {
-  eng::Sprite* knife = tray.inUseImage[8];
+  eng::Sprite* knife = tray.inUseImage[kKnife];
   if (!knife || !cutNode || knifeIndex < 0 || knifeIndex > 8) return;
   eng::Vec2 tip = TopLeft(knife->getBoundingBox());
   eng::Vec2 next = ConvertBetween(zoomLayer, this, knifePoints[knifeIndex]);
@@ -162,29 +160,30 @@ void KneeView::StepKnife() {
   eng::audio().playEffect("blade.mp3");
   if (knifeIndex < 8) {
     ++knifeIndex;
-  } else if (!tray.toolDone[8]) {
+  } else if (!tray.toolDone[kKnife]) {
     knife->setOpacity(255);
-    tray.MoveIn(9, 10, 1.95f, 0.05f);
-    tray.MoveOut(6, 8, 1.8f, 0.05f);
+    tray.MoveIn(kTongs, kKneeCapPlucker, 1.95f, 0.05f);
+    tray.MoveOut(kXray, kKnife, 1.8f, 0.05f);
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
     if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
-    HandOver(8, InLevel(cutNode), 1);
+    HandOver(kKnife, InLevel(cutNode), 1);
   }
   if (cutNode->getPercentage() < 84)
     cutNode->runAction(eng::ProgressTo::create(0.2f, cutNode->getPercentage() + 12.5f));
 }
 
 void KneeView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[8]) knife->setOpacity(255);
-  ReturnTool(8, 0);
+  if (eng::Sprite* knife = tray.inUseImage[kKnife]) knife->setOpacity(255);
+  ReturnTool(kKnife, 0);
 }
 
-// ---- step 9: tongs --------------------------------------------------------------------------
+// ---- tongs --------------------------------------------------------------------------
 
 // The tongs lock onto the cut, then three taps widen it.
 void KneeView::StepTongs() {
-  eng::Sprite* tongs = tray.inUseImage[9];
-  if (!tongs || tray.toolDone[9] || !tongs->getBoundingBox().containsPoint(tongsTarget)) return;
+  eng::Sprite* tongs = tray.inUseImage[kTongs];
+  if (!tongs || tray.toolDone[kTongs] || !tongs->getBoundingBox().containsPoint(tongsTarget))
+    return;
   inSecondPhase = true;
   isDragging = false;
   HideAllHint();
@@ -196,8 +195,8 @@ void KneeView::StepTongs() {
 }
 
 void KneeView::TapTongs(eng::Vec2 p) {
-  eng::Sprite* tongs = tray.inUseImage[9];
-  if (!tongs || tray.toolDone[9] || !tongs->getBoundingBox().containsPoint(p)) return;
+  eng::Sprite* tongs = tray.inUseImage[kTongs];
+  if (!tongs || tray.toolDone[kTongs] || !tongs->getBoundingBox().containsPoint(p)) return;
   ++tongsStep;
   if (tongsStep == 2) {
     if (liftedLeg) liftedLeg->setVisible(true);
@@ -221,16 +220,16 @@ void KneeView::TapTongs(eng::Vec2 p) {
   if (tongsStep < 4) return;
   inSecondPhase = false;
   HideAllHint();
-  HandOver(9, InLevel(cutNode), 0.1f, false);
+  HandOver(kTongs, InLevel(cutNode), 0.1f, false);
 }
 
-// ---- step 10: knee-cap plucker ------------------------------------------------------------
+// ---- knee-cap plucker ------------------------------------------------------------ ----
 
 // The broken knee cap to the plate from the left; the plate goes and comes
 // back from the right with the new one; the new one into the knee.
 void KneeView::StepKneeCap() {
-  eng::Sprite* plucker = tray.inUseImage[10];
-  if (!plucker || !kneeBone || !zoomPlate || tray.toolDone[10]) return;
+  eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
+  if (!plucker || !kneeBone || !zoomPlate || tray.toolDone[kKneeCapPlucker]) return;
   eng::Vec2 point = plucker->getBoundingBox().center();
   bool onBone = BoxIn(this, kneeBone).containsPoint(point);
   bool onPlate = zoomPlate->getNumberOfRunningActions() == 0 &&
@@ -288,8 +287,8 @@ void KneeView::StepKneeCap() {
   plucker->setTexture("Kneeview_Plucke_Use_Big.png");
   kneeBone->setTexture("Kneeview_New-BoneNEW.png");
   kneeBone->setVisible(true);
-  if (tray.trayImage[10]) tray.trayImage[10]->setOpacity(kToolWaiting);
-  if (eng::Sprite* tongs = tray.inUseImage[9]) {
+  if (tray.trayImage[kKneeCapPlucker]) tray.trayImage[kKneeCapPlucker]->setOpacity(kToolWaiting);
+  if (eng::Sprite* tongs = tray.inUseImage[kTongs]) {
     tongs->runAction(eng::Animate::create(
         {"Kneeview_big_Pluck5.png", "Kneeview_big_Pluck4.png", "Kneeview_big_Pluck3.png",
          "Kneeview_big_Pluck2.png", "Kneeview_big_Pluck1.png"},
@@ -312,24 +311,23 @@ void KneeView::StepKneeCap() {
   for (eng::Node* n : {static_cast<eng::Node*>(legUnderside), static_cast<eng::Node*>(kneeBone),
                        static_cast<eng::Node*>(xrayNewBone)})
     if (n) n->runAction(After(1.85f, eng::Hide::create()));
-  FinishStep(10, {.next = 11,
-                  .enableDelay = 3.5f,
-                  .returnDelay = 0.2f,
-                  .burst = true,
-                  .burstAt = InLevel(kneeBone),
-                  .burstDelay = 2,
-                  .showPanel = false});
-  tray.MoveIn(11, 13, 2, 0);
-  tray.MoveOut(9, 10, 2, 0);
-  tray.FadeTray(11, 255, 1.0f);
-  tray.FadeTray(9, 150, 0.5f);
+  FinishStep(kKneeCapPlucker, {.enableDelay = 3.5f,
+                               .returnDelay = 0.2f,
+                               .burst = true,
+                               .burstAt = InLevel(kneeBone),
+                               .burstDelay = 2,
+                               .showPanel = false});
+  tray.MoveIn(kNeedle, kCotton, 2, 0);
+  tray.MoveOut(kTongs, kKneeCapPlucker, 2, 0);
+  tray.FadeTray(kNeedle, 255, 1.0f);
+  tray.FadeTray(kTongs, 150, 0.5f);
 }
 
 // The plucker left lying with a knee cap is taken up where it lies.
 void KneeView::RetakeKneeCap(eng::Vec2 p) {
-  eng::Sprite* plucker = tray.inUseImage[10];
-  if (!plucker || tray.toolDone[10] || isDragging || plucker->getOpacity() == kPluckerEmpty ||
-      !plucker->getBoundingBox().containsPoint(p))
+  eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
+  if (!plucker || tray.toolDone[kKneeCapPlucker] || isDragging ||
+      plucker->getOpacity() == kPluckerEmpty || !plucker->getBoundingBox().containsPoint(p))
     return;
   isDragging = true;
   TapButtonSound();
@@ -337,15 +335,15 @@ void KneeView::RetakeKneeCap(eng::Vec2 p) {
 }
 
 void KneeView::ReleaseKneeCap() {
-  eng::Sprite* plucker = tray.inUseImage[10];
-  if (plucker && plucker->getOpacity() == kPluckerEmpty) ReturnTool(10, 0);
+  eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
+  if (plucker && plucker->getOpacity() == kPluckerEmpty) ReturnTool(kKneeCapPlucker, 0);
 }
 
-// ---- step 11: needle ------------------------------------------------------------------------
+// ---- needle -------------------------------------------------------------------------
 
 void KneeView::StepNeedle() {
-  eng::Sprite* needle = tray.inUseImage[11];
-  if (!needle || !cutNode || tray.toolDone[11] || stitchCount < 0 || stitchCount > 10) return;
+  eng::Sprite* needle = tray.inUseImage[kNeedle];
+  if (!needle || !cutNode || tray.toolDone[kNeedle] || stitchCount < 0 || stitchCount > 10) return;
   needle->setFlippedX(touchPoint.x < InLevel(cutNode).x);
   eng::Sprite* s = stitch[stitchCount];
   eng::Rect tip = SquareAround(TopLeft(needle->getBoundingBox()), 20);
@@ -363,14 +361,14 @@ void KneeView::StepNeedle() {
   }
   HideAllHint();
   eng::log("Stiches else ");
-  HandOver(11, InLevel(kneeBone), 0.5f);
+  HandOver(kNeedle, InLevel(kneeBone), 0.5f);
 }
 
-// ---- step 12: ointment film -----------------------------------------------------------------
+// ---- ointment film ------------------------------------------------------------------
 
 void KneeView::StepFilm() {
-  eng::Sprite* tube = tray.inUseImage[12];
-  if (!tube || !ointmentFilm || !cutNode || tray.toolDone[12]) return;
+  eng::Sprite* tube = tray.inUseImage[kFilm];
+  if (!tube || !ointmentFilm || !cutNode || tray.toolDone[kFilm]) return;
   eng::Rect tip = SquareAround(TopLeft(tube->getBoundingBox()), 20);
   if (!tip.intersectsRect(BoxIn(this, cutNode))) return;
   HideAllHint();
@@ -382,28 +380,28 @@ void KneeView::StepFilm() {
     return;
   }
   ointmentFilm->setOpacity(255);
-  HandOver(12, InLevel(kneeBone), 0.5f);
+  HandOver(kFilm, InLevel(kneeBone), 0.5f);
 }
 
-// ---- step 13: cotton ---------------------------------------------------------------------------
+// ---- cotton -------------------------------------------------------------------------
 
 void KneeView::PickCotton(eng::Vec2) {
-  if (eng::Sprite* cotton = tray.inUseImage[13]) cotton->setTexture("Kneeview_Cotton.png");
+  if (eng::Sprite* cotton = tray.inUseImage[kCotton]) cotton->setTexture("Kneeview_Cotton.png");
 }
 
 // Wiping the film off: its width grows by 0.01 a wipe; the move after it
 // passes 0.9 ends the treatment.
 void KneeView::StepCotton() {
-  eng::Sprite* cotton = tray.inUseImage[13];
-  if (!cotton || !ointmentFilm || tray.toolDone[13]) return;
+  eng::Sprite* cotton = tray.inUseImage[kCotton];
+  if (!cotton || !ointmentFilm || tray.toolDone[kCotton]) return;
   if (ointmentFilm->getScaleX() > 0.9f) {
     isDragging = false;
     cotton->setTexture("Cotton_Red_Armview.png");
     ointmentFilm->setScaleX(0.9f);
     ointmentFilm->runAction(eng::FadeOut::create(2.0f));
-    FinishStep(13,
+    FinishStep(kCotton,
                {.burst = true, .burstAt = InLevel(kneeBone), .burstDelay = 0.5f, .cardUp = true});
-    tray.FadeTray(13, 150, 0.5f);
+    tray.FadeTray(kCotton, 150, 0.5f);
     return;
   }
   if (!BoxIn(this, ointmentFilm).containsPoint(TopLeft(cotton->getBoundingBox()))) return;

@@ -44,12 +44,12 @@ void ToolTray::MoveOut(int first, int last, float delay, float stagger) {
     if (valid(i) && trayImage[i]) MoveToPositionEffect(trayImage[i], {1000, toolSlot[i].y}, delay);
 }
 
-void ToolTray::FadeInTool(int tool, float delay, uint8_t previousOpacity) {
+void ToolTray::FadeInTool(int tool, int previous, float delay, uint8_t previousOpacity) {
   if (valid(tool) && trayImage[tool])
     trayImage[tool]->runAction(eng::Sequence::create(
         {eng::DelayTime::create(delay), eng::FadeTo::create(1.0f, kToolReady)}));
-  if (valid(tool - 1) && trayImage[tool - 1])
-    trayImage[tool - 1]->runAction(eng::Sequence::create(
+  if (valid(previous) && trayImage[previous])
+    trayImage[previous]->runAction(eng::Sequence::create(
         {eng::DelayTime::create(delay), eng::FadeTo::create(1.0f, previousOpacity)}));
 }
 
@@ -115,13 +115,13 @@ void ToolTray::HidePanel() const {
 }
 
 void BuildTrayImages(ToolTray& tray, eng::Node* level, int tool, const char* trayImage,
-                     const char* inUseImage, int trayZ, int inUseZ) {
+                     const char* inUseImage, int trayZ, int inUseZ, bool first) {
   if (trayImage && *trayImage) {
     eng::Sprite* t = createSprite(level, trayImage, tray.toolSlot[tool], trayZ);
     if (t) {
       t->setAnchorPoint({0.5f, 0});
       t->setPositionX(1000);
-      if (tool != 0) t->setOpacity(kToolWaiting);
+      if (!first) t->setOpacity(kToolWaiting);
     }
     tray.trayImage[tool] = t;
   }
@@ -146,12 +146,33 @@ void TrayLevel::ShowToolPickHint(int tool) {
 }
 
 void TrayLevel::EnableTool(int tool, float delay) {
-  if (tray.valid(tool - 1))
-    for (eng::Node* part : tray.trayParts[tool - 1])
+  const int previous = PreviousTool(tool);
+  if (tray.valid(previous))
+    for (eng::Node* part : tray.trayParts[previous])
       if (part) part->setOpacity(kToolWaiting);
   tray.ShowPanel();
   ShowToolPickHint(tool);
-  tray.FadeInTool(tool, delay, dimmedOpacity);
+  tray.FadeInTool(tool, previous, delay, dimmedOpacity);
+}
+
+int TrayLevel::PreviousTool(int tool) const {
+  for (size_t k = 1; k < order_.size(); ++k)
+    if (order_[k] == tool) return order_[k - 1];
+  return -1;
+}
+
+bool TrayLevel::AllDoneBefore(int tool) const {
+  for (int t : order_) {
+    if (t == tool) return true;
+    if (!tray.toolDone[t]) return false;
+  }
+  return true;
+}
+
+int TrayLevel::NextTool(int tool) const {
+  for (size_t k = 0; k + 1 < order_.size(); ++k)
+    if (order_[k] == tool) return order_[k + 1];
+  return -1;
 }
 
 void TrayLevel::ToolEntry(int first, int last, float delay) { tray.ToolEntry(first, last, delay); }
@@ -173,15 +194,16 @@ eng::Vec2 TrayLevel::InLevel(const eng::Node* n) const {
 }
 
 void TrayLevel::FinishStep(int tool, const StepEnd& end) {
-  isDragging = false;
+  if (end.stopDrag) isDragging = false;
   if (end.showPanel) tray.ShowPanel();
   if (tray.valid(tool)) tray.toolDone[tool] = true;
-  if (end.next >= 0) EnableTool(end.next, end.enableDelay);
+  const int next = NextTool(tool);
+  if (end.enableNext && next >= 0) EnableTool(next, end.enableDelay);
   if (end.returnTool) ReturnTool(tool, end.returnDelay);
   if (end.burst) ToolBurst(end.burstAt, end.burstDelay);
   if (end.cardUp) tray.SwingHintCardUp();
   if (end.handOver) {
-    tray.FadeTray(end.next, 255, 1.0f);
+    tray.FadeTray(next, 255, 1.0f);
     tray.FadeTray(tool, 150, 0.5f);
   }
 }

@@ -7,8 +7,9 @@
 // functions for what the tool does (on every move, on a tap, on release, its
 // hint). `TrayLevel` turns that table into the pick, the drag and the release
 // every tool goes through, and `FinishStep` into the ending every step
-// shares. A level adds a tool step by adding one record and one step
-// function.
+// shares: the tool it enables next is the one after it in the level's tool
+// order. A level names its tools in one enum whose values index the tray, keys
+// each record by that name and lists the order once.
 //
 // `ToolTray` holds the per-tool nodes and flags; it owns no node itself (the
 // level's node tree owns them all).
@@ -50,6 +51,7 @@ struct DragLimits {
 // level's member functions; any may be left out.
 template <class Level>
 struct ToolRecord {
+  int tool = -1;  // the level's name of the tool, its place in the tray's lists
   const char* trayImage = "";
   const char* inUseImage = "";
   const char* prompt = "";  // spoken when first picked ("" = none)
@@ -108,9 +110,9 @@ class ToolTray {
   // one `stagger` later.
   void MoveIn(int first, int last, float delay, float stagger);
   void MoveOut(int first, int last, float delay, float stagger);
-  // Tray image `tool` fades to kToolReady and tray image `tool` - 1 to
-  // `previousOpacity`, each after `delay` over 1 s.
-  void FadeInTool(int tool, float delay, uint8_t previousOpacity);
+  // Tray image `tool` fades to kToolReady and tray image `previous` (the tool
+  // before it, -1 for none) to `previousOpacity`, each after `delay` over 1 s.
+  void FadeInTool(int tool, int previous, float delay, uint8_t previousOpacity);
   // Tray image `tool` fades to `opacity` over `seconds` (no delay).
   void FadeTray(int tool, uint8_t opacity, float seconds);
   // After 2.5 s a hand glides from the slot (plus `fromOffset`) to the
@@ -137,8 +139,9 @@ class ToolTray {
 
 // The step ending that the tray levels share: which parts of it a step uses.
 struct StepEnd {
-  int next = -1;  // EnableTool(next, enableDelay) unless -1
+  bool enableNext = true;  // EnableTool(the next tool in the order, enableDelay)
   float enableDelay = 0;
+  bool stopDrag = true;    // dragging stops
   bool returnTool = true;  // the tool glides home after `returnDelay`
   float returnDelay = 0;
   bool burst = false;  // a tool burst at `burstAt` after `burstDelay`
@@ -146,10 +149,20 @@ struct StepEnd {
   float burstDelay = 0;
   bool cardUp = false;    // the hint card swings up
   bool showPanel = true;  // the settings panel shows again
-  // Tray image `next` fades in over 1 s and this tool's dims to 150 over
+  // The next tool's tray image fades in over 1 s and this tool's dims to 150 over
   // 0.5 s, on top of what EnableTool does.
   bool handOver = false;
 };
+
+// A step that ends without letting go of the tool: it is only marked done and
+// the next tool enabled (after `enableDelay`).
+inline StepEnd OnlyNext(float enableDelay = 0) {
+  return {.enableDelay = enableDelay, .stopDrag = false, .returnTool = false, .showPanel = false};
+}
+// ... and the next tool is not enabled (the step brings it on by itself).
+inline StepEnd OnlyDone() {
+  return {.enableNext = false, .stopDrag = false, .returnTool = false, .showPanel = false};
+}
 
 // A level built around the tool tray: the arm and the knee.
 class TrayLevel : public LevelLayer {
@@ -196,9 +209,14 @@ class TrayLevel : public LevelLayer {
   }
   // A node's position (it may live in a zoom view) in the level's space.
   eng::Vec2 InLevel(const eng::Node* n) const;
-  // Ends the step of `tool`: dragging stops, the tool is done, and the parts
-  // of `end` follow.
+  // Ends the step of `tool`: the tool is done, the next tool in the order is
+  // enabled, and the other parts of `end` follow.
   void FinishStep(int tool, const StepEnd& end);
+  // The tools before and after `tool` in the level's order (-1 for none).
+  int PreviousTool(int tool) const;
+  int NextTool(int tool) const;
+  // Whether every tool before `tool` in the order is done.
+  bool AllDoneBefore(int tool) const;
 
  protected:
   virtual void TouchBegan(eng::Vec2 p) = 0;
@@ -207,11 +225,14 @@ class TrayLevel : public LevelLayer {
   // The room's background (also the sound timer) and the hint card at z.
   void AddRoom(const std::string& backgroundImage, const std::string& cardImage, int cardZ);
 
-  // Builds the tray's nodes from the table: tray images at their slots but
-  // x = 1000 (z `trayZ`, opacity kToolWaiting except tool 0), in-use images
+  // Builds the tray's nodes from the table, each record at the place its
+  // `tool` names: tray images at their slots but x = 1000 (z `trayZ`,
+  // opacity kToolWaiting except the first tool of `order`), in-use images
   // parked (z `inUseZ`), both anchored at the middle of their bottom edge.
+  // `order` is the order in which the tools come.
   template <class Level>
-  void LoadTools(const std::vector<ToolRecord<Level>>& table, int trayZ, int inUseZ);
+  void LoadTools(const std::vector<ToolRecord<Level>>& table, const std::vector<int>& order,
+                 int trayZ, int inUseZ);
 
   // The shared touch handling. `PickFromTray` picks the first tool of the
   // tray under the touch that its rule allows (or takes up the current tool
@@ -243,20 +264,23 @@ class TrayLevel : public LevelLayer {
     std::function<void(eng::Vec2, eng::Vec2)> onPhaseMove;
   };
   std::vector<Hooks> tools_;
+  std::vector<int> order_;
   bool Pickable(int tool, eng::Vec2 p) const;
 };
 
 // ---- template part -------------------------------------------------------------
 
 void BuildTrayImages(ToolTray& tray, eng::Node* level, int tool, const char* trayImage,
-                     const char* inUseImage, int trayZ, int inUseZ);
+                     const char* inUseImage, int trayZ, int inUseZ, bool first);
 
 template <class Level>
-void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table, int trayZ, int inUseZ) {
+void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table,
+                          const std::vector<int>& order, int trayZ, int inUseZ) {
   Level* level = static_cast<Level*>(this);
   const int n = static_cast<int>(table.size());
   tray.Init(n);
   tools_.assign(n, {});
+  order_ = order;
   auto bind0 = [level](void (Level::*f)()) -> std::function<void()> {
     if (!f) return {};
     return [level, f] { (level->*f)(); };
@@ -265,12 +289,14 @@ void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table, int trayZ
     if (!f) return {};
     return [level, f](eng::Vec2 p) { (level->*f)(p); };
   };
-  for (int i = 0; i < n; ++i) {
-    const ToolRecord<Level>& r = table[i];
+  for (const ToolRecord<Level>& r : table) {
+    const int i = r.tool;
+    if (!tray.valid(i)) continue;
     tray.toolSlot[i] = r.slot;
     tray.toolTarget[i] = r.target;
     tray.prompt[i] = r.prompt;
-    BuildTrayImages(tray, this, i, r.trayImage, r.inUseImage, trayZ, inUseZ);
+    BuildTrayImages(tray, this, i, r.trayImage, r.inUseImage, trayZ, inUseZ,
+                    !order.empty() && order.front() == i);
     Hooks& h = tools_[i];
     h.pickOffset = r.pickOffset;
     h.dragOffset = r.dragOffset;

@@ -11,47 +11,48 @@ class ArmEdge : public ArmTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1)); }
 
-  // Plays every step before tool `tool` (0 to 17, in the treatment's order).
+  // Plays every step before tool `tool`, in the treatment's order.
   void PlayUpTo(int tool) {
-    for (int i = 0; i < tool; ++i) {
-      ASSERT_NO_FATAL_FAILURE(PlayStep(i));
+    for (int step : ArmView::ToolOrder()) {
+      if (step == tool) return;
+      ASSERT_NO_FATAL_FAILURE(PlayStep(step));
     }
   }
   void PlayStep(int i) {
     switch (i) {
-      case 0:
+      case kBuds:
         return PlayBuds();
-      case 1:
+      case kTweezers:
         return PlayTweezers();
-      case 2:
+      case kInjection:
         return PlayInjection();
-      case 3:
+      case kIce:
         return PlayIce();
-      case 4:
+      case kSpray:
         return PlaySpray();
-      case 5:
+      case kGel:
         return PlayGel();
-      case 6:
+      case kMagnifier:
         return PlayMagnifier();
-      case 7:
+      case kSecondInjection:
         return PlaySecondInjection();
-      case 8:
+      case kDisinfectant:
         return PlayDisinfectant();
-      case 9:
+      case kRoller:
         return PlayRoller();
-      case 10:
+      case kMarker:
         return PlayMarker();
-      case 11:
+      case kKnife:
         return PlayKnife();
-      case 12:
+      case kSpreader:
         return PlaySpreader();
-      case 13:
+      case kCutter:
         return PlayCutter();
-      case 14:
+      case kPlucker:
         return PlayPlucker();
-      case 15:
+      case kSteelPlate:
         return PlaySteelPlate();
-      case 16:
+      case kDrill:
         return PlayDrill();
       default:
         FAIL() << "no step " << i;
@@ -60,84 +61,84 @@ class ArmEdge : public ArmTest {
 };
 
 TEST_F(ArmEdge, RubbingWithTheMiddleOfTheBudCleansNothing) {
-  ASSERT_NO_FATAL_FAILURE(Pick(0));
+  ASSERT_NO_FATAL_FAILURE(Pick(kBuds));
   eng::Sprite* injury = L->budInjury[0];
-  Rub(0, Centre, injury->getPosition(), 40);
+  Rub(kBuds, Centre, injury->getPosition(), 40);
   EXPECT_EQ(injury->getOpacity(), 255);
   EXPECT_EQ(L->budInjury[1]->getOpacity(), 255);
-  EXPECT_EQ(InUse(0)->imageFile(), "Armview_Bud_Use.png") << "the bud stays clean";
+  EXPECT_EQ(InUse(kBuds)->imageFile(), "Armview_Bud_Use.png") << "the bud stays clean";
   EXPECT_TRUE(Played("ear bud clean.mp3").empty());
   // Only a tip square counts: the lower tip cleans, and dirties its picture.
-  Rub(0, BudTip, injury->getPosition(), 1);
+  Rub(kBuds, BudTip, injury->getPosition(), 1);
   EXPECT_EQ(injury->getOpacity(), 245);
-  EXPECT_EQ(InUse(0)->imageFile(), "ArnViewBud_Down.png");
+  EXPECT_EQ(InUse(kBuds)->imageFile(), "ArnViewBud_Down.png");
 }
 
 // A second hand on the screen while the bud is in hand: its touches neither
 // move the bud, nor clean, nor end the drag, and the finger holding the bud
 // goes on cleaning. A touch the host cancels lets the bud go like a lift.
 TEST_F(ArmEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
-  ASSERT_NO_FATAL_FAILURE(Pick(0));
+  ASSERT_NO_FATAL_FAILURE(Pick(kBuds));
   eng::Sprite* injury = L->budInjury[0];
-  Vec2 held = InUse(0)->getPosition();
+  Vec2 held = InUse(kBuds)->getPosition();
   Vec2 spot = CanvasOf(injury);
   h->down(spot, 1);
   for (int m = 0; m < 30; ++m) h->move(spot + Vec2(m % 2 ? 3.0f : -3.0f, 0), 1);
   h->up(spot, 1);
   Frame();
   EXPECT_TRUE(L->isDragging);
-  EXPECT_EQ(L->currentTool, 0);
-  EXPECT_EQ(InUse(0)->getPosition(), held) << "the bud stays with the first finger";
+  EXPECT_EQ(L->currentTool, kBuds);
+  EXPECT_EQ(InUse(kBuds)->getPosition(), held) << "the bud stays with the first finger";
   EXPECT_EQ(injury->getOpacity(), 255);
-  Rub(0, BudTip, injury->getPosition(), 3);
+  Rub(kBuds, BudTip, injury->getPosition(), 3);
   EXPECT_EQ(injury->getOpacity(), 225) << "the first finger still cleans";
   h->cancel(Canvas(L->touchPoint));
   Frame();
   EXPECT_FALSE(L->isDragging);
   EXPECT_EQ(injury->getOpacity(), 225);
   Wait(2);
-  ASSERT_NO_FATAL_FAILURE(Pick(0)) << "the bud can be taken again";
+  ASSERT_NO_FATAL_FAILURE(Pick(kBuds)) << "the bud can be taken again";
 }
 
 TEST_F(ArmEdge, AThornLetGoOffThePlateIsGoneAndTheRestStillCount) {
   ASSERT_NO_FATAL_FAILURE(PlayBuds());
-  ASSERT_NO_FATAL_FAILURE(Pick(1));
-  Steer(1, Grip, CentreOf(L->thorn[0]));
-  ASSERT_EQ(InUse(1)->getOpacity(), 254);
+  ASSERT_NO_FATAL_FAILURE(Pick(kTweezers));
+  Steer(kTweezers, Grip, CentreOf(L->thorn[0]));
+  ASSERT_EQ(InUse(kTweezers)->getOpacity(), 254);
   Move(Canvas({400, 700}));  // far from the plate
   Lift();
   EXPECT_FALSE(L->thorn[0]->isVisible()) << "the dropped thorn does not come back";
-  EXPECT_EQ(InUse(1)->getOpacity(), 255);
-  EXPECT_FALSE(L->tray.toolDone[1]);
+  EXPECT_EQ(InUse(kTweezers)->getOpacity(), 255);
+  EXPECT_FALSE(L->tray.toolDone[kTweezers]);
   Wait(1.5);
   EXPECT_FALSE(L->plateThorn[0]->isVisible()) << "it did not reach the plate";
-  ASSERT_NO_FATAL_FAILURE(Pick(1));
+  ASSERT_NO_FATAL_FAILURE(Pick(kTweezers));
   for (int k = 1; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
-  EXPECT_TRUE(L->tray.toolDone[1]) << "the thorns left on the arm finish the step";
+  EXPECT_TRUE(L->tray.toolDone[kTweezers]) << "the thorns left on the arm finish the step";
   Lift();
-  ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
+  ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kInjection));
 }
 
 TEST_F(ArmEdge, TheLastThornLetGoAnywhereEndsTheStep) {
   ASSERT_NO_FATAL_FAILURE(PlayBuds());
-  ASSERT_NO_FATAL_FAILURE(Pick(1));
+  ASSERT_NO_FATAL_FAILURE(Pick(kTweezers));
   for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
-  Steer(1, Grip, CentreOf(L->thorn[3]));
+  Steer(kTweezers, Grip, CentreOf(L->thorn[3]));
   Move(Canvas({400, 700}));
   Lift();
-  EXPECT_TRUE(L->tray.toolDone[1]);
-  ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
+  EXPECT_TRUE(L->tray.toolDone[kTweezers]);
+  ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kInjection));
 }
 
 TEST_F(ArmEdge, TheSecondSpotWaitsWhileTheSyringeWaitsForItsTap) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(2));
-  ASSERT_NO_FATAL_FAILURE(Pick(2));
-  Steer(2, Needle, L->injectionSpot[0]->getPosition());
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kInjection));
+  ASSERT_NO_FATAL_FAILURE(Pick(kInjection));
+  Steer(kInjection, Needle, L->injectionSpot[0]->getPosition());
   ASSERT_TRUE(L->inSecondPhase);
   Lift();
   Wait(0.6);
   // A touch beside the syringe and a drag over the other spot do nothing.
-  Rect syringe = Box(InUse(2));
+  Rect syringe = Box(InUse(kInjection));
   Tap(Canvas({syringe.minX() - 40, syringe.midY()}));
   Down(Canvas({syringe.minX() - 40, syringe.maxY() + 40}));
   Move(CanvasOf(L->injectionSpot[1]));
@@ -145,39 +146,39 @@ TEST_F(ArmEdge, TheSecondSpotWaitsWhileTheSyringeWaitsForItsTap) {
   EXPECT_TRUE(L->inSecondPhase);
   EXPECT_EQ(L->injectionSpot[0]->getOpacity(), 255);
   EXPECT_EQ(L->injectionSpot[1]->getOpacity(), 255);
-  Tap(CanvasOf(InUse(2)));
+  Tap(CanvasOf(InUse(kInjection)));
   EXPECT_EQ(L->injectionSpot[0]->getOpacity(), 254);
 }
 
 TEST_F(ArmEdge, TheKnifeCannotSkipAPointOfTheCut) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(11));
-  ASSERT_NO_FATAL_FAILURE(Pick(11));
-  for (int i = 0; i < 10; ++i) Steer(11, TopLeft, ZoomPoint(L->cutPath[i]));
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kKnife));
+  ASSERT_NO_FATAL_FAILURE(Pick(kKnife));
+  for (int i = 0; i < 10; ++i) Steer(kKnife, TopLeft, ZoomPoint(L->cutPath[i]));
   ASSERT_EQ(L->knifeIndex, 10);
-  Steer(11, TopLeft, ZoomPoint(L->cutPath[18]));
-  Steer(11, TopLeft, ZoomPoint(L->cutPath[64]));
+  Steer(kKnife, TopLeft, ZoomPoint(L->cutPath[18]));
+  Steer(kKnife, TopLeft, ZoomPoint(L->cutPath[64]));
   EXPECT_EQ(L->knifeIndex, 10) << "points ahead of the next one do not count";
-  Steer(11, TopLeft, ZoomPoint(L->cutPath[10]));
+  Steer(kKnife, TopLeft, ZoomPoint(L->cutPath[10]));
   EXPECT_EQ(L->knifeIndex, 11);
 }
 
 TEST_F(ArmEdge, MarkingTheSamePointTwiceCountsOnce) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(10));
-  ASSERT_NO_FATAL_FAILURE(Pick(10));
-  Steer(10, TopLeft, ZoomPoint(L->markPoints[0]));
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kMarker));
+  ASSERT_NO_FATAL_FAILURE(Pick(kMarker));
+  Steer(kMarker, TopLeft, ZoomPoint(L->markPoints[0]));
   ASSERT_EQ(L->markerCount, 1);
   // The line is still growing: the next mark waits for it.
-  Steer(10, TopLeft, ZoomPoint(L->markPoints[1]));
+  Steer(kMarker, TopLeft, ZoomPoint(L->markPoints[1]));
   EXPECT_EQ(L->markerCount, 1);
   Wait(0.25);
-  Steer(10, TopLeft, ZoomPoint(L->markPoints[1]));
+  Steer(kMarker, TopLeft, ZoomPoint(L->markPoints[1]));
   EXPECT_EQ(L->markerCount, 2);
 }
 
 TEST_F(ArmEdge, SwipesTheWrongWayOrTooShortDoNothing) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(12));
-  ASSERT_NO_FATAL_FAILURE(Pick(12));
-  Steer(12, Centre, ZoomPoint(L->drawnLine->getPosition()));
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kSpreader));
+  ASSERT_NO_FATAL_FAILURE(Pick(kSpreader));
+  Steer(kSpreader, Centre, ZoomPoint(L->drawnLine->getPosition()));
   Lift();
   Wait(1.1);
   float flapX = L->skinFlap[1]->getPositionX();
@@ -197,29 +198,29 @@ TEST_F(ArmEdge, SwipesTheWrongWayOrTooShortDoNothing) {
 }
 
 TEST_F(ArmEdge, ABrokenBoneLetGoOffThePlateStaysInThePlucker) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(14));
-  ASSERT_NO_FATAL_FAILURE(Pick(14));
-  Steer(14, Centre, CentreOf(L->infectedBone));
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kPlucker));
+  ASSERT_NO_FATAL_FAILURE(Pick(kPlucker));
+  Steer(kPlucker, Centre, CentreOf(L->infectedBone));
   ASSERT_EQ(L->infectedBone->getOpacity(), 254);
   Move(Canvas({200, 800}));
   Lift();
   Wait(1.1);
   EXPECT_EQ(L->infectedBone->getOpacity(), 254);
-  EXPECT_EQ(InUse(14)->imageFile(), "Plucker_ClosedWIthBrokenbone.png");
-  EXPECT_NEAR(InUse(14)->getPositionX(), 280, 0.5);
-  EXPECT_NEAR(InUse(14)->getPositionY(), 600, 0.5);
+  EXPECT_EQ(InUse(kPlucker)->imageFile(), "Plucker_ClosedWIthBrokenbone.png");
+  EXPECT_NEAR(InUse(kPlucker)->getPositionX(), 280, 0.5);
+  EXPECT_NEAR(InUse(kPlucker)->getPositionY(), 600, 0.5);
   // It is taken again where it rests and carried to the plate.
-  Down(CanvasOf(InUse(14)));
+  Down(CanvasOf(InUse(kPlucker)));
   ASSERT_TRUE(L->isDragging);
-  Move(CanvasOf(InUse(14)));
-  Steer(14, Centre, CentreOf(L->plate));
+  Move(CanvasOf(InUse(kPlucker)));
+  Steer(kPlucker, Centre, CentreOf(L->plate));
   EXPECT_EQ(L->infectedBone->getOpacity(), 253);
 }
 
 TEST_F(ArmEdge, ABoltLetGoAwayFromEveryHoleGoesBackToThePlate) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(15));
-  ASSERT_NO_FATAL_FAILURE(Pick(15));
-  Steer(15, Centre, ZoomPoint(L->infectedBone->getPosition()));
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kSteelPlate));
+  ASSERT_NO_FATAL_FAILURE(Pick(kSteelPlate));
+  Steer(kSteelPlate, Centre, ZoomPoint(L->infectedBone->getPosition()));
   Lift();
   Wait(1.1);
   Down(CanvasOf(L->plate));
@@ -232,17 +233,17 @@ TEST_F(ArmEdge, ABoltLetGoAwayFromEveryHoleGoesBackToThePlate) {
   EXPECT_NEAR(CentreOf(L->bolt[0]).x, plate.minX() + 70, 0.5);
   EXPECT_NEAR(CentreOf(L->bolt[0]).y, plate.midY() - 10, 0.5);
   EXPECT_EQ(L->plate->getOpacity(), 255);
-  EXPECT_EQ(InUse(15)->getTag(), 0);
+  EXPECT_EQ(InUse(kSteelPlate)->getTag(), 0);
   for (bool used : L->boltPlaced) EXPECT_FALSE(used);
   // The same bolt is taken again and goes in.
   ASSERT_NO_FATAL_FAILURE(PlaceBolt(0));
 }
 
 TEST_F(ArmEdge, ClosingTheSkinNeedsASwipeToTheLeft) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(17));
-  ASSERT_EQ(L->currentTool, ArmView::kClosingTool);
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kNeedle));
+  ASSERT_EQ(L->currentTool, kClosingTool);
   Swipe(true);
-  EXPECT_EQ(L->currentTool, ArmView::kClosingTool);
+  EXPECT_EQ(L->currentTool, kClosingTool);
   EXPECT_TRUE(Played("Skin pull back.mp3").empty());
   ASSERT_NO_FATAL_FAILURE(PlayClosing());
 }
@@ -252,12 +253,12 @@ TEST_F(ArmEdge, ClosingTheSkinNeedsASwipeToTheLeft) {
 class ArmLeaving : public ArmEdge, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ArmLeaving, MidStepStopsEveryLaterCallbackOfTheLevel) {
-  ASSERT_NO_FATAL_FAILURE(PlayUpTo(2));
-  ASSERT_NO_FATAL_FAILURE(Pick(2));
-  Steer(2, Needle, L->injectionSpot[0]->getPosition());
+  ASSERT_NO_FATAL_FAILURE(PlayUpTo(kInjection));
+  ASSERT_NO_FATAL_FAILURE(Pick(kInjection));
+  Steer(kInjection, Needle, L->injectionSpot[0]->getPosition());
   Lift();
   Wait(0.6);
-  Tap(CanvasOf(InUse(2)));  // a tool burst is now due in 1 s, the spot animates
+  Tap(CanvasOf(InUse(kInjection)));  // a tool burst is now due in 1 s, the spot animates
   eng::Sprite* spot = L->injectionSpot[0];
   eng::NodePtr keep = spot->sharedFromThis();
   double t0 = h->time();
@@ -285,6 +286,10 @@ INSTANTIATE_TEST_SUITE_P(By, ArmLeaving, ::testing::Bool(), [](const auto& info)
 
 TEST_F(ArmEdge, TheBackKeyOverTheStoryClosesOnlyTheStory) {
   ASSERT_NO_FATAL_FAILURE(BackKeyOverTheStory());
+}
+
+TEST(ArmTools, EveryToolHasOneRecordAtItsNameAndComesOnceInTheOrder) {
+  trayleveltest::ExpectToolsByName<ArmView>();
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ using shelltest::Json;
 
 constexpr const char* kEndingVocal = "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3";
 
+using enum ArmView::Tool;
 using trayleveltest::Centre;
 using trayleveltest::ToolPoint;
 using trayleveltest::TopLeft;
@@ -45,21 +46,21 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
 
   void PlayBuds() {
     for (int k = 0; k < 2; ++k) {
-      ASSERT_NO_FATAL_FAILURE(Pick(0));
+      ASSERT_NO_FATAL_FAILURE(Pick(kBuds));
       eng::Sprite* injury = L->budInjury[k];
-      Rub(0, BudTip, injury->getPosition(), 24);
+      Rub(kBuds, BudTip, injury->getPosition(), 24);
       EXPECT_GT(injury->getOpacity(), 0) << "24 moves leave some dirt";
-      Rub(0, BudTip, injury->getPosition(), 1);
+      Rub(kBuds, BudTip, injury->getPosition(), 1);
       EXPECT_EQ(injury->getOpacity(), 0) << "the 25th move cleans bud injury " << k;
       if (k == 0) {
         Lift();
         Wait(2);
       }
     }
-    EXPECT_TRUE(L->tray.toolDone[0]);
+    EXPECT_TRUE(L->tray.toolDone[kBuds]);
     EXPECT_FALSE(L->isDragging);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(1));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kTweezers));
     Wait(1.2);
   }
 
@@ -67,24 +68,24 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
   static Vec2 ThornDrop(const Rect& b) { return {b.minX() + 20, b.maxY()}; }
 
   void CarryThorn(int k) {
-    Steer(1, Grip, CentreOf(L->thorn[k]));
+    Steer(kTweezers, Grip, CentreOf(L->thorn[k]));
     ASSERT_FALSE(L->thorn[k]->isVisible()) << "thorn " << k << " taken";
-    ASSERT_EQ(InUse(1)->getOpacity(), 254);
+    ASSERT_EQ(InUse(kTweezers)->getOpacity(), 254);
     Wait(1.1);  // the plate comes in
-    Steer(1, ThornDrop, CentreOf(L->plate));
-    EXPECT_EQ(InUse(1)->getOpacity(), 255) << "thorn " << k << " let go on the plate";
+    Steer(kTweezers, ThornDrop, CentreOf(L->plate));
+    EXPECT_EQ(InUse(kTweezers)->getOpacity(), 255) << "thorn " << k << " let go on the plate";
   }
 
   void PlayTweezers() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(1));
+    ASSERT_NO_FATAL_FAILURE(Pick(kTweezers));
     ExpectHeard("REMOVE THE THORNS .mp3", t0);
     for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
-    EXPECT_TRUE(L->tray.toolDone[1]);
+    EXPECT_TRUE(L->tray.toolDone[kTweezers]);
     Lift();
     Wait(1.1);
     for (auto* t : L->plateThorn) EXPECT_TRUE(t->isVisible());
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(2));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kInjection));
   }
 
   // The level's needle point of the syringe turned by -40 degrees.
@@ -93,162 +94,162 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
   void PlayInjection() {
     double t0 = h->time();
     for (int k = 0; k < 2; ++k) {
-      ASSERT_NO_FATAL_FAILURE(Pick(2));
-      Steer(2, Needle, L->injectionSpot[k]->getPosition());
+      ASSERT_NO_FATAL_FAILURE(Pick(kInjection));
+      Steer(kInjection, Needle, L->injectionSpot[k]->getPosition());
       ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
       Lift();
       Wait(0.6);
       double tap = h->time();
-      Tap(CanvasOf(InUse(2)));
+      Tap(CanvasOf(InUse(kInjection)));
       ExpectHeard("AW THAT IS PAINFUL .mp3", tap);
       ExpectHeard("injection suck.mp3", tap);
       EXPECT_EQ(L->injectionSpot[k]->getOpacity(), 254);
       Wait(2);
     }
     ExpectHeard("USE THE INJECTION .mp3", t0);
-    EXPECT_TRUE(L->tray.toolDone[2]);
+    EXPECT_TRUE(L->tray.toolDone[kInjection]);
     Wait(1.5);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(3));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kIce));
   }
 
   void PlayIce() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(3));
+    ASSERT_NO_FATAL_FAILURE(Pick(kIce));
     ExpectHeard("PUT SOME ICE .mp3", t0);
     Vec2 bruise = L->iceBruise->getPosition();
-    Rub(3, Centre, bruise, 81);
-    EXPECT_FALSE(L->tray.toolDone[3]) << "81 moves are not enough";
-    Rub(3, Centre, bruise, 1);
-    EXPECT_TRUE(L->tray.toolDone[3]) << "82 moves melt the bruise";
+    Rub(kIce, Centre, bruise, 81);
+    EXPECT_FALSE(L->tray.toolDone[kIce]) << "81 moves are not enough";
+    Rub(kIce, Centre, bruise, 1);
+    EXPECT_TRUE(L->tray.toolDone[kIce]) << "82 moves melt the bruise";
     EXPECT_EQ(L->iceBruise->getOpacity(), 0);
     ExpectHeard("ice rub.mp3", t0);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(4));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSpray));
   }
 
   static Vec2 Nozzle(const Rect& b) { return {b.minX() - 20, b.maxY() - 30}; }
 
   void PlaySpray() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(4));
+    ASSERT_NO_FATAL_FAILURE(Pick(kSpray));
     ExpectHeard("CLEAN IT WITH THE SPRAY .mp3", t0);
     for (int k = 0; k < 2; ++k) {
       eng::Sprite* injury = L->sprayInjury[k];
-      Steer(4, Nozzle, CentreOf(injury));
+      Steer(kSpray, Nozzle, CentreOf(injury));
       EXPECT_EQ(injury->getOpacity(), 132);
-      Steer(4, Nozzle, CentreOf(injury) + Vec2(1, 0));
+      Steer(kSpray, Nozzle, CentreOf(injury) + Vec2(1, 0));
       EXPECT_EQ(injury->getOpacity(), 132) << "a second spray within 0.31 s counts once";
       Wait(0.35);
-      Steer(4, Nozzle, CentreOf(injury));
+      Steer(kSpray, Nozzle, CentreOf(injury));
       EXPECT_EQ(injury->getOpacity(), 0);
     }
-    EXPECT_TRUE(L->tray.toolDone[4]);
+    EXPECT_TRUE(L->tray.toolDone[kSpray]);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(5));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kGel));
   }
 
   void PlayGel() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(5));
+    ASSERT_NO_FATAL_FAILURE(Pick(kGel));
     ExpectHeard("USE SOME GEL .mp3", t0);
     for (int k = 0; k < 2; ++k) {
-      Steer(5, TopLeft, CentreOf(L->gelInjury[k]));
+      Steer(kGel, TopLeft, CentreOf(L->gelInjury[k]));
       EXPECT_EQ(L->gelInjury[k]->getTag(), 1);
     }
-    EXPECT_TRUE(L->tray.toolDone[5]);
+    EXPECT_TRUE(L->tray.toolDone[kGel]);
     Lift();
-    // The magnifier comes onto the tray once tools 0 to 5 are done.
+    // The magnifier comes onto the tray once every tool before it is done.
     WaitUntil([&] { return L->isMagnifierEntered; }, 1, "the magnifier");
     Wait(2.6);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(6));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kMagnifier));
   }
 
   static Vec2 Lens(const Rect& b) { return {b.minX() + 74, b.minY() + 218}; }
 
   void PlayMagnifier() {
-    ASSERT_NO_FATAL_FAILURE(Pick(6));
-    Steer(6, Lens, CentreOf(L->zoomSpot));
+    ASSERT_NO_FATAL_FAILURE(Pick(kMagnifier));
+    Steer(kMagnifier, Lens, CentreOf(L->zoomSpot));
     EXPECT_TRUE(L->isZoomOpen) << "the zoom view opens at once";
     EXPECT_FALSE(L->isDragging);
     Lift();
     Wait(2.6);
     EXPECT_FLOAT_EQ(L->zoomLayer->getScaleX(), 1.0f);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(7));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSecondInjection));
   }
 
   void PlaySecondInjection() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(7));
+    ASSERT_NO_FATAL_FAILURE(Pick(kSecondInjection));
     ExpectHeard("USE THE INJECTION .mp3", t0);
-    Steer(7, TopLeft, ZoomPoint({464, 700}));
+    Steer(kSecondInjection, TopLeft, ZoomPoint({464, 700}));
     ASSERT_TRUE(L->inSecondPhase);
     Lift();
     Wait(1.1);
     double tap = h->time();
-    Tap(CanvasOf(InUse(7)));
+    Tap(CanvasOf(InUse(kSecondInjection)));
     ExpectHeard("Injection.mp3", tap);
-    EXPECT_TRUE(L->tray.toolDone[7]);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(8));
+    EXPECT_TRUE(L->tray.toolDone[kSecondInjection]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kDisinfectant));
   }
 
   void PlayDisinfectant() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(8));
+    ASSERT_NO_FATAL_FAILURE(Pick(kDisinfectant));
     ExpectHeard("USE SOME OINTMENT .mp3", t0);
-    Steer(8, Centre, ZoomPoint({464, 700}));
-    EXPECT_TRUE(L->tray.toolDone[8]);
+    Steer(kDisinfectant, Centre, ZoomPoint({464, 700}));
+    EXPECT_TRUE(L->tray.toolDone[kDisinfectant]);
     ExpectHeard("liquid Drop.mp3", t0);
     Lift();
     Wait(3.2);
     EXPECT_NEAR(L->pool->getScale(), 0.3f, 1e-6);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(9));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kRoller));
   }
 
   void PlayRoller() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(9));
+    ASSERT_NO_FATAL_FAILURE(Pick(kRoller));
     ExpectHeard("SPREAD THE GEL .mp3", t0);
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY()); };
     Vec2 middle = ZoomPoint({620, 760});
-    Rub(9, point, middle, 140);
-    EXPECT_FALSE(L->tray.toolDone[9]) << "140 moves are not enough";
-    Rub(9, point, middle, 1);
-    EXPECT_TRUE(L->tray.toolDone[9]) << "141 moves spread the gel";
+    Rub(kRoller, point, middle, 140);
+    EXPECT_FALSE(L->tray.toolDone[kRoller]) << "140 moves are not enough";
+    Rub(kRoller, point, middle, 1);
+    EXPECT_TRUE(L->tray.toolDone[kRoller]) << "141 moves spread the gel";
     Lift();
     Wait(2.6);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(10));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kMarker));
   }
 
   void PlayMarker() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(10));
+    ASSERT_NO_FATAL_FAILURE(Pick(kMarker));
     ExpectHeard("MARK THE AREA .mp3", t0);
     EXPECT_TRUE(L->guideLine->isVisible());
     for (int k = 0; k < 6; ++k) {
-      Steer(10, TopLeft, ZoomPoint(L->markPoints[k]));
+      Steer(kMarker, TopLeft, ZoomPoint(L->markPoints[k]));
       EXPECT_EQ(L->markerCount, std::min(k + 1, 5));
       Wait(0.25);
     }
-    EXPECT_TRUE(L->tray.toolDone[10]);
+    EXPECT_TRUE(L->tray.toolDone[kMarker]);
     EXPECT_GE(L->drawnLine->getPercentage(), 99.0f);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(11));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kKnife));
   }
 
   void PlayKnife() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(11));
+    ASSERT_NO_FATAL_FAILURE(Pick(kKnife));
     ExpectHeard("USE THE KNIFE TO MAKE A CUT .mp3", t0);
     ASSERT_EQ(L->cutPath.size(), 65u);
     for (int i = 0; i < 65; ++i) {
-      Steer(11, TopLeft, ZoomPoint(L->cutPath[i]));
+      Steer(kKnife, TopLeft, ZoomPoint(L->cutPath[i]));
       if (i < 64) {
         EXPECT_EQ(L->knifeIndex, i + 1);
       }
     }
-    EXPECT_TRUE(L->tray.toolDone[11]);
+    EXPECT_TRUE(L->tray.toolDone[kKnife]);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(12));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSpreader));
   }
 
   // A swipe on skin flap 1 from one side of it to the other.
@@ -264,9 +265,9 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
 
   void PlaySpreader() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(12));
+    ASSERT_NO_FATAL_FAILURE(Pick(kSpreader));
     ExpectHeard("WIDEN THE SCAR .mp3", t0);
-    Steer(12, Centre, ZoomPoint(L->drawnLine->getPosition()));
+    Steer(kSpreader, Centre, ZoomPoint(L->drawnLine->getPosition()));
     ASSERT_TRUE(L->inSecondPhase);
     ExpectHeard("Claw Use.mp3", t0);
     Lift();
@@ -276,7 +277,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     ExpectHeard("Skin pull.mp3", swipe);
     EXPECT_FALSE(L->inSecondPhase);
     Wait(2.6);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(13));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kCutter));
   }
 
   void PlayCutter() {
@@ -286,46 +287,46 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
                                [](const Rect& b) { return Vec2(b.midX() - 50, b.maxY()); }};
     eng::Node* spots[3] = {L->boneToCut, L->smallCut[0], L->smallCut[1]};
     for (int c = 0; c < 3; ++c) {
-      ASSERT_NO_FATAL_FAILURE(Pick(13));
-      Steer(13, cuts[c], CentreOf(spots[c]));
+      ASSERT_NO_FATAL_FAILURE(Pick(kCutter));
+      Steer(kCutter, cuts[c], CentreOf(spots[c]));
       // The first two cuts are counted on the bone; the third ends the step.
       EXPECT_EQ(L->boneToCut->getOpacity(), c == 0 ? 254 : 253) << "cut " << c + 1;
-      EXPECT_EQ(L->tray.toolDone[13], c == 2);
+      EXPECT_EQ(L->tray.toolDone[kCutter], c == 2);
       EXPECT_FALSE(L->isDragging);
       Lift();
       Wait(2.7);
     }
     ExpectHeard("USE THE CUTTER .mp3", t0);
-    EXPECT_TRUE(L->tray.toolDone[13]);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(14));
+    EXPECT_TRUE(L->tray.toolDone[kCutter]);
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kPlucker));
   }
 
   void PlayPlucker() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(14));
+    ASSERT_NO_FATAL_FAILURE(Pick(kPlucker));
     ExpectHeard("REMOVE THE INFECTED BONE .mp3", t0);
-    Steer(14, Centre, CentreOf(L->infectedBone));
+    Steer(kPlucker, Centre, CentreOf(L->infectedBone));
     ASSERT_EQ(L->infectedBone->getOpacity(), 254);
     Wait(1.1);
-    Steer(14, Centre, CentreOf(L->plate));
+    Steer(kPlucker, Centre, CentreOf(L->plate));
     ASSERT_EQ(L->infectedBone->getOpacity(), 253);
     // The plate leaves with the broken bone and comes back with the new one.
     WaitUntil([&] { return L->newBone && L->newBone->getNumberOfRunningActions() == 0; }, 7,
               "the new bone");
     ExpectHeard("PLACE THE NEW BONE .mp3", t0);
     Wait(0.1);
-    Steer(14, Centre, CentreOf(L->plate));
+    Steer(kPlucker, Centre, CentreOf(L->plate));
     ASSERT_EQ(L->infectedBone->getOpacity(), 252);
-    Steer(14, Centre, CentreOf(L->infectedBone));
+    Steer(kPlucker, Centre, CentreOf(L->infectedBone));
     EXPECT_EQ(L->infectedBone->getOpacity(), 251);
-    EXPECT_TRUE(L->tray.toolDone[14]);
+    EXPECT_TRUE(L->tray.toolDone[kPlucker]);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(15));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSteelPlate));
   }
 
   // Takes the next bolt off the plate and drops it into hole k.
   void PlaceBolt(int k) {
-    int n = InUse(15)->getTag();
+    int n = InUse(kSteelPlate)->getTag();
     Down(CanvasOf(L->plate));
     ASSERT_TRUE(L->isDragging) << "bolt " << n << " taken";
     Vec2 hole = ZoomPoint(L->boltPoints[k]);
@@ -333,14 +334,14 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     EXPECT_TRUE(L->boltPlaced[k]);
     Lift();
     Wait(0.6);
-    EXPECT_EQ(InUse(15)->getTag(), n + 1);
+    EXPECT_EQ(InUse(kSteelPlate)->getTag(), n + 1);
   }
 
   void PlaySteelPlate() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(15));
+    ASSERT_NO_FATAL_FAILURE(Pick(kSteelPlate));
     ExpectHeard("PLACE THE STEEL PLATE.mp3", t0);
-    Steer(15, Centre, ZoomPoint(L->infectedBone->getPosition()));
+    Steer(kSteelPlate, Centre, ZoomPoint(L->infectedBone->getPosition()));
     ASSERT_TRUE(L->inSecondPhase);
     ExpectHeard("PUT BOLTS ON IT .mp3", t0);
     Lift();
@@ -349,22 +350,22 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     ExpectHeard("SCREW THE PLATE .mp3", t0);
     EXPECT_FALSE(L->inSecondPhase);
     Wait(1.1);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(16));
+    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kDrill));
   }
 
   void PlayDrill() {
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY() + 30); };
     for (int k = 0; k < 4; ++k) {
-      ASSERT_NO_FATAL_FAILURE(Pick(16));
+      ASSERT_NO_FATAL_FAILURE(Pick(kDrill));
       double t0 = h->time();
-      Steer(16, point, CentreOf(L->bolt[k]));
+      Steer(kDrill, point, CentreOf(L->bolt[k]));
       ExpectHeard("drill.mp3", t0);
       EXPECT_EQ(L->bolt[k]->getOpacity(), 254) << "bolt " << k << " screwed";
       Lift();
       if (k < 3) Wait(2.7);
     }
     double t0 = h->time();
-    WaitUntil([&] { return L->currentTool == ArmView::kClosingTool; }, 3, "the closing step");
+    WaitUntil([&] { return L->currentTool == kClosingTool; }, 3, "the closing step");
     ExpectHeard("NOW CLOSE THE SCAR .mp3", t0);
     Wait(0.2);
   }
@@ -373,7 +374,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     double t0 = h->time();
     Swipe(false);
     ExpectHeard("Skin pull back.mp3", t0);
-    EXPECT_EQ(L->currentTool, 17);
+    EXPECT_EQ(L->currentTool, kNeedle);
     Wait(3.2);
   }
 
@@ -384,7 +385,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     ASSERT_TRUE(L->isDragging) << "the needle was taken from the plate";
     for (int k = 0; k < 10; ++k) {
       double t0 = h->time();
-      Steer(17, NeedleTip, CentreOf(L->stitch[k]));
+      Steer(kNeedle, NeedleTip, CentreOf(L->stitch[k]));
       ExpectHeard("stitches.mp3", t0);
       EXPECT_EQ(L->stitch[k]->getOpacity(), 255);
     }

@@ -410,5 +410,9 @@ TEST_F(KneeEdge, AViewScaleReportRescalesTheLevelAtOnce) {
   }
 }
 
+TEST(KneeTools, EveryToolHasOneRecordAtItsNameAndComesOnceInTheOrder) {
+  trayleveltest::ExpectToolsByName<KneeView>();
+}
+
 }  // namespace
 }  // namespace kneetest

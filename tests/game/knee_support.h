@@ -35,23 +35,7 @@ using shelltest::kSlack;
 constexpr const char* kEndingVocal = "YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3";
 constexpr const char* kFanfare = "particle.mp3";
 
-// Tool numbers, in the order of the treatment.
-enum Tool {
-  kIce,
-  kThornPlucker,
-  kOintment,
-  kInjection,
-  kBandage,
-  kLamp,
-  kXray,
-  kMarker,
-  kKnife,
-  kTongs,
-  kKneeCapPlucker,
-  kNeedle,
-  kFilm,
-  kCotton,
-};
+using enum KneeView::Tool;
 
 using trayleveltest::Centre;
 using trayleveltest::ToolPoint;
@@ -258,7 +242,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     ExpectHeard("AWW BANDAGE .mp3", t0);
     Frame();
     EXPECT_TRUE(L->tray.toolDone[kBandage]);
-    // Tools 0 to 4 leave the tray and the lamp comes.
+    // The tools before the lamp leave the tray and the lamp comes.
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kLamp, 5));
     EXPECT_TRUE(Near(TrayOf(kLamp)->getPosition(), L->tray.toolSlot[kLamp]));
     for (int i = kIce; i <= kBandage; ++i) EXPECT_FALSE(OnCanvas(TrayOf(i))) << "tray image " << i;
@@ -560,7 +544,10 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   // Plays the switch and every step before tool `tool`.
   void PlayUpTo(int tool) {
     ASSERT_NO_FATAL_FAILURE(PlaySwitch());
-    for (int i = 0; i < tool; ++i) ASSERT_NO_FATAL_FAILURE(PlayStep(i));
+    for (int step : KneeView::ToolOrder()) {
+      if (step == tool) return;
+      ASSERT_NO_FATAL_FAILURE(PlayStep(step));
+    }
   }
   void PlayStep(int tool) {
     switch (tool) {

@@ -35,22 +35,22 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
 
   // ---- the steps, each from wherever it stands ----------------------------------------
   void FinishBuds() {
-    for (int k = 0; k < 2 && !L->tray.toolDone[0]; ++k) {
+    for (int k = 0; k < 2 && !L->tray.toolDone[kBuds]; ++k) {
       eng::Sprite* injury = L->budInjury[k];
       if (injury->getOpacity() == 0) continue;
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(0));
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kBuds));
       ASSERT_NO_FATAL_FAILURE(RubUntil(
-          0, BudTip, injury->getPosition(), [&] { return injury->getOpacity() == 0; }, 60,
+          kBuds, BudTip, injury->getPosition(), [&] { return injury->getOpacity() == 0; }, 60,
           "the bud's dirt"));
       Lift();
       Wait(2);
     }
-    EXPECT_TRUE(L->tray.toolDone[0]) << "both dirt spots are gone";
+    EXPECT_TRUE(L->tray.toolDone[kBuds]) << "both dirt spots are gone";
   }
 
   void FinishTweezers() {
-    if (L->tray.toolDone[1]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(1));
+    if (L->tray.toolDone[kTweezers]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kTweezers));
     for (int k = 0; k < 4; ++k) {
       if (L->thorn[k]->isVisible()) {
         ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
@@ -58,7 +58,7 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
     }
     Lift();
     Wait(1.1);
-    EXPECT_TRUE(L->tray.toolDone[1]) << "no thorn is left";
+    EXPECT_TRUE(L->tray.toolDone[kTweezers]) << "no thorn is left";
   }
 
   // Taps the syringe that waits on a spot, once it has come to rest.
@@ -70,118 +70,119 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
   }
 
   void FinishInjection() {
-    if (L->inSecondPhase && L->currentTool == 2) {
-      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(2));
+    if (L->inSecondPhase && L->currentTool == kInjection) {
+      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(kInjection));
     }
-    for (int k = 0; k < 2 && !L->tray.toolDone[2]; ++k) {
+    for (int k = 0; k < 2 && !L->tray.toolDone[kInjection]; ++k) {
       if (L->injectionSpot[k]->getOpacity() == 254) continue;
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(2));
-      Steer(2, Needle, L->injectionSpot[k]->getPosition());
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kInjection));
+      Steer(kInjection, Needle, L->injectionSpot[k]->getPosition());
       ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
       Lift();
-      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(2));
+      ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(kInjection));
     }
-    EXPECT_TRUE(L->tray.toolDone[2]) << "both spots are injected";
+    EXPECT_TRUE(L->tray.toolDone[kInjection]) << "both spots are injected";
   }
 
   void FinishIce() {
-    if (L->tray.toolDone[3]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(3));
+    if (L->tray.toolDone[kIce]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kIce));
     ASSERT_NO_FATAL_FAILURE(RubUntil(
-        3, Centre, L->iceBruise->getPosition(), [&] { return L->tray.toolDone[3]; }, 120,
+        kIce, Centre, L->iceBruise->getPosition(), [&] { return L->tray.toolDone[kIce]; }, 120,
         "the bruise"));
     Lift();
   }
 
   void FinishSpray() {
-    if (L->tray.toolDone[4]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(4));
+    if (L->tray.toolDone[kSpray]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kSpray));
     for (eng::Sprite* injury : L->sprayInjury)
       ASSERT_NO_FATAL_FAILURE(SteerUntil(
-          4, Nozzle, [&] { return CentreOf(injury); }, [&] { return injury->getOpacity() == 0; }, 2,
-          "a sprayed injury"));
-    EXPECT_TRUE(L->tray.toolDone[4]);
+          kSpray, Nozzle, [&] { return CentreOf(injury); },
+          [&] { return injury->getOpacity() == 0; }, 2, "a sprayed injury"));
+    EXPECT_TRUE(L->tray.toolDone[kSpray]);
     Lift();
   }
 
   void FinishGel() {
-    if (L->tray.toolDone[5]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(5));
+    if (L->tray.toolDone[kGel]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kGel));
     for (eng::Sprite* injury : L->gelInjury)
-      if (injury->getTag() != 1) Steer(5, TopLeft, CentreOf(injury));
-    EXPECT_TRUE(L->tray.toolDone[5]);
+      if (injury->getTag() != 1) Steer(kGel, TopLeft, CentreOf(injury));
+    EXPECT_TRUE(L->tray.toolDone[kGel]);
     Lift();
   }
 
   void FinishMagnifier() {
-    if (L->tray.toolDone[6]) return;
+    if (L->tray.toolDone[kMagnifier]) return;
     WaitUntil([&] { return L->isMagnifierEntered; }, 2, "the magnifier on the tray");
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(6));
-    Steer(6, Lens, CentreOf(L->zoomSpot));
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kMagnifier));
+    Steer(kMagnifier, Lens, CentreOf(L->zoomSpot));
     ASSERT_TRUE(L->isZoomOpen) << "the zoom view opens";
     Lift();
     Wait(2.6);
   }
 
   void FinishSecondInjection() {
-    if (L->tray.toolDone[7]) return;
-    if (!(L->inSecondPhase && L->currentTool == 7)) {
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(7));
-      Steer(7, TopLeft, ZoomPoint({464, 700}));
+    if (L->tray.toolDone[kSecondInjection]) return;
+    if (!(L->inSecondPhase && L->currentTool == kSecondInjection)) {
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kSecondInjection));
+      Steer(kSecondInjection, TopLeft, ZoomPoint({464, 700}));
       ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on the arm";
       Lift();
     }
-    ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(7));
-    EXPECT_TRUE(L->tray.toolDone[7]);
+    ASSERT_NO_FATAL_FAILURE(TapWaitingSyringe(kSecondInjection));
+    EXPECT_TRUE(L->tray.toolDone[kSecondInjection]);
   }
 
   void FinishDisinfectant() {
-    if (L->tray.toolDone[8]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(8));
-    Steer(8, Centre, ZoomPoint({464, 700}));
-    EXPECT_TRUE(L->tray.toolDone[8]);
+    if (L->tray.toolDone[kDisinfectant]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kDisinfectant));
+    Steer(kDisinfectant, Centre, ZoomPoint({464, 700}));
+    EXPECT_TRUE(L->tray.toolDone[kDisinfectant]);
     Lift();
     Wait(3.2);
   }
 
   void FinishRoller() {
-    if (L->tray.toolDone[9]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(9));
+    if (L->tray.toolDone[kRoller]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kRoller));
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY()); };
     ASSERT_NO_FATAL_FAILURE(RubUntil(
-        9, point, ZoomPoint({620, 760}), [&] { return L->tray.toolDone[9]; }, 300, "the gel"));
+        kRoller, point, ZoomPoint({620, 760}), [&] { return L->tray.toolDone[kRoller]; }, 300,
+        "the gel"));
     Lift();
     Wait(2.6);
   }
 
   void FinishMarker() {
-    if (L->tray.toolDone[10]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(10));
+    if (L->tray.toolDone[kMarker]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kMarker));
     ASSERT_NO_FATAL_FAILURE(SteerUntil(
-        10, TopLeft, [&] { return ZoomPoint(L->markPoints[L->markerCount]); },
-        [&] { return L->tray.toolDone[10]; }, 6, "the marked ring"));
+        kMarker, TopLeft, [&] { return ZoomPoint(L->markPoints[L->markerCount]); },
+        [&] { return L->tray.toolDone[kMarker]; }, 6, "the marked ring"));
     Lift();
   }
 
   void FinishKnife() {
-    if (L->tray.toolDone[11]) return;
-    ASSERT_NO_FATAL_FAILURE(PickWhenReady(11));
+    if (L->tray.toolDone[kKnife]) return;
+    ASSERT_NO_FATAL_FAILURE(PickWhenReady(kKnife));
     ASSERT_NO_FATAL_FAILURE(SteerUntil(
-        11, TopLeft, [&] { return ZoomPoint(L->cutPath[L->knifeIndex]); },
-        [&] { return L->tray.toolDone[11]; }, 8, "the cut"));
+        kKnife, TopLeft, [&] { return ZoomPoint(L->cutPath[L->knifeIndex]); },
+        [&] { return L->tray.toolDone[kKnife]; }, 8, "the cut"));
     Lift();
   }
 
   void FinishSpreader() {
-    if (!L->tray.toolDone[12]) {
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(12));
-      Steer(12, Centre, ZoomPoint(L->drawnLine->getPosition()));
+    if (!L->tray.toolDone[kSpreader]) {
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kSpreader));
+      Steer(kSpreader, Centre, ZoomPoint(L->drawnLine->getPosition()));
       ASSERT_TRUE(L->inSecondPhase) << "the spreader sits in the cut";
       Lift();
       Wait(1.1);
     }
     // The wound is still closed while the swipe is awaited.
-    if (L->inSecondPhase && L->currentTool == 12) {
+    if (L->inSecondPhase && L->currentTool == kSpreader) {
       Swipe(true);
       EXPECT_FALSE(L->inSecondPhase) << "the swipe opened the wound";
       Wait(2.6);
@@ -193,28 +194,28 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
                                [](const Rect& b) { return Vec2(b.maxX() - 50, b.minY()); },
                                [](const Rect& b) { return Vec2(b.midX() - 50, b.maxY()); }};
     eng::Node* spots[3] = {L->boneToCut, L->smallCut[0], L->smallCut[1]};
-    for (int guard = 0; guard < 3 && !L->tray.toolDone[13]; ++guard) {
+    for (int guard = 0; guard < 3 && !L->tray.toolDone[kCutter]; ++guard) {
       int c = 255 - L->boneToCut->getOpacity();
       ASSERT_TRUE(c >= 0 && c < 3) << "bone cut phase " << c;
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(13));
-      Steer(13, cuts[c], CentreOf(spots[c]));
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kCutter));
+      Steer(kCutter, cuts[c], CentreOf(spots[c]));
       Lift();
       Wait(2.7);
     }
-    EXPECT_TRUE(L->tray.toolDone[13]) << "three cuts";
+    EXPECT_TRUE(L->tray.toolDone[kCutter]) << "three cuts";
   }
 
   // The plucker in the hand: picked off the tray, or taken up where it lies.
   void HoldPlucker() {
     if (L->infectedBone->getOpacity() == 255) {
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(14));
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kPlucker));
       return;
     }
-    ASSERT_NO_FATAL_FAILURE(TakeUp(InUse(14), "the plucker"));
+    ASSERT_NO_FATAL_FAILURE(TakeUp(InUse(kPlucker), "the plucker"));
   }
 
   void FinishPlucker() {
-    for (int guard = 0; guard < 4 && !L->tray.toolDone[14]; ++guard) {
+    for (int guard = 0; guard < 4 && !L->tray.toolDone[kPlucker]; ++guard) {
       int phase = L->infectedBone->getOpacity();
       if (phase == 253)
         WaitUntil([&] { return L->newBone && L->newBone->getNumberOfRunningActions() == 0; }, 7,
@@ -222,20 +223,20 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
       ASSERT_NO_FATAL_FAILURE(HoldPlucker());
       eng::Node* to = (phase == 255 || phase == 252) ? L->infectedBone : L->plate;
       if (to == L->plate) Wait(1.1);  // the plate comes in
-      Steer(14, Centre, CentreOf(to));
+      Steer(kPlucker, Centre, CentreOf(to));
       EXPECT_EQ(L->infectedBone->getOpacity(), phase - 1) << "plucker phase " << phase;
       Lift();
       Wait(1.1);
     }
-    EXPECT_TRUE(L->tray.toolDone[14]) << "the new bone is in";
+    EXPECT_TRUE(L->tray.toolDone[kPlucker]) << "the new bone is in";
   }
 
   void FinishSteelPlate() {
-    eng::Sprite* steel = InUse(15);
-    if (L->tray.toolDone[16] || L->currentTool == 16) return;
+    eng::Sprite* steel = InUse(kSteelPlate);
+    if (L->tray.toolDone[kDrill] || L->currentTool == kDrill) return;
     if (steel->getOpacity() != kToolWaiting) {
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(15));
-      Steer(15, Centre, ZoomPoint(L->infectedBone->getPosition()));
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kSteelPlate));
+      Steer(kSteelPlate, Centre, ZoomPoint(L->infectedBone->getPosition()));
       ASSERT_TRUE(L->inSecondPhase) << "the plate sits on the bone";
       Lift();
       Wait(1.1);
@@ -250,36 +251,36 @@ class ArmFinish : public neverstuck::TrayFinish<ArmTest> {
 
   void FinishDrill() {
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY() + 30); };
-    for (int k = 0; k < 4 && !L->tray.toolDone[16]; ++k) {
+    for (int k = 0; k < 4 && !L->tray.toolDone[kDrill]; ++k) {
       if (L->bolt[k]->getOpacity() != 255) continue;
-      ASSERT_NO_FATAL_FAILURE(PickWhenReady(16));
-      Steer(16, point, CentreOf(L->bolt[k]));
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(kDrill));
+      Steer(kDrill, point, CentreOf(L->bolt[k]));
       EXPECT_EQ(L->bolt[k]->getOpacity(), 254) << "bolt " << k << " screwed";
       Lift();
     }
-    EXPECT_TRUE(L->tray.toolDone[16]) << "four bolts screwed";
-    if (L->currentTool != 17)
-      WaitUntil([&] { return L->currentTool == ArmView::kClosingTool; }, 3, "the closing step");
+    EXPECT_TRUE(L->tray.toolDone[kDrill]) << "four bolts screwed";
+    if (L->currentTool != kNeedle)
+      WaitUntil([&] { return L->currentTool == kClosingTool; }, 3, "the closing step");
   }
 
   void FinishClosing() {
-    if (L->currentTool != ArmView::kClosingTool) return;
+    if (L->currentTool != kClosingTool) return;
     Wait(0.2);
     Swipe(false);
-    EXPECT_EQ(L->currentTool, 17) << "the swipe closed the skin";
+    EXPECT_EQ(L->currentTool, kNeedle) << "the swipe closed the skin";
     Wait(3.2);
   }
 
   void FinishStitches() {
-    if (L->tray.toolDone[17]) return;
+    if (L->tray.toolDone[kNeedle]) return;
     WaitUntil(
         [&] {
-          return L->plate->getOpacity() == 255 && InUse(17)->getNumberOfRunningActions() == 0;
+          return L->plate->getOpacity() == 255 && InUse(kNeedle)->getNumberOfRunningActions() == 0;
         },
         3, "the needle on the plate");
     Down(CanvasOf(L->plate));
     ASSERT_TRUE(L->isDragging) << "the needle was taken from the plate";
-    for (int k = L->stitchCount; k < 10; ++k) Steer(17, NeedleTip, CentreOf(L->stitch[k]));
+    for (int k = L->stitchCount; k < 10; ++k) Steer(kNeedle, NeedleTip, CentreOf(L->stitch[k]));
     EXPECT_TRUE(L->isPlasterStage) << "ten stitches";
     Lift();
     Wait(3.2);

@@ -22,7 +22,7 @@ class KneeFinish : public neverstuck::TrayFinish<KneeTest> {
     if (n > 0) {
       ASSERT_NO_FATAL_FAILURE(PlaySwitch());
     }
-    for (int i = 0; i + 1 < n; ++i) ASSERT_NO_FATAL_FAILURE(PlayStep(i));
+    for (int i = 0; i + 1 < n; ++i) ASSERT_NO_FATAL_FAILURE(PlayStep(KneeView::ToolOrder()[i]));
   }
 
   // ---- the steps, each from wherever it stands ----------------------------------------

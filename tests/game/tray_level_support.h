@@ -5,6 +5,7 @@
 // target, and reaching the level from the board.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -223,5 +224,22 @@ class TrayLevelTest : public shelltest::ShellTest {
   const char* picture_;
   int number_;
 };
+
+// A level's tools by name: one record per tool, each at the place its name
+// gives (the tray's lists and lookups such as `ToolTable()[kBandage]` rely on
+// it), and an order that names every tool once, so each step's end enables
+// the right next tool.
+template <class Level>
+void ExpectToolsByName() {
+  const auto& table = Level::ToolTable();
+  ASSERT_EQ(static_cast<int>(table.size()), static_cast<int>(Level::kTools));
+  for (int i = 0; i < static_cast<int>(table.size()); ++i)
+    EXPECT_EQ(table[i].tool, i) << "record " << i << " is keyed by another tool";
+  std::vector<int> order = Level::ToolOrder();
+  ASSERT_EQ(static_cast<int>(order.size()), static_cast<int>(Level::kTools));
+  std::sort(order.begin(), order.end());
+  for (int i = 0; i < static_cast<int>(order.size()); ++i)
+    EXPECT_EQ(order[i], i) << "the order names tool " << i << " not exactly once";
+}
 
 }  // namespace trayleveltest
