@@ -33,6 +33,33 @@ std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }
 
 Layer::Layer() { coverCanvas(*this); }
 
+void Layer::notifyClosed() {
+  auto cb = std::move(onClosed_);
+  onClosed_ = nullptr;
+  if (cb) cb();
+}
+
+bool Layer::takesTouchEvents() const { return touchEnabled_ && isRunning() && !isPausedInTree(); }
+
+bool Layer::takesNewTouches() const { return takesTouchEvents() && isVisibleInTree(); }
+
+void Layer::receiveTouches(TouchPhase phase, const TouchList& touches) {
+  switch (phase) {
+    case TouchPhase::Began:
+      onTouchesBegan(touches);
+      break;
+    case TouchPhase::Moved:
+      onTouchesMoved(touches);
+      break;
+    case TouchPhase::Ended:
+      onTouchesEnded(touches);
+      break;
+    case TouchPhase::Cancelled:
+      onTouchesCancelled(touches);
+      break;
+  }
+}
+
 std::shared_ptr<LayerColor> LayerColor::create(Color4B color, float w, float h) {
   auto l = std::make_shared<LayerColor>();
   l->setContentSize(Size(w, h));
