@@ -301,7 +301,7 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
   std::vector<const TouchReceiver*> covered;
   for (size_t i = 0; i < receivers.size(); ++i) {
     TouchReceiver* modal = receivers[i].second;
-    if (!modal->isModal() || !modal->takesNewTouches()) continue;
+    if (!modal->shutsOutBelow()) continue;
     for (size_t j = i + 1; j < receivers.size(); ++j)
       if (!isInside(receivers[j].first.get(), &modal->touchNode()))
         covered.push_back(receivers[j].second);

@@ -43,6 +43,8 @@ bool Layer::takesTouchEvents() const { return touchEnabled_ && isRunning() && !i
 
 bool Layer::takesNewTouches() const { return takesTouchEvents() && isVisibleInTree(); }
 
+bool Layer::shutsOutBelow() const { return modal_ && isRunning() && isVisibleInTree(); }
+
 void Layer::receiveTouches(TouchPhase phase, const TouchList& touches) {
   switch (phase) {
     case TouchPhase::Began:

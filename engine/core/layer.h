@@ -58,8 +58,9 @@ class Layer : public Node, public TouchReceiver {
   void setSingleTouch(bool on) { singleTouch_ = on; }
   bool isSingleTouch() const { return singleTouch_; }
   // A modal layer takes the touches while it shows: nothing drawn below it
-  // (outside its own children) hears a touch until it is hidden, switched
-  // off or gone (see touch_receiver.h). A close-up or a popup over a screen.
+  // (outside its own children) hears a touch until it is hidden or gone,
+  // even while its own touches are switched off (see touch_receiver.h). A
+  // close-up or a popup over a screen.
   void setModal(bool on) { modal_ = on; }
 
   // Whoever opened the layer (a close-up, a popup) hears once that it has
@@ -83,7 +84,8 @@ class Layer : public Node, public TouchReceiver {
   bool takesNewTouches() const override;
   // Switched on, in the running scene and unpaused.
   bool takesTouchEvents() const override;
-  bool isModal() const override { return modal_; }
+  // Modal, in the running scene and shown.
+  bool shutsOutBelow() const override;
   bool followsOneFinger() const override { return singleTouch_; }
   // Hands the touches to onTouchesBegan, ...Moved, ...Ended or ...Cancelled.
   void receiveTouches(TouchPhase phase, const TouchList& touches) override;

@@ -362,10 +362,11 @@ TEST_F(ModalTest, NothingBelowAShownModalLayerHearsATouch) {
        {"inside began 1", "closeUp began 1", "screen began 1", "inside ended 1", "closeUp ended 1",
         "screen ended 1"}},
       {"hidden", [](ModalTest& t) { t.closeUp->setVisible(false); }, {"pressed"}, open},
-      {"switched off",
+      // Still covering: a close-up between two steps, its own touches off.
+      {"its touches off",
        [](ModalTest& t) { t.closeUp->setTouchEnabled(false); },
-       {"pressed"},
-       {"inside began 1", "screen began 1", "inside ended 1", "screen ended 1"}},
+       {"inside began 1", "inside ended 1"},
+       {"inside began 1", "inside ended 1"}},
       {"gone", [](ModalTest& t) { t.closeUp->removeFromParent(); }, {"pressed"}, open},
   };
   for (const auto& c : cases) {
