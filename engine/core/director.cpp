@@ -242,6 +242,23 @@ bool isInside(const Node* n, const Node* root) {
   return false;
 }
 
+// Whether `a` comes before `b` in drawing order (one tree, neither inside
+// the other's subtree is needed): children with z < 0 before their parent,
+// the others after it, siblings by z and then by arrival.
+bool drawnBefore(const Node* a, const Node* b) {
+  std::vector<const Node*> pa, pb;  // root first
+  for (const Node* n = a; n; n = n->getParent()) pa.insert(pa.begin(), n);
+  for (const Node* n = b; n; n = n->getParent()) pb.insert(pb.begin(), n);
+  size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == pa.size()) return i < pb.size() && pb[i]->getLocalZOrder() >= 0;  // a holds b
+  if (i == pb.size()) return pa[i]->getLocalZOrder() < 0;                    // b holds a
+  const Node* x = pa[i];
+  const Node* y = pb[i];
+  if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
+  return x->orderOfArrival() < y->orderOfArrival();
+}
+
 }  // namespace
 
 void Director::handleTouchesBegan(const std::vector<int>& ids,
@@ -292,23 +309,15 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
   }
   std::shared_ptr<Scene> scene = running_;  // kept alive through the handlers
 
-  // The scene's receivers, topmost first, and those a modal one covers now.
-  std::vector<NodePtr> order;
-  collectInDrawingOrder(scene, order);
-  std::vector<std::pair<NodePtr, TouchReceiver*>> receivers;
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (TouchReceiver* r = (*it)->touchReceiver()) receivers.push_back({*it, r});
-  std::vector<const TouchReceiver*> covered;
-  for (size_t i = 0; i < receivers.size(); ++i) {
-    TouchReceiver* modal = receivers[i].second;
-    if (!modal->shutsOutBelow()) continue;
-    for (size_t j = i + 1; j < receivers.size(); ++j)
-      if (!isInside(receivers[j].first.get(), &modal->touchNode()))
-        covered.push_back(receivers[j].second);
-    break;
-  }
-  auto isCovered = [&covered](const TouchReceiver* r) {
-    return std::find(covered.begin(), covered.end(), r) != covered.end();
+  // The modal layers that show in this scene, and what they cover now.
+  std::vector<const Layer*> modals;
+  for (const Layer* m : Layer::modalLayers())
+    if (m->shutsOutBelow() && isInside(m, scene.get())) modals.push_back(m);
+  auto isCovered = [&modals](TouchReceiver* r) {
+    const Node& n = r->touchNode();
+    for (const Layer* m : modals)
+      if (!isInside(&n, m) && drawnBefore(&n, m)) return true;
+    return false;
   };
 
   // Touches leaving the table stay alive here until every handler has run.
@@ -332,6 +341,12 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
   };
 
   if (phase == TouchPhase::Began) {
+    // The scene's receivers, topmost first.
+    std::vector<NodePtr> order;
+    collectInDrawingOrder(scene, order);
+    std::vector<std::pair<NodePtr, TouchReceiver*>> receivers;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if (TouchReceiver* r = (*it)->touchReceiver()) receivers.push_back({*it, r});
     std::vector<std::pair<NodePtr, TouchReceiver*>> claimers, sharers;
     for (auto& entry : receivers) {
       TouchReceiver* r = entry.second;

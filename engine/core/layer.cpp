@@ -3,6 +3,8 @@
 // the anchor, so a screen can shrink towards its top or bottom edge.
 #include "engine/core/layer.h"
 
+#include <algorithm>
+
 #include "engine/core/director.h"
 
 namespace eng {
@@ -32,6 +34,17 @@ std::string Scene::rootLayerName() const {
 std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }
 
 Layer::Layer() { coverCanvas(*this); }
+
+Layer::~Layer() { setModal(false); }
+
+void Layer::setModal(bool on) {
+  if (on == modal_) return;
+  modal_ = on;
+  if (on)
+    modalLayers_.push_back(this);
+  else
+    std::erase(modalLayers_, this);
+}
 
 void Layer::notifyClosed() {
   auto cb = std::move(onClosed_);

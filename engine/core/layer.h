@@ -45,6 +45,7 @@ class Layer : public Node, public TouchReceiver {
  public:
   static std::shared_ptr<Layer> create();
   Layer();
+  ~Layer() override;
   std::string typeName() const override { return "Layer"; }
 
   void setTouchEnabled(bool on) { touchEnabled_ = on; }
@@ -61,7 +62,9 @@ class Layer : public Node, public TouchReceiver {
   // (outside its own children) hears a touch until it is hidden or gone,
   // even while its own touches are switched off (see touch_receiver.h). A
   // close-up or a popup over a screen.
-  void setModal(bool on) { modal_ = on; }
+  void setModal(bool on);
+  // Every layer that is modal now (shown or not), in no particular order.
+  static const std::vector<Layer*>& modalLayers() { return modalLayers_; }
 
   // Whoever opened the layer (a close-up, a popup) hears once that it has
   // closed, so nobody has to watch for it.
@@ -96,6 +99,7 @@ class Layer : public Node, public TouchReceiver {
   bool singleTouch_ = false;
   bool modal_ = false;
   std::function<void()> onClosed_;
+  static inline std::vector<Layer*> modalLayers_;
 };
 
 // A layer filled with one colour (used by transitions and popups' dimming).
