@@ -88,7 +88,7 @@ class Layer : public Node, public TouchReceiver {
   // Switched on, in the running scene and unpaused.
   bool takesTouchEvents() const override;
   // Modal, in the running scene and shown.
-  bool shutsOutBelow() const override;
+  bool shutsOutBelow() const;
   bool followsOneFinger() const override { return singleTouch_; }
   // Hands the touches to onTouchesBegan, ...Moved, ...Ended or ...Cancelled.
   void receiveTouches(TouchPhase phase, const TouchList& touches) override;

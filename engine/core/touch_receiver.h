@@ -9,14 +9,13 @@
 //     that takes new touches gets it, until one claims it; receivers below
 //     that one never get it. A one-finger receiver skips the touch while it
 //     still follows an earlier finger.
-// A modal receiver, while it shows (even with its own touches switched off),
-// shuts out every receiver drawn below it, outside its own subtree: those are offered no new
-// touch in the claiming round, and a sharing receiver below hears no event
-// at all while it is covered: not of a new touch, not of one it already had.
-// A sharing receiver still counts a finger that came down over the modal
-// receiver as its own (a one-finger layer keeps following it) and hears the
-// rest of it once the modal receiver has gone. A claimed touch stays with its
-// claimer to its end, modal or not.
+// A modal receiver (a layer made modal, `Layer::setModal`), while it shows (even with its own
+// touches switched off), shuts out every receiver drawn below it, outside its own subtree: those
+// are offered no new touch in the claiming round, and a sharing receiver below hears no event at
+// all while it is covered: not of a new touch, not of one it already had. A sharing receiver still
+// counts a finger that came down over the modal receiver as its own (a one-finger layer keeps
+// following it) and hears the rest of it once the modal receiver has gone. A claimed touch stays
+// with its claimer to its end, modal or not.
 #pragma once
 
 #include <vector>
@@ -47,8 +46,6 @@ class TouchReceiver {
     (void)touch;
     return false;
   }
-  // A modal receiver that shows: everything drawn below it is shut out.
-  virtual bool shutsOutBelow() const { return false; }
   virtual bool followsOneFinger() const { return false; }
   // The touches of one event that are this receiver's, in their order.
   virtual void receiveTouches(TouchPhase phase, const TouchList& touches) = 0;
