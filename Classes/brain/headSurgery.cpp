@@ -88,6 +88,7 @@ void headSurgery::removeView() {
   auto keep = sharedFromThis();
   isOpenZoomView = false;
   removeFromParent();
+  notifyClosed();
 }
 
 void headSurgery::onExit() {

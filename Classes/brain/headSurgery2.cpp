@@ -68,19 +68,19 @@ void headSurgery2::create_Story() { OpenStory(100000); }
 
 void headSurgery2::onTouchesBegan(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
-  if (touches.empty() || isOpenZoomView) return;
+  if (touches.empty() || zoomViewComing) return;
   TouchBegan(p);
 }
 
 void headSurgery2::onTouchesMoved(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
-  if (touches.empty() || isOpenZoomView) return;
+  if (touches.empty() || zoomViewComing) return;
   TouchMoved(p);
 }
 
 void headSurgery2::onTouchesEnded(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
-  if (touches.empty() || isOpenZoomView) return;
+  if (touches.empty() || zoomViewComing) return;
   TouchEnded(p);
 }
 

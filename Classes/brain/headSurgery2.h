@@ -60,7 +60,8 @@ class headSurgery2 : public LevelLayer {
 
   // ---- the tools (headSurgery2_Tools*.cpp) --------------------------------
   void stopParticle();
-  void checkLayerIsClose();
+  // The zoom view has closed: the room comes back on the next frame.
+  void zoomViewClosed();
   void openZoomView();
   void cuttingAction(int piece);
   void cuttingAction2(int plaster);
@@ -71,6 +72,9 @@ class headSurgery2 : public LevelLayer {
   // ---- state ---------------------------------------------------------------
   int artIndex = 0;
   int heldTool = 0;  // 0 none, 1..9 the tools after the band, 50 the band scissors
+  // The magnifier is on the head and the zoom view on its way: the view takes
+  // no touches until the zoom view (modal) is there to take them.
+  bool zoomViewComing = false;
   int trayPage = 0;
   eng::Vec2 touchPoint, previousTouchPoint;
   eng::Vec2 leftEyeBase, rightEyeBase;

@@ -252,6 +252,7 @@ void headSurgery2::MoveMagnifier(eng::Vec2 p) {
   magnifier->stopAllActions();
   magnifier->runAction(eng::MoveTo::create(1.0f, {384, 780}));
   isOpenZoomView = true;
+  zoomViewComing = true;
   const float m = Mean();
   magnifier->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::ScaleTo::create(0.2f, 1.2f * m),
@@ -275,22 +276,25 @@ void headSurgery2::openZoomView() {
   for (eng::Sprite* plaster : plasters)
     if (plaster) plaster->runAction(After(2.0f, eng::Show::create()));
   StopRandomAnimation();
-  schedule([this](float) { checkLayerIsClose(); }, "checkLayerIsClose");
   if (auto zoom = headSurgery::create()) {
+    // The zoom view takes every touch while it is open and says when it has
+    // closed.
+    zoom->setModal(true);
+    zoom->setOnClosed(
+        [this] { scheduleOnce([this](float) { zoomViewClosed(); }, 0, "zoomViewClosed"); });
     addChild(zoom, 5000);
     zoom->setScale(0);
     zoom->runAction(eng::ScaleTo::create(0.3f, 1));
   }
+  zoomViewComing = false;
   if (settingPanel) settingPanel->hideSettingPanal();
 }
 
-void headSurgery2::checkLayerIsClose() {
-  if (isOpenZoomView) return;
+void headSurgery2::zoomViewClosed() {
   PromptAfter(1.0f, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 2.92f);
   OneWayHint(1.2f, {262, 132}, {465, 805});
   if (settingPanel) settingPanel->showSettingPanal();
   StartRandomAnimation();
-  unschedule("checkLayerIsClose");
 }
 
 // ---- the plasters ------------------------------------------------------------------------

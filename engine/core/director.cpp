@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "engine/core/texture.h"
-#include "engine/nodes/menu.h"
 #include "engine/services/services.h"
 
 namespace eng {
@@ -136,10 +135,8 @@ void Director::applyPendingScene() {
     destroyScene(running_);
     running_ = incoming;
   }
-  // No touch survives a scene change; a menu still pressed lets go.
-  for (auto& [id, at] : touches_)
-    if (auto m = std::static_pointer_cast<Menu>(at.menuRef.lock()))
-      m->trackTouchCancelled(at.touch.get());
+  // No touch survives a scene change; a button still pressed lets go.
+  for (auto& [id, at] : touches_) loseClaimedTouch(at);
   touches_.clear();
   running_->onEnter();
   if (onSceneEntered) onSceneEntered(running_->rootLayerName());
@@ -239,88 +236,132 @@ void Director::buildFrame(DrawList& out) {
 
 namespace {
 
-bool takesTouches(Layer* l) {
-  return l && l->isTouchEnabled() && l->isRunning() && !l->isPausedInTree();
+bool isInside(const Node* n, const Node* root) {
+  for (; n; n = n->getParent())
+    if (n == root) return true;
+  return false;
+}
+
+// Whether `a` comes before `b` in drawing order (one tree, neither inside
+// the other's subtree is needed): children with z < 0 before their parent,
+// the others after it, siblings by z and then by arrival.
+bool drawnBefore(const Node* a, const Node* b) {
+  std::vector<const Node*> pa, pb;  // root first
+  for (const Node* n = a; n; n = n->getParent()) pa.insert(pa.begin(), n);
+  for (const Node* n = b; n; n = n->getParent()) pb.insert(pb.begin(), n);
+  size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == pa.size()) return i < pb.size() && pb[i]->getLocalZOrder() >= 0;  // a holds b
+  if (i == pb.size()) return pa[i]->getLocalZOrder() < 0;                    // b holds a
+  const Node* x = pa[i];
+  const Node* y = pb[i];
+  if (x->getLocalZOrder() != y->getLocalZOrder()) return x->getLocalZOrder() < y->getLocalZOrder();
+  return x->orderOfArrival() < y->orderOfArrival();
 }
 
 }  // namespace
 
 void Director::handleTouchesBegan(const std::vector<int>& ids,
                                   const std::vector<Vec2>& viewPoints) {
-  dispatchTouches(Phase::Began, ids, viewPoints);
+  dispatchTouches(TouchPhase::Began, ids, viewPoints);
 }
 void Director::handleTouchesMoved(const std::vector<int>& ids,
                                   const std::vector<Vec2>& viewPoints) {
-  dispatchTouches(Phase::Moved, ids, viewPoints);
+  dispatchTouches(TouchPhase::Moved, ids, viewPoints);
 }
 void Director::handleTouchesEnded(const std::vector<int>& ids,
                                   const std::vector<Vec2>& viewPoints) {
-  dispatchTouches(Phase::Ended, ids, viewPoints);
+  dispatchTouches(TouchPhase::Ended, ids, viewPoints);
 }
 void Director::handleTouchesCancelled(const std::vector<int>& ids,
                                       const std::vector<Vec2>& viewPoints) {
-  dispatchTouches(Phase::Cancelled, ids, viewPoints);
+  dispatchTouches(TouchPhase::Cancelled, ids, viewPoints);
 }
 
-bool Director::followsAFinger(const Layer* layer) const {
+void Director::loseClaimedTouch(ActiveTouch& at) {
+  if (!at.claimed || at.receivers.empty()) return;
+  const Holder& h = at.receivers.back();
+  if (auto keep = h.node.lock()) h.receiver->loseTouch(*at.touch);
+}
+
+bool Director::followsAFinger(const TouchReceiver* receiver) const {
   for (const auto& [id, at] : touches_)
-    for (const auto& w : at.layers)
-      if (w.lock().get() == layer) return true;
+    for (const auto& h : at.receivers)
+      if (h.receiver == receiver && !h.node.expired()) return true;
   return false;
 }
 
-void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
+void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
                                const std::vector<Vec2>& view) {
   size_t n = std::min(ids.size(), view.size());
   if (n == 0 || !running_) return;
   settleDriverFrame();
   if (isInTransition()) {
     // Nothing is delivered during a fade; fingers lifted now are forgotten.
-    if (phase == Phase::Ended || phase == Phase::Cancelled)
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
       for (size_t i = 0; i < n; ++i) {
         auto it = touches_.find(ids[i]);
         if (it == touches_.end()) continue;
-        if (auto m = std::static_pointer_cast<Menu>(it->second.menuRef.lock()))
-          m->trackTouchCancelled(it->second.touch.get());
+        loseClaimedTouch(it->second);
         touches_.erase(it);
       }
     return;
   }
   std::shared_ptr<Scene> scene = running_;  // kept alive through the handlers
 
+  // The modal layers that show in this scene, and what they cover now.
+  std::vector<const Layer*> modals;
+  for (const Layer* m : Layer::modalLayers())
+    if (m->shutsOutBelow() && isInside(m, scene.get())) modals.push_back(m);
+  auto isCovered = [&modals](TouchReceiver* r) {
+    const Node& n = r->touchNode();
+    for (const Layer* m : modals)
+      if (!isInside(&n, m) && drawnBefore(&n, m)) return true;
+    return false;
+  };
+
   // Touches leaving the table stay alive here until every handler has run.
   std::vector<std::unique_ptr<Touch>> finished;
-  // Layer deliveries, grouped per layer in first-seen order.
-  std::vector<std::pair<std::shared_ptr<Layer>, TouchList>> deliveries;
-  auto deliverTo = [&deliveries](const std::shared_ptr<Layer>& l, Touch* t) {
-    for (auto& d : deliveries)
-      if (d.first == l) {
-        d.second.push_back(t);
+  // Deliveries, grouped per receiver in first-seen order: the claiming
+  // round's receivers (buttons) first, then the layers.
+  struct Delivery {
+    NodePtr node;
+    TouchReceiver* receiver;
+    TouchList touches;
+  };
+  std::vector<Delivery> deliveries[2];
+  auto deliverTo = [&deliveries](const NodePtr& node, TouchReceiver* r, Touch* t) {
+    auto& group = deliveries[r->touchRound() == TouchReceiver::Round::Claiming ? 0 : 1];
+    for (auto& d : group)
+      if (d.receiver == r) {
+        d.touches.push_back(t);
         return;
       }
-    deliveries.push_back({l, TouchList{t}});
+    group.push_back({node, r, TouchList{t}});
   };
-  // Menu deliveries, done in order before the layers.
-  std::vector<std::pair<std::shared_ptr<Menu>, Touch*>> menuEvents;
 
-  if (phase == Phase::Began) {
+  if (phase == TouchPhase::Began) {
+    // The scene's receivers, topmost first.
     std::vector<NodePtr> order;
     collectInDrawingOrder(scene, order);
-    std::vector<std::shared_ptr<Menu>> menus;
-    std::vector<std::shared_ptr<Layer>> layers;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      if (auto m = std::dynamic_pointer_cast<Menu>(*it)) {
-        if (m->isTouchEnabled() && m->isVisibleInTree() && !m->isPausedInTree()) menus.push_back(m);
-      } else if (auto l = std::dynamic_pointer_cast<Layer>(*it)) {
-        if (takesTouches(l.get()) && l->isVisibleInTree()) layers.push_back(l);
+    std::vector<std::pair<NodePtr, TouchReceiver*>> receivers;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if (TouchReceiver* r = (*it)->touchReceiver()) receivers.push_back({*it, r});
+    std::vector<std::pair<NodePtr, TouchReceiver*>> claimers, sharers;
+    for (auto& entry : receivers) {
+      TouchReceiver* r = entry.second;
+      if (!r->takesNewTouches()) continue;
+      if (r->touchRound() == TouchReceiver::Round::Claiming) {
+        if (!isCovered(r)) claimers.push_back(entry);
+      } else {
+        sharers.push_back(entry);
       }
     }
     for (size_t i = 0; i < n; ++i) {
       // A finger that never reported its end is replaced by the new one.
       auto old = touches_.find(ids[i]);
       if (old != touches_.end()) {
-        if (auto m = std::static_pointer_cast<Menu>(old->second.menuRef.lock()))
-          m->trackTouchCancelled(old->second.touch.get());
+        loseClaimedTouch(old->second);
         finished.push_back(std::move(old->second.touch));
         touches_.erase(old);
       }
@@ -329,18 +370,23 @@ void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
       at.touch = std::make_unique<Touch>(ids[i], view[i], canvas);
       at.touch->setStart(canvas);
       Touch* t = at.touch.get();
-      for (auto& m : menus) {
-        if (m->claimTouch(t)) {
-          at.menu = m.get();
-          at.menuRef = m;
+      for (auto& [node, r] : claimers) {
+        if (r->claimsTouch(*t)) {
+          at.receivers.push_back({node, r});
+          at.claimed = true;
           break;
         }
       }
-      if (!at.menu) {
-        for (auto& l : layers) {
-          if (l->isSingleTouch() && followsAFinger(l.get())) continue;
-          at.layers.push_back(l);
-          deliverTo(l, t);
+      if (!at.claimed) {
+        for (auto& [node, r] : sharers) {
+          if (r->followsOneFinger() && followsAFinger(r)) continue;
+          at.receivers.push_back({node, r});
+          if (isCovered(r)) continue;
+          deliverTo(node, r, t);
+          if (r->claimsTouch(*t)) {
+            at.claimed = true;
+            break;
+          }
         }
       }
       touches_[ids[i]] = std::move(at);
@@ -352,49 +398,25 @@ void Director::dispatchTouches(Phase phase, const std::vector<int>& ids,
       ActiveTouch& at = it->second;
       Touch* t = at.touch.get();
       t->update(view[i], convertToGL(view[i]));
-      if (at.menu) {
-        if (auto m = std::static_pointer_cast<Menu>(at.menuRef.lock()))
-          menuEvents.push_back({m, t});
-      } else {
-        for (auto& w : at.layers) {
-          auto l = std::static_pointer_cast<Layer>(w.lock());
-          if (takesTouches(l.get())) deliverTo(l, t);
-        }
+      for (auto& h : at.receivers) {
+        NodePtr node = h.node.lock();
+        if (!node || !h.receiver->takesTouchEvents()) continue;
+        if (!at.claimed && isCovered(h.receiver)) continue;
+        deliverTo(node, h.receiver, t);
       }
-      if (phase != Phase::Moved) {
+      if (phase != TouchPhase::Moved) {
         finished.push_back(std::move(at.touch));
         touches_.erase(it);
       }
     }
   }
 
-  for (auto& [m, t] : menuEvents) {
-    if (m->trackedTouchId() != t->getId()) continue;
-    if (phase == Phase::Moved)
-      m->trackTouchMoved(t);
-    else if (phase == Phase::Ended)
-      m->trackTouchEnded(t);
-    else
-      m->trackTouchCancelled(t);
-  }
-  for (auto& [l, list] : deliveries) {
-    // An earlier handler may have switched this layer off.
-    if (!takesTouches(l.get())) continue;
-    switch (phase) {
-      case Phase::Began:
-        l->onTouchesBegan(list);
-        break;
-      case Phase::Moved:
-        l->onTouchesMoved(list);
-        break;
-      case Phase::Ended:
-        l->onTouchesEnded(list);
-        break;
-      case Phase::Cancelled:
-        l->onTouchesCancelled(list);
-        break;
+  for (auto& group : deliveries)
+    for (auto& d : group) {
+      // An earlier handler may have switched this receiver off.
+      if (!d.receiver->takesTouchEvents()) continue;
+      d.receiver->receiveTouches(phase, d.touches);
     }
-  }
 }
 
 void Director::handleKeyBack() {

@@ -23,8 +23,6 @@
 
 namespace eng {
 
-class Menu;
-
 // What a back end draws with. The headless driver may keep frames for
 // screenshots; the window driver puts them on screen.
 class RenderDriver {
@@ -119,8 +117,8 @@ class Director {
 
  private:
   Director() = default;
-  enum class Phase { Began, Moved, Ended, Cancelled };
-  void dispatchTouches(Phase phase, const std::vector<int>& ids, const std::vector<Vec2>& view);
+  void dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
+                       const std::vector<Vec2>& view);
   void applyPendingScene();
   void finishTransition();
   // Fade progress 0..1 (while a transition runs).
@@ -152,15 +150,22 @@ class Director {
   float transitionLength_ = 0;
   double transitionElapsed_ = 0;
 
+  // A receiver a touch was given to; the node keeps it alive.
+  struct Holder {
+    std::weak_ptr<Node> node;
+    TouchReceiver* receiver = nullptr;
+  };
   struct ActiveTouch {
     std::unique_ptr<Touch> touch;
-    Menu* menu = nullptr;  // claimed by a menu
-    std::weak_ptr<Node> menuRef;
-    // Layers that took the touch when it began (topmost first).
-    std::vector<std::weak_ptr<Node>> layers;
+    // Everyone the touch was given to when it began, topmost first; when
+    // one claimed it, that one is the last.
+    std::vector<Holder> receivers;
+    bool claimed = false;
   };
-  // A finger still down that was delivered to `layer` when it began.
-  bool followsAFinger(const Layer* layer) const;
+  // The claimer of a touch that goes without an end lets it go.
+  static void loseClaimedTouch(ActiveTouch& at);
+  // A finger still down that was given to `receiver` when it began.
+  bool followsAFinger(const TouchReceiver* receiver) const;
   std::map<int, ActiveTouch> touches_;
 
   std::mutex postMutex_;

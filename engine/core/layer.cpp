@@ -3,6 +3,8 @@
 // the anchor, so a screen can shrink towards its top or bottom edge.
 #include "engine/core/layer.h"
 
+#include <algorithm>
+
 #include "engine/core/director.h"
 
 namespace eng {
@@ -32,6 +34,46 @@ std::string Scene::rootLayerName() const {
 std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }
 
 Layer::Layer() { coverCanvas(*this); }
+
+Layer::~Layer() { setModal(false); }
+
+void Layer::setModal(bool on) {
+  if (on == modal_) return;
+  modal_ = on;
+  if (on)
+    modalLayers_.push_back(this);
+  else
+    std::erase(modalLayers_, this);
+}
+
+void Layer::notifyClosed() {
+  auto cb = std::move(onClosed_);
+  onClosed_ = nullptr;
+  if (cb) cb();
+}
+
+bool Layer::takesTouchEvents() const { return touchEnabled_ && isRunning() && !isPausedInTree(); }
+
+bool Layer::takesNewTouches() const { return takesTouchEvents() && isVisibleInTree(); }
+
+bool Layer::shutsOutBelow() const { return modal_ && isRunning() && isVisibleInTree(); }
+
+void Layer::receiveTouches(TouchPhase phase, const TouchList& touches) {
+  switch (phase) {
+    case TouchPhase::Began:
+      onTouchesBegan(touches);
+      break;
+    case TouchPhase::Moved:
+      onTouchesMoved(touches);
+      break;
+    case TouchPhase::Ended:
+      onTouchesEnded(touches);
+      break;
+    case TouchPhase::Cancelled:
+      onTouchesCancelled(touches);
+      break;
+  }
+}
 
 std::shared_ptr<LayerColor> LayerColor::create(Color4B color, float w, float h) {
   auto l = std::make_shared<LayerColor>();

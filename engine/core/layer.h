@@ -2,10 +2,12 @@
 // multi-touch sets and the back key, each switchable on and off).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/node.h"
+#include "engine/core/touch_receiver.h"
 
 namespace eng {
 
@@ -31,8 +33,6 @@ class Touch {
   Vec2 view_, location_, previous_, start_;
 };
 
-using TouchList = std::vector<Touch*>;
-
 class Scene : public Node {
  public:
   static std::shared_ptr<Scene> create();
@@ -41,10 +41,11 @@ class Scene : public Node {
   std::string rootLayerName() const;
 };
 
-class Layer : public Node {
+class Layer : public Node, public TouchReceiver {
  public:
   static std::shared_ptr<Layer> create();
   Layer();
+  ~Layer() override;
   std::string typeName() const override { return "Layer"; }
 
   void setTouchEnabled(bool on) { touchEnabled_ = on; }
@@ -57,6 +58,19 @@ class Layer : public Node {
   // second hand resting on the screen then moves only the tool in hand.
   void setSingleTouch(bool on) { singleTouch_ = on; }
   bool isSingleTouch() const { return singleTouch_; }
+  // A modal layer takes the touches while it shows: nothing drawn below it
+  // (outside its own children) hears a touch until it is hidden or gone,
+  // even while its own touches are switched off (see touch_receiver.h). A
+  // close-up or a popup over a screen.
+  void setModal(bool on);
+  // Every layer that is modal now (shown or not), in no particular order.
+  static const std::vector<Layer*>& modalLayers() { return modalLayers_; }
+
+  // Whoever opened the layer (a close-up, a popup) hears once that it has
+  // closed, so nobody has to watch for it.
+  void setOnClosed(std::function<void()> cb) { onClosed_ = std::move(cb); }
+  // Tells the opener, once; the layer may already be off its parent.
+  void notifyClosed();
 
   // Multi-touch set delegate.
   virtual void onTouchesBegan(const TouchList& touches) { (void)touches; }
@@ -66,10 +80,26 @@ class Layer : public Node {
   // Back-key delegate.
   virtual void onKeyBack() {}
 
+  // ---- as a touch receiver (used by the director) ----
+  TouchReceiver* touchReceiver() override { return this; }
+  Node& touchNode() override { return *this; }
+  // Switched on, in the running scene, unpaused and shown.
+  bool takesNewTouches() const override;
+  // Switched on, in the running scene and unpaused.
+  bool takesTouchEvents() const override;
+  // Modal, in the running scene and shown.
+  bool shutsOutBelow() const;
+  bool followsOneFinger() const override { return singleTouch_; }
+  // Hands the touches to onTouchesBegan, ...Moved, ...Ended or ...Cancelled.
+  void receiveTouches(TouchPhase phase, const TouchList& touches) override;
+
  private:
   bool touchEnabled_ = false;
   bool keypadEnabled_ = false;
   bool singleTouch_ = false;
+  bool modal_ = false;
+  std::function<void()> onClosed_;
+  static inline std::vector<Layer*> modalLayers_;
 };
 
 // A layer filled with one colour (used by transitions and popups' dimming).

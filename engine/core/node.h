@@ -18,6 +18,7 @@ namespace eng {
 
 class Action;
 class Scene;
+class TouchReceiver;
 
 using NodePtr = std::shared_ptr<class Node>;
 
@@ -36,6 +37,8 @@ class Node : public std::enable_shared_from_this<Node> {
   virtual std::string typeName() const { return "Node"; }
   // Image file a node currently shows ("" when none); scripts find nodes by it.
   virtual std::string imageFile() const { return ""; }
+  // The node as something that takes touches (layers and menus), else null.
+  virtual TouchReceiver* touchReceiver() { return nullptr; }
 
   // ---- transform -------------------------------------------------------
   void setPosition(Vec2 p) {

@@ -142,6 +142,28 @@ bool isChildOf(const Node* parent, const MenuItem* item) {
 
 }  // namespace
 
+bool Menu::takesNewTouches() const {
+  return isTouchEnabled() && isVisibleInTree() && !isPausedInTree();
+}
+
+void Menu::receiveTouches(TouchPhase phase, const TouchList& touches) {
+  for (Touch* t : touches) {
+    switch (phase) {
+      case TouchPhase::Began:
+        break;  // the claim has selected the item already
+      case TouchPhase::Moved:
+        trackTouchMoved(t);
+        break;
+      case TouchPhase::Ended:
+        trackTouchEnded(t);
+        break;
+      case TouchPhase::Cancelled:
+        trackTouchCancelled(t);
+        break;
+    }
+  }
+}
+
 bool Menu::claimTouch(Touch* t) {
   if (!t || trackedTouch_ != -1) return false;
   if (!isTouchEnabled() || !isVisibleInTree() || isPausedInTree()) return false;

@@ -67,7 +67,16 @@ class Menu : public Layer {
   // Item under a canvas point, or null (the topmost by z wins).
   MenuItem* itemAt(Vec2 canvas) const;
 
-  // Touch tracking (called by the director's touch dispatch).
+  // As a touch receiver: asked before any layer, it claims a touch that
+  // begins on one of its items and follows it to its end.
+  Round touchRound() const override { return Round::Claiming; }
+  bool takesNewTouches() const override;
+  bool takesTouchEvents() const override { return true; }
+  bool claimsTouch(Touch& t) override { return claimTouch(&t); }
+  void receiveTouches(TouchPhase phase, const TouchList& touches) override;
+  void loseTouch(Touch& t) override { trackTouchCancelled(&t); }
+
+  // Touch tracking.
   bool claimTouch(Touch* t);
   void trackTouchMoved(Touch* t);
   void trackTouchEnded(Touch* t);

@@ -1,6 +1,7 @@
 // Touch and back-key dispatch: menus take the touches that begin on their
 // items, everything else goes to the layers that take touches, topmost
-// first; nothing is delivered during a fade.
+// first, until one claims it; a modal layer shuts out what lies below it;
+// nothing is delivered during a fade.
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
 #include "engine/nodes/menu.h"
@@ -21,8 +22,10 @@ class RecordingLayer : public Layer {
   void onTouchesMoved(const TouchList& t) override { record("moved", t); }
   void onTouchesEnded(const TouchList& t) override { record("ended", t); }
   void onKeyBack() override { log_->push_back(name_ + " back"); }
+  bool claimsTouch(Touch& t) override { return claims && claims(t); }
   Vec2 lastLocation;
   std::function<void()> onBegan;
+  std::function<bool(const Touch&)> claims;
 
  private:
   void record(const char* what, const TouchList& t) {
@@ -276,6 +279,148 @@ TEST_F(TouchTest, BackKeyReachesEveryKeypadLayerTopmostFirstUnlessPaused) {
   Director::instance().handleKeyBack();
   const std::vector<std::string> want = {"popup back", "screen back"};
   EXPECT_EQ(log, want);
+}
+
+// Buttons come first wherever they are drawn: a layer over the whole
+// screen does not hide the button below it from the finger.
+TEST_F(TouchTest, MenusComeBeforeEveryLayerEvenOneDrawnOverThem) {
+  auto popup = std::make_shared<RecordingLayer>("popup", &log);
+  scene->addChild(popup, 50);
+  tap(200, 300);
+  tap(600, 600);
+  const std::vector<std::string> want = {"pressed", "popup began 1", "screen began 1",
+                                         "popup ended 1", "screen ended 1"};
+  EXPECT_EQ(log, want);
+}
+
+// The popup at z 5 claims the touches on its left half. A claimed touch
+// stays with the popup (and with the layer drawn over it) to its end, even
+// once the popup no longer claims or is hidden; the screen below never
+// hears it. Other touches still reach everyone.
+TEST_F(TouchTest, ALayerThatClaimsATouchKeepsItAndNothingBelowHearsIt) {
+  auto popup = std::make_shared<RecordingLayer>("popup", &log);
+  auto over = std::make_shared<RecordingLayer>("over", &log);
+  scene->addChild(popup, 5);
+  scene->addChild(over, 6);
+  bool claiming = true;
+  popup->claims = [&claiming](const Touch& t) { return claiming && t.getLocation().x < 384; };
+  began(1, 100, 600);
+  claiming = false;
+  popup->setVisible(false);
+  moved(1, 600, 600);
+  ended(1, 600, 600);
+  std::vector<std::string> want = {"over began 1",  "popup began 1", "over moved 1",
+                                   "popup moved 1", "over ended 1",  "popup ended 1"};
+  EXPECT_EQ(log, want);
+
+  log.clear();
+  popup->setVisible(true);
+  claiming = true;
+  tap(600, 600);  // the right half: shared
+  want = {"over began 1", "popup began 1", "screen began 1",
+          "over ended 1", "popup ended 1", "screen ended 1"};
+  EXPECT_EQ(log, want);
+}
+
+// A close-up over the screen: a modal layer with a layer and a button of its
+// own. While it shows, the screen and its button hear nothing; the close-up's
+// own children are inside it and hear theirs.
+class ModalTest : public TouchTest {
+ protected:
+  void SetUp() override {
+    TouchTest::SetUp();
+    closeUp = std::make_shared<RecordingLayer>("closeUp", &log);
+    closeUp->setModal(true);
+    inside = std::make_shared<RecordingLayer>("inside", &log);
+    closeUp->addChild(inside, 1);
+    auto item = std::make_shared<Button>();
+    item->setCallback([this](MenuItem*) { log.push_back("closeUp pressed"); });
+    auto own = Menu::create({item});
+    own->setPosition(600, 900);  // its button covers (550..650, 850..950)
+    closeUp->addChild(own, 2);
+    layer->addChild(closeUp, 20);  // over the screen's button
+  }
+
+ public:
+  std::shared_ptr<RecordingLayer> closeUp, inside;
+};
+
+TEST_F(ModalTest, NothingBelowAShownModalLayerHearsATouch) {
+  struct Case {
+    const char* name;
+    std::function<void(ModalTest&)> setup;
+    std::vector<std::string> onButton, elsewhere;
+  };
+  const std::vector<std::string> shutOut = {"inside began 1", "closeUp began 1", "inside ended 1",
+                                            "closeUp ended 1"};
+  const std::vector<std::string> open = {"screen began 1", "screen ended 1"};
+  const Case cases[] = {
+      {"shown", [](ModalTest&) {}, shutOut, shutOut},
+      {"not modal",
+       [](ModalTest& t) { t.closeUp->setModal(false); },
+       {"pressed"},
+       {"inside began 1", "closeUp began 1", "screen began 1", "inside ended 1", "closeUp ended 1",
+        "screen ended 1"}},
+      {"hidden", [](ModalTest& t) { t.closeUp->setVisible(false); }, {"pressed"}, open},
+      // Still covering: a close-up between two steps, its own touches off.
+      {"its touches off",
+       [](ModalTest& t) { t.closeUp->setTouchEnabled(false); },
+       {"inside began 1", "inside ended 1"},
+       {"inside began 1", "inside ended 1"}},
+      {"gone", [](ModalTest& t) { t.closeUp->removeFromParent(); }, {"pressed"}, open},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.setup(*this);
+    tap(200, 300);
+    EXPECT_EQ(log, c.onButton) << c.name << ", on the screen's button";
+    log.clear();
+    tap(600, 600);
+    EXPECT_EQ(log, c.elsewhere) << c.name << ", elsewhere";
+    TearDown();
+  }
+  SetUp();
+  tap(600, 900);
+  EXPECT_EQ(log, std::vector<std::string>{"closeUp pressed"}) << "its own button works";
+}
+
+// Fingers keep their receivers: the screen (one finger) hears nothing of its
+// finger while the close-up shows, and the rest of it once the close-up has
+// gone; a finger that came down over the close-up is still the one it
+// follows. A button pressed before the close-up opened is pressed when the
+// finger lifts on it.
+TEST_F(ModalTest, FingersKeepTheirReceiversWhileAModalLayerComesAndGoes) {
+  layer->setSingleTouch(true);
+  closeUp->setVisible(false);
+  began(1, 600, 600);  // before the close-up opens
+  began(2, 200, 300);  // on the screen's button
+  closeUp->setVisible(true);
+  moved(1, 610, 610);
+  ended(2, 200, 300);
+  ended(1, 610, 610);
+  // Only the screen had finger 1, and the close-up shuts it out.
+  std::vector<std::string> want = {"screen began 1", "pressed"};
+  EXPECT_EQ(log, want);
+
+  log.clear();
+  began(3, 600, 600);  // over the close-up
+  closeUp->removeFromParent();
+  began(4, 500, 500);  // the screen still follows finger 3
+  moved(3, 620, 620);
+  ended(3, 620, 620);
+  ended(4, 500, 500);
+  want = {"inside began 1", "closeUp began 1", "screen moved 1", "screen ended 1"};
+  EXPECT_EQ(log, want);
+}
+
+TEST(LayerClosed, TellsTheOpenerOnceAndOnlyOnce) {
+  auto layer = Layer::create();
+  int heard = 0;
+  layer->notifyClosed();  // nobody listens yet
+  layer->setOnClosed([&heard] { ++heard; });
+  layer->notifyClosed();
+  layer->notifyClosed();
+  EXPECT_EQ(heard, 1);
 }
 
 }  // namespace

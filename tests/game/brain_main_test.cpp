@@ -112,9 +112,16 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   EXPECT_FALSE(L->isScheduled("Random_Animation"));
   EXPECT_FALSE(PanelMenusShown(L)) << "the settings panel hides";
   Wait(2.0);  // page 4 comes up behind the zoom view
-  Down(CanvasOf(L->plasterScissorsIcon));
-  Up(CanvasOf(L->plasterScissorsIcon));
-  EXPECT_EQ(L->heldTool, 0) << "the main view ignores touches while the zoom view is open";
+  // Even while the zoom view's own touches are off (the settings panel does
+  // that), the main view below hears none.
+  for (bool zoomTouches : {true, false}) {
+    zoom->setTouchEnabled(zoomTouches);
+    Down(CanvasOf(L->plasterScissorsIcon));
+    EXPECT_EQ(L->heldTool, 0) << "the main view took a tool under the zoom view";
+    Up(CanvasOf(L->plasterScissorsIcon));
+    EXPECT_EQ(L->heldTool, 0) << "the main view ignores touches while the zoom view is open";
+  }
+  zoom->setTouchEnabled(true);
 
   zoom->removeView();
   double closedAt = h->time();

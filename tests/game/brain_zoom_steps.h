@@ -88,7 +88,7 @@ inline void ExpectPrompt(BrainTest& t, const char* file, double t0, double limit
 // ---- opening the view ---------------------------------------------------------------------
 
 // What the main view's magnifier does: the view added at z 5000, growing from
-// nothing in 0.3 s, while the main view keeps out of the touches.
+// nothing in 0.3 s, taking every touch (modal) so the main view hears none.
 inline void OpenZoomDirectly(BrainTest& t) {
   // The level is up and its story card has gone.
   t.WaitUntil(
@@ -100,6 +100,7 @@ inline void OpenZoomDirectly(BrainTest& t) {
   auto zoom = headSurgery::create();
   ASSERT_NE(zoom, nullptr);
   isOpenZoomView = true;
+  zoom->setModal(true);
   zoom->setScale(0);
   t.L->addChild(zoom, 5000);
   zoom->runAction(eng::ScaleTo::create(0.3f, 1.0f));
