@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "engine/core/texture.h"
 
 namespace eng {
 
@@ -22,6 +25,23 @@ inline constexpr int kPageSize = 1024;
 // of their own: they are drawn one at a time anyway and would leave pages
 // half empty.
 inline constexpr int kLargestOnPage = 512 * 512;
+
+// The picture's texels with a border of its own edge texels around it, as it
+// goes onto a page.
+inline std::vector<uint8_t> pictureWithBorder(const Image& img, int border) {
+  const int w = img.width + 2 * border, h = img.height + 2 * border;
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    int sy = std::clamp(y - border, 0, img.height - 1);
+    const uint8_t* row = &img.rgba[size_t(sy) * size_t(img.width) * 4];
+    uint8_t* to = &out[size_t(y) * size_t(w) * 4];
+    for (int x = 0; x < w; ++x) {
+      int sx = std::clamp(x - border, 0, img.width - 1);
+      std::copy_n(row + size_t(sx) * 4, 4, to + size_t(x) * 4);
+    }
+  }
+  return out;
+}
 
 class TexturePage {
  public:

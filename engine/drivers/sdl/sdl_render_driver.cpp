@@ -217,26 +217,6 @@ SDL_Texture* SdlRenderDriver::createTexture(const Image& img) const {
   return t;
 }
 
-namespace {
-
-// The image with a border of its own edge texels around it.
-std::vector<uint8_t> withBorder(const Image& img, int border) {
-  const int w = img.width + 2 * border, h = img.height + 2 * border;
-  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y) {
-    int sy = std::clamp(y - border, 0, img.height - 1);
-    const uint8_t* row = &img.rgba[size_t(sy) * size_t(img.width) * 4];
-    uint8_t* to = &out[size_t(y) * size_t(w) * 4];
-    for (int x = 0; x < w; ++x) {
-      int sx = std::clamp(x - border, 0, img.width - 1);
-      std::copy_n(row + size_t(sx) * 4, 4, to + size_t(x) * 4);
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   const int width = tex.pixelsWide(), height = tex.pixelsHigh();
   if (width <= 0 || height <= 0) return {};
@@ -318,7 +298,7 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     if (nh->page) {
       ++nh->page->live;
       nh->tex = nh->page->tex;
-      std::vector<uint8_t> padded = withBorder(img, kBorder);
+      std::vector<uint8_t> padded = pictureWithBorder(img, kBorder);
       SDL_Rect at{nh->x, nh->y, bw, bh};
       SDL_UpdateTexture(nh->tex, &at, padded.data(), bw * 4);
       nh->x += kBorder;

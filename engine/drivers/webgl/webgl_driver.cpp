@@ -113,22 +113,6 @@ struct Handle {
   bool evicted = false, wasShared = false;
 };
 
-// The image with a border of its own edge texels around it.
-std::vector<uint8_t> withBorder(const Image& img, int border) {
-  const int w = img.width + 2 * border, h = img.height + 2 * border;
-  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
-  for (int y = 0; y < h; ++y) {
-    int sy = std::clamp(y - border, 0, img.height - 1);
-    const uint8_t* row = &img.rgba[size_t(sy) * size_t(img.width) * 4];
-    uint8_t* to = &out[size_t(y) * size_t(w) * 4];
-    for (int x = 0; x < w; ++x) {
-      int sx = std::clamp(x - border, 0, img.width - 1);
-      std::copy_n(row + size_t(sx) * 4, 4, to + size_t(x) * 4);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 // Shared with the handles stored in textures: a texture released after the
@@ -285,7 +269,7 @@ WebGlDriver::Place WebGlDriver::placeOf(Texture& tex) {
     if (nh->page) {
       ++nh->page->live;
       nh->tex = nh->page->tex;
-      std::vector<uint8_t> padded = withBorder(img, kPageBorder);
+      std::vector<uint8_t> padded = pictureWithBorder(img, kPageBorder);
       glBindTexture(GL_TEXTURE_2D, nh->tex);
       glTexSubImage2D(GL_TEXTURE_2D, 0, nh->x, nh->y, bw, bh, GL_RGBA, GL_UNSIGNED_BYTE,
                       padded.data());
