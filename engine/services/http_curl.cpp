@@ -30,20 +30,7 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kBodyTooLarge = "reply body too large";
 constexpr const char* kHalfReply = "incomplete reply (the connection closed inside the headers)";
-constexpr const char* kBadScheme = "unsupported URL (only http:// and https:// are accepted)";
-
-bool hasHttpScheme(const std::string& url) {
-  auto startsWith = [&](const char* prefix) {
-    size_t n = std::char_traits<char>::length(prefix);
-    if (url.size() <= n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
-}
 
 // The libcurl functions the client calls, from the library opened at run
 // time. Their types come from curl.h, so a wrong one does not compile.
@@ -119,10 +106,10 @@ class CurlHttpClient : public HttpClient {
   void send(HttpRequest request) override {
     trace::emit("http", {{"url", request.url}});
     Job job{std::move(request), pending_.take()};
-    if (!hasHttpScheme(job.request.url)) {
+    if (!detail::hasHttpScheme(job.request.url)) {
       HttpResponse response;
       response.url = job.request.url;
-      response.error = kBadScheme;
+      response.error = detail::kBadScheme;
       detail::postReply(std::move(job.request), std::move(response), std::move(job.token));
       return;
     }
@@ -276,7 +263,7 @@ class CurlHttpClient : public HttpClient {
     response.body = std::move(transfer.body);
     response.truncated = transfer.truncated;
     if (transfer.truncated) {
-      response.error = kBodyTooLarge;
+      response.error = detail::kBodyTooLarge;
     } else if (result != CURLE_OK) {
       response.error = errorText[0] ? errorText : curl.curl_easy_strerror(result);
     } else if (!transfer.headersEnded) {

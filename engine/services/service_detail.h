@@ -58,6 +58,13 @@ class PendingCounter {
 // keepAlive (on the frame thread, never before the callback ran).
 void postReply(HttpRequest request, HttpResponse response, std::shared_ptr<void> pendingToken);
 
+// What every HTTP client refuses, in the same words: a URL that is not
+// http:// or https://, and a body over the cap.
+inline constexpr const char* kBodyTooLarge = "reply body too large";
+inline constexpr const char* kBadScheme =
+    "unsupported URL (only http:// and https:// are accepted)";
+bool hasHttpScheme(const std::string& url);
+
 // A float as the double with the same shortest decimal text (0.3f traces as
 // 0.3, not 0.30000001192092896).
 double traceFloat(float v);

@@ -4,6 +4,7 @@
 // a failure).
 #include "engine/services/services.h"
 
+#include <cctype>
 #include <utility>
 
 #include "engine/base/trace.h"
@@ -20,6 +21,17 @@ std::shared_ptr<void> PendingCounter::take() {
   // The deleter runs when the last copy of the token goes, i.e. when the
   // reply that carries it has run or was dropped.
   return std::shared_ptr<void>(nullptr, [count](void*) { count->fetch_sub(1); });
+}
+
+bool hasHttpScheme(const std::string& url) {
+  auto startsWith = [&](const char* prefix) {
+    size_t n = std::char_traits<char>::length(prefix);
+    if (url.size() <= n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
 }
 
 void postReply(HttpRequest request, HttpResponse response, std::shared_ptr<void> pendingToken) {

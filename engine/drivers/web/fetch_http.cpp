@@ -14,20 +14,6 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kBodyTooLarge = "reply body too large";
-constexpr const char* kBadScheme = "unsupported URL (only http:// and https:// are accepted)";
-
-bool hasHttpScheme(const std::string& url) {
-  auto startsWith = [&](const char* prefix) {
-    size_t n = std::char_traits<char>::length(prefix);
-    if (url.size() <= n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
-  };
-  return startsWith("http://") || startsWith("https://");
-}
-
 // clang-format off
 // Starts a GET; the answer comes to _mm_fetch_done(ticket, status, body,
 // length, truncated, error). The body is read up to `cap` bytes plus one,
@@ -91,10 +77,10 @@ class FetchHttpClient : public HttpClient {
   void send(HttpRequest request) override {
     trace::emit("http", {{"url", request.url}});
     Job job{std::move(request), pending_.take()};
-    if (!hasHttpScheme(job.request.url)) {
+    if (!detail::hasHttpScheme(job.request.url)) {
       HttpResponse response;
       response.url = job.request.url;
-      response.error = kBadScheme;
+      response.error = detail::kBadScheme;
       detail::postReply(std::move(job.request), std::move(response), std::move(job.token));
       return;
     }
@@ -117,7 +103,7 @@ class FetchHttpClient : public HttpClient {
     response.body.assign(reinterpret_cast<const char*>(body), size_t(length));
     response.truncated = truncated;
     if (truncated) {
-      response.error = kBodyTooLarge;
+      response.error = detail::kBodyTooLarge;
     } else if (status == 0) {
       response.error = error && *error ? error : "no reply";
     } else if (status < 200 || status > 299) {
