@@ -58,7 +58,7 @@ void KneeView::TouchBegan(eng::Vec2 p) {
     return;
   }
   if (kneeBrace && !isBraceFitted && currentTool == -1 && !isDragging &&
-      kneeBrace->getBoundingBox().containsPoint(p) && lightSwitch && !lightSwitch->isVisible()) {
+      kneeBrace->getBoundingBox().containsPoint(p) && EndingBegun()) {
     // Taken up, it stops gliding in.
     kneeBrace->stopAllActions();
     isDragging = true;

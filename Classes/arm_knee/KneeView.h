@@ -63,6 +63,8 @@ class KneeView : public TrayLevel {
   void draw_taxture();
   void DisablexRay();
   void StopClockSound();
+  // The end sequence has run: it took the light switch's picture away.
+  bool EndingBegun() const { return lightSwitch && lightSwitch->getOpacity() == 0; }
   void ToolBurst(eng::Vec2 at, float delay) override;
 
   // ---- the tray (KneeView_MainSteps.cpp) -----------------------------------

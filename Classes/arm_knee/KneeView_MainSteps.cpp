@@ -256,7 +256,7 @@ void KneeView::CheckToolComplete() {
       }
     }
   }
-  if (tray.toolDone[kCotton] && lightSwitch && lightSwitch->isVisible()) StartEnding();
+  if (tray.toolDone[kCotton] && lightSwitch && !EndingBegun()) StartEnding();
 }
 
 // ---- ice ----------------------------------------------------------------------------

@@ -372,7 +372,9 @@ void KneeView::StartEnding() {
   isDragging = false;
   currentTool = -1;
   if (tray.inUseImage[kLamp]) tray.inUseImage[kLamp]->setVisible(false);
-  lightSwitch->setVisible(false);
+  // The switch goes, so the sequence runs once (opacity 0: the ending has
+  // begun). Only its own picture: its beam, a child, keeps the room lit.
+  lightSwitch->setOpacity(0);
   if (zoomLayer)
     zoomLayer->runAction(
         eng::Sequence::create({eng::DelayTime::create(2.0f), eng::MoveTo::create(1.0f, {W, 0})}));

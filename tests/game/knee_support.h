@@ -504,7 +504,9 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
                  L->zoomLayer->getNumberOfRunningActions() == 0;
         },
         5, "the knee brace to come");
-    EXPECT_FALSE(L->lightSwitch->isVisible());
+    EXPECT_EQ(L->lightSwitch->getOpacity(), 0) << "the switch's picture is gone";
+    EXPECT_TRUE(L->EndingBegun());
+    ExpectTheRoomLit("as the brace comes");
     EXPECT_TRUE(L->stitchesDone->isVisible());
     EXPECT_FALSE(L->lampSpot[0]->isVisible());
     EXPECT_FALSE(L->lampSpot[1]->isVisible());
@@ -588,6 +590,15 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   // The brace has just been fitted at `fittedAt`: the burst stops every
   // effect and plays its fanfare, the ending vocal starts in that frame and
   // is heard whole, and the settings panel opens.
+  // The light beam, the switch's child, lights the room: it is drawn over the
+  // canvas, and the switch (whose picture the ending takes away) passes no
+  // fading on to it.
+  void ExpectTheRoomLit(const char* when) {
+    EXPECT_TRUE(OnCanvas(L->lightBeam)) << "the light beam is drawn " << when;
+    EXPECT_EQ(L->lightBeam->getDisplayedOpacity(), 255) << when;
+    EXPECT_EQ(L->lightBeam->getParent(), L->lightSwitch) << when;
+  }
+
   void ExpectTheEnding(double fittedAt) {
     WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 4,
               "the settings panel to open");
@@ -616,6 +627,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
       }
     }
     EXPECT_NE(h->findByImage("PhaseCompleteParticle.plist"), nullptr);
+    ExpectTheRoomLit("at the end");
     auto opened = Events("panel_open", fittedAt);
     ASSERT_EQ(opened.size(), 1u) << "the settings panel opens once";
     EXPECT_NEAR(opened[0].value("t", 0.0) - fittedAt, 3.0, kSlack);
