@@ -361,6 +361,7 @@ def _lying_leg(pen, a):
     path()
     pen.stroke()
     pen.point("knee_cap", kx, ky)
+    pen.region("leg", outline)
     # the knee: the cap and the joint's skin round it, where the stitches
     # and the brace go
     rx, ry = w * 0.19, h * 0.15

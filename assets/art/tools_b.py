@@ -738,17 +738,25 @@ def surgery_lamp(pen, a):
     w, h = pen.w, pen.h
     if st == "switch":
         # a wall arm at the upper left, a shade at the lower right, a switch button
-        # (its light, another picture, hangs from the shade's lower right)
-        bar(pen, (20, 30), (168, 52), 16, "steel")
-        bar(pen, (168, 52), (214, 92), 14, "steel")
+        # (its light, another picture, hangs from the shade's lower right).
+        # "shade": where the arm ends and the shade hangs; "shade_scale" its size
+        # (a shorter arm keeps the shade clear of what the level lays beside it)
+        sx, sy = a.get("shade", (214, 92))
+        k = a.get("shade_scale", 1.0)
+        bar(pen, (20, 30), (sx - 46 * k, sy - 40 * k), 16, "steel")
+        bar(pen, (sx - 46 * k, sy - 40 * k), (sx, sy), 14, "steel")
         pen.circle(20, 30, 16)
         pen.fill("steel_dark")
-        with pen.rotated(20, 214, 92):
-            pen.poly([(186, 86), (242, 86), (262, 168), (166, 168)])
+        with pen.rotated(20, sx, sy):
+            pen.poly([(sx - 28 * k, sy - 6 * k), (sx + 28 * k, sy - 6 * k), (sx + 48 * k, sy + 76 * k),
+                      (sx - 48 * k, sy + 76 * k)])
             pen.fill(col)
-            pen.ellipse(214, 168, 48, 8)
+            pen.ellipse(sx, sy + 76 * k, 48 * k, 8 * k)
             pen.fill("yellow" if on else "grey")
-            pen.gloss(192, 94, 42, 8)
+            pen.gloss(sx - 22 * k, sy + 2 * k, 42 * k, 8 * k)
+        # the middle of the shade's opening, turned with it
+        t = math.radians(20)
+        pen.point("shade", sx - 76 * k * math.sin(t), sy + 76 * k * math.cos(t))
         pen.rect(40, 52, 40, 30, 8)
         pen.fill("white")
         pen.circle(60 if not on else 68, 67, 9)
