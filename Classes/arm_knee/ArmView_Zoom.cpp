@@ -54,12 +54,14 @@ void ArmView::PickCutter(eng::Vec2) {
 
 void ArmView::RepickPlucker(eng::Vec2 p) {
   eng::Sprite* plucker = tray.inUseImage[kPlucker];
-  if (!plucker || !infectedBone || infectedBone->getOpacity() < 252) return;
+  if (!plucker || !infectedBone) return;
+  BonePhase phase = OpacityPhase<BonePhase>(infectedBone);
+  if (phase < BonePhase::kNewInPlucker) return;
   if (!plucker->getBoundingBox().containsPoint(p)) return;
-  int phase = infectedBone->getOpacity();
   if (mainHint[0]) {
-    if (phase == 254 || phase == 253) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
-    if (phase == 252) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
+    if (phase == BonePhase::kInPlucker || phase == BonePhase::kOnPlate)
+      mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
+    if (phase == BonePhase::kNewInPlucker) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
   }
   isDragging = true;
   TapButtonSound();
@@ -72,7 +74,7 @@ void ArmView::ReleaseMarker() {
 }
 
 void ArmView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[kKnife]) knife->setOpacity(255);
+  if (eng::Sprite* knife = tray.inUseImage[kKnife]) SetOpacityPhase(knife, KnifePhase::kOutside);
   ReturnTool(kKnife, 0);
 }
 
@@ -83,7 +85,7 @@ void ArmView::ReleaseCutter() {
 
 // The plucker holding a bone is laid down beside the wound, not sent home.
 void ArmView::ReleasePlucker() {
-  if (infectedBone && infectedBone->getOpacity() != 255) {
+  if (infectedBone && OpacityPhase<BonePhase>(infectedBone) != BonePhase::kInArm) {
     HideAllHint();
     MoveToPositionEffect(tray.inUseImage[kPlucker], {280, 600}, 0);
     return;
@@ -120,7 +122,7 @@ void ArmView::TapSecondInjection(eng::Vec2 p) {
     mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
   }
   FinishStep(kSecondInjection, OnlyNext());
-  syringe->setOpacity(255);
+  SetOpacityPhase(syringe, SyringePhase::kInHand);
   syringe->runAction(eng::Sequence::create(
       {eng::Animate::create(
            {"Kneeview_Injection_5.png", "Kneeview_Injection_4.png", "Kneeview_Injection_3.png",
@@ -229,8 +231,9 @@ void ArmView::StepKnife() {
   int last = static_cast<int>(cutPath.size()) - 1;
   if (knifeIndex < 0 || knifeIndex > last) return;
   eng::Vec2 next = ConvertBetween(zoomLayer, this, cutPath[knifeIndex]);
-  if (BoxIn(this, cutNode).containsPoint(tip) && knife->getOpacity() == 255) {
-    knife->setOpacity(254);
+  if (BoxIn(this, cutNode).containsPoint(tip) &&
+      OpacityPhase<KnifePhase>(knife) == KnifePhase::kOutside) {
+    SetOpacityPhase(knife, KnifePhase::kInCut);
     if (mainHint[0]) {
       mainHint[0]->HideHint();
       mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
@@ -244,14 +247,15 @@ void ArmView::StepKnife() {
   if (knifeIndex < last) {
     ++knifeIndex;
   } else if (!tray.toolDone[kKnife]) {
-    knife->setOpacity(255);
+    SetOpacityPhase(knife, KnifePhase::kOutside);
     HideAllHint();
     FinishStep(kKnife, {.returnTool = false, .showPanel = false});
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
     if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
     ReturnTool(kKnife, 0);
     ToolBurst(InLevel(cutNode), 1);
-    if (tray.trayImage[kKnife]) tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, 150));
+    if (tray.trayImage[kKnife])
+      tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, kToolUsed));
     tray.SwingHintCardUp();
   }
   if (cutNode->getPercentage() < 95) cutNode->setPercentage(cutNode->getPercentage() + 1.5f);
@@ -268,7 +272,7 @@ void ArmView::StepSpreader() {
   HideAllHint();
   isDragging = false;
   inSecondPhase = true;
-  spreader->setOpacity(254);
+  SetOpacityPhase(spreader, SpreaderPhase::kSet);
   FinishStep(kSpreader, OnlyNext());
   spreader->runAction(
       eng::Sequence::create({eng::MoveTo::create(0.5f, {375, 407}), eng::Hide::create()}));
@@ -319,14 +323,14 @@ void ArmView::StepCutter() {
   eng::Sprite* cutter = tray.inUseImage[kCutter];
   if (!cutter || !boneToCut) return;
   eng::Rect box = cutter->getBoundingBox();
-  int phase = boneToCut->getOpacity();
+  CutPhase phase = OpacityPhase<CutPhase>(boneToCut);
   eng::Vec2 at;
-  if (phase == 255 && BoxIn(this, boneToCut).containsPoint({box.maxX(), box.maxY()})) {
+  if (phase == CutPhase::kWhole && BoxIn(this, boneToCut).containsPoint({box.maxX(), box.maxY()})) {
     at = boneToCut->getPosition();
-  } else if (phase == 254 && smallCut[0] &&
+  } else if (phase == CutPhase::kFirstCut && smallCut[0] &&
              BoxIn(this, smallCut[0]).containsPoint({box.maxX() - 50, box.minY()})) {
     at = ConvertBetween(this, zoomLayer, smallCut[0]->getPosition());
-  } else if (phase == 253 && smallCut[1] &&
+  } else if (phase == CutPhase::kSecondCut && smallCut[1] &&
              BoxIn(this, smallCut[1]).containsPoint({box.midX() - 50, box.maxY()})) {
     at = ConvertBetween(this, zoomLayer, smallCut[1]->getPosition());
   } else {
@@ -341,17 +345,17 @@ void ArmView::StepCutter() {
   auto after = [](float wait, eng::FiniteActionPtr a) {
     return eng::Sequence::create({eng::DelayTime::create(wait), std::move(a)});
   };
-  if (phase == 255) {
+  if (phase == CutPhase::kWhole) {
     cutter->runAction(eng::Sequence::create(
         {eng::MoveTo::create(0.5f, {350, 515}), eng::MoveTo::create(0.5f, {370, 460})}));
-    boneToCut->setOpacity(254);
+    SetOpacityPhase(boneToCut, CutPhase::kFirstCut);
     boneToCut->setLocalZOrder(15);
     boneToCut->runAction(
         after(1.0f, eng::Spawn::create({eng::JumpTo::create(0.5f, {800, 500}, 100, 1),
                                         eng::RotateBy::create(0.5f, 360)})));
     cutter->runAction(after(2.5f, eng::RotateBy::create(0.1f, 90)));
-  } else if (phase == 254) {
-    boneToCut->setOpacity(253);
+  } else if (phase == CutPhase::kFirstCut) {
+    SetOpacityPhase(boneToCut, CutPhase::kSecondCut);
     cutter->runAction(eng::MoveTo::create(0.5f, {245, 770}));
     if (smallCut[0]) smallCut[0]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(1.5f, eng::RotateBy::create(0.1f, 180)));
@@ -369,12 +373,12 @@ void ArmView::StepPlucker() {
   eng::Sprite* plucker = tray.inUseImage[kPlucker];
   if (!plucker || !infectedBone || !plate) return;
   eng::Vec2 point = plucker->getBoundingBox().center();
-  int phase = infectedBone->getOpacity();
+  BonePhase phase = OpacityPhase<BonePhase>(infectedBone);
   bool onBone = BoxIn(this, infectedBone).containsPoint(point);
   bool onPlate = plate->getBoundingBox().containsPoint(point);
-  if (phase == 255 && onBone) {
+  if (phase == BonePhase::kInArm && onBone) {
     PlaySfxContinous("plucker pick.mp3", 1);
-    infectedBone->setOpacity(254);
+    SetOpacityPhase(infectedBone, BonePhase::kInPlucker);
     HideAllHint();
     ShowPlate();
     for (auto* c : smallCut)
@@ -385,9 +389,9 @@ void ArmView::StepPlucker() {
       mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
       mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 1);
     }
-  } else if (phase == 254 && onPlate) {
+  } else if (phase == BonePhase::kInPlucker && onPlate) {
     HideAllHint();
-    infectedBone->setOpacity(253);
+    SetOpacityPhase(infectedBone, BonePhase::kOnPlate);
     PlaySfxContinous("put in plate.mp3", 1);
     if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
@@ -405,19 +409,20 @@ void ArmView::StepPlucker() {
                                  eng::CallFunc::create([this] { ShowPlate(); }),
                                  SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
     }
-  } else if (phase == 253 && onPlate && newBone && newBone->getNumberOfRunningActions() == 0) {
+  } else if (phase == BonePhase::kOnPlate && onPlate && newBone &&
+             newBone->getNumberOfRunningActions() == 0) {
     PlaySfxContinous("plucker pick.mp3", 1);
     HidePlate();
     HideAllHint();
     if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
-    infectedBone->setOpacity(252);
+    SetOpacityPhase(infectedBone, BonePhase::kNewInPlucker);
     newBone->setVisible(false);
     plucker->setTexture("ArmView_Plucker_Use.png");
-  } else if (phase == 252 && onBone) {
+  } else if (phase == BonePhase::kNewInPlucker && onBone) {
     isDragging = false;
     HideAllHint();
     PlaySfxContinous("put in plate.mp3", 1);
-    infectedBone->setOpacity(251);
+    SetOpacityPhase(infectedBone, BonePhase::kNewInArm);
     infectedBone->setTexture("Armview_Full-Born.png");
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
     ReturnTool(kPlucker, 1);
@@ -439,7 +444,7 @@ void ArmView::StepSteelPlate() {
   if (mainHint[0]) mainHint[0]->HideHint();
   inSecondPhase = true;
   if (plateBolt) plateBolt->setVisible(true);
-  steel->setTag(0);
+  SetBoltsPlaced(0);
   Reparent(steel, zoomLayer, steel->getLocalZOrder());
   steel->runAction(eng::MoveTo::create(1.0f, {462, 475}));
   eng::audio().playEffect("PUT BOLTS ON IT .mp3");
@@ -448,9 +453,10 @@ void ArmView::StepSteelPlate() {
 
 void ArmView::TakeBolt(eng::Vec2 p) {
   eng::Sprite* steel = tray.inUseImage[kSteelPlate];
-  if (!steel || !plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p))
+  if (!steel || !plate || OpacityPhase<PlatePhase>(plate) != PlatePhase::kAtRest ||
+      !plate->getBoundingBox().containsPoint(p))
     return;
-  int n = steel->getTag();
+  int n = BoltsPlaced();
   if (n < 0 || n > 3 || !bolt[n]) return;
   TapButtonSound();
   TapButtonSound();
@@ -459,7 +465,7 @@ void ArmView::TakeBolt(eng::Vec2 p) {
     plateBolt->stopAllActions();
     plateBolt->setScale(0);
   }
-  plate->setOpacity(254);
+  SetOpacityPhase(plate, PlatePhase::kTakenFrom);
   bolt[n]->setPosition(ConvertBetween(this, bolt[n]->getParent(), p + eng::Vec2(0, 50)));
   tray.HidePanel();
   HideAllHint();
@@ -472,7 +478,7 @@ void ArmView::CarryBolt(eng::Vec2 p, eng::Vec2) {
   if (!isDragging) return;
   eng::Sprite* steel = tray.inUseImage[kSteelPlate];
   if (!steel) return;
-  int n = steel->getTag();
+  int n = BoltsPlaced();
   if (n < 0 || n > 3 || !bolt[n]) return;
   eng::Sprite* b = bolt[n];
   b->setPosition(ConvertBetween(this, b->getParent(), p + eng::Vec2(0, 50)));
@@ -483,13 +489,13 @@ void ArmView::CarryBolt(eng::Vec2 p, eng::Vec2) {
     isDragging = false;
     tray.ShowPanel();
     boltPlaced[k] = true;
-    if (plate) plate->setOpacity(255);
+    if (plate) SetOpacityPhase(plate, PlatePhase::kAtRest);
     if (spotHint[k]) spotHint[k]->HideHint();
-    b->setOpacity(255);
+    SetOpacityPhase(b, BoltPhase::kInHole);
     if (plateBolt) plateBolt->runAction(eng::ScaleTo::create(1.0f, 1));
     Reparent(b, zoomLayer, steel->getLocalZOrder() + 1);
     b->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.5f, boltPoints[k])));
-    steel->setTag(n + 1);
+    SetBoltsPlaced(n + 1);
     if (n + 1 < 4) return;
     for (int j = 0; j < 4; ++j)
       if (bolt[j])
@@ -513,9 +519,9 @@ void ArmView::DropBolt() {
   eng::Sprite* steel = tray.inUseImage[kSteelPlate];
   isDragging = false;
   tray.ShowPanel();
-  if (plate) plate->setOpacity(255);
+  if (plate) SetOpacityPhase(plate, PlatePhase::kAtRest);
   HideAllHint();
-  int n = steel ? steel->getTag() : -1;
+  int n = steel ? BoltsPlaced() : -1;
   if (n >= 0 && n < 4 && bolt[n] && plate) {
     eng::Rect box = plate->getBoundingBox();
     MoveToPositionEffect(
@@ -533,12 +539,14 @@ void ArmView::StepDrill() {
   eng::Vec2 point(box.minX(), box.midY() + 30);
   for (int k = 0; k < 4; ++k) {
     eng::Sprite* b = bolt[k];
-    if (!b || b->getOpacity() != 255 || !BoxIn(this, b).containsPoint(point)) continue;
+    if (!b || OpacityPhase<BoltPhase>(b) != BoltPhase::kInHole ||
+        !BoxIn(this, b).containsPoint(point))
+      continue;
     tray.ShowPanel();
     eng::audio().playEffect("drill.mp3");
     isDragging = false;
     HideAllHint();
-    b->setOpacity(254);
+    SetOpacityPhase(b, BoltPhase::kScrewed);
     drill->runAction(eng::Sequence::create(
         {eng::MoveTo::create(0.3f, drillPoints[k]), eng::MoveBy::create(0.9f, {-30, -15})}));
     drill->runAction(eng::Sequence::create(
@@ -558,14 +566,14 @@ void ArmView::StepDrill() {
     break;
   }
   for (auto* b : bolt)
-    if (!b || b->getOpacity() != 254) return;
+    if (!b || OpacityPhase<BoltPhase>(b) != BoltPhase::kScrewed) return;
   if (tray.toolDone[kDrill]) return;
   FinishStep(kDrill, {.enableNext = false, .returnTool = false, .showPanel = false});
   if (plate) plate->removeAllChildren();
   plateBolt = nullptr;
   newBone = nullptr;
   for (auto*& t : plateThorn) t = nullptr;
-  if (tray.trayImage[kDrill]) tray.trayImage[kDrill]->setOpacity(150);
+  if (tray.trayImage[kDrill]) tray.trayImage[kDrill]->setOpacity(kToolUsed);
   inSecondPhase = true;
   if (mainHint[0]) {
     float y = 760 + 2.5f * I5_Height;
@@ -631,12 +639,14 @@ void ArmView::SwipeClose(eng::Vec2 p, eng::Vec2 previous) {
 // ---- stitches -----------------------------------------------------------------------
 
 void ArmView::TakeNeedle(eng::Vec2 p) {
-  if (!plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p)) return;
+  if (!plate || OpacityPhase<PlatePhase>(plate) != PlatePhase::kAtRest ||
+      !plate->getBoundingBox().containsPoint(p))
+    return;
   HideAllHint();
   TapButtonSound();
   isDragging = true;
   tray.HidePanel();
-  plate->setOpacity(254);
+  SetOpacityPhase(plate, PlatePhase::kTakenFrom);
   if (tray.inUseImage[kNeedle]) tray.inUseImage[kNeedle]->setPosition(p);
   ShowToolHint(kNeedle);
 }
@@ -650,7 +660,7 @@ void ArmView::Stitch(eng::Vec2 p, eng::Vec2) {
   eng::Rect box = needle->getBoundingBox();
   eng::Rect tip = SquareAround({box.minX(), box.maxY()}, 10);
   if (!tip.intersectsRect(BoxIn(this, stitch[stitchCount]))) return;
-  stitch[stitchCount]->setOpacity(255);
+  SetOpacityPhase(stitch[stitchCount], StitchPhase::kSewn);
   eng::audio().playEffect("stitches.mp3");
   ++stitchCount;
   if (stitchCount < 10) {
@@ -663,7 +673,7 @@ void ArmView::Stitch(eng::Vec2 p, eng::Vec2) {
 
 void ArmView::LetGoNeedle() {
   tray.ShowPanel();
-  if (plate) plate->setOpacity(255);
+  if (plate) SetOpacityPhase(plate, PlatePhase::kAtRest);
   isDragging = false;
   HideAllHint();
   MoveToPositionEffect(tray.inUseImage[kNeedle], {626, 300}, 0);
