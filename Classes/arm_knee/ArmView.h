@@ -113,7 +113,7 @@ class ArmView : public TrayLevel {
   void OnToolPicked(int tool, eng::Vec2 touch) override;
   void CheckToolComplete();
 
-  // ---- zoom-view steps and plaster (ArmView_Zoom.cpp) ---------------------
+  // ---- zoom-view steps and plaster (ArmView_Zoom.cpp, ArmView_Closing.cpp) -
   void EnableGear();
 
   // ---- level state -----------------------------------------------------------
@@ -256,6 +256,7 @@ class ArmView : public TrayLevel {
   void StepCutter();
   void StepPlucker();
   void RepickPlucker(eng::Vec2 p);
+  // From the steel plate on (ArmView_Closing.cpp).
   void StepSteelPlate();
   void TakeBolt(eng::Vec2 p);
   void CarryBolt(eng::Vec2 p, eng::Vec2 previous);

@@ -224,6 +224,8 @@ class KneeView : public TrayLevel {
   void StartEnding();
   void MoveBrace(eng::Vec2 p);
   void ReleaseBrace();
+  // The knee-cap plucker's last move, the new knee cap into the knee.
+  void PutInNewKneeCap(eng::Sprite* plucker);
   // The ending of the zoom-view steps.
   void HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool returnTool = true);
 };

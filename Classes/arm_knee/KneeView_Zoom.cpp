@@ -271,12 +271,15 @@ void KneeView::StepKneeCap() {
       if (hintA) hintA->ShowTapHintArrow(InLevel(kneeBone), 180, 0);
       return;
     case KneeCapPhase::kHoldingNew:
-      if (!onBone) return;
-      break;
+      if (onBone) PutInNewKneeCap(plucker);
+      return;
     default:
       return;
   }
-  // The new knee cap is in: the leg closes over it.
+}
+
+// The new knee cap is in: the leg closes over it.
+void KneeView::PutInNewKneeCap(eng::Sprite* plucker) {
   if (hintA) hintA->HideHint();
   eng::audio().playEffect("knee new put.mp3");
   plucker->setTexture("Kneeview_Plucke_Use_Big.png");
