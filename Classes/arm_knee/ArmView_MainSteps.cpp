@@ -74,7 +74,7 @@ void ArmView::StepTweezers() {
   eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   if (!tweezers || !plate) return;
   eng::Rect box = tweezers->getBoundingBox();
-  if (tweezers->getOpacity() == 255) {
+  if (OpacityPhase<TweezersPhase>(tweezers) == TweezersPhase::kOpen) {
     eng::Vec2 grip(box.minX() + 50, box.maxY() - 20);
     for (int k = 0; k < 4; ++k) {
       if (!thorn[k] || !thorn[k]->isVisible() || !thorn[k]->getBoundingBox().containsPoint(grip))
@@ -85,15 +85,15 @@ void ArmView::StepTweezers() {
       if (spotHint[k]) spotHint[k]->HideHint();
       thorn[k]->setVisible(false);
       tweezers->setTexture("Armview_Pressed_Twiz.png");
-      tweezers->setOpacity(254);
-      tweezers->setTag(k);
+      SetOpacityPhase(tweezers, TweezersPhase::kHoldingThorn);
+      SetHeldThorn(k);
       return;
     }
     return;
   }
   eng::Vec2 drop(box.minX() + 20, box.maxY());
   if (!plate->getBoundingBox().containsPoint(drop)) return;
-  int k = tweezers->getTag();
+  int k = HeldThorn();
   if (k < 0 || k > 3) k = 0;
   PlaySfxContinous("put in plate.mp3", 1);
   ToolBurst(plate->getPosition(), 0.5f);
@@ -103,7 +103,7 @@ void ArmView::StepTweezers() {
     plateThorn[k]->runAction(
         eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
   }
-  tweezers->setOpacity(255);
+  SetOpacityPhase(tweezers, TweezersPhase::kOpen);
   tweezers->setTexture("Armview_Open_Twiz.png");
   if (tray.toolDone[kTweezers]) return;
   for (auto* t : thorn)
@@ -126,7 +126,7 @@ void ArmView::StepInjection() {
   eng::Rect box = syringe->getBoundingBox();
   eng::Vec2 needle{box.minX() + 13, box.maxY() - 10};
   for (int k = 0; k < 2; ++k) {
-    if (syringe->getOpacity() != 255 || !injectionSpot[k]) continue;
+    if (OpacityPhase<SyringePhase>(syringe) != SyringePhase::kInHand || !injectionSpot[k]) continue;
     if (!injectionSpot[k]->getBoundingBox().containsPoint(needle)) continue;
     isDragging = false;
     tray.ShowPanel();
@@ -138,8 +138,8 @@ void ArmView::StepInjection() {
       mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() + 1);
       mainHint[0]->ShowTapHintHand(spot + eng::Vec2(50, -50), 0, 0);
     }
-    syringe->setOpacity(254);
-    syringe->setTag(k);
+    SetOpacityPhase(syringe, SyringePhase::kWaitingForTap);
+    SetSyringeSpot(k);
     syringe->runAction(
         eng::MoveTo::create(0.5f, k == 1 ? eng::Vec2(685, 85) : eng::Vec2(580, 105)));
     return;
@@ -149,13 +149,14 @@ void ArmView::StepInjection() {
 // The injection, second half: a tap on the waiting syringe injects the spot.
 void ArmView::TapInjection(eng::Vec2 p) {
   eng::Sprite* syringe = tray.inUseImage[kInjection];
-  if (!syringe || syringe->getOpacity() != 254 || !syringe->getBoundingBox().containsPoint(p))
+  if (!syringe || OpacityPhase<SyringePhase>(syringe) != SyringePhase::kWaitingForTap ||
+      !syringe->getBoundingBox().containsPoint(p))
     return;
-  int k = syringe->getTag() == 1 ? 1 : 0;
+  int k = SyringeSpot() == 1 ? 1 : 0;
   PlayAnimationContinous(EitherOf("Pain_Down", "Pain"));
   eng::audio().playEffect("AW THAT IS PAINFUL .mp3");
   eng::audio().playEffect("injection suck.mp3");
-  syringe->setOpacity(255);
+  SetOpacityPhase(syringe, SyringePhase::kInHand);
   syringe->runAction(eng::Sequence::create(
       {eng::Animate::create({"Kneeview_Injection_2.png", "Kneeview_Injection_3.png",
                              "Kneeview_Injection_4.png", "Kneeview_Injection_5.png"},
@@ -163,7 +164,7 @@ void ArmView::TapInjection(eng::Vec2 p) {
        eng::DelayTime::create(1.0f), ImageChange::create("Kneeview_Injection_1.png")}));
   ReturnTool(kInjection, 0.5f);
   if (eng::Sprite* spot = injectionSpot[k]) {
-    spot->setOpacity(254);
+    SetOpacityPhase(spot, InjectionSpotPhase::kInjected);
     spot->runAction(eng::Sequence::create(
         {eng::Animate::create({"Armview_Injury_Injection_1.png", "Armview_Injury_Injection_1.png",
                                "Armview_Injury_Injection_2.png", "Armview_Injury_Injection_3.png"},
@@ -177,7 +178,8 @@ void ArmView::TapInjection(eng::Vec2 p) {
     mainHint[0]->HideHint();
   }
   if (!tray.toolDone[kInjection] && injectionSpot[0] && injectionSpot[1] &&
-      injectionSpot[0]->getOpacity() == 254 && injectionSpot[1]->getOpacity() == 254) {
+      OpacityPhase<InjectionSpotPhase>(injectionSpot[0]) == InjectionSpotPhase::kInjected &&
+      OpacityPhase<InjectionSpotPhase>(injectionSpot[1]) == InjectionSpotPhase::kInjected) {
     ToolEntry(kIce, kGel, 2);
     FinishStep(kInjection, OnlyNext());
   }
@@ -238,13 +240,14 @@ void ArmView::StepGel() {
   eng::Vec2 nozzle(box.minX(), box.maxY());
   for (int k = 1; k <= 2; ++k) {
     eng::Sprite* injury = gelInjury[k - 1];
-    if (!injury || injury->getOpacity() != 255 || !injury->getBoundingBox().containsPoint(nozzle))
+    if (!injury || OpacityPhase<GelPhase>(injury) != GelPhase::kBare ||
+        !injury->getBoundingBox().containsPoint(nozzle))
       continue;
     PlayAnimationContinous(EitherOf("Happy", "Happy_Down"));
     PlaySfxContinous("cream.mp3", 0.51f);
     if (mainHint[k]) mainHint[k]->HideHint();
-    injury->setOpacity(254);
-    injury->setTag(1);
+    SetOpacityPhase(injury, GelPhase::kGelled);
+    SetTagPhase(injury, GelMark::kGelled);
     char file[64];
     std::snprintf(file, sizeof file, "Armview_Paste_%d.png", k);
     if (eng::Sprite* paste =
@@ -258,8 +261,9 @@ void ArmView::StepGel() {
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::FadeTo::create(1.0f, 0)}));
     ToolBurst(injury->getPosition(), 1);
   }
-  if (!tray.toolDone[kGel] && gelInjury[0] && gelInjury[1] && gelInjury[0]->getTag() == 1 &&
-      gelInjury[1]->getTag() == 1) {
+  if (!tray.toolDone[kGel] && gelInjury[0] && gelInjury[1] &&
+      TagPhase<GelMark>(gelInjury[0]) == GelMark::kGelled &&
+      TagPhase<GelMark>(gelInjury[1]) == GelMark::kGelled) {
     FinishStep(kGel, {});
   }
 }

@@ -62,7 +62,7 @@ void ArmView::BuildLevelContent() {
   // Bolts, the plate's bolt, the bursts, the plaster.
   for (int k = 0; k < 4; ++k) {
     bolt[k] = createSprite(this, "Armview_screw1.png", kParked, 22);
-    if (bolt[k]) bolt[k]->setOpacity(254);
+    if (bolt[k]) SetOpacityPhase(bolt[k], BoltPhase::kOnPlate);
   }
   plateBolt = Hidden(createSprite(plate, "Armview_screw1.png", 70, 50));
   if (auto layer = ParticleSetup::create()) {
@@ -270,7 +270,7 @@ void ArmView::FillPointLists() {
 
   for (int k = 0; k < 10; ++k) {
     stitch[k] = createSprite(zoomLayer, "Armview_Stich.png", 580.0f - 28 * k, 430.0f + 31 * k, 10);
-    if (stitch[k]) stitch[k]->setOpacity(0);
+    if (stitch[k]) SetOpacityPhase(stitch[k], StitchPhase::kToSew);
   }
   pool = createSprite(zoomLayer, "Armview_liquid_4.png", 420, 580, 5);
   if (pool) pool->setScale(0);

@@ -322,7 +322,8 @@ void ArmView::ReleaseTweezers() {
   eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   HidePlate();
   ReturnTool(kTweezers, 0);
-  if (tweezers && tweezers->getOpacity() == 254) DropHeldThorn();
+  if (tweezers && OpacityPhase<TweezersPhase>(tweezers) == TweezersPhase::kHoldingThorn)
+    DropHeldThorn();
 }
 
 void ArmView::ThrowBudAway() {
@@ -344,7 +345,7 @@ void ArmView::ThrowBudAway() {
 void ArmView::DropHeldThorn() {
   eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   if (!tweezers) return;
-  tweezers->setOpacity(255);
+  SetOpacityPhase(tweezers, TweezersPhase::kOpen);
   tweezers->setTexture("Armview_Open_Twiz.png");
   eng::Rect box = tweezers->getBoundingBox();
   eng::Vec2 from(box.maxX() - 50, box.maxY());
@@ -433,17 +434,19 @@ void ArmView::HintInfectedBone() {
 
 void ArmView::HintCutter() {
   if (!boneToCut) return;
-  if (boneToCut->getOpacity() == 255 && infectedBone)
+  CutPhase phase = OpacityPhase<CutPhase>(boneToCut);
+  if (phase == CutPhase::kWhole && infectedBone)
     TapArrow(mainHint[0], InLevel(infectedBone), 0);
-  else if (boneToCut->getOpacity() == 254 && smallCut[0])
+  else if (phase == CutPhase::kFirstCut && smallCut[0])
     TapArrow(mainHint[0], InLevel(smallCut[0]), 180);
-  else if (boneToCut->getOpacity() == 253 && smallCut[1])
+  else if (phase == CutPhase::kSecondCut && smallCut[1])
     TapArrow(mainHint[0], InLevel(smallCut[1]), 0);
 }
 
 void ArmView::HintDrill() {
   for (int k = 0; k < 4; ++k)
-    if (bolt[k] && bolt[k]->getOpacity() == 255) TapArrow(spotHint[k], InLevel(bolt[k]), 270);
+    if (bolt[k] && OpacityPhase<BoltPhase>(bolt[k]) == BoltPhase::kInHole)
+      TapArrow(spotHint[k], InLevel(bolt[k]), 270);
 }
 
 void ArmView::HintStitch() {

@@ -52,7 +52,7 @@ bool KneeView::init() {
 // in its second phase, or the knee brace at the end.
 void KneeView::TouchBegan(eng::Vec2 p) {
   touchPoint = p;
-  if (!isZoomOpen && lightSwitch && lightSwitch->getOpacity() == 255 &&
+  if (!isZoomOpen && lightSwitch && OpacityPhase<SwitchPhase>(lightSwitch) == SwitchPhase::kOff &&
       lightSwitch->getBoundingBox().containsPoint(p)) {
     SwitchOnLight();
     return;
@@ -92,3 +92,8 @@ void KneeView::TouchEnded(eng::Vec2 p) {
   }
   if (!inSecondPhase) ReleaseTool();
 }
+
+// ---- the tag of the thorn plucker --------------------------------------------------
+
+int KneeView::HeldThorn() const { return tray.inUseImage[kThornPlucker]->getTag(); }
+void KneeView::SetHeldThorn(int thorn) { tray.inUseImage[kThornPlucker]->setTag(thorn); }

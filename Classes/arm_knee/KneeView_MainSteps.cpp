@@ -213,7 +213,7 @@ const std::vector<int>& KneeView::ToolOrder() {
 void KneeView::HideAllHint() {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
   if (currentTool == kKneeCapPlucker && !tray.toolDone[kKneeCapPlucker] && plucker &&
-      plucker->getOpacity() != 255)
+      OpacityPhase<KneeCapPhase>(plucker) != KneeCapPhase::kEmpty)
     return;
   tray.SwingHintCardUp(true);
   tray.HideHintLayers();
@@ -222,7 +222,9 @@ void KneeView::HideAllHint() {
 void KneeView::ShowToolPickHint(int tool) {
   HideAllHint();
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (tool == kKneeCapPlucker && plucker && plucker->getOpacity() != 255) return;
+  if (tool == kKneeCapPlucker && plucker &&
+      OpacityPhase<KneeCapPhase>(plucker) != KneeCapPhase::kEmpty)
+    return;
   tray.GlidePickHint(tool, {0, 60});
 }
 
@@ -242,8 +244,9 @@ void KneeView::CheckToolComplete() {
         injectionSpot[0]->getScaleX() < 0.1f && injectionSpot[1]->getScaleX() < 0.1f) {
       FinishStep(kInjection, OnlyNext());
     }
-    if (!tray.toolDone[kBandage] && bandage[0] && bandage[1] && bandage[0]->getOpacity() == 254 &&
-        bandage[1]->getOpacity() == 254) {
+    if (!tray.toolDone[kBandage] && bandage[0] && bandage[1] &&
+        OpacityPhase<BandagePhase>(bandage[0]) == BandagePhase::kTornOff &&
+        OpacityPhase<BandagePhase>(bandage[1]) == BandagePhase::kTornOff) {
       FinishStep(kBandage, OnlyNext());
       if (tray.inUseImage[kBandage]) tray.inUseImage[kBandage]->setOpacity(kToolWaiting);
     }
@@ -292,15 +295,15 @@ void KneeView::StepThorns() {
   if (!plucker || !plate) return;
   eng::Rect box = plucker->getBoundingBox();
   eng::Vec2 grip(box.maxX() - 50, box.maxY());
-  if (plucker->getOpacity() == 255) {
+  if (OpacityPhase<ThornPluckerPhase>(plucker) == ThornPluckerPhase::kOpen) {
     for (int k = 0; k < 2; ++k) {
       if (!thorn[k] || thorn[k]->getScaleX() <= 0) continue;
       if (!thorn[k]->getBoundingBox().containsPoint(grip)) continue;
       ShowPlate();
       eng::audio().playEffect("scissor pick.mp3");
       if (HintAnimation* h = k == 0 ? hintB : hintC) h->HideHint();
-      plucker->setTag(k);
-      plucker->setOpacity(254);
+      SetHeldThorn(k);
+      SetOpacityPhase(plucker, ThornPluckerPhase::kHoldingThorn);
       thorn[k]->setScale(0);
       plucker->setTexture("Kneeview_Plucker-use_2.png");
       return;
@@ -309,20 +312,21 @@ void KneeView::StepThorns() {
   }
   eng::Rect plateBox = plate->getBoundingBox();
   if (!eng::Rect(plateBox.minX(), plateBox.minY(), 100, 100).containsPoint(grip)) return;
-  int k = plucker->getTag() == 1 ? 1 : 0;
+  int k = HeldThorn() == 1 ? 1 : 0;
   eng::audio().playEffect("put in plate.mp3");
   ToolBurst(plate->getPosition(), 0.1f);
-  plucker->setOpacity(255);
+  SetOpacityPhase(plucker, ThornPluckerPhase::kOpen);
   plucker->setTexture("Kneeview_Plucker-use_1.png");
   if (plateThorn[k]) {
     ThrowCopy(this, plateThorn[k]->imageFile(), grip, 5, InLevel(plateThorn[k]), 50, 0.5f);
     plateThorn[k]->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create()}));
-    plateThorn[k]->setOpacity(254);
+    SetOpacityPhase(plateThorn[k], PlateThornPhase::kOnPlate);
   }
   tray.SwingHintCardUp();
   if (tray.toolDone[kThornPlucker] || !plateThorn[0] || !plateThorn[1] ||
-      plateThorn[0]->getOpacity() != 254 || plateThorn[1]->getOpacity() != 254)
+      OpacityPhase<PlateThornPhase>(plateThorn[0]) != PlateThornPhase::kOnPlate ||
+      OpacityPhase<PlateThornPhase>(plateThorn[1]) != PlateThornPhase::kOnPlate)
     return;
   FinishStep(kThornPlucker, {.returnDelay = 0.2f});
   scheduleOnce([this](float) { HidePlate(); }, 1.0f, "HidePlate");
@@ -332,8 +336,8 @@ void KneeView::StepThorns() {
 // however it went.
 void KneeView::ReleaseThornPlucker() {
   eng::Sprite* plucker = tray.inUseImage[kThornPlucker];
-  if (plucker && plucker->getOpacity() == 254) {
-    plucker->setOpacity(255);
+  if (plucker && OpacityPhase<ThornPluckerPhase>(plucker) == ThornPluckerPhase::kHoldingThorn) {
+    SetOpacityPhase(plucker, ThornPluckerPhase::kOpen);
     plucker->setTexture("Kneeview_Plucker-use_1.png");
     eng::Rect box = plucker->getBoundingBox();
     eng::Vec2 from(box.maxX() - 50, box.maxY());
@@ -358,10 +362,11 @@ void KneeView::StepOintment() {
   eng::Vec2 nozzle(box.minX(), box.midY() + 25);
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* spot = ointmentSpot[k];
-    if (!spot || spot->getOpacity() != 255 || !spot->getBoundingBox().containsPoint(nozzle))
+    if (!spot || OpacityPhase<OintmentSpotPhase>(spot) != OintmentSpotPhase::kBare ||
+        !spot->getBoundingBox().containsPoint(nozzle))
       continue;
     if (HintAnimation* h = k == 0 ? hintB : hintC) h->HideHint();
-    spot->setOpacity(254);
+    SetOpacityPhase(spot, OintmentSpotPhase::kCreamed);
     spot->runAction(
         eng::Sequence::create({eng::DelayTime::create(2.0f), eng::FadeOut::create(1.0f)}));
     eng::Sprite* cream =
@@ -375,7 +380,7 @@ void KneeView::StepOintment() {
     tray.SwingHintCardUp();
   }
   for (auto* spot : ointmentSpot)
-    if (!spot || spot->getOpacity() == 255) return;
+    if (!spot || OpacityPhase<OintmentSpotPhase>(spot) == OintmentSpotPhase::kBare) return;
   tray.MoveIn(kInjection, kBandage, 1.65f, 0.05f);
   tray.MoveOut(kIce, kOintment, 1.5f, 0.05f);
   eng::audio().playEffect("THANK YOU.mp3");
@@ -400,7 +405,8 @@ void KneeView::StepInjection() {
   eng::Vec2 needle = NeedlePoint(syringe);
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* spot = injectionSpot[k];
-    if (!spot || spot->getOpacity() != 255 || !spot->getBoundingBox().containsPoint(needle))
+    if (!spot || OpacityPhase<InjectionSpotPhase>(spot) != InjectionSpotPhase::kToInject ||
+        !spot->getBoundingBox().containsPoint(needle))
       continue;
     if (hintB) hintB->HideHint();
     if (hintC) hintC->HideHint();
@@ -408,7 +414,7 @@ void KneeView::StepInjection() {
       hintA->setLocalZOrder(syringe->getLocalZOrder() + 1);
       hintA->ShowTapHintHand(k == 0 ? eng::Vec2(593, 691) : eng::Vec2(388, 484), 0, 0.1f);
     }
-    spot->setOpacity(254);
+    SetOpacityPhase(spot, InjectionSpotPhase::kSyringeAt);
     MoveToPositionEffect(syringe, syringeRest[k], 0);
     isDragging = false;
     inSecondPhase = true;
@@ -490,13 +496,13 @@ void KneeView::StepBandage() {
 void KneeView::TearBandage(eng::Vec2 p) {
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* b = bandage[k];
-    if (!b || b->getOpacity() != 255 || b->getNumberOfRunningActions() != 1 ||
-        !b->getBoundingBox().containsPoint(p))
+    if (!b || OpacityPhase<BandagePhase>(b) != BandagePhase::kOn ||
+        b->getNumberOfRunningActions() != 1 || !b->getBoundingBox().containsPoint(p))
       continue;
     TapButtonSound();
     if (bandageSpot[k]) bandageSpot[k]->setScale(0);
     b->stopAllActions();
-    b->setOpacity(254);
+    SetOpacityPhase(b, BandagePhase::kTornOff);
     // It flies off below the tray (and is hidden there, where the tall
     // layout would still show its end).
     b->runAction(eng::Sequence::create(
@@ -529,8 +535,8 @@ void KneeView::StepLamp() {
   isDragging = false;
   FinishStep(kLamp, OnlyNext());
   isZoomOpen = true;
-  tray.FadeTray(kXray, 255, 1.0f);
-  tray.FadeTray(kLamp, 150, 0.5f);
+  tray.FadeTray(kXray, kToolReady, 1.0f);
+  tray.FadeTray(kLamp, kToolUsed, 0.5f);
   tray.MoveIn(kXray, kKnife, 0.8f, 0.05f);
   int behindZoom = zoomLayer ? zoomLayer->getLocalZOrder() - 1 : lamp->getLocalZOrder();
   lamp->runAction(eng::Sequence::create(
@@ -573,9 +579,9 @@ void KneeView::HintInjection() {
 }
 
 void KneeView::HintBandage() {
-  if (bandage[0] && bandage[0]->getOpacity() == 255 && bandageSpot[0])
+  if (bandage[0] && OpacityPhase<BandagePhase>(bandage[0]) == BandagePhase::kOn && bandageSpot[0])
     TapArrow(hintB, bandageSpot[0]->getPosition(), 150, 0.1f);
-  if (bandage[1] && bandage[1]->getOpacity() == 255 && bandageSpot[1])
+  if (bandage[1] && OpacityPhase<BandagePhase>(bandage[1]) == BandagePhase::kOn && bandageSpot[1])
     TapArrow(hintC, bandageSpot[1]->getPosition(), 220, 0.1f);
 }
 

@@ -45,7 +45,7 @@ const char* LegPicture(int who) {
 void KneeView::BuildLevelContent() {
   tray.settingPanel = settingPanel;
   tray.hintCardPattern = "KneeView_Hint_%d.png";
-  dimmedOpacity = 150;
+  dimmedOpacity = kToolUsed;
   cardUpOnRelease = true;
 
   BuildMainView();
@@ -64,7 +64,7 @@ void KneeView::BuildLevelContent() {
   }
   for (int k = 0; k < 11; ++k) {
     stitch[k] = createSprite(zoomLayer, "Kneeview_Stick.png", 374 - 0.5f * k, 413 + 35.0f * k, 10);
-    if (stitch[k]) stitch[k]->setOpacity(0);
+    if (stitch[k]) SetOpacityPhase(stitch[k], StitchPhase::kToSew);
   }
   auto film = MakeBar("Kneeview_Tube_1.png", {0.5f, 0}, 100);
   film->setPosition(360, 595);
@@ -252,7 +252,7 @@ void KneeView::SwitchOnLight() {
   TapButtonSound();
   eng::audio().stopAllEffects();
   eng::audio().playEffect("Light on.mp3");
-  lightSwitch->setOpacity(254);
+  SetOpacityPhase(lightSwitch, SwitchPhase::kOn);
   lightSwitch->setTexture("Kneeview_Switch-On.png");
   if (lightBeam) lightBeam->setVisible(true);
   if (hintA) hintA->HideHint();

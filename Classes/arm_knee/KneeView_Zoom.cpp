@@ -19,12 +19,6 @@
 
 namespace {
 
-// The knee-cap plucker's phases, kept in its opacity.
-constexpr uint8_t kPluckerEmpty = 255;
-constexpr uint8_t kPluckerHoldingBroken = 254;
-constexpr uint8_t kPluckerEmptied = 253;
-constexpr uint8_t kPluckerHoldingNew = 252;
-
 eng::Vec2 TopLeft(const eng::Rect& b) { return {b.minX(), b.maxY()}; }
 
 eng::FiniteActionPtr After(float wait, eng::FiniteActionPtr a) {
@@ -90,8 +84,8 @@ void KneeView::StepXray() {
   ReturnTool(kXray, 2);
   ToolBackToPositionEffect(xrayEraser, tray.trayImage[kXray], tray.toolSlot[kXray], 2);
   ToolBurst(InLevel(kneeBone), 1);
-  tray.FadeTray(kMarker, 255, 1.0f);
-  tray.FadeTray(kXray, 150, 0.5f);
+  tray.FadeTray(kMarker, kToolReady, 1.0f);
+  tray.FadeTray(kXray, kToolUsed, 0.5f);
   tray.SwingHintCardUp();
 }
 
@@ -145,8 +139,9 @@ void KneeView::StepKnife() {
   if (!knife || !cutNode || knifeIndex < 0 || knifeIndex > 8) return;
   eng::Vec2 tip = TopLeft(knife->getBoundingBox());
   eng::Vec2 next = ConvertBetween(zoomLayer, this, knifePoints[knifeIndex]);
-  if (BoxIn(this, cutNode).containsPoint(tip) && knife->getOpacity() == 255) {
-    knife->setOpacity(254);
+  if (BoxIn(this, cutNode).containsPoint(tip) &&
+      OpacityPhase<KnifePhase>(knife) == KnifePhase::kOutside) {
+    SetOpacityPhase(knife, KnifePhase::kInCut);
     if (hintA) {
       hintA->HideHint();
       eng::Vec2 last = ConvertBetween(zoomLayer, this, knifePoints.back());
@@ -161,7 +156,7 @@ void KneeView::StepKnife() {
   if (knifeIndex < 8) {
     ++knifeIndex;
   } else if (!tray.toolDone[kKnife]) {
-    knife->setOpacity(255);
+    SetOpacityPhase(knife, KnifePhase::kOutside);
     tray.MoveIn(kTongs, kKneeCapPlucker, 1.95f, 0.05f);
     tray.MoveOut(kXray, kKnife, 1.8f, 0.05f);
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
@@ -173,7 +168,7 @@ void KneeView::StepKnife() {
 }
 
 void KneeView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[kKnife]) knife->setOpacity(255);
+  if (eng::Sprite* knife = tray.inUseImage[kKnife]) SetOpacityPhase(knife, KnifePhase::kOutside);
   ReturnTool(kKnife, 0);
 }
 
@@ -234,8 +229,8 @@ void KneeView::StepKneeCap() {
   bool onBone = BoxIn(this, kneeBone).containsPoint(point);
   bool onPlate = zoomPlate->getNumberOfRunningActions() == 0 &&
                  zoomPlate->getBoundingBox().containsPoint(point);
-  switch (plucker->getOpacity()) {
-    case kPluckerEmpty:
+  switch (OpacityPhase<KneeCapPhase>(plucker)) {
+    case KneeCapPhase::kEmpty:
       if (!onBone) return;
       eng::audio().playEffect("knee pick.mp3");
       HideAllHint();
@@ -244,13 +239,13 @@ void KneeView::StepKneeCap() {
         hintA->ShowTapHintArrow({132, 477}, 180, 0.5f);
       }
       plucker->setTexture("PluckerWIthBrokenBone.png");
-      plucker->setOpacity(kPluckerHoldingBroken);
+      SetOpacityPhase(plucker, KneeCapPhase::kHoldingBroken);
       kneeBone->setVisible(false);
       ShowPlateZoomView(1, 0);
       zoomPlate->setLocalZOrder(plucker->getLocalZOrder() + 1);
       plucker->setLocalZOrder(zoomPlate->getLocalZOrder() + 3);
       return;
-    case kPluckerHoldingBroken:
+    case KneeCapPhase::kHoldingBroken:
       if (!onPlate) return;
       eng::audio().playEffect("put in plate.mp3");
       plucker->setTexture("Kneeview_Plucke_Use_Big.png");
@@ -259,29 +254,32 @@ void KneeView::StepKneeCap() {
         zoomPlateBone->runAction(ImageChange::create("Kneeview_New-BoneNEW.png", 2));
       }
       HidePlateZoomView(1, 1);
-      plucker->setOpacity(kPluckerEmptied);
+      SetOpacityPhase(plucker, KneeCapPhase::kEmptied);
       plucker->runAction(After(2.0f, eng::FlipX::create(false)));
       ShowPlateZoomView(0, 2.05f);
       HideAllHint();
       if (hintA) hintA->ShowTapHintArrow({695, 464}, 180, 2.5f);
       return;
-    case kPluckerEmptied:
+    case KneeCapPhase::kEmptied:
       if (!onPlate) return;
       plucker->setTexture("PluckerWIthNewBone.png");
-      plucker->setOpacity(kPluckerHoldingNew);
+      SetOpacityPhase(plucker, KneeCapPhase::kHoldingNew);
       HidePlateZoomView(0, 1);
       if (zoomPlateBone) zoomPlateBone->setVisible(false);
       eng::audio().playEffect("knee pick.mp3");
       HideAllHint();
       if (hintA) hintA->ShowTapHintArrow(InLevel(kneeBone), 180, 0);
       return;
-    case kPluckerHoldingNew:
-      if (!onBone) return;
-      break;
+    case KneeCapPhase::kHoldingNew:
+      if (onBone) PutInNewKneeCap(plucker);
+      return;
     default:
       return;
   }
-  // The new knee cap is in: the leg closes over it.
+}
+
+// The new knee cap is in: the leg closes over it.
+void KneeView::PutInNewKneeCap(eng::Sprite* plucker) {
   if (hintA) hintA->HideHint();
   eng::audio().playEffect("knee new put.mp3");
   plucker->setTexture("Kneeview_Plucke_Use_Big.png");
@@ -319,15 +317,16 @@ void KneeView::StepKneeCap() {
                                .showPanel = false});
   tray.MoveIn(kNeedle, kCotton, 2, 0);
   tray.MoveOut(kTongs, kKneeCapPlucker, 2, 0);
-  tray.FadeTray(kNeedle, 255, 1.0f);
-  tray.FadeTray(kTongs, 150, 0.5f);
+  tray.FadeTray(kNeedle, kToolReady, 1.0f);
+  tray.FadeTray(kTongs, kToolUsed, 0.5f);
 }
 
 // The plucker left lying with a knee cap is taken up where it lies.
 void KneeView::RetakeKneeCap(eng::Vec2 p) {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
   if (!plucker || tray.toolDone[kKneeCapPlucker] || isDragging ||
-      plucker->getOpacity() == kPluckerEmpty || !plucker->getBoundingBox().containsPoint(p))
+      OpacityPhase<KneeCapPhase>(plucker) == KneeCapPhase::kEmpty ||
+      !plucker->getBoundingBox().containsPoint(p))
     return;
   isDragging = true;
   TapButtonSound();
@@ -336,7 +335,8 @@ void KneeView::RetakeKneeCap(eng::Vec2 p) {
 
 void KneeView::ReleaseKneeCap() {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (plucker && plucker->getOpacity() == kPluckerEmpty) ReturnTool(kKneeCapPlucker, 0);
+  if (plucker && OpacityPhase<KneeCapPhase>(plucker) == KneeCapPhase::kEmpty)
+    ReturnTool(kKneeCapPlucker, 0);
 }
 
 // ---- needle -------------------------------------------------------------------------
@@ -348,7 +348,7 @@ void KneeView::StepNeedle() {
   eng::Sprite* s = stitch[stitchCount];
   eng::Rect tip = SquareAround(TopLeft(needle->getBoundingBox()), 20);
   if (!s || !tip.intersectsRect(BoxIn(this, s))) return;
-  s->setOpacity(255);
+  SetOpacityPhase(s, StitchPhase::kSewn);
   eng::audio().playEffect("stitches.mp3");
   if (stitchCount < 10) {
     ++stitchCount;
@@ -401,7 +401,7 @@ void KneeView::StepCotton() {
     ointmentFilm->runAction(eng::FadeOut::create(2.0f));
     FinishStep(kCotton,
                {.burst = true, .burstAt = InLevel(kneeBone), .burstDelay = 0.5f, .cardUp = true});
-    tray.FadeTray(kCotton, 150, 0.5f);
+    tray.FadeTray(kCotton, kToolUsed, 0.5f);
     return;
   }
   if (!BoxIn(this, ointmentFilm).containsPoint(TopLeft(cotton->getBoundingBox()))) return;
