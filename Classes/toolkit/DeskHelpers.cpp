@@ -73,6 +73,12 @@ void SoundGate::Open() {
   busy_ = false;
 }
 
+bool PassTimerGate(eng::Node* timer, float seconds) {
+  if (!timer || timer->getNumberOfRunningActions() > 0) return false;
+  timer->runAction(eng::DelayTime::create(seconds));
+  return true;
+}
+
 bool PlayWhileTimerIdle(eng::Node* timer, const std::string& file, float seconds) {
   if (!timer || timer->getNumberOfRunningActions() > 0) return false;
   eng::audio().playEffect(file);

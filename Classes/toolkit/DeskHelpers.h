@@ -73,5 +73,9 @@ class SoundGate {
   unsigned soundId_ = 0;
 };
 
-// The tray levels' form of the gate: a wait on `timer` keeps it shut.
+// The gate kept by a node that runs nothing else: while it runs a wait the
+// gate is shut; when it is idle the gate lets one through and starts a wait
+// of `seconds` on it. False (and no wait) while shut.
+bool PassTimerGate(eng::Node* timer, float seconds);
+// The tray levels' form of the gate: plays `file` when the timer lets it through.
 bool PlayWhileTimerIdle(eng::Node* timer, const std::string& file, float seconds);

@@ -77,7 +77,7 @@ bool ToolDesk::PickAt(eng::Vec2 p) {
     for (int i : pickOrder_)
       if (tryOne(i)) return true;
   }
-  if (ValidTool(currentTool) && tools_[currentTool].onRetake) tools_[currentTool].onRetake(p);
+  if (InHand() && tools_[currentTool].onRetake) tools_[currentTool].onRetake(p);
   return false;
 }
 
@@ -95,13 +95,13 @@ void ToolDesk::Pick(int tool, eng::Vec2 p) {
 // ---- dragging and letting go -------------------------------------------------------------
 
 bool ToolDesk::TapTool(eng::Vec2 p) {
-  if (!ValidTool(currentTool) || !tools_[currentTool].onTap) return false;
+  if (!InHand() || !tools_[currentTool].onTap) return false;
   tools_[currentTool].onTap(p);
   return true;
 }
 
 void ToolDesk::DragTool(eng::Vec2 p) {
-  if (!ValidTool(currentTool)) return;
+  if (!InHand()) return;
   const DeskTool& t = tools_[currentTool];
   for (eng::Sprite* s : t.inHand) {
     eng::Vec2 to = p + t.dragOffset, at = s->getPosition();
@@ -113,14 +113,13 @@ void ToolDesk::DragTool(eng::Vec2 p) {
 }
 
 void ToolDesk::PhaseMove(eng::Vec2 p, eng::Vec2 previous) {
-  if (ValidTool(currentTool) && tools_[currentTool].onPhaseMove)
-    tools_[currentTool].onPhaseMove(p, previous);
+  if (InHand() && tools_[currentTool].onPhaseMove) tools_[currentTool].onPhaseMove(p, previous);
 }
 
 void ToolDesk::ReleaseTool() {
   isDragging = false;
   BeforeRelease();
-  if (!ValidTool(currentTool)) return;
+  if (!InHand()) return;
   if (tools_[currentTool].onRelease)
     tools_[currentTool].onRelease();
   else
@@ -128,8 +127,7 @@ void ToolDesk::ReleaseTool() {
 }
 
 void ToolDesk::PhaseRelease() {
-  if (ValidTool(currentTool) && tools_[currentTool].onPhaseRelease)
-    tools_[currentTool].onPhaseRelease();
+  if (InHand() && tools_[currentTool].onPhaseRelease) tools_[currentTool].onPhaseRelease();
 }
 
 // ---- the prompt once ---------------------------------------------------------------------

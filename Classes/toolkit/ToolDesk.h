@@ -152,6 +152,8 @@ class ToolDesk {
 
  private:
   bool RuleAllows(const DeskTool& t) const;
+  // A tool of the desk is in the hand (not the level's "no tool").
+  bool InHand() const { return HoldsTool() && ValidTool(currentTool); }
   const eng::Node* space_ = nullptr;
   std::vector<DeskTool> tools_;
   std::vector<int> order_;
