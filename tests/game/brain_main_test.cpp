@@ -117,9 +117,11 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   for (bool zoomTouches : {true, false}) {
     zoom->setTouchEnabled(zoomTouches);
     Down(CanvasOf(L->plasterScissorsIcon));
-    EXPECT_EQ(L->heldTool, 0) << "the main view took a tool under the zoom view";
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool)
+        << "the main view took a tool under the zoom view";
     Up(CanvasOf(L->plasterScissorsIcon));
-    EXPECT_EQ(L->heldTool, 0) << "the main view ignores touches while the zoom view is open";
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool)
+        << "the main view ignores touches while the zoom view is open";
   }
   zoom->setTouchEnabled(true);
 
@@ -172,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Order, BrainKnots, ::testing::Bool(), [](const auto& in
 TEST_F(BrainMainEdge, AHairPiecePassedTwiceCountsOnceAndStillDropsHairBits) {
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, headSurgery2::kHairScissors));
   // Arrows show the child where hair is left to cut.
   for (int a = 0; a < 6; ++a) {
     EXPECT_TRUE(L->arrows[a]->isVisible());
@@ -202,7 +204,7 @@ TEST_F(BrainMainEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->hairScissorsIcon, "the hair scissors"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, headSurgery2::kHairScissors));
   Move(CanvasOf(L->hairScissorsIcon));
   Vec2 blades = L->backBlade->getPosition();
   for (int i = 0; i < L->HairPieceCount(); ++i) {
@@ -213,15 +215,15 @@ TEST_F(BrainMainEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   h->up(OnScreen(*this, L->hairPieces[0]->getPosition()), 1);
   Frame();
   EXPECT_EQ(L->hairCutCount, 0) << "the second hand cut hair";
-  EXPECT_EQ(L->heldTool, 1);
+  EXPECT_EQ(L->currentTool, headSurgery2::kHairScissors);
   EXPECT_EQ(L->backBlade->getPosition(), blades);
   WorkAt(*this, L->hairPieces[0]->getPosition(), kBladesWork);
   EXPECT_EQ(L->hairCutCount, 1) << "the first hand still cuts";
   h->cancel(Canvas(L->touchPoint));
   Frame();
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->hairScissorsIcon, "the scissors back"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, headSurgery2::kHairScissors));
 }
 
 TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
@@ -229,7 +231,7 @@ TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
   ASSERT_NO_FATAL_FAILURE(CutHair(*this));
   ASSERT_NO_FATAL_FAILURE(Trim(*this));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, 3));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, headSurgery2::kTissue));
   Vec2 spot = L->dirtSpots[0]->getPosition() - Vec2(0, 50);
   Move(OnScreen(*this, spot));
   Move(OnScreen(*this, spot + Vec2(3, 0)));
@@ -237,10 +239,11 @@ TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
   LetGo(*this);
   Wait(0.9);
   Down(CanvasOf(L->tissueBox));
-  EXPECT_EQ(L->heldTool, 0) << "a second tissue while the first is thrown away";
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool)
+      << "a second tissue while the first is thrown away";
   Up(CanvasOf(L->tissueBox));
   Wait(0.3);
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, 3));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, headSurgery2::kTissue));
   // The spot's fading goes on from where it was: 15 more moves clear it,
   // one more counts it.
   for (int k = 0; k < 15; ++k) Move(OnScreen(*this, spot + Vec2(k % 2 ? 3.0f : -3.0f, 0)));
@@ -263,7 +266,7 @@ TEST_F(BrainMainEdge, ASyringeLeftInABubbleStaysThereAndATapInjectsOnlyThatBubbl
   ASSERT_TRUE(L->bubbles[0]->getBoundingBox().containsPoint(between) ||
               L->bubbles[3]->getBoundingBox().containsPoint(between));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->injectionIcon, "the syringe"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->injectionIcon, 4));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->injectionIcon, headSurgery2::kInjection));
   WorkAt(*this, between, kNeedleWork);
   ASSERT_TRUE(L->injectionInserted);
   int taken = 0;
@@ -293,7 +296,7 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   for (eng::Sprite* dim : {L->trimmerIcon, L->tissueBox}) {
     EXPECT_EQ(dim->getOpacity(), 150);
     Down(CanvasOf(dim));
-    EXPECT_EQ(L->heldTool, 0);
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
     Up(CanvasOf(dim));
   }
   ASSERT_NO_FATAL_FAILURE(CutHair(*this));
@@ -301,7 +304,7 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   ASSERT_NO_FATAL_FAILURE(Wipe(*this));
   for (eng::Sprite* dim : {L->ointmentIcon, L->swabIcon}) {
     Down(CanvasOf(dim));
-    EXPECT_EQ(L->heldTool, 0);
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
     Up(CanvasOf(dim));
   }
   ASSERT_NO_FATAL_FAILURE(Inject(*this));
@@ -310,9 +313,9 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   ASSERT_NO_FATAL_FAILURE(OintmentOn(*this, true));
   WaitUntil([&] { return L->ointmentCount == 1; }, 3, "the first cut");
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->ointmentIcon, "the ointment again"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->ointmentIcon, 5));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->ointmentIcon, headSurgery2::kOintment));
   WorkAt(*this, rightCut, kOintmentWork);
-  EXPECT_EQ(L->heldTool, 5) << "the treated cut took the ointment again";
+  EXPECT_EQ(L->currentTool, headSurgery2::kOintment) << "the treated cut took the ointment again";
   LetGo(*this);
   Wait(2.5);
   EXPECT_EQ(L->ointmentCount, 1);
@@ -390,7 +393,7 @@ TEST_F(BrainMainEdge, TheTrimmerErasesTheShortHairAlongItsStroke) {
   EXPECT_GT(alphaAt(hair + Vec2(0, 120)), 200);
   EXPECT_EQ(alphaAt({30, 30}), 0) << "nothing outside the hair";
 
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->trimmerIcon, 2));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->trimmerIcon, headSurgery2::kTrimmer));
   Vec2 a = hair + Vec2(-150, -40), b = hair + Vec2(150, -40);
   WorkAt(*this, a, kTrimmerWork);
   WorkAt(*this, b, kTrimmerWork);
