@@ -9,28 +9,8 @@
 
 #include <cstdint>
 
-#include "engine/core/node.h"
+#include "toolkit/NodePhases.h"
 
 // A tray image dimmed once its tool's work is over (a little below
 // kToolWaiting, the tray's own waiting look).
 constexpr uint8_t kToolUsed = 150;
-
-// The phase a node's opacity holds.
-template <class Phase>
-Phase OpacityPhase(const eng::Node* n) {
-  return static_cast<Phase>(n->getOpacity());
-}
-template <class Phase>
-void SetOpacityPhase(eng::Node* n, Phase phase) {
-  n->setOpacity(static_cast<uint8_t>(phase));
-}
-
-// The phase a node's tag holds.
-template <class Phase>
-Phase TagPhase(const eng::Node* n) {
-  return static_cast<Phase>(n->getTag());
-}
-template <class Phase>
-void SetTagPhase(eng::Node* n, Phase phase) {
-  n->setTag(static_cast<int>(phase));
-}
