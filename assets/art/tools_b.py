@@ -178,7 +178,7 @@ def tongs(pen, a):
     # the hinge, held apart by a toothed catch; the lower ring is where the
     # level's tap lands
     hx, hy = a.get("ring", [22, 128])
-    px = cx - rx - t + 2
+    px = cx - rx - t + 2 if not a.get("hooks") else cx - 130
     col = a.get("colour", "purple")
     rings = [(hx + 4, cy + 56), (hx + 4, cy - 56)]
     for (rx_, ry_) in rings:
@@ -190,6 +190,31 @@ def tongs(pen, a):
         pen.line_to([(catch_x - 5, yy), (catch_x + 5, yy + 5)], "steel_dark", 3)
     for (rx_, ry_) in rings:
         ring(pen, rx_, ry_, 21, 9, col)
+    if a.get("hooks"):
+        # "hooks": two blades from the hinge rise to the picture's top edge,
+        # where their hooked tips take the cut's two lips and pull them apart,
+        # wider with each step (the hole's width); no ring round the cut
+        spread = 12 + max(0.0, rx - 100) * 0.9
+        top = a.get("hooks_top", 8)
+        for side in (-1, 1):
+            tip = (cx + side * spread, top + 8)
+            bend = (cx + side * spread - 26, cy - 36) if side < 0 else (cx + spread - 22, cy + 10)
+            pts = [(px, cy), bend, tip]
+            pen.line_to(pts, "ink", 14 + pen.line * 2)
+            pen.line_to(pts, "steel", 14)
+            pen.line_to([(px + 12, cy - 2), bend], "white", 3, 0.55)
+            hook = [tip, (tip[0] + side * 9, top), (tip[0] + side * 16, top + 8)]
+            pen.line_to(hook, "ink", 6 + pen.line * 2)
+            pen.line_to(hook, "steel", 6)
+        pen.circle(px, cy, 12)
+        pen.fill(col)
+        pen.circle(px, cy, 5)
+        pen.fill("steel_dark")
+        if ctx:
+            ctx.__exit__()
+        else:
+            pen.point("handle", hx, hy)
+        return
     for side in (-1, 1):
         # a curved blade along one half of the opening, its teeth biting in
         # (the two blades stop short of each other at the right: their tips
