@@ -84,7 +84,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     EXPECT_TRUE(L->tray.toolDone[kTweezers]);
     Lift();
     Wait(1.1);
-    for (auto* t : L->plateThorn) EXPECT_TRUE(t->isVisible());
+    for (eng::Sprite* t : L->plateThorn) EXPECT_TRUE(t->isVisible());
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kInjection));
   }
 
