@@ -166,7 +166,7 @@ class KneeFinish : public neverstuck::TrayFinish<KneeTest> {
       if (held == 255) {
         ASSERT_NO_FATAL_FAILURE(PickWhenReady(kKneeCapPlucker));
       } else if (!L->isDragging) {
-        ASSERT_NO_FATAL_FAILURE(TakeUp(plucker, "the knee-cap plucker"));
+        ASSERT_NO_FATAL_FAILURE(TakeUpWhereItLies(plucker, "the knee-cap plucker"));
       }
       bool toBone = held == 255 || held == 252;
       if (held == 253)
