@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "arm_knee/LevelPhases.h"
+#include "arm_knee/NodeHandle.h"
 #include "arm_knee/TrayMachinery.h"
 
 namespace eng {
@@ -132,7 +133,7 @@ class ArmView : public TrayLevel {
 
   // ---- nodes of the main view -------------------------------------------------
   eng::SkeletonAnimation* patient = nullptr;
-  eng::SkeletonAnimation* patientBack = nullptr;
+  eng::SkeletonAnimation* patientBack = nullptr;  // made for patient 4 only
   eng::Sprite* bodyBack = nullptr;
   eng::Sprite* bodyFront = nullptr;
   eng::Sprite* arm = nullptr;
@@ -149,15 +150,17 @@ class ArmView : public TrayLevel {
   eng::Sprite* iceCube = nullptr;
   eng::Sprite* cutterBlade = nullptr;
   eng::Sprite* plate = nullptr;
-  eng::Sprite* plateThorn[4] = {};
-  eng::Sprite* plateBolt = nullptr;
+  // The plate's thorns and bolt, and the new bone on it, go once the bolts
+  // are screwed in (the new bone is made only when the old one is on the plate).
+  NodeHandle<eng::Sprite> plateThorn[4];
+  NodeHandle<eng::Sprite> plateBolt;
   eng::Sprite* bolt[4] = {};
   eng::Sprite* plasterTool = nullptr;
   eng::Sprite* plasterOnArm = nullptr;
   eng::Sprite* clock = nullptr;
   eng::Sprite* stitchesDone = nullptr;
   eng::Sprite* smallCut[2] = {};
-  eng::Sprite* newBone = nullptr;
+  NodeHandle<eng::Sprite> newBone;
   ParticleSetup* particles = nullptr;
   HintAnimation* mainHint[3] = {};
   HintAnimation* spotHint[4] = {};

@@ -24,16 +24,12 @@ const int kBladeTurnTag = 7713;
 // ---- picking and release in the zoom view ---------------------------------------------
 
 void ArmView::PickSecondInjection(eng::Vec2) {
-  if (tray.inUseImage[kSecondInjection])
-    tray.inUseImage[kSecondInjection]->setTexture("Kneeview_Injection_5.png");
+  tray.inUseImage[kSecondInjection]->setTexture("Kneeview_Injection_5.png");
 }
 
-void ArmView::PickMarker(eng::Vec2) {
-  if (guideLine) guideLine->setVisible(true);
-}
+void ArmView::PickMarker(eng::Vec2) { guideLine->setVisible(true); }
 
 void ArmView::PickCutter(eng::Vec2) {
-  if (!cutterBlade) return;
   cutterBlade->stopActionByTag(kBladeTurnTag);
   auto turn = eng::RepeatForever::create(eng::RotateBy::create(0.1f, 90));
   turn->setTag(kBladeTurnTag);
@@ -42,38 +38,36 @@ void ArmView::PickCutter(eng::Vec2) {
 
 void ArmView::RepickPlucker(eng::Vec2 p) {
   eng::Sprite* plucker = tray.inUseImage[kPlucker];
-  if (!plucker || !infectedBone) return;
   BonePhase phase = OpacityPhase<BonePhase>(infectedBone);
   if (phase < BonePhase::kNewInPlucker) return;
   if (!plucker->getBoundingBox().containsPoint(p)) return;
-  if (mainHint[0]) {
-    if (phase == BonePhase::kInPlucker || phase == BonePhase::kOnPlate)
-      mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
-    if (phase == BonePhase::kNewInPlucker) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
-  }
+  if (phase == BonePhase::kInPlucker || phase == BonePhase::kOnPlate)
+    mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
+  if (phase == BonePhase::kNewInPlucker) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
   isDragging = true;
   TapButtonSound();
   tray.HidePanel();
 }
 
 void ArmView::ReleaseMarker() {
-  if (guideLine) guideLine->setVisible(false);
+  guideLine->setVisible(false);
   ReturnTool(kMarker, 0);
 }
 
 void ArmView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[kKnife]) SetOpacityPhase(knife, KnifePhase::kOutside);
+  eng::Sprite* knife = tray.inUseImage[kKnife];
+  SetOpacityPhase(knife, KnifePhase::kOutside);
   ReturnTool(kKnife, 0);
 }
 
 void ArmView::ReleaseCutter() {
-  if (cutterBlade) cutterBlade->stopActionByTag(kBladeTurnTag);
+  cutterBlade->stopActionByTag(kBladeTurnTag);
   ReturnTool(kCutter, 0);
 }
 
 // The plucker holding a bone is laid down beside the wound, not sent home.
 void ArmView::ReleasePlucker() {
-  if (infectedBone && OpacityPhase<BonePhase>(infectedBone) != BonePhase::kInArm) {
+  if (OpacityPhase<BonePhase>(infectedBone) != BonePhase::kInArm) {
     HideAllHint();
     MoveToPositionEffect(tray.inUseImage[kPlucker], {280, 600}, 0);
     return;
@@ -85,7 +79,7 @@ void ArmView::ReleasePlucker() {
 
 void ArmView::StepSecondInjection() {
   eng::Sprite* syringe = tray.inUseImage[kSecondInjection];
-  if (!syringe || tray.toolDone[kSecondInjection]) return;
+  if (tray.toolDone[kSecondInjection]) return;
   eng::Rect box = syringe->getBoundingBox();
   eng::Vec2 corner(box.minX(), box.maxY());
   if (!SquareAround(corner, 60).containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
@@ -93,22 +87,17 @@ void ArmView::StepSecondInjection() {
   inSecondPhase = true;
   isDragging = false;
   syringe->runAction(eng::MoveTo::create(1.0f, {650, 500}));
-  if (mainHint[0]) {
-    mainHint[0]->HideHint();
-    mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() + 1);
-    mainHint[0]->ShowTapHintHand({520, 625}, 0, 0);
-  }
+  mainHint[0]->HideHint();
+  mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() + 1);
+  mainHint[0]->ShowTapHintHand({520, 625}, 0, 0);
 }
 
 void ArmView::TapSecondInjection(eng::Vec2 p) {
   eng::Sprite* syringe = tray.inUseImage[kSecondInjection];
-  if (!syringe || tray.toolDone[kSecondInjection] || !syringe->getBoundingBox().containsPoint(p))
-    return;
+  if (tray.toolDone[kSecondInjection] || !syringe->getBoundingBox().containsPoint(p)) return;
   eng::audio().playEffect("Injection.mp3");
-  if (mainHint[0]) {
-    mainHint[0]->HideHint();
-    mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
-  }
+  mainHint[0]->HideHint();
+  mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
   FinishStep(kSecondInjection, OnlyNext());
   SetOpacityPhase(syringe, SyringePhase::kInHand);
   syringe->runAction(eng::Sequence::create(
@@ -119,18 +108,18 @@ void ArmView::TapSecondInjection(eng::Vec2 p) {
        eng::DelayTime::create(1.1f), ImageChange::create("Kneeview_Injection_5.png")}));
   ReturnTool(kSecondInjection, 1);
   inSecondPhase = false;
-  if (drawnLine) ToolBurst(InLevel(drawnLine), 1);
+  ToolBurst(InLevel(drawnLine), 1);
 }
 
 // ---- disinfectant -------------------------------------------------------------------
 
 void ArmView::StepDisinfectant() {
   eng::Sprite* bottle = tray.inUseImage[kDisinfectant];
-  if (!bottle || tray.toolDone[kDisinfectant]) return;
+  if (tray.toolDone[kDisinfectant]) return;
   if (!bottle->getBoundingBox().containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
     return;
   PlaySfxContinous("liquid Drop.mp3", 0.39f);
-  if (mainHint[0]) mainHint[0]->HideHint();
+  mainHint[0]->HideHint();
   isDragging = false;
   bottle->runAction(
       eng::Sequence::create({eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 800}),
@@ -145,16 +134,13 @@ void ArmView::StepDisinfectant() {
   drop->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f),
                                          eng::ScaleTo::create(0.8f, UniformScale()),
                                          eng::RemoveSelf::create()}));
-  if (pool)
-    pool->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
+  pool->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
   ReturnTool(kDisinfectant, 2);
-  if (tray.trayImage[kRoller])
-    tray.trayImage[kRoller]->runAction(eng::FadeTo::create(2.0f, kToolReady));
-  if (tray.trayImage[kDisinfectant])
-    tray.trayImage[kDisinfectant]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
+  tray.trayImage[kRoller]->runAction(eng::FadeTo::create(2.0f, kToolReady));
+  tray.trayImage[kDisinfectant]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
   FinishStep(kDisinfectant, OnlyDone());
-  if (pool) ToolBurst(InLevel(pool), 1);
+  ToolBurst(InLevel(pool), 1);
   tray.ShowPanel();
 }
 
@@ -162,12 +148,12 @@ void ArmView::StepDisinfectant() {
 
 void ArmView::StepRoller() {
   eng::Sprite* roller = tray.inUseImage[kRoller];
-  if (!roller || !pool || tray.toolDone[kRoller]) return;
+  if (tray.toolDone[kRoller]) return;
   eng::Rect box = roller->getBoundingBox();
   eng::Vec2 point = ConvertBetween(this, zoomLayer, {box.minX(), box.midY()});
   if (eng::Rect(400, 560, 440, 600).containsPoint(point) && pool->getScale() < 1) {
     PlaySfxContinous("Cleaner Use.mp3", 1);
-    if (mainHint[0]) mainHint[0]->HideHint();
+    mainHint[0]->HideHint();
     float grown = pool->getScale() + 0.005f;
     pool->setScale(grown);
   }
@@ -183,7 +169,7 @@ void ArmView::StepRoller() {
 
 void ArmView::StepMarker() {
   eng::Sprite* marker = tray.inUseImage[kMarker];
-  if (!marker || !drawnLine || tray.toolDone[kMarker]) return;
+  if (tray.toolDone[kMarker]) return;
   if (markerCount < 0 || markerCount > 5) return;
   eng::Rect box = marker->getBoundingBox();
   eng::Vec2 tip(box.minX(), box.maxY());
@@ -193,10 +179,10 @@ void ArmView::StepMarker() {
   AddParticle(this, "MarkerParticle.plist", mark, false, true, marker->getLocalZOrder());
   eng::audio().playEffect("Marker pen.mp3");
   if (markerCount < 5) {
-    if (markHint[markerCount]) markHint[markerCount]->HideHint();
+    markHint[markerCount]->HideHint();
     ++markerCount;
   } else {
-    if (guideLine) guideLine->setVisible(false);
+    guideLine->setVisible(false);
     HideAllHint();
     FinishStep(kMarker, {.burst = true,
                          .burstAt = InLevel(drawnLine),
@@ -213,7 +199,6 @@ void ArmView::StepMarker() {
 
 void ArmView::StepKnife() {
   eng::Sprite* knife = tray.inUseImage[kKnife];
-  if (!knife || !cutNode) return;
   eng::Rect box = knife->getBoundingBox();
   eng::Vec2 tip(box.minX(), box.maxY());
   int last = static_cast<int>(cutPath.size()) - 1;
@@ -222,14 +207,12 @@ void ArmView::StepKnife() {
   if (BoxIn(this, cutNode).containsPoint(tip) &&
       OpacityPhase<KnifePhase>(knife) == KnifePhase::kOutside) {
     SetOpacityPhase(knife, KnifePhase::kInCut);
-    if (mainHint[0]) {
-      mainHint[0]->HideHint();
-      mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
-    }
+    mainHint[0]->HideHint();
+    mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
   }
   if (!SquareAround(next, 40).containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0)
     return;
-  if (mainHint[0]) mainHint[0]->HideHint();
+  mainHint[0]->HideHint();
   PlaySfxContinous("blade.mp3", 1.3f);
   AddParticle(this, "KnifeParticle.plist", next, false, true, knife->getLocalZOrder());
   if (knifeIndex < last) {
@@ -239,11 +222,10 @@ void ArmView::StepKnife() {
     HideAllHint();
     FinishStep(kKnife, {.returnTool = false, .showPanel = false});
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
-    if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
+    drawnLine->runAction(eng::FadeOut::create(1.0f));
     ReturnTool(kKnife, 0);
     ToolBurst(InLevel(cutNode), 1);
-    if (tray.trayImage[kKnife])
-      tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, kToolUsed));
+    tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, kToolUsed));
     tray.SwingHintCardUp();
   }
   if (cutNode->getPercentage() < 95) cutNode->setPercentage(cutNode->getPercentage() + 1.5f);
@@ -253,7 +235,7 @@ void ArmView::StepKnife() {
 
 void ArmView::StepSpreader() {
   eng::Sprite* spreader = tray.inUseImage[kSpreader];
-  if (!spreader || !drawnLine || tray.toolDone[kSpreader]) return;
+  if (tray.toolDone[kSpreader]) return;
   eng::Vec2 line = InLevel(drawnLine);
   if (!SquareAround(line, 100).containsPoint(spreader->getBoundingBox().center())) return;
   eng::audio().playEffect("Claw Use.mp3");
@@ -265,43 +247,33 @@ void ArmView::StepSpreader() {
   spreader->runAction(
       eng::Sequence::create({eng::MoveTo::create(0.5f, {375, 407}), eng::Hide::create()}));
   for (auto* half : spreaderHalf)
-    if (half)
-      half->runAction(eng::Sequence::create(
-          {eng::DelayTime::create(0.5f), eng::Show::create(), eng::DelayTime::create(0.5f)}));
+    half->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::Show::create(), eng::DelayTime::create(0.5f)}));
   ToolBurst(line, 1);
-  for (auto* flap : skinFlap)
-    if (flap) flap->runAction(eng::FadeTo::create(0.1f, 255));
-  if (mainHint[0]) {
-    mainHint[0]->HideHint();
-    float y = 760 + 2.5f * I5_Height;
-    mainHint[0]->OneWayHintAnimation(0, 571, y, 707, y, -2, 1);
-  }
+  for (auto* flap : skinFlap) flap->runAction(eng::FadeTo::create(0.1f, 255));
+  mainHint[0]->HideHint();
+  float y = 760 + 2.5f * I5_Height;
+  mainHint[0]->OneWayHintAnimation(0, 571, y, 707, y, -2, 1);
 }
 
 // The swipe to the right on the skin opens the wound.
 void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
-  if (!skinFlap[0] || !BoxIn(this, skinFlap[0]).containsPoint(p)) return;
+  if (!BoxIn(this, skinFlap[0]).containsPoint(p)) return;
   if (p.distance(touchStart) <= 50 || p.x <= previous.x) return;
   eng::audio().playEffect("Skin pull.mp3");
   inSecondPhase = false;
   HideAllHint();
-  if (skinFlap[1]) skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {130, 0}));
-  if (tray.inUseImage[kSpreader]) tray.inUseImage[kSpreader]->setVisible(false);
-  if (spreaderHalf[0]) {
-    spreaderHalf[0]->setVisible(true);
-    spreaderHalf[0]->runAction(eng::MoveTo::create(0.25f, {276, 495}));
-  }
-  if (spreaderHalf[1]) {
-    spreaderHalf[1]->setVisible(true);
-    spreaderHalf[1]->runAction(eng::MoveTo::create(0.4f, {615, 751}));
-  }
-  if (cutNode) cutNode->setVisible(false);
-  if (zoomArm) {
-    std::vector<std::string> frames;
-    for (int k = 1; k <= 7; ++k)
-      frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
-    zoomArm->runAction(eng::Animate::create(frames, 0.05f));
-  }
+  skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {130, 0}));
+  tray.inUseImage[kSpreader]->setVisible(false);
+  spreaderHalf[0]->setVisible(true);
+  spreaderHalf[0]->runAction(eng::MoveTo::create(0.25f, {276, 495}));
+  spreaderHalf[1]->setVisible(true);
+  spreaderHalf[1]->runAction(eng::MoveTo::create(0.4f, {615, 751}));
+  cutNode->setVisible(false);
+  std::vector<std::string> frames;
+  for (int k = 1; k <= 7; ++k)
+    frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
+  zoomArm->runAction(eng::Animate::create(frames, 0.05f));
   ToolEntry(kCutter, kSteelPlate, 1.5f);
 }
 
@@ -309,16 +281,15 @@ void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
 
 void ArmView::StepCutter() {
   eng::Sprite* cutter = tray.inUseImage[kCutter];
-  if (!cutter || !boneToCut) return;
   eng::Rect box = cutter->getBoundingBox();
   CutPhase phase = OpacityPhase<CutPhase>(boneToCut);
   eng::Vec2 at;
   if (phase == CutPhase::kWhole && BoxIn(this, boneToCut).containsPoint({box.maxX(), box.maxY()})) {
     at = boneToCut->getPosition();
-  } else if (phase == CutPhase::kFirstCut && smallCut[0] &&
+  } else if (phase == CutPhase::kFirstCut &&
              BoxIn(this, smallCut[0]).containsPoint({box.maxX() - 50, box.minY()})) {
     at = ConvertBetween(this, zoomLayer, smallCut[0]->getPosition());
-  } else if (phase == CutPhase::kSecondCut && smallCut[1] &&
+  } else if (phase == CutPhase::kSecondCut &&
              BoxIn(this, smallCut[1]).containsPoint({box.midX() - 50, box.maxY()})) {
     at = ConvertBetween(this, zoomLayer, smallCut[1]->getPosition());
   } else {
@@ -327,7 +298,7 @@ void ArmView::StepCutter() {
   isDragging = false;
   tray.ShowPanel();
   PlaySfxContinous("Cutter 2.mp3", 1.56f);
-  if (mainHint[0]) mainHint[0]->HideHint();
+  mainHint[0]->HideHint();
   AddParticle(zoomLayer, "CutterParticle.plist", at, false, true, 10);
   ReturnTool(kCutter, 1.5f);
   auto after = [](float wait, eng::FiniteActionPtr a) {
@@ -345,12 +316,12 @@ void ArmView::StepCutter() {
   } else if (phase == CutPhase::kFirstCut) {
     SetOpacityPhase(boneToCut, CutPhase::kSecondCut);
     cutter->runAction(eng::MoveTo::create(0.5f, {245, 770}));
-    if (smallCut[0]) smallCut[0]->runAction(after(0.5f, eng::Show::create()));
+    smallCut[0]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(1.5f, eng::RotateBy::create(0.1f, 180)));
   } else {
     FinishStep(kCutter, OnlyNext(1.5f));
     cutter->runAction(eng::MoveTo::create(0.5f, {626, 432}));
-    if (smallCut[1]) smallCut[1]->runAction(after(0.5f, eng::Show::create()));
+    smallCut[1]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(2.0f, eng::RotateTo::create(0.1f, 0)));
   }
 }
@@ -359,7 +330,6 @@ void ArmView::StepCutter() {
 
 void ArmView::StepPlucker() {
   eng::Sprite* plucker = tray.inUseImage[kPlucker];
-  if (!plucker || !infectedBone || !plate) return;
   eng::Vec2 point = plucker->getBoundingBox().center();
   BonePhase phase = OpacityPhase<BonePhase>(infectedBone);
   bool onBone = BoxIn(this, infectedBone).containsPoint(point);
@@ -369,40 +339,35 @@ void ArmView::StepPlucker() {
     SetOpacityPhase(infectedBone, BonePhase::kInPlucker);
     HideAllHint();
     ShowPlate();
-    for (auto* c : smallCut)
-      if (c) c->setVisible(false);
+    for (auto* c : smallCut) c->setVisible(false);
     plucker->setTexture("Plucker_ClosedWIthBrokenbone.png");
     infectedBone->setTexture("Armview_Born-Blank-Part.png");
-    if (mainHint[0]) {
-      mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
-      mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 1);
-    }
+    mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
+    mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 1);
   } else if (phase == BonePhase::kInPlucker && onPlate) {
     HideAllHint();
     SetOpacityPhase(infectedBone, BonePhase::kOnPlate);
     PlaySfxContinous("put in plate.mp3", 1);
-    if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
+    mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
     eng::Sprite* old = createSprite(this, "Armview_Born_1.png", point, 25);
     old->setScale(0.35f);
     old->runAction(eng::Sequence::create({eng::JumpTo::create(0.5f, {617, 446}, 100, 1),
                                           eng::CallFunc::create([this] { HidePlate(); }),
                                           eng::MoveBy::create(0.5f, {250, 0})}));
-    newBone = createSprite(plate, "Armview_Full-Born.png", eng::Vec2(80, 50), 25);
-    if (newBone) {
-      newBone->setScale(0.35f);
-      newBone->setVisible(false);
-      newBone->runAction(
-          eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
-                                 eng::CallFunc::create([this] { ShowPlate(); }),
-                                 SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
-    }
+    eng::Sprite* bone = createSprite(plate, "Armview_Full-Born.png", eng::Vec2(80, 50), 25);
+    bone->setScale(0.35f);
+    bone->setVisible(false);
+    bone->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
+                                           eng::CallFunc::create([this] { ShowPlate(); }),
+                                           SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
+    newBone = bone;
   } else if (phase == BonePhase::kOnPlate && onPlate && newBone &&
              newBone->getNumberOfRunningActions() == 0) {
     PlaySfxContinous("plucker pick.mp3", 1);
     HidePlate();
     HideAllHint();
-    if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
+    mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
     SetOpacityPhase(infectedBone, BonePhase::kNewInPlucker);
     newBone->setVisible(false);
     plucker->setTexture("ArmView_Plucker_Use.png");
@@ -414,7 +379,7 @@ void ArmView::StepPlucker() {
     infectedBone->setTexture("Armview_Full-Born.png");
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
     ReturnTool(kPlucker, 1);
-    if (tray.trayImage[kPlucker]) tray.trayImage[kPlucker]->setOpacity(kToolWaiting);
+    tray.trayImage[kPlucker]->setOpacity(kToolWaiting);
     FinishStep(kPlucker, OnlyNext());
   }
 }

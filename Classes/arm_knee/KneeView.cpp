@@ -52,12 +52,12 @@ bool KneeView::init() {
 // in its second phase, or the knee brace at the end.
 void KneeView::TouchBegan(eng::Vec2 p) {
   touchPoint = p;
-  if (!isZoomOpen && lightSwitch && OpacityPhase<SwitchPhase>(lightSwitch) == SwitchPhase::kOff &&
+  if (!isZoomOpen && OpacityPhase<SwitchPhase>(lightSwitch) == SwitchPhase::kOff &&
       lightSwitch->getBoundingBox().containsPoint(p)) {
     SwitchOnLight();
     return;
   }
-  if (kneeBrace && !isBraceFitted && currentTool == -1 && !isDragging &&
+  if (!isBraceFitted && currentTool == -1 && !isDragging &&
       kneeBrace->getBoundingBox().containsPoint(p) && EndingBegun()) {
     // Taken up, it stops gliding in.
     kneeBrace->stopAllActions();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "arm_knee/LevelPhases.h"
+#include "arm_knee/NodeHandle.h"
 #include "arm_knee/TrayMachinery.h"
 
 namespace eng {
@@ -47,7 +48,9 @@ class KneeView : public TrayLevel {
 
   // ---- phases, kept in the sprites (read and written through LevelPhases.h) --
   // The light switch: off (the dark start), or switched on.
-  enum class SwitchPhase : uint8_t { kOff = 255, kOn = 254 };
+  // (kEndingBegun: the end of the level has taken the switch's own picture
+  // away; its beam stays.)
+  enum class SwitchPhase : uint8_t { kOff = 255, kOn = 254, kEndingBegun = 0 };
   // The thorn plucker's in-use image: open, or holding the thorn its tag
   // names.
   enum class ThornPluckerPhase : uint8_t { kOpen = 255, kHoldingThorn = 254 };
@@ -96,7 +99,7 @@ class KneeView : public TrayLevel {
   void DisablexRay();
   void StopClockSound();
   // The end sequence has run: it took the light switch's picture away.
-  bool EndingBegun() const { return lightSwitch && lightSwitch->getOpacity() == 0; }
+  bool EndingBegun() const { return InOpacityPhase(lightSwitch, SwitchPhase::kEndingBegun); }
   void ToolBurst(eng::Vec2 at, float delay) override;
 
   // ---- the tray (KneeView_MainSteps.cpp) -----------------------------------
@@ -159,7 +162,7 @@ class KneeView : public TrayLevel {
   eng::Sprite* kneeBone = nullptr;
   eng::Sprite* spareNewBone = nullptr;
   eng::Sprite* liftedLeg = nullptr;
-  eng::Sprite* guideLine = nullptr;
+  NodeHandle<eng::Sprite> guideLine;  // goes once the six marks are made
   eng::ProgressTimer* drawnLine = nullptr;
   eng::ProgressTimer* cutNode = nullptr;
   eng::ProgressTimer* ointmentFilm = nullptr;
