@@ -21,11 +21,8 @@
 
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 const eng::Vec2 kPlateIn{80, 400};
 const eng::Vec2 kPlateOut{-200, 400};
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
 
 }  // namespace
 
@@ -46,8 +43,8 @@ bool headSurgery::init() {
   if (panel) {
     settingPanel = panel.get();
     addChild(panel, 1000000000);
-    if (auto* next = panel->menuOfNext()) next->setPosition(kParkedAt);
-    if (auto* prev = panel->menuOfPrev()) prev->setPosition(kParkedAt);
+    if (auto* next = panel->menuOfNext()) next->setPosition(kParked);
+    if (auto* prev = panel->menuOfPrev()) prev->setPosition(kParked);
   }
   StartViewScaling(ViewScaleFamily::Zoom);
   ReportScreen("MM_headSurgery");
@@ -68,6 +65,7 @@ bool headSurgery::init() {
   BuildOpeningTools();
   BuildClosingTools();
   BuildPlate();
+  LoadTools();
 
   // Tall screens (always): the view sits higher and is squeezed, the room and
   // the table stretched back.
@@ -102,22 +100,16 @@ void headSurgery::onTouchesBegan(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   touchPoint = p;
   touchBeganPoint = p;
-  if (stage <= 3)
-    BeganOpening(p);
-  else
-    BeganClosing(p);
+  TouchBegan(p);
 }
 
 void headSurgery::onTouchesMoved(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   previousTouchPoint = touchPoint;
   touchPoint = p;
-  if (heldTool != kNoTool) SetPanelShown(false);
-  if (stage <= 3)
-    MovedOpening(p);
-  else
-    MovedClosing(p);
-  if (heldTool == kNoTool) SetPanelShown(true);
+  if (HoldsTool()) SetPanelShown(false);
+  TouchMoved(p);
+  if (!HoldsTool()) SetPanelShown(true);
 }
 
 void headSurgery::onTouchesEnded(const eng::TouchList& touches) {
@@ -125,11 +117,8 @@ void headSurgery::onTouchesEnded(const eng::TouchList& touches) {
   touchPoint = p;
   eng::log("{%2.0f,%2.0f},", p.x, p.y);
   SetPanelShown(true);
-  if (stage <= 3)
-    EndedOpening();
-  else
-    EndedClosing();
-  heldTool = kNoTool;
+  ReleaseTool();
+  DropTool();
 }
 
 // The back key silences the room while the operation goes on. The main view
@@ -179,23 +168,17 @@ void headSurgery::appreciation_Vocal() {
 }
 
 void headSurgery::GatedSound(const char* file, float seconds) {
-  if (loopSoundBusy) return;
-  loopSoundBusy = true;
-  loopSoundId = eng::audio().playEffect(file);
-  scheduleOnce([this](float) { startRunSound(); }, seconds, "startRunSound");
+  loopSound.Play(this, file, seconds);
 }
 
-void headSurgery::startRunSound() {
-  if (loopSoundId) eng::audio().stopEffect(loopSoundId);
-  loopSoundBusy = false;
-}
+void headSurgery::startRunSound() { loopSound.Open(); }
 
 void headSurgery::ToolBurst(eng::Vec2 at, float delay) {
-  if (particles) particles->ResetParticle(false, at, delay);
+  particles->ResetParticle(false, at, delay);
 }
 
 void headSurgery::OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to) {
-  if (mainHint) mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);
+  mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);
 }
 
 void headSurgery::SayAfter(float delay, const char* file, float seconds) {
@@ -211,13 +194,10 @@ void headSurgery::After(float delay, std::function<void()> what) {
 
 // ---- picking and returning ------------------------------------------------------------
 
-eng::Rect headSurgery::BoxInView(const eng::Node* n) const {
-  if (!n) return eng::Rect(kParkedAt.x, kParkedAt.y, 0, 0);
-  return worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
-}
+eng::Rect headSurgery::BoxInView(const eng::Node* n) const { return BoxThroughWorld(this, n); }
 
 void headSurgery::PickTool(int tool, eng::Sprite* icon, eng::Sprite* inUse, int card, bool bounce) {
-  heldTool = tool;
+  currentTool = tool;
   if (icon) icon->setScale(0);
   if (inUse) {
     inUse->stopAllActions();
@@ -229,17 +209,13 @@ void headSurgery::PickTool(int tool, eng::Sprite* icon, eng::Sprite* inUse, int 
       JellyEffects::ShakingJelly_Square(inUse, 0.1f, 0);
   }
   hintDisplay(card, true);
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
 }
 
 void headSurgery::ReturnTool(eng::Sprite* inUse, eng::Sprite* icon, float delay) {
-  if (!inUse) return;
-  eng::Vec2 home = icon ? ConvertBetweenView(icon) : kParkedAt;
-  inUse->runAction(
-      eng::Sequence::create({eng::DelayTime::create(delay), eng::MoveTo::create(1.0f, home),
-                             eng::Place::create(kParkedAt)}));
+  GlideHomeAndParkAfter(inUse, icon ? ConvertBetweenView(icon) : kParked, delay);
   if (icon) {
-    const float m = Mean();
+    const float m = DesignScaleMean();
     icon->runAction(
         eng::Sequence::create({eng::DelayTime::create(delay + 1.0f),
                                eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
@@ -247,8 +223,7 @@ void headSurgery::ReturnTool(eng::Sprite* inUse, eng::Sprite* icon, float delay)
 }
 
 eng::Vec2 headSurgery::ConvertBetweenView(const eng::Node* icon) const {
-  if (!icon || !icon->getParent()) return kParkedAt;
-  return convertToNodeSpace(icon->getParent()->convertToWorldSpace(icon->getPosition()));
+  return PlaceIn(this, icon);
 }
 
 eng::Vec2 headSurgery::InParentOf(const eng::Node* n, eng::Vec2 p) const {
@@ -258,10 +233,6 @@ eng::Vec2 headSurgery::InParentOf(const eng::Node* n, eng::Vec2 p) const {
 
 void headSurgery::RetryHint(int k) {
   After(1.1f, [this, k] { startScaleEfact(k); });
-}
-
-void headSurgery::Park(eng::Node* n) {
-  if (n) n->setPosition(kParkedAt);
 }
 
 void headSurgery::ShowArrow(int n, eng::Vec2 at, float delay) {
@@ -318,7 +289,7 @@ void headSurgery::PlateOut(float seconds, float delay) {
 }
 
 eng::Rect headSurgery::PlateDropSquare() const {
-  if (!plate || !plateItem) return eng::Rect(kParkedAt.x, kParkedAt.y, 0, 0);
+  if (!plate || !plateItem) return eng::Rect(kParked.x, kParked.y, 0, 0);
   eng::Vec2 c = convertToNodeSpace(plate->convertToWorldSpace(plateItem->getPosition()));
   return eng::Rect(c.x - 30, c.y - 30, 60, 60);
 }
@@ -333,10 +304,14 @@ void headSurgery::startScaleEfact(int k) {
     float delay;
   };
   static const Retry kRetries[] = {
-      {1, {216, 98}, {473, 565}, 1.0f},  {2, {389, 80}, {473, 565}, 1.0f},
-      {3, {631, 98}, {473, 565}, 1.0f},  {4, {240, 73}, {264, 539}, 0.2f},
-      {5, {536, 96}, {348, 596}, 0.2f},  {6, {419, 89}, {291, 553}, 0.2f},
-      {7, {553, 105}, {383, 494}, 0.2f}, {8, {287, 107}, {383, 494}, 1.2f},
+      {kRetryMarker, {216, 98}, {473, 565}, 1.0f},
+      {kRetryScalpel, {389, 80}, {473, 565}, 1.0f},
+      {kRetryGrabber, {631, 98}, {473, 565}, 1.0f},
+      {kRetryScalpel2, {240, 73}, {264, 539}, 0.2f},
+      {kRetryGrabber2, {536, 96}, {348, 596}, 0.2f},
+      {kRetryLaser, {419, 89}, {291, 553}, 0.2f},
+      {kRetryScrewdriver, {553, 105}, {383, 494}, 0.2f},
+      {kRetryNeedle, {287, 107}, {383, 494}, 1.2f},
   };
   for (const Retry& r : kRetries)
     if (r.k == k) {
@@ -344,22 +319,22 @@ void headSurgery::startScaleEfact(int k) {
       return;
     }
   switch (k) {
-    case 10:  // injected: the disinfectant next
+    case kSkinInjected:  // the disinfectant next
       if (bottleIcon) bottleIcon->setOpacity(255);
       ReturnTool(syringe, syringeIcon);
       ToolBurst({372, 540}, 0.1f);
       OneWayHint(1.0f, {424, 137}, {473, 565});
       break;
-    case 11:  // poured: the swab next
+    case kSkinPoured:  // the swab next
       OneWayHint(1.0f, {668, 131}, {473, 565});
       if (swabIcon) swabIcon->setOpacity(255);
       ToolBurst({372, 540}, 0.1f);
       break;
-    case 12:  // the skin is clean: mark the ring on the scalp
+    case kSkinClean:  // mark the ring on the scalp
       for (eng::Sprite* dot : cuttingDots)
         if (dot) dot->setOpacity(80);
       DrawIntoMask(cutMask, headCharacterCopy);
-      stage = 1;
+      EnterStage(kScalpRing);
       SlidePages(0, 1, 1.2f, 0.5f);
       OneWayHint(2.0f, {216, 98}, {473, 565});
       break;

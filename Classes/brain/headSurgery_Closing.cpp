@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "brain/headSurgery.h"
+#include "brain/headSurgery_Points.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
@@ -15,148 +16,27 @@
 #include "toolkit/HintAnimation.h"
 #include "toolkit/JellyEffects.h"
 
+using namespace brainzoom;
+
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 // Where the work point of each tool sits from the finger.
-const eng::Vec2 kTweezersTip{-140, 86};
 const eng::Vec2 kThornHeld{-140, 91};
 const eng::Vec2 kInjectionNeedle{-45, 173};
-const eng::Vec2 kInjectionPicked{-120, 30};
 const eng::Vec2 kBudTip{-115, 302};
 const eng::Vec2 kScrewHeld{0, 70};
 const eng::Vec2 kScrewdriverTip{-50, 160};
 const eng::Vec2 kScrewdriverOnScrew{59, -160};
-const eng::Vec2 kScrewdriverHome{559, 5 - 132};
 const eng::Vec2 kNeedleTip{-63, 117};
-const eng::Vec2 kNeedleHome{269, 62 - 132};
 // Where the bandage goes on.
 const eng::Rect kBandageArea(320, 490, 125, 125);
-constexpr int kThorns = 9, kBubbles = 7, kDirt = 5, kStitches = 13;
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
+constexpr int kBubbles = 7, kDirt = 5, kStitches = 13;
 
 eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 
-eng::Rect SquareAround(eng::Vec2 c, float side) {
-  return eng::Rect(c.x - side / 2, c.y - side / 2, side, side);
-}
-
 }  // namespace
 
-// ---- touch began ------------------------------------------------------------------------
-
-void headSurgery::BeganClosing(eng::Vec2 p) {
-  if (stage == 4) {
-    if (bubbleInserted && injection && BoxInView(injection).containsPoint(p)) {
-      InjectBubble();
-      return;
-    }
-    if (heldTool != kNoTool) return;
-    if (tweezersIcon && tweezersIcon->getOpacity() == 255 &&
-        BoxInView(tweezersIcon).containsPoint(p)) {
-      PickTool(kTweezers, tweezersIcon, tweezers, 5);
-      holdingThorn = false;
-      if (heldThorn) {
-        heldThorn->stopAllActions();
-        heldThorn->setVisible(false);
-      }
-      if (burnProbe) burnProbe->setPosition(p + kTweezersTip);
-      ShowArrows(4, 12, true);
-    } else if (!bubbleInserted && injectionIcon && injectionIcon->getOpacity() == 255 &&
-               BoxInView(injectionIcon).containsPoint(p)) {
-      if (injection) injection->setTexture("1_injection_Move1.png");
-      PickTool(kInjection, injectionIcon, injection, 6);
-      if (eraser) eraser->setPosition(p + kInjectionPicked);
-      ShowArrows(13, 19, true);
-    } else if (budBox && budCap && budBox->getOpacity() == 255 && budCap->getRotation() != -90 &&
-               BoxInView(budBox).containsPoint(p)) {
-      PickTool(kBud, nullptr, bud, 7);
-      budCap->setRotation(-90);  // the box is open
-    }
-    return;
-  }
-  // The bone layer (group 5) or the scalp (group 6) is taken off the plate.
-  eng::Sprite* skin = stage == 5 ? layerSkin : scalpSkin;
-  if (skin && skin->getTag() != 20 && plate && plateSkin && heldTool == kNoTool) {
-    eng::Vec2 onPlate = convertToNodeSpace(plate->convertToWorldSpace(plateSkin->getPosition()));
-    if (SquareAround(onPlate, 300).containsPoint(p)) {
-      eng::audio().playEffect("Tap Button.mp3");
-      if (mainHint) mainHint->HideHint();
-      if (arrows[2]) arrows[2]->setPosition(362, 537);
-      plateSkin->setVisible(false);
-      skin->stopAllActions();
-      skin->setVisible(true);
-      skin->setLocalZOrder(25);
-      skin->setPosition(p);
-      skin->setScale(0.5f * Mean());
-      skin->setTag(10);
-      return;
-    }
-  }
-  if (heldTool != kNoTool) return;
-  if (stage == 5) {
-    for (int k = 0; k < 4; ++k) {
-      eng::Sprite* icon = screwIcons[k];
-      if (!icon || icon->getTag() != 10 || icon->getOpacity() != 255 ||
-          !BoxInView(icon).containsPoint(p))
-        continue;
-      if (mainHint) mainHint->HideHint();
-      hintDisplay(8, true);
-      ShowArrows(20, 23, true);
-      icon->stopAllActions();
-      icon->setTag(20);
-      heldTool = kFirstScrew + k;
-      return;
-    }
-    if (screwdriver && screwdriver->getOpacity() == 255 && screwdriver->getTag() == 10 &&
-        BoxInView(screwdriver).containsPoint(p)) {
-      if (mainHint) {
-        mainHint->HideHint();
-        mainHint->StopScalingEffect(screwdriver);
-      }
-      hintDisplay(9, true);
-      screwdriver->stopAllActions();
-      screwdriver->setRotation(0);
-      screwdriver->setTag(20);
-      ShowArrows(20, 23, true);
-      heldTool = kScrewdriver;
-    }
-    return;
-  }
-  if (stage != 6) return;
-  if (needleIcon && needleIcon->getTag() == 10 && BoxInView(needleIcon).containsPoint(p)) {
-    if (mainHint) mainHint->StopScalingEffect(needleIcon);
-    needleIcon->setTag(20);
-    PickTool(kNeedle, nullptr, needle, 10);
-    Park(needleIcon);
-  } else if (bandageIcon && bandageIcon->getOpacity() == 255 && !bandageOn &&
-             BoxInView(bandageIcon).containsPoint(p)) {
-    PickTool(kBandage, bandageIcon, bandage, 11);
-  }
-}
-
-// ---- touch moved ---------------------------------------------------------------------------
-
-void headSurgery::MovedClosing(eng::Vec2 p) {
-  if (stage == 4) {
-    if (heldTool == kTweezers) MoveTweezers(p);
-    if (heldTool == kInjection && !bubbleInserted) MoveInjection(p);
-    if (heldTool == kBud) MoveBud(p);
-    return;
-  }
-  if (stage == 5) {
-    if (layerSkin && layerSkin->getTag() == 10) MoveLayerBack(p, layerSkin);
-    if (heldTool >= kFirstScrew && heldTool < kFirstScrew + 4) MoveScrew(p);
-    if (heldTool == kScrewdriver) MoveScrewdriver(p);
-    return;
-  }
-  if (stage == 6) {
-    if (scalpSkin && scalpSkin->getTag() == 10) MoveLayerBack(p, scalpSkin);
-    if (heldTool == kNeedle) MoveNeedle(p);
-    if (heldTool == kBandage) MoveBandage(p);
-  }
-}
+// ---- the tools at work ------------------------------------------------------------------
 
 void headSurgery::MoveTweezers(eng::Vec2 p) {
   if (!tweezers || !burnProbe) return;
@@ -269,13 +149,13 @@ void headSurgery::InjectBubble() {
   injection->stopAllActions();
   injection->runAction(eng::Sequence::create({Wait(last ? 2.0f : 1.0f),
                                               eng::MoveTo::create(last ? 1.0f : 0.5f, home),
-                                              eng::Place::create(kParkedAt)}));
+                                              eng::Place::create(kParked)}));
   injection->runAction(eng::Sequence::create({ImageChange::create("1_injection_Move2.png", 0.1f),
                                               ImageChange::create("1_injection_Move3.png", 0.1f),
                                               ImageChange::create("1_injection_Move4.png", 0.1f),
                                               ImageChange::create("1_injection_Move5.png", 0.1f)}));
   if (injectionIcon) {
-    const float m = Mean();
+    const float m = DesignScaleMean();
     eng::Sprite* icon = injectionIcon;
     icon->runAction(eng::Sequence::create(
         {Wait(last ? 3.0f : 1.5f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
@@ -344,7 +224,7 @@ void headSurgery::DirtOnPlate() {
   Park(eraser);
   if (bud)
     bud->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)), eng::Place::create(kParkedAt)}));
+        {eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)), eng::Place::create(kParked)}));
   if (budCap)
     budCap->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateTo::create(0.1f, 0)}));
   for (eng::Sprite* s : {budBox, budBottle, budCap})
@@ -363,8 +243,8 @@ void headSurgery::MoveLayerBack(eng::Vec2 p, eng::Sprite* skin) {
   skin->setTag(20);
   skin->setLocalZOrder(bone ? 9 : 13);
   skin->setPosition(385, 528);
-  skin->runAction(
-      eng::EaseSineInOut::create(eng::ScaleTo::create(0.1f, (bone ? 1.1f : 1.0f) * Mean())));
+  skin->runAction(eng::EaseSineInOut::create(
+      eng::ScaleTo::create(0.1f, (bone ? 1.1f : 1.0f) * DesignScaleMean())));
   PlateOut(0.5f);
   ToolBurst({384, 512}, 0.1f);
   if (bone) {
@@ -385,7 +265,7 @@ void headSurgery::MoveLayerBack(eng::Vec2 p, eng::Sprite* skin) {
 }
 
 void headSurgery::MoveScrew(eng::Vec2 p) {
-  const int k = heldTool - kFirstScrew;
+  const int k = currentTool - kFirstScrew;
   eng::Sprite* icon = screwIcons[k];
   if (!icon) return;
   icon->setPosition(InParentOf(icon, p + kScrewHeld));
@@ -400,7 +280,7 @@ void headSurgery::MoveScrew(eng::Vec2 p) {
     icon->setPosition(InParentOf(icon, place));
     icon->setVisible(false);
     if (eng::Sprite* screw = headScrews[k]) {
-      const float m = Mean();
+      const float m = DesignScaleMean();
       screw->setPosition(place);
       screw->runAction(eng::Sequence::create(
           {eng::ScaleTo::create(0.2f, 1.6f * m), eng::ScaleTo::create(0.2f, 1.5f * m)}));
@@ -494,7 +374,7 @@ void headSurgery::MoveNeedle(eng::Vec2 p) {
   DropTool();
   Park(eraser);
   needle->runAction(
-      eng::Sequence::create({eng::MoveTo::create(1.0f, {269, 62}), eng::Place::create(kParkedAt)}));
+      eng::Sequence::create({eng::MoveTo::create(1.0f, {269, 62}), eng::Place::create(kParked)}));
   if (needleIcon)
     needleIcon->runAction(eng::Sequence::create(
         {Wait(1.0f), eng::Place::create(kNeedleHome), eng::CallFunc::create([this] {
@@ -530,7 +410,7 @@ void headSurgery::MoveBandage(eng::Vec2 p) {
 void headSurgery::compliteLayer4(int k) {
   switch (k) {
     case 1:  // clean: the bone layer waits on the plate
-      stage = 5;
+      EnterStage(kBoneLayerBack);
       if (trayPages[4])
         trayPages[4]->runAction(eng::Sequence::create(
             {Wait(3.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
@@ -551,7 +431,7 @@ void headSurgery::compliteLayer4(int k) {
       OneWayHint(3.2f, {226, 87}, {383, 494});
       return;
     case 3:  // screwed: the scalp waits on the plate
-      stage = 6;
+      EnterStage(kScalpBack);
       if (trayPages[5])
         trayPages[5]->runAction(eng::Sequence::create(
             {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
@@ -577,104 +457,5 @@ void headSurgery::compliteLayer4(int k) {
       return;
     default:
       return;
-  }
-}
-
-// ---- touch ended ------------------------------------------------------------------------------
-
-void headSurgery::EndedClosing() {
-  if (stage == 5) ShowArrows(20, 23, false);
-  switch (heldTool) {
-    case kTweezers: {
-      if (stage != 4 || !tweezers) return;
-      tweezers->setTexture("1_Twizzers_use_1.png");
-      if (tweezersTip) tweezersTip->setVisible(false);
-      ReturnTool(tweezers, tweezersIcon);
-      HideArrow(2);
-      if (plate) {
-        plate->stopAllActions();
-        plate->runAction(eng::MoveTo::create(0.5f, {-200, 400}));
-      }
-      ShowArrows(4, 12, false);
-      // A thorn still held falls away and counts as taken out.
-      for (eng::Sprite* thorn : thorns) {
-        if (!thorn || thorn->getTag() != 20) continue;
-        Park(arrows[2]);
-        thorn->setTag(30);
-        if (heldThorn)
-          heldThorn->runAction(eng::Spawn::create(
-              {eng::MoveBy::create(1.0f, {0, -1000}), eng::RotateBy::create(1.0f, 360)}));
-        ThornCounted();
-      }
-      holdingThorn = false;
-      if (thornCount == kThorns) {
-        OneWayHint(1.2f, {393, 130}, {392, 562});
-        if (injectionIcon) injectionIcon->setOpacity(255);
-        if (tweezersIcon) tweezersIcon->setOpacity(150);
-      } else {
-        OneWayHint(1.2f, {151, 96}, {392, 562});
-      }
-      hintDisplay(5, false);
-      return;
-    }
-    case kInjection:
-      if (stage != 4 || bubbleInserted) return;
-      Park(burnProbe);
-      ReturnTool(injection, injectionIcon);
-      OneWayHint(1.2f, {377, 141}, {346, 559});
-      ShowArrows(13, 19, false);
-      hintDisplay(6, false);
-      return;
-    case kBud:
-      if (stage != 4) return;
-      Park(eraser);
-      if (bud)
-        bud->runAction(eng::Sequence::create({eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)),
-                                              eng::Place::create(kParkedAt)}));
-      if (budCap)
-        budCap->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateTo::create(0.1f, 0)}));
-      hintDisplay(7, false);
-      // Dirt still on the bud counts as put on the plate.
-      if (carryingDirt) DirtOnPlate();
-      return;
-    case kScrewdriver:
-      if (stage != 5 || !screwdriver) return;
-      screwdriver->runAction(eng::Sequence::create({Wait(1.0f), TagChange::create(10)}));
-      screwdriver->runAction(eng::MoveTo::create(1.0f, kScrewdriverHome));
-      RetryHint(7);
-      hintDisplay(9, false);
-      return;
-    case kNeedle:
-      if (stage != 6) return;
-      Park(eraser);
-      if (needle)
-        needle->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, kNeedleHome), eng::Place::create(kParkedAt)}));
-      if (needleIcon)
-        needleIcon->runAction(eng::Sequence::create(
-            {Wait(1.0f), eng::Place::create(kNeedleHome), TagChange::create(10)}));
-      RetryHint(8);
-      hintDisplay(10, false);
-      return;
-    case kBandage:
-      if (stage != 6) return;
-      Park(eraser);
-      ReturnTool(bandage, bandageIcon);
-      hintDisplay(11, false);
-      OneWayHint(1.2f, {620, 93}, {364, 556});
-      return;
-    default:
-      break;
-  }
-  if (stage == 5 && heldTool >= kFirstScrew && heldTool < kFirstScrew + 4) {
-    // A screw let go away from every free hole flies back to the tray.
-    eng::Sprite* icon = screwIcons[heldTool - kFirstScrew];
-    if (icon && icon->getTag() == 20) {
-      const eng::Vec2 home{127.0f + 70.0f * static_cast<float>(heldTool - kFirstScrew), 68 - 132};
-      icon->runAction(
-          eng::Sequence::create({eng::MoveTo::create(1.0f, home), TagChange::create(10)}));
-      OneWayHint(1.2f, {226, 87}, {383, 494});
-    }
-    hintDisplay(8, false);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "brain/headSurgery.h"
+#include "brain/headSurgery_Points.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
@@ -17,30 +18,21 @@
 #include "toolkit/JellyEffects.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace brainzoom;
+
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 // Where the work point of each tool sits from the finger.
 const eng::Vec2 kSyringeNeedle{-50, 175};
-const eng::Vec2 kBottleHeld{0, 100};
-const eng::Vec2 kCottonAt{-27, 146};
 const eng::Vec2 kMarkerTip{-174, 59};
-const eng::Vec2 kScalpelBlade{-154, 97};
 const eng::Vec2 kGrabberJaws{-280, 28};
 const eng::Vec2 kPeelHeld{-250, 50};
-const eng::Vec2 kLaserLight{-135, 230};
 const eng::Vec2 kLaserBurn{-167, 230};
-const eng::Vec2 kLaserStrokeStart{-150, 230};
 // Where the skin is wiped, and where the grabber grips the cut skin.
 const eng::Rect kWipeArea(265, 457, 254, 196);
 const eng::Rect kPeelCorner(305, 514, 106, 127);
 // The right-hand drag that lifts the gripped skin.
 constexpr float kPeelDrag = 150;
-constexpr int kDots = 28;
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
-bool Contains(const eng::Rect& r, eng::Vec2 p) { return r.containsPoint(p); }
 
 eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 
@@ -71,127 +63,7 @@ void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng:
   brush->setPosition(to);
 }
 
-// ---- touch began ------------------------------------------------------------------------
-
-void headSurgery::BeganOpening(eng::Vec2 p) {
-  switch (stage) {
-    case 0:
-      if (syringe && syringe->getTag() == 20 && Contains(BoxInView(syringe), p)) {
-        // The needle is in: press to inject.
-        hintDisplay(12, false);
-        eng::audio().playEffect("Injection.mp3");
-        syringe->runAction(
-            eng::Sequence::create({Wait(0.5f), ImageChange::create("1_injection_Move4.png", 0.1f),
-                                   ImageChange::create("1_injection_Move3.png", 0.1f),
-                                   ImageChange::create("1_injection_Move2.png", 0.1f),
-                                   ImageChange::create("1_injection_Move1.png", 0.1f)}));
-        After(1.5f, [this] { startScaleEfact(10); });
-        if (mainHint) mainHint->HideHint();
-        syringe->setTag(30);
-        if (syringeIcon) syringeIcon->setOpacity(150);
-        return;
-      }
-      if (heldTool != kNoTool) return;
-      if (syringeIcon && syringeIcon->getOpacity() == 255 && Contains(BoxInView(syringeIcon), p)) {
-        PickTool(kSyringe, syringeIcon, syringe, 12);
-        if (arrows[49]) arrows[49]->setVisible(true);
-      } else if (bottleIcon && bottleIcon->getOpacity() == 255 &&
-                 Contains(BoxInView(bottleIcon), p)) {
-        PickTool(kBottle, bottleIcon, bottle, 13, true);
-        if (arrows[48]) arrows[48]->setVisible(true);
-        if (bottle) bottle->setPosition(p + kBottleHeld);
-      } else if (swabIcon && swabIcon->getOpacity() == 255 && Contains(BoxInView(swabIcon), p)) {
-        PickTool(kSwab, swabIcon, swabLower, 14);
-        OneWayHint(0.2f, {246, 488}, {529, 587});
-        for (eng::Sprite* s : {swabUpper, cottonBall}) {
-          if (!s) continue;
-          s->stopAllActions();
-          s->setVisible(true);
-        }
-        if (swabUpper) swabUpper->setPosition(p);
-        if (cottonBall) cottonBall->setPosition(p + kCottonAt);
-      }
-      return;
-    case 1:
-      if (peelPhase == 1) {
-        // The corner is gripped: the grabber is taken again anywhere.
-        heldTool = kGrabber;
-        previousTouchPoint = p;
-        return;
-      }
-      if (peelPhase == 2) {
-        if (arrows[2]) arrows[2]->setVisible(true);
-        heldTool = kGrabber;
-        return;
-      }
-      if (heldTool != kNoTool) return;
-      if (pencilIcon && pencilIcon->getOpacity() == 255 && Contains(BoxInView(pencilIcon), p)) {
-        if (pencilCap) pencilCap->stopAllActions();
-        pencilIcon->stopAllActions();
-        PickTool(kMarker, nullptr, pencil, 1);
-        Park(pencilIcon);
-      } else if (scalpelIcon && scalpelIcon->getOpacity() == 255 &&
-                 Contains(BoxInView(scalpelIcon), p)) {
-        PickTool(kScalpel, scalpelIcon, scalpel, 2);
-        cutPathPoint = p + kScalpelBlade;
-        ShowStartArrow(20);
-      } else if (grabberIcon && grabberIcon->getOpacity() == 255 &&
-                 Contains(BoxInView(grabberIcon), p)) {
-        PickGrabber(grabberIcon, grabber, kGrabber);
-      }
-      return;
-    case 2:
-      if (peelPhase == 4) {
-        heldTool = kGrabber2;
-        previousTouchPoint = p;
-        return;
-      }
-      if (peelPhase == 5) {
-        if (arrows[2]) arrows[2]->setVisible(true);
-        heldTool = kGrabber2;
-        return;
-      }
-      if (heldTool != kNoTool) return;
-      if (scalpelIcon2 && scalpelIcon2->getOpacity() == 255 &&
-          Contains(BoxInView(scalpelIcon2), p)) {
-        PickTool(kScalpel2, scalpelIcon2, scalpel2, 2);
-        cutPathPoint = p + kScalpelBlade;
-        ShowStartArrow(30);
-      } else if (grabberIcon2 && grabberIcon2->getOpacity() == 255 &&
-                 Contains(BoxInView(grabberIcon2), p)) {
-        PickGrabber(grabberIcon2, grabber2, kGrabber2);
-      }
-      return;
-    case 3:
-      // The laser is taken whatever its icon's opacity.
-      if (heldTool != kNoTool || !laserIcon || !Contains(BoxInView(laserIcon), p)) return;
-      heldTool = kLaser;
-      if (mainHint) mainHint->HideHint();
-      hintDisplay(4, true);
-      laserSoundId = eng::audio().playEffect("laser.mp3", true);
-      laserIcon->stopAllActions();
-      Park(laserIcon);
-      for (eng::Sprite* s : {laser, laserLight}) {
-        if (!s) continue;
-        s->stopAllActions();
-        JellyEffects::ShakingJelly_Square(s, 0.1f, 0);
-      }
-      if (laser) {
-        laser->setVisible(true);
-        laser->setPosition(p);
-      }
-      if (laserLight) {
-        laserLight->setVisible(false);
-        laserLight->setPosition(p + kLaserLight);
-        laserLight->runAction(eng::Sequence::create({Wait(1.0f), eng::Show::create()}));
-      }
-      cutPathPoint = p + kLaserStrokeStart;
-      if (cuttingLines[1]) cuttingLines[1]->setPosition(385, 528);
-      return;
-    default:
-      return;
-  }
-}
+// ---- the grabber taken up -----------------------------------------------------------
 
 void headSurgery::PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id) {
   const int phase = peelPhase - (tool_id == kGrabber ? 0 : 3);
@@ -210,39 +82,7 @@ void headSurgery::PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id)
   }
 }
 
-// ---- touch moved -------------------------------------------------------------------------
-
-void headSurgery::MovedOpening(eng::Vec2 p) {
-  switch (heldTool) {
-    case kSyringe:
-      if (stage == 0) MoveSyringe(p);
-      return;
-    case kBottle:
-      if (stage == 0) MoveBottle(p);
-      return;
-    case kSwab:
-      if (stage == 0) MoveSwab(p);
-      return;
-    case kMarker:
-      MoveMarker(p);
-      return;
-    case kScalpel:
-      MoveScalpel(p, scalpel, 20, 30, kDots);
-      return;
-    case kScalpel2:
-      MoveScalpel(p, scalpel2, 30, 40, 2 * kDots);
-      return;
-    case kGrabber:
-    case kGrabber2:
-      MoveGrabber(p);
-      return;
-    case kLaser:
-      MoveLaser(p);
-      return;
-    default:
-      return;
-  }
-}
+// ---- the tools at work ------------------------------------------------------------------
 
 void headSurgery::MoveSyringe(eng::Vec2 p) {
   if (!syringe) return;
@@ -267,11 +107,11 @@ void headSurgery::MoveBottle(eng::Vec2 p) {
   bottle->setPosition(385, 543);
   bottle->runAction(eng::Sequence::create(
       {Wait(0.2f), eng::RotateTo::create(0.2f, -90), Wait(1.0f), eng::RotateTo::create(0.1f, 0),
-       eng::MoveTo::create(0.5f, ConvertBetweenView(bottleIcon)), eng::Place::create(kParkedAt)}));
-  After(1.5f, [this] { startScaleEfact(11); });
+       eng::MoveTo::create(0.5f, ConvertBetweenView(bottleIcon)), eng::Place::create(kParked)}));
+  After(1.5f, [this] { startScaleEfact(kSkinPoured); });
   if (bottleIcon) {
     bottleIcon->setOpacity(150);
-    const float m = Mean();
+    const float m = DesignScaleMean();
     eng::Sprite* icon = bottleIcon;
     icon->runAction(eng::Sequence::create(
         {Wait(2.0f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
@@ -304,10 +144,10 @@ void headSurgery::MoveSwab(eng::Vec2 p) {
   ReturnTool(swabLower, swabIcon);
   if (swabUpper) {
     swabUpper->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)), eng::Place::create(kParkedAt)}));
+        {eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)), eng::Place::create(kParked)}));
   }
   cottonBall->runAction(eng::MoveBy::create(1.0f, {0, -1200}));
-  After(1.2f, [this] { startScaleEfact(12); });
+  After(1.2f, [this] { startScaleEfact(kSkinClean); });
 }
 
 void headSurgery::MoveMarker(eng::Vec2 p) {
@@ -331,7 +171,7 @@ void headSurgery::MoveMarker(eng::Vec2 p) {
   Park(markerProbe);
   eng::Vec2 cap = ConvertBetweenView(pencilCap);
   pencil->runAction(
-      eng::Sequence::create({eng::MoveTo::create(1.0f, cap), eng::Place::create(kParkedAt)}));
+      eng::Sequence::create({eng::MoveTo::create(1.0f, cap), eng::Place::create(kParked)}));
   if (pencilIcon && pencilCap)
     pencilIcon->runAction(
         eng::Sequence::create({Wait(1.0f), eng::Place::create(pencilCap->getPosition())}));
@@ -365,7 +205,7 @@ void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, int fromTag, int t
 }
 
 void headSurgery::MoveGrabber(eng::Vec2 p) {
-  const bool scalp = heldTool == kGrabber;
+  const bool scalp = Holds(kGrabber);
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   const int phase = peelPhase - (scalp ? 0 : 3);
@@ -406,7 +246,7 @@ void headSurgery::MoveGrabber(eng::Vec2 p) {
 
 // The grabber snips the corner of the cut skin and grips it.
 void headSurgery::SnipPeel() {
-  const bool scalp = heldTool == kGrabber;
+  const bool scalp = Holds(kGrabber);
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   SayAfter(0.3f, "scissor pick.mp3", 0.24f);
@@ -432,7 +272,7 @@ void headSurgery::SnipPeel() {
 }
 
 void headSurgery::changeVariable() {
-  eng::Sprite* peel = stage == 1 ? scalpPeel : brainPeel;
+  eng::Sprite* peel = stage == kScalpRing ? scalpPeel : brainPeel;
   if (peel) peel->setLocalZOrder(26);
   if (mainHint) mainHint->HideHint();
   ++peelPhase;
@@ -442,7 +282,7 @@ void headSurgery::changeVariable() {
 
 // The skin lies on the plate: the next layer's tools come up.
 void headSurgery::PeelDropped() {
-  const bool scalp = heldTool == kGrabber;
+  const bool scalp = Holds(kGrabber);
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* icon = scalp ? grabberIcon : grabberIcon2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
@@ -459,13 +299,13 @@ void headSurgery::PeelDropped() {
   ReturnTool(tool, icon);
   if (icon) icon->setOpacity(150);
   if (scalp) {
-    stage = 2;
+    EnterStage(kBrainSkin);
     SlidePages(1, 2, 1.2f, 0.5f);
     SayAfter(1.3f, "PEL ANOTHEWR LAYER .mp3", 1.46f);
     OneWayHint(1.8f, {240, 73}, {264, 539});
     DrawIntoMask(cutMask, brainSkin2);
   } else {
-    stage = 3;
+    EnterStage(kLaserRing);
     SlidePages(2, 3, 1.2f, 0.5f);
     SayAfter(1.0f, "USE HE LASER LIGHT .mp3", 1.62f);
     for (eng::Sprite* dot : smallCuttingDots)
@@ -498,7 +338,7 @@ void headSurgery::stopTexcherUpdate() {
   switch (stage) {
     case 1:
     case 2: {
-      const bool scalp = stage == 1;
+      const bool scalp = stage == kScalpRing;
       Park(eraser);
       ClearMask(cutMask);
       hintDisplay(2, false);
@@ -534,12 +374,12 @@ void headSurgery::stopTexcherUpdate() {
       if (laserIcon) laserIcon->setOpacity(150);
       Park(laserLight);
       Park(cuttingLines[1]);
-      stage = 4;
+      EnterStage(kThornsAndBubbles);
       if (layerSkin) layerSkin->runAction(eng::MoveBy::create(1.0f, {800, -800}));
       SlidePages(3, 4, 2.0f, 0.5f);
       if (laser)
         laser->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, {398, 94}), eng::Place::create(kParkedAt)}));
+            {eng::MoveTo::create(1.0f, {398, 94}), eng::Place::create(kParked)}));
       if (laserIcon)
         laserIcon->runAction(
             eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
@@ -551,94 +391,6 @@ void headSurgery::stopTexcherUpdate() {
       ToolBurst({384, 512}, 0.1f);
       return;
     }
-    default:
-      return;
-  }
-}
-
-// ---- touch ended -----------------------------------------------------------------------
-
-void headSurgery::EndedOpening() {
-  switch (heldTool) {
-    case kSyringe:
-      if (stage != 0) return;
-      hintDisplay(12, false);
-      if (mainHint) mainHint->HideHint();
-      ReturnTool(syringe, syringeIcon);
-      if (arrows[49]) arrows[49]->setVisible(false);
-      OneWayHint(1.2f, {216, 98}, {473, 565});
-      return;
-    case kBottle:
-      if (stage != 0) return;
-      ReturnTool(bottle, bottleIcon);
-      if (arrows[48]) arrows[48]->setVisible(false);
-      OneWayHint(1.2f, {424, 137}, {473, 565});
-      return;
-    case kSwab:
-      if (stage != 0) return;
-      ReturnTool(swabLower, swabIcon);
-      if (swabUpper)
-        swabUpper->runAction(
-            eng::Sequence::create({eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)),
-                                   eng::Place::create(kParkedAt)}));
-      OneWayHint(1.2f, {424, 137}, {473, 565});
-      if (cottonBall) cottonBall->runAction(eng::MoveBy::create(1.0f, {0, -1200}));
-      return;
-    case kMarker:
-      Park(markerProbe);
-      if (pencil && pencilCap)
-        pencil->runAction(
-            eng::Sequence::create({eng::MoveTo::create(1.0f, ConvertBetweenView(pencilCap)),
-                                   eng::Place::create(kParkedAt)}));
-      if (pencilIcon && pencilCap)
-        pencilIcon->runAction(
-            eng::Sequence::create({Wait(1.0f), eng::Place::create(pencilCap->getPosition())}));
-      RetryHint(1);
-      hintDisplay(1, false);
-      return;
-    case kScalpel:
-    case kScalpel2: {
-      const bool first = heldTool == kScalpel;
-      Park(eraser);
-      ReturnTool(first ? scalpel : scalpel2, first ? scalpelIcon : scalpelIcon2);
-      if (arrows[kStartArrow]) arrows[kStartArrow]->setVisible(false);
-      RetryHint(first ? 2 : 4);
-      hintDisplay(2, false);
-      return;
-    }
-    case kGrabber:
-    case kGrabber2: {
-      const bool scalp = heldTool == kGrabber;
-      const int phase = peelPhase - (scalp ? 0 : 3);
-      if (phase == 1 || phase == 2) {
-        HideArrow(2);
-      } else {
-        setTouchOff();
-        After(1.1f, [this] { startTuch(); });
-        Park(eraser);
-        ReturnTool(scalp ? grabber : grabber2, scalp ? grabberIcon : grabberIcon2);
-        if (arrows[1]) arrows[1]->setVisible(false);
-        RetryHint(scalp ? 3 : 5);
-      }
-      hintDisplay(3, false);
-      return;
-    }
-    case kLaser:
-      if (laserSoundId) eng::audio().stopEffect(laserSoundId);
-      if (laserLight) {
-        laserLight->stopAllActions();
-        Park(laserLight);
-        laserLight->setVisible(false);
-      }
-      if (laser)
-        laser->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, {398, 94 - 132}), eng::Place::create(kParkedAt)}));
-      if (laserIcon)
-        laserIcon->runAction(
-            eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
-      RetryHint(6);
-      hintDisplay(4, false);
-      return;
     default:
       return;
   }

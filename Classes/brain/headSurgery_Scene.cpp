@@ -16,12 +16,9 @@
 
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 // The tray's icons sit this far lower on the tall screens the view is laid
 // out for (three times the tall-screen inset).
 constexpr float kTall = 132;
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
 
 // A sprite at the design scale.
 eng::Sprite* Make(eng::Node* parent, const std::string& file, eng::Vec2 at, int z) {
@@ -111,7 +108,7 @@ const std::vector<eng::Vec2>& headSurgery::ScrewPlaces() {
 // ---- the head ----------------------------------------------------------------------------
 
 void headSurgery::BuildArrows() {
-  const float m = Mean();
+  const float m = DesignScaleMean();
   for (int n = 0; n < 50; ++n) {
     eng::Sprite* a = Hide(createSprite(this, "ArrowIndication.png", {384, 512}, 23));
     arrows[n] = a;
@@ -208,7 +205,7 @@ void headSurgery::BuildPieces() {
     if (stitches[i]) stitches[i]->setOpacity(0);
   }
   bandageOnHead = Hide(Make(this, "1_head_Plaster.png", {393, 537}, 15));
-  const float m = Mean();
+  const float m = DesignScaleMean();
   for (int i = 0; i < 7; ++i) {
     bubbles[i] = Make(this, i < 3 ? "1_Bubble_1_1.png" : "1_Bubble_2_1.png", BubblePoints()[i], 3);
     if (!bubbles[i]) continue;
@@ -279,7 +276,7 @@ void BuildPieces(headSurgery* view, const Piece* rows, size_t count) {
     eng::Node* parent = r.page < 0 ? static_cast<eng::Node*>(view)
                                    : static_cast<eng::Node*>(view->trayPages[r.page]);
     if (!parent) continue;
-    eng::Sprite* s = Make(parent, r.image, r.parked ? kParkedAt : r.at, r.z);
+    eng::Sprite* s = Make(parent, r.image, r.parked ? kParked : r.at, r.z);
     view->*r.member = s;
     if (!s) continue;
     s->setAnchorPoint(r.anchor);
@@ -351,7 +348,7 @@ void headSurgery::BuildOpeningTools() {
       {&H::burnProbe, "dumyIntesect2.png", -1, {}, c, -1, 255, 0, true},
   };
   ::BuildPieces(this, kRows, std::size(kRows));
-  const float m = Mean();
+  const float m = DesignScaleMean();
   if (cottonBall) cottonBall->setScale(0.6f * m);
   if (markerProbe) markerProbe->setScale(m);
   if (eraser) {
@@ -404,7 +401,7 @@ void headSurgery::BuildClosingTools() {
       {&H::bandageIcon, "1_plaster_panal.png", 6, {591, 110 - kTall}, c, 21, 150, 0, false},
       {&H::bandage, "1_plaster_panalMove.png", -1, {}, c, 22, 255, 0, true},
   };
-  const float m = Mean();
+  const float m = DesignScaleMean();
   for (int k = 0; k < 4; ++k) {
     screwIcons[k] = Make(trayPages[5], "1_metal_Screw.png",
                          {127.0f + 70.0f * static_cast<float>(k), 68 - kTall}, 21);
@@ -413,7 +410,7 @@ void headSurgery::BuildClosingTools() {
       screwIcons[k]->setTag(10);
       screwIcons[k]->setOpacity(150);
     }
-    headScrews[k] = Make(this, "1_metal_Screw.png", kParkedAt, 20);
+    headScrews[k] = Make(this, "1_metal_Screw.png", kParked, 20);
     if (headScrews[k]) {
       headScrews[k]->setScale(1.5f * m);
       headScrews[k]->setTag(10);
@@ -423,7 +420,7 @@ void headSurgery::BuildClosingTools() {
 }
 
 void headSurgery::BuildPlate() {
-  const float m = Mean();
+  const float m = DesignScaleMean();
   plate = createSprite(this, "PlateWithHand.png", {-200, 400});
   if (!plate) return;
   plate->setScale(0.8f * m);

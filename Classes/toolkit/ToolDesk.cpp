@@ -50,6 +50,8 @@ bool ToolDesk::RuleAllows(const DeskTool& t) const {
       return hand && isZoomOpen && t.icon->isVisible() && IsParked(hand);
     case PickRule::OnShownPage:
       return t.page == shownPage && t.icon->getScaleX() != 0 && t.icon->isVisible();
+    case PickRule::WhenAllowed:
+      return true;
     case PickRule::Never:
       return false;
   }
@@ -59,10 +61,13 @@ bool ToolDesk::RuleAllows(const DeskTool& t) const {
 bool ToolDesk::Pickable(int tool, eng::Vec2 p) const {
   if (!ValidTool(tool)) return false;
   const DeskTool& t = tools_[tool];
-  if (!t.icon || t.pick == PickRule::Never || t.icon->getOpacity() != kToolReady) return false;
-  if (!RuleAllows(t) || !BoxIn(space_, t.icon).containsPoint(p)) return false;
+  if (!t.icon || t.pick == PickRule::Never) return false;
+  if (t.needsReady && t.icon->getOpacity() != kToolReady) return false;
+  if (!RuleAllows(t) || !IconBox(t).containsPoint(p)) return false;
   return !t.canPick || t.canPick();
 }
+
+eng::Rect ToolDesk::IconBox(const DeskTool& t) const { return BoxIn(space_, t.icon); }
 
 bool ToolDesk::PickAt(eng::Vec2 p) {
   auto tryOne = [&](int tool) {

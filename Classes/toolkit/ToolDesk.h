@@ -40,6 +40,7 @@ enum class PickRule {
   ZoomView,        // once the zoom view is open, while its icon shows
   ZoomViewParked,  // the same, and only while its in-use image is parked
   OnShownPage,     // its icon shows, is not shrunk away and lies on the shown page
+  WhenAllowed,     // no view or page rule: its own `canPick` alone decides
   Never,           // not on the tray (brought in by a step of its own)
 };
 
@@ -59,6 +60,7 @@ struct DeskTool {
   eng::Vec2 dragOffset{};            // ... and from the first move on
   DragLimits limits{};
   PickRule pick = PickRule::Never;
+  bool needsReady = true;                                 // only while its icon is at kToolReady
   std::function<bool()> canPick;                          // an extra condition of the level's
   std::function<void(eng::Vec2)> onPick;                  // after the pick
   std::function<void(eng::Vec2)> onMove;                  // every drag move (the touch)
@@ -147,6 +149,8 @@ class ToolDesk {
   virtual void BeforePick(int /*tool*/, eng::Vec2 /*p*/) {}
   virtual void AfterPick(int /*tool*/, eng::Vec2 /*p*/) {}
   virtual void BeforeRelease() {}
+  // The icon's box in the desk's space, where the finger is tested.
+  virtual eng::Rect IconBox(const DeskTool& t) const;
   // A tool with no release of its own goes home.
   virtual void SendHome(int /*tool*/, float /*delay*/) {}
 

@@ -86,7 +86,7 @@ TEST_F(BrainZoomTest, TheBackKeyOnlySilencesTheRoom) {
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomAnaesthesia, brainzoom::ZoomLaser));
   // With the laser humming.
   brainzoom::Take(*this, z->laserIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kLaser);
+  ASSERT_EQ(z->currentTool, headSurgery::kLaser);
   const double t0 = h->time();
   h->back();
   Wait(1.5);
@@ -159,7 +159,7 @@ TEST_F(BrainZoomPeel, OnlyADragOfMoreThan150ToTheRightLiftsTheSkin) {
   };
   for (const Drag& d : drags) {
     brainzoom::DownAt(*this, d.from);
-    ASSERT_EQ(z->heldTool, headSurgery::kGrabber) << "the grabber is taken anywhere";
+    ASSERT_EQ(z->currentTool, headSurgery::kGrabber) << "the grabber is taken anywhere";
     brainzoom::GlideTo(*this, d.from + Vec2(d.dx, 0), 10);
     if (d.dx < 0 && !d.lifts) brainzoom::GlideTo(*this, d.from, 10);
     Wait(0.7);
@@ -179,12 +179,12 @@ TEST_F(BrainZoomPeel, TheLiftedSkinIsTakenAgainAnywhere) {
   Wait(1.0);
   // Far from the icon and from the skin.
   brainzoom::DownAt(*this, {700, 900});
-  EXPECT_EQ(z->heldTool, headSurgery::kGrabber);
+  EXPECT_EQ(z->currentTool, headSurgery::kGrabber);
   EXPECT_TRUE(z->arrows[2]->isVisible());
   brainzoom::MoveTo(*this, {700, 890});
   brainzoom::SteerTo(*this, z->eraser, brainzoom::CentreOf(*this, z->arrows[2]));
   EXPECT_EQ(z->peelPhase, 3);
-  EXPECT_EQ(z->stage, 2);
+  EXPECT_EQ(z->stage, headSurgery::kBrainSkin);
   brainzoom::Lift(*this);
 }
 
@@ -204,13 +204,13 @@ TEST_F(BrainZoomTest, TheScalpelCutsOnlyMarkedDotsAndTheSecondNeedsNoMarking) {
   brainzoom::Lift(*this);
   Wait(1.2);
   brainzoom::Take(*this, z->scalpelIcon);
-  EXPECT_EQ(z->heldTool, headSurgery::kNoTool) << "the scalpel before the ring is drawn";
+  EXPECT_EQ(z->currentTool, headSurgery::kNoTool) << "the scalpel before the ring is drawn";
   brainzoom::Lift(*this);
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomMark, brainzoom::ZoomCutScalp));
   // A dot the marker is taken to have missed is passed over by the blade.
   z->cuttingDots[5]->setTag(10);
   brainzoom::Take(*this, z->scalpelIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kScalpel);
+  ASSERT_EQ(z->currentTool, headSurgery::kScalpel);
   brainzoom::SteerThrough(*this, z->eraser, brainzoom::Ring(dots), 6);
   EXPECT_EQ(z->cuttingDots[5]->getTag(), 10);
   EXPECT_EQ(z->cutCount, 27);
@@ -268,7 +268,7 @@ TEST_F(BrainZoomTest, TheLaserIsTakenWhateverItsIconsOpacity) {
   z->laserIcon->setOpacity(150);
   const double t0 = h->time();
   brainzoom::Take(*this, z->laserIcon);
-  EXPECT_EQ(z->heldTool, headSurgery::kLaser);
+  EXPECT_EQ(z->currentTool, headSurgery::kLaser);
   auto hum = Played("laser.mp3", t0);
   ASSERT_EQ(hum.size(), 1u);
   EXPECT_TRUE(hum[0].value("loop", false));
@@ -328,7 +328,7 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
   auto dropAt = [&](eng::Sprite* screw, Vec2 where) {
     WaitUntil([&] { return screw->getTag() == 10; }, 2, "the screw on the tray");
     brainzoom::DownAt(*this, brainzoom::CentreOf(*this, screw));
-    ASSERT_EQ(z->heldTool, headSurgery::kFirstScrew + (screw == first ? 0 : 1));
+    ASSERT_EQ(z->currentTool, headSurgery::kFirstScrew + (screw == first ? 0 : 1));
     brainzoom::MoveTo(*this, brainzoom::Finger(*this));
     brainzoom::SteerTo(*this, screw, where);
   };
@@ -373,13 +373,13 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
         },
         5, "the screwdriver home");
     brainzoom::Take(*this, z->screwdriver);
-    ASSERT_EQ(z->heldTool, headSurgery::kScrewdriver);
+    ASSERT_EQ(z->currentTool, headSurgery::kScrewdriver);
     // Straight up from the tray to the screw on the right, past no other.
     eng::Sprite* right = z->screwIcons[1];
     brainzoom::SteerTo(*this, z->eraser, brainzoom::CentreOf(*this, right), 4);
     EXPECT_EQ(right->getTag(), 40);
     EXPECT_EQ(z->screwCount, 5) << "round " << round;
-    EXPECT_EQ(z->heldTool, round == 0 ? headSurgery::kNoTool : headSurgery::kScrewdriver);
+    EXPECT_EQ(z->currentTool, round == 0 ? headSurgery::kNoTool : headSurgery::kScrewdriver);
     brainzoom::Lift(*this);
   }
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomScrewdriver(*this));
@@ -393,10 +393,10 @@ TEST_F(BrainZoomTest, DimIconsIgnoreTouches) {
   for (eng::Sprite* icon : {z->bottleIcon, z->swabIcon}) {
     ASSERT_EQ(icon->getOpacity(), 150);
     brainzoom::Take(*this, icon);
-    EXPECT_EQ(z->heldTool, headSurgery::kNoTool) << icon->imageFile();
+    EXPECT_EQ(z->currentTool, headSurgery::kNoTool) << icon->imageFile();
     brainzoom::Lift(*this);
   }
   brainzoom::Take(*this, z->syringeIcon);
-  EXPECT_EQ(z->heldTool, headSurgery::kSyringe);
+  EXPECT_EQ(z->currentTool, headSurgery::kSyringe);
   brainzoom::Lift(*this);
 }

@@ -70,7 +70,7 @@ inline std::string ZoomState(BrainTest& t) {
   std::snprintf(line, sizeof line,
                 "stage %d, held %d, peel %d, marks %d, cuts %d, thorns %d, bubbles %d (in %d), "
                 "dirt %d, screws %d, stitches %d, syringe %d, liquid %d",
-                z->stage, z->heldTool, z->peelPhase, z->markCount, z->cutCount, z->thornCount,
+                z->stage, z->currentTool, z->peelPhase, z->markCount, z->cutCount, z->thornCount,
                 z->bubbleCount, z->bubbleInserted, z->dirtCount, z->screwCount, z->stitchCount,
                 z->syringe->getTag(), z->liquid->getOpacity());
   return line;
@@ -93,7 +93,7 @@ inline void FinishAnaesthesia(BrainTest& t) {
   if (z->syringe->getTag() != 20) {
     UntilUsable(t, z->syringeIcon, 0, "the syringe");
     Take(t, z->syringeIcon);
-    ASSERT_EQ(z->heldTool, headSurgery::kSyringe);
+    ASSERT_EQ(z->currentTool, headSurgery::kSyringe);
     SteerTo(t, z->syringe, CentreOf(t, z->arrows[49]));
     ASSERT_EQ(z->syringe->getTag(), 20) << "the needle did not go in";
     Lift(t);
@@ -112,12 +112,13 @@ inline void FinishCut(BrainTest& t, eng::Sprite* icon, int all) {
   UntilUsable(t, icon, z->stage, "the scalpel");
   const double t0 = t.h->time();
   Take(t, icon);
-  ASSERT_TRUE(z->heldTool == headSurgery::kScalpel || z->heldTool == headSurgery::kScalpel2);
+  ASSERT_TRUE(z->currentTool == headSurgery::kScalpel || z->currentTool == headSurgery::kScalpel2);
   SteerThrough(t, z->eraser, Ring(headSurgery::CuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, all);
   Lift(t);
   ExpectPrompt(t, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", t0);
-  UntilUsable(t, z->stage == 1 ? z->grabberIcon : z->grabberIcon2, z->stage, "the grabber");
+  UntilUsable(t, z->stage == headSurgery::kScalpRing ? z->grabberIcon : z->grabberIcon2, z->stage,
+              "the grabber");
 }
 
 // A skin from its peel phase: still to grip, gripped (a drag to the right
@@ -157,7 +158,7 @@ inline void FinishLaser(BrainTest& t) {
   UntilBack(t, z->laserIcon, 3, "the laser");
   const double t0 = t.h->time();
   Take(t, z->laserIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kLaser);
+  ASSERT_EQ(z->currentTool, headSurgery::kLaser);
   SteerThrough(t, z->burnProbe, Ring(headSurgery::SmallCuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, 84);
   Lift(t);
@@ -169,7 +170,7 @@ inline void FinishThorns(BrainTest& t) {
   headSurgery* z = Z(t);
   UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
   Take(t, z->tweezersIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kTweezers);
+  ASSERT_EQ(z->currentTool, headSurgery::kTweezers);
   ToPlate(t, z->burnProbe, z->thorns, z->holdingThorn, z->thornCount, 9);
   Lift(t);
   UntilUsable(t, z->injectionIcon, 4, "the injection");
@@ -199,7 +200,7 @@ inline void FinishDirt(BrainTest& t) {
       3, "the cotton buds");
   const double t0 = t.h->time();
   Take(t, z->budBox);
-  ASSERT_EQ(z->heldTool, headSurgery::kBud);
+  ASSERT_EQ(z->currentTool, headSurgery::kBud);
   ToPlate(t, z->eraser, z->dirtBits, z->carryingDirt, z->dirtCount, 5);
   Lift(t);
   ExpectPrompt(t, "NOW PUT THE LAYER BACK .mp3", t0, 4);
@@ -218,7 +219,7 @@ inline void FinishScrews(BrainTest& t) {
         },
         3, "a screw on the tray");
     DownAt(t, CentreOf(t, screw));
-    ASSERT_EQ(z->heldTool, headSurgery::kFirstScrew + k);
+    ASSERT_EQ(z->currentTool, headSurgery::kFirstScrew + k);
     MoveTo(t, Finger(t));
     eng::Sprite* hole = nullptr;
     for (int h = 20; h <= 23 && !hole; ++h)
@@ -239,14 +240,14 @@ inline void FinishScrewdriver(BrainTest& t) {
     t.WaitUntil([&] { return z->screwdriver->getTag() == 10 && Usable(t, z->screwdriver, 5); }, 5,
                 "the screwdriver home");
     Take(t, z->screwdriver);
-    ASSERT_EQ(z->heldTool, headSurgery::kScrewdriver);
+    ASSERT_EQ(z->currentTool, headSurgery::kScrewdriver);
     eng::Sprite* screw = FirstTagged(z->screwIcons, 30);
     ASSERT_NE(screw, nullptr);
     SteerTo(t, z->eraser, CentreOf(t, screw));
     ASSERT_EQ(z->screwCount, before + 1) << "no screw tightened";
     Lift(t);
   }
-  t.WaitUntil([&] { return z->stage == 6; }, 4, "the scalp's turn");
+  t.WaitUntil([&] { return z->stage == headSurgery::kScalpBack; }, 4, "the scalp's turn");
 }
 
 inline void FinishNeedle(BrainTest& t) {
