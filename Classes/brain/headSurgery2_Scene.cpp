@@ -200,6 +200,11 @@ void headSurgery2::BuildHead() {
   headSkin = Scaled(createSprite(this, "2_Head_Skin.png", 397, 828, 21), sx, sy);
   SetTagPhase(headSkin, Spot::kToDo);
   headHair = Scaled(createSprite(this, "2_Head_hair.png", 405, 812, 23), sx, sy);
+  // The short hair is drawn light and takes each child's own hair colour, the
+  // colour of the locks cut off it.
+  static constexpr eng::Color3B kShortHair[4] = {
+      {208, 162, 40}, {100, 60, 118}, {76, 56, 52}, {58, 47, 43}};
+  if (headHair) headHair->setColor(kShortHair[(artIndex >= 1 && artIndex <= 4 ? artIndex : 1) - 1]);
   band = Scaled(createSprite(this, "Pato1.png", 420, 606, 25), sx, sy);
   SetTagPhase(band, BandPhase::kWhole);
 
