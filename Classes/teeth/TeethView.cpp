@@ -88,35 +88,37 @@ void TeethView::create_Story() { OpenStory(100000); }
 
 // ---- touch routing ------------------------------------------------------------------
 
-namespace {
-
-bool IsOpen(const eng::Node* overlay) { return overlay && overlay->getScaleX() >= 1.0f; }
-bool IsClosed(const eng::Node* overlay) { return !overlay || overlay->getScaleX() <= 0.0f; }
-
-}  // namespace
+std::array<TeethOverlay*, 3> TeethView::Overlays() const {
+  return {toothSelectionLayer, injuryZoomLayer, surgeryPopupLayer};
+}
 
 void TeethView::onTouchesBegan(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   previousTouch = p;
-  if (IsOpen(toothSelectionLayer))
-    SelectionTouchBegan(p);
-  else if (IsOpen(injuryZoomLayer))
-    InfectionTouchBegan(p);
-  else if (IsOpen(surgeryPopupLayer))
-    PopupTouchBegan(p);
-  else
-    MainViewTouchBegan(p);
+  for (TeethOverlay* overlay : Overlays())
+    if (overlay->TakeBegan(p)) return;
+  MainViewTouchBegan(p);
 }
+
+namespace {
+
+// Whether every overlay that follows moves is closed, so the main view
+// hears the finger's moves and its end.
+bool MainViewFollows(const std::array<TeethOverlay*, 3>& overlays) {
+  for (const TeethOverlay* overlay : overlays)
+    if (overlay->FollowsMoves() && !overlay->IsClosed()) return false;
+  return true;
+}
+
+}  // namespace
 
 void TeethView::onTouchesMoved(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   MoveEyesWithFinger(p);
-  if (IsOpen(injuryZoomLayer))
-    InfectionTouchMoved(p);
-  else if (IsOpen(surgeryPopupLayer))
-    PopupTouchMoved(p);
-  else if (IsClosed(injuryZoomLayer) && IsClosed(surgeryPopupLayer))
-    MainViewTouchMoved(p);
+  bool taken = false;
+  for (TeethOverlay* overlay : Overlays())
+    if ((taken = overlay->TakeMoved(p))) break;
+  if (!taken && MainViewFollows(Overlays())) MainViewTouchMoved(p);
   previousTouch = p;
 }
 
@@ -127,12 +129,9 @@ void TeethView::onTouchesEnded(const eng::TouchList& touches) {
   for (eng::Sprite* s : {probe, probe2})
     if (s) s->setPosition(10000, 10000);
   eng::log("%f %f", p.x, p.y);
-  if (IsOpen(injuryZoomLayer))
-    InfectionTouchEnded(p);
-  else if (IsOpen(surgeryPopupLayer))
-    PopupTouchEnded(p);
-  else if (IsClosed(injuryZoomLayer) && IsClosed(surgeryPopupLayer))
-    MainViewTouchEnded(p);
+  for (TeethOverlay* overlay : Overlays())
+    if (overlay->TakeEnded(p)) return;
+  if (MainViewFollows(Overlays())) MainViewTouchEnded(p);
 }
 
 // ---- shared step pieces ----------------------------------------------------------------

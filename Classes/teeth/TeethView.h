@@ -28,10 +28,12 @@
 //   screwed, a new tooth, two stitches) and the end of the level.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
 #include "shell/LevelLayer.h"
+#include "teeth/TeethOverlay.h"
 
 namespace eng {
 class ParticleSystem;
@@ -48,10 +50,11 @@ class TeethView : public LevelLayer {
   std::string typeName() const override { return "TeethView"; }
   bool init();
 
-  // Touch began goes to the tooth-selection panel, else to the infection
-  // close-up, else to the surgery popup (whichever is open, by its scale),
-  // else to the main view. Moves and ends go to the close-up or the popup
-  // while open, and to the main view only while both are closed.
+  // The level follows one finger. Every event of it is offered to the
+  // overlays in their order (the tooth-selection panel, the infection
+  // close-up, the surgery popup); one that is open takes it, else a touch
+  // began goes to the main view, and a move or an end too once every overlay
+  // that follows moves is closed.
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
@@ -138,9 +141,10 @@ class TeethView : public LevelLayer {
   int zoomViewHintIndex = 0;
   int surgeryStep = 0;
   int laserDone = 0, tonsilDone = 0, pasteDone = 0, injuryDone = 0;
-  eng::Layer* toothSelectionLayer = nullptr;
-  eng::Layer* injuryZoomLayer = nullptr;
-  eng::Layer* surgeryPopupLayer = nullptr;
+  // The overlays, in the order they are asked for a finger's events.
+  TeethOverlay* toothSelectionLayer = nullptr;
+  TeethOverlay* injuryZoomLayer = nullptr;
+  TeethOverlay* surgeryPopupLayer = nullptr;
   float blinkWait = 0;      // the blink interval, drawn once per visit
   eng::Vec2 previousTouch;  // the touch before the latest move (level space)
 
@@ -354,6 +358,8 @@ class TeethView : public LevelLayer {
   void BuildToothSelection();
   void BuildInjuryZoomView();
   void BuildSurgeryPopup();
+  // The overlays in the order they are asked for a finger's events.
+  std::array<TeethOverlay*, 3> Overlays() const;
   void SelectionTouchBegan(eng::Vec2 p);
   void InfectionTouchBegan(eng::Vec2 p);
   void InfectionTouchMoved(eng::Vec2 p);

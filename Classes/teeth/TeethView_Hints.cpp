@@ -104,7 +104,7 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
   if (!hintHand) return;
   // The table is chosen by the popup's scale now: a hint asked for while
   // the popup opens already belongs to it.
-  const bool popupClosed = !surgeryPopupLayer || surgeryPopupLayer->getScaleX() <= 0;
+  const bool popupClosed = surgeryPopupLayer->IsClosed();
   const HandHint* found = nullptr;
   for (const HandHint& h :
        popupClosed ? std::span<const HandHint>(kMainHands) : std::span<const HandHint>(kPopupHands))

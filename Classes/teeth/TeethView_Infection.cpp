@@ -91,9 +91,10 @@ bool AllTagged(eng::Sprite* const (&targets)[N]) {
 }  // namespace
 
 void TeethView::BuildInjuryZoomView() {
-  auto layer = eng::Layer::create();
+  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { InfectionTouchBegan(p); },
+                                     .moved = [this](eng::Vec2 p) { InfectionTouchMoved(p); },
+                                     .ended = [this](eng::Vec2 p) { InfectionTouchEnded(p); }});
   injuryZoomLayer = layer.get();
-  layer->setScale(0);
   addChild(layer, 10000);
   eng::Layer* z = injuryZoomLayer;
   const float uniform = (DesignScaleX() + DesignScaleY()) / 2;
@@ -183,8 +184,7 @@ void TeethView::show_Injury_ZoomView() {
   TouchesOnAfter(2.0f);
   eng::audio().playEffect("THERE IS SOME INFECTION EXTRACT IT NOW .mp3");
   eng::audio().playEffect("pop up open.mp3");
-  injuryZoomLayer->runAction(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)}));
+  injuryZoomLayer->Open(0.5f, 0.2f);
 }
 
 void TeethView::disableTube() {
@@ -196,7 +196,7 @@ bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea)
 // ---- touch began --------------------------------------------------------------------------
 
 bool TeethView::PickZoomTool(eng::Vec2 p) {
-  if (injuryZoomLayer->getNumberOfRunningActions() > 0 || activeTool != kNone) return false;
+  if (injuryZoomLayer->IsBusy() || activeTool != kNone) return false;
   // Each tool with the spot of it that is held (none for the tube).
   struct Pick {
     eng::Sprite* tool;
@@ -513,9 +513,8 @@ void TeethView::zoomView_Completion_Particle() {
   arrowIndicationIndex = 11;
   After(2.5f, [this] { show_MainView_Arrow_Indication(); });
   if (particles) particles->ResetParticle(true, {384, 512}, 0);
-  injuryZoomLayer->runAction(
-      eng::Sequence::create({eng::DelayTime::create(2.0f), eng::ScaleTo::create(0.2f, 1.1f),
-                             eng::Spawn::create({eng::ScaleTo::create(0.3f, 0.0f),
-                                                 SoundAction::create("pop up close.mp3", 0.5f)})}));
+  injuryZoomLayer->Close({eng::DelayTime::create(2.0f), eng::ScaleTo::create(0.2f, 1.1f),
+                          eng::Spawn::create({eng::ScaleTo::create(0.3f, 0.0f),
+                                              SoundAction::create("pop up close.mp3", 0.5f)})});
   TouchesOnAfter(3.0f);
 }

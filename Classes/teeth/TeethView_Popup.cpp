@@ -77,9 +77,12 @@ eng::Vec2 TeethView::PopupHome(const eng::Node* tool) const {
 }
 
 void TeethView::BuildSurgeryPopup() {
-  auto layer = eng::Layer::create();
+  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { PopupTouchBegan(p); },
+                                     .moved = [this](eng::Vec2 p) { PopupTouchMoved(p); },
+                                     .ended = [this](eng::Vec2 p) { PopupTouchEnded(p); }});
   surgeryPopupLayer = layer.get();
-  layer->setScale(0);
+  // Once the popup has closed at the end of the level, the curtains close.
+  layer->setOnClosed([this] { hide_MainView_Mouth(); });
   addChild(layer, 10000);
   eng::Layer* popup = layer.get();
   const int who = (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1;
@@ -251,8 +254,7 @@ void TeethView::show_surgery_ZoomView() {
   if (hintHand) hintHand->setLocalZOrder(1000000);
   setTouchOff();
   eng::audio().playEffect("pop up open.mp3");
-  surgeryPopupLayer->runAction(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)}));
+  surgeryPopupLayer->Open(0.5f, 0.2f);
   eng::audio().playEffect("O GOD - THERE IS A CAVITY IN THE TOOTH.mp3");
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(2.5f), SoundAction::create("WIDEN THE LIP .mp3", 1.25f)}));

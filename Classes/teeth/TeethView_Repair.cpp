@@ -615,11 +615,11 @@ void TeethView::EndOfTheLevel() {
     particles->FirePending();
   }
   eng::audio().playEffect("THAT WAS AWESOME THE SURGERY IS DONE .mp3");
-  surgeryPopupLayer->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.5f),
-       eng::Spawn::create(
-           {eng::ScaleTo::create(0.3f, 0), SoundAction::create("pop up close.mp3", 0.5f)}),
-       eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { hide_MainView_Mouth(); })}));
+  // It tells the level a second after it has shrunk (see BuildSurgeryPopup).
+  surgeryPopupLayer->Close({eng::DelayTime::create(2.5f),
+                            eng::Spawn::create({eng::ScaleTo::create(0.3f, 0),
+                                                SoundAction::create("pop up close.mp3", 0.5f)}),
+                            eng::DelayTime::create(1.0f)});
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(2.7f),
        SoundAction::create("MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3", 2.9f)}));

@@ -32,9 +32,10 @@ std::string Design(const char* pattern, int i) {
 }  // namespace
 
 void TeethView::BuildToothSelection() {
-  auto layer = eng::Layer::create();
+  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { SelectionTouchBegan(p); },
+                                     .moved = nullptr,
+                                     .ended = nullptr});
   toothSelectionLayer = layer.get();
-  layer->setScale(0);
   addChild(layer, 100000);
   createSprite(toothSelectionLayer, "ZoomView_iPad_Bg.png", 384, 512, 0);
   createSprite(toothSelectionLayer, "TeethView_Teeth_Panel.png", 384, 512, 0);
@@ -49,8 +50,7 @@ void TeethView::scale_In_Teeth_Selection_Layer() {
   if (!toothSelectionLayer) return;
   if (hintHand) hintHand->setVisible(false);
   eng::audio().playEffect("pop up open.mp3");
-  toothSelectionLayer->runAction(
-      eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)}));
+  toothSelectionLayer->Open(0.3f, 0.2f);
   for (eng::Sprite* tooth : panelTeeth)
     if (tooth) tooth->setOpacity(255);
 }
@@ -58,7 +58,7 @@ void TeethView::scale_In_Teeth_Selection_Layer() {
 // A touch on a design while the panel stands still (not opening, not
 // closing, its prompt done) chooses it for the jaw that waits.
 void TeethView::SelectionTouchBegan(eng::Vec2 p) {
-  if (toothSelectionLayer->getNumberOfRunningActions() > 0) return;
+  if (toothSelectionLayer->IsBusy()) return;
   int chosen = 0;
   for (int i = 0; i < 10 && !chosen; ++i) {
     eng::Sprite* tooth = panelTeeth[i];
@@ -71,9 +71,8 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   const float s = tooth->getScaleX();
   tooth->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, s + 0.2f), eng::ScaleTo::create(0.1f, s)}));
-  toothSelectionLayer->runAction(
-      eng::Sequence::create({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.2f, 1.1f),
-                             eng::ScaleTo::create(0.3f, 0.0f)}));
+  toothSelectionLayer->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.2f, 1.1f),
+                              eng::ScaleTo::create(0.3f, 0.0f)});
 
   // The jaw that waits gets the chosen design.
   if (lowerJaw && lowerJaw->getOpacity() == 245) {
