@@ -10,6 +10,10 @@
 // Where to find what:
 // - TeethView.cpp: the set-up order, the touch routing between the main
 //   view and the three overlays, the timed hand-overs.
+// - TeethOverlay.h: the overlays' own layer (opening, closing, the events
+//   it takes, its closed callback).
+// - TeethView_Tools.cpp: every view's tools by name, their records and the
+//   one dispatch of picks, moves and releases.
 // - TeethView_Patient.cpp: the dentist room and the patient built from face
 //   sprites, the mouth layers, blinking, looking around, the eyes following
 //   the finger, the moods (pain, crying, happiness), the praise vocal and the
@@ -30,6 +34,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "shell/LevelLayer.h"
@@ -58,6 +63,65 @@ class TeethView : public LevelLayer {
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
+
+  // ---- the tools (TeethView_Tools.cpp) ---------------------------------------
+  // The tool in hand, by name. Each view numbers its tools from 1, as the
+  // probes' state lines show them; the view that is open says which of its
+  // tools a number names. A tool that is taken again once placed has a
+  // number for each phase.
+  enum Tool : int {
+    kNoTool = 0,
+    // The main view.
+    kWateringCan = 1,
+    kSuctionPipe = 2,
+    kCleaner = 3,
+    kTissue = 4,
+    kBud = 5,
+    kPlier = 6,       // on its way to a jaw
+    kPlierOnJaw = 7,  // holding a jaw, pulling it out
+    kMagnifier = 8,
+    // The infection close-up.
+    kLaser = 1,
+    kTonsilMachine = 2,
+    kPasteTube = 3,
+    kZoomSuction = 4,
+    kLight = 5,  // the light carried by a finger in it
+    // The surgery popup.
+    kLip = 1,
+    kPopupBud = 2,
+    kInjection = 3,
+    kPuller = 4,           // on its way to the bad tooth
+    kPullerFirstPull = 5,  // on the tooth, loosening it
+    kPullerLastPull = 6,   // on the loosened tooth
+    kPopupPlier = 7,       // on its way to the tooth
+    kPlierLoosening = 8,   // on the tooth, pulling it loose
+    kPlierLifting = 9,     // lifting the loose tooth out and onto the plate
+    kBloodPipe = 10,
+    kPopupCan = 11,
+    kWaterPipe = 12,
+    kCutter = 13,       // on its way to the gum
+    kCutting = 14,      // on the gum
+    kDrill = 15,        // on its way to the stump
+    kDrilling = 16,     // on the stump
+    kScrewDriver = 17,  // on its way to the hole
+    kScrewing = 18,     // in the hole
+    kNewTooth = 19,
+    kNeedle = 20,
+  };
+  // The three views a tool works in.
+  enum class View { kMain, kCloseUp, kPopup };
+  // One rule of a view: how a touch takes a tool (`pick`, tried in the
+  // table's order; none where the record before takes this tool too), what
+  // a move does with it in hand and what letting go does.
+  struct ToolRecord {
+    View view;
+    Tool tool;  // kNoTool: a tap that takes no tool
+    bool (TeethView::*pick)(eng::Vec2);
+    void (TeethView::*move)(eng::Vec2);
+    void (TeethView::*release)(eng::Vec2);
+  };
+  // Every view's records, each view's in the order its tools come.
+  static std::span<const ToolRecord> ToolTable();
 
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();
@@ -126,8 +190,7 @@ class TeethView : public LevelLayer {
   unsigned charSoundId = 0;          // last cry or happy voice
   unsigned appreciationSoundId = 0;  // last praise vocal
   eng::Vec2 eyeballHomeLeft, eyeballHomeRight;
-  int activeTool = 0;  // main view: 1 can, 2 pipe, 3 cleaner, 4 tissue, 5 bud,
-                       // 6 plier placed, 7 plier holding a jaw, 8 magnifier
+  Tool activeTool = kNoTool;
   int dragOffset = 0;
   int gripOffset = 0;
   unsigned toolSoundId = 0;
@@ -302,6 +365,12 @@ class TeethView : public LevelLayer {
   eng::Vec2 TrayHome(const eng::Node* tool) const;
 
  private:
+  // The dispatch every view's touches go through: the first record of the
+  // view whose pick takes the touch, and the record of the tool in hand.
+  void PickTool(View view, eng::Vec2 p);
+  const ToolRecord* InHand(View view) const;
+  void MoveTool(View view, eng::Vec2 p);
+  void ReleaseTool(View view, eng::Vec2 p);
   void BuildLevelContent();
   // TeethView_Patient.cpp
   void BuildRoomAndPatient();
@@ -366,7 +435,17 @@ class TeethView : public LevelLayer {
   void InfectionTouchEnded(eng::Vec2 p);
   // TeethView_Infection.cpp
   bool InLitArea(const eng::Node* n) const;
-  bool PickZoomTool(eng::Vec2 p);
+  bool PickZoomTool(eng::Vec2 p, Tool which);
+  bool PickLaser(eng::Vec2 p);
+  bool PickTonsilMachine(eng::Vec2 p);
+  bool PickPasteTube(eng::Vec2 p);
+  bool PickZoomSuction(eng::Vec2 p);
+  bool CarryLight(eng::Vec2 p);
+  void MoveLight(eng::Vec2 p);
+  void ReleaseLaser(eng::Vec2 p);
+  void ReleaseTonsilMachine(eng::Vec2 p);
+  void ReleasePasteTube(eng::Vec2 p);
+  void ReleaseZoomSuction(eng::Vec2 p);
   void MoveLaser(eng::Vec2 p);
   void MoveTonsilMachine(eng::Vec2 p);
   void MoveTube(eng::Vec2 p);
@@ -378,7 +457,7 @@ class TeethView : public LevelLayer {
   void BuildPopupTools();
   void ParkPopupArrow();
   void PopupToolSoundOff();
-  void PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const std::string& icon);
+  void PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex, const std::string& icon);
   void SendHome(eng::Node* n, eng::Vec2 home, float delay = 0);
   bool GrabLip(eng::Vec2 p);
   bool PickPopupBud(eng::Vec2 p);
@@ -397,6 +476,12 @@ class TeethView : public LevelLayer {
   void PullWithPlier(eng::Vec2 p);
   void LiftTooth(eng::Vec2 p);
   void DropToothOnPlate();
+  void ReleaseMidWork(eng::Vec2 p);
+  void ReleasePopupBud(eng::Vec2 p);
+  void ReleaseInjection(eng::Vec2 p);
+  void ReleasePuller(eng::Vec2 p);
+  void ReleasePopupPlier(eng::Vec2 p);
+  void ReleaseLiftedTooth(eng::Vec2 p);
   // The second half (TeethView_Repair.cpp).
   bool PickBloodPipe(eng::Vec2 p);
   bool PickPopupCan(eng::Vec2 p);
@@ -421,6 +506,11 @@ class TeethView : public LevelLayer {
   void MoveNewTooth(eng::Vec2 p);
   void MoveNeedle(eng::Vec2 p);
   void Stitch(bool first);
-  void ReleaseRepairTool(eng::Vec2 p);
+  void ReleasePopupSuction(eng::Vec2 p);
+  void ReleasePopupCan(eng::Vec2 p);
+  void ReleaseCutter(eng::Vec2 p);
+  void ReleasePlacedDriver(eng::Vec2 p);
+  void ReleaseNewTooth(eng::Vec2 p);
+  void ReleaseNeedle(eng::Vec2 p);
   void EndOfTheLevel();
 };

@@ -36,13 +36,11 @@ constexpr int kDone = 10;
 constexpr int kWaitingForPaste = 1;
 constexpr int kGroupDone = 20;
 
-// The tools' places below the frame, and the tool ids while the close-up
-// is open.
+// The tools' places below the frame.
 constexpr eng::Vec2 kLaserHome{240, -440};
 constexpr eng::Vec2 kMachineHome{420, -490};
 constexpr eng::Vec2 kTubeHome{491, 141};
 constexpr eng::Vec2 kSuctionHome{950, -540};
-enum ZoomTool { kNone = 0, kLaser = 1, kMachine = 2, kTube = 3, kSuction = 4, kLight = 5 };
 
 const eng::Vec2 kInjuries[4] = {{407, 298}, {152, 762}, {602, 780}, {380, 444}};
 const eng::Vec2 kTonsils[4] = {{96, 491}, {175, 651}, {679, 606}, {470, 813}};
@@ -195,30 +193,30 @@ bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea)
 
 // ---- touch began --------------------------------------------------------------------------
 
-bool TeethView::PickZoomTool(eng::Vec2 p) {
-  if (injuryZoomLayer->IsBusy() || activeTool != kNone) return false;
+// Takes `which` if the touch is on it (on the spot of it that is held) and
+// it is lit up, while the close-up stands still and nothing is in hand.
+bool TeethView::PickZoomTool(eng::Vec2 p, Tool which) {
+  if (injuryZoomLayer->IsBusy() || activeTool != kNoTool) return false;
   // Each tool with the spot of it that is held (none for the tube).
   struct Pick {
     eng::Sprite* tool;
-    ZoomTool id;
+    Tool id;
     bool grip;
     float x0, x1;
   };
   const Pick picks[] = {{laser, kLaser, true, 120, 280},
-                        {tonsilMachine, kMachine, true, 300, 410},
-                        {pasteTube, kTube, false, 0, 0},
-                        {zoomSuction, kSuction, true, 560, 690}};
+                        {tonsilMachine, kTonsilMachine, true, 300, 410},
+                        {pasteTube, kPasteTube, false, 0, 0},
+                        {zoomSuction, kZoomSuction, true, 560, 690}};
   const Pick* picked = nullptr;
   for (const Pick& k : picks)
-    if (InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
-        k.tool->getOpacity() == 255) {
+    if (k.id == which && InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
+        k.tool->getOpacity() == 255)
       picked = &k;
-      break;
-    }
   if (!picked) return false;
   eng::Sprite* tool = picked->tool;
   activeTool = picked->id;
-  if (picked->id != kTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
+  if (picked->id != kPasteTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
   tool->setLocalZOrder(10);
   TapButtonSound();
   switch (picked->id) {
@@ -232,7 +230,7 @@ bool TeethView::PickZoomTool(eng::Vec2 p) {
           break;
         }
       break;
-    case kMachine:
+    case kTonsilMachine:
       if (tonsilMachineTop)
         tonsilMachineTop->runAction(eng::RepeatForever::create(
             eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
@@ -244,10 +242,10 @@ bool TeethView::PickZoomTool(eng::Vec2 p) {
         tonsilDebris->setTexture(
             eng::TextureCache::instance().addImage("ZoomView_Tonsil_L_Top.png"));
       break;
-    case kTube:
+    case kPasteTube:
       ShowIcon("TeethView_Square_Hint_Paste.png");
       break;
-    case kSuction:
+    case kZoomSuction:
       ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
       for (eng::Sprite* injury : {injuries[0], injuries[2]})
         if (injury && injury->getOpacity() > 20 && Touches(litArea, injury)) {
@@ -261,39 +259,30 @@ bool TeethView::PickZoomTool(eng::Vec2 p) {
   return true;
 }
 
-void TeethView::InfectionTouchBegan(eng::Vec2 p) {
-  if (PickZoomTool(p)) return;
-  // A touch in the light that takes no tool carries the light.
-  if (!InBox(litArea, p)) return;
+bool TeethView::PickLaser(eng::Vec2 p) { return PickZoomTool(p, kLaser); }
+bool TeethView::PickTonsilMachine(eng::Vec2 p) { return PickZoomTool(p, kTonsilMachine); }
+bool TeethView::PickPasteTube(eng::Vec2 p) { return PickZoomTool(p, kPasteTube); }
+bool TeethView::PickZoomSuction(eng::Vec2 p) { return PickZoomTool(p, kZoomSuction); }
+
+bool TeethView::CarryLight(eng::Vec2 p) {
+  if (!InBox(litArea, p)) return false;
   activeTool = kLight;
+  MoveLight(p);
+  return true;
+}
+
+void TeethView::MoveLight(eng::Vec2 p) {
   litArea->setPosition(p);
   if (zoomLight) zoomLight->setPosition(p);
 }
 
+void TeethView::InfectionTouchBegan(eng::Vec2 p) { PickTool(View::kCloseUp, p); }
+
 // ---- touch moved -----------------------------------------------------------------------------
 
 void TeethView::InfectionTouchMoved(eng::Vec2 p) {
-  if (activeTool == kNone || p.x < 50 || p.x > 700) return;
-  switch (activeTool) {
-    case kLaser:
-      MoveLaser(p);
-      break;
-    case kMachine:
-      MoveTonsilMachine(p);
-      break;
-    case kTube:
-      MoveTube(p);
-      break;
-    case kSuction:
-      MoveZoomSuction(p);
-      break;
-    case kLight:
-      if (litArea) litArea->setPosition(p);
-      if (zoomLight) zoomLight->setPosition(p);
-      break;
-    default:
-      break;
-  }
+  if (activeTool == kNoTool || p.x < 50 || p.x > 700) return;
+  MoveTool(View::kCloseUp, p);
   if (laserDone && tonsilDone && pasteDone && injuryDone) {
     // The throat is healthy: the light goes out and the close-up closes.
     if (zoomLight)
@@ -302,7 +291,7 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
     setTouchOff();
     scheduleOnce([this](float) { zoomView_Completion_Particle(); }, 2.5f,
                  "zoomView_Completion_Particle");
-    activeTool = kNone;
+    activeTool = kNoTool;
   }
 }
 
@@ -340,7 +329,7 @@ void TeethView::MoveLaser(eng::Vec2 p) {
     laserBeam->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
   germs[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
 }
@@ -382,7 +371,7 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
   if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
   tonsils[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
   if (pasteTube) {
@@ -435,7 +424,7 @@ void TeethView::MoveTube(eng::Vec2 p) {
     cutMarks[0]->setTag(kGroupDone);
   }
   TouchesOnAfter(2.0f);
-  activeTool = kNone;
+  activeTool = kNoTool;
 }
 
 void TeethView::MoveZoomSuction(eng::Vec2 p) {
@@ -461,7 +450,7 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
   zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
   injuries[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
 }
@@ -469,39 +458,40 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
 // ---- touch ended ------------------------------------------------------------------------------
 
 // A tool let go goes home; what it did to the targets stays.
-void TeethView::InfectionTouchEnded(eng::Vec2) {
-  switch (activeTool) {
-    case kLaser:
-      StopToolSound();
-      laser->stopAllActions();
-      if (laserBeam) {
-        laserBeam->stopAllActions();
-        laserBeam->setVisible(false);
-      }
-      laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
-      HideIcon();
-      break;
-    case kMachine:
-      StopToolSound();
-      tonsilMachine->stopAllActions();
-      if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-      tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
-      HideIcon();
-      break;
-    case kTube:
-      pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
-      HideIcon();
-      break;
-    case kSuction:
-      isToolSoundPlaying = 0;
-      StopToolSound();
-      zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
-      HideIcon();
-      break;
-    default:
-      break;
+void TeethView::InfectionTouchEnded(eng::Vec2 p) {
+  ReleaseTool(View::kCloseUp, p);
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseLaser(eng::Vec2) {
+  StopToolSound();
+  laser->stopAllActions();
+  if (laserBeam) {
+    laserBeam->stopAllActions();
+    laserBeam->setVisible(false);
   }
-  activeTool = kNone;
+  laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
+  HideIcon();
+}
+
+void TeethView::ReleaseTonsilMachine(eng::Vec2) {
+  StopToolSound();
+  tonsilMachine->stopAllActions();
+  if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
+  tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
+  HideIcon();
+}
+
+void TeethView::ReleasePasteTube(eng::Vec2) {
+  pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
+  HideIcon();
+}
+
+void TeethView::ReleaseZoomSuction(eng::Vec2) {
+  isToolSoundPlaying = 0;
+  StopToolSound();
+  zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
+  HideIcon();
 }
 
 // ---- the end of the close-up

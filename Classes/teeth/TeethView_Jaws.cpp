@@ -60,7 +60,7 @@ void TeethView::BuildJawTools() {
 
 bool TeethView::PickPlier(eng::Vec2 p) {
   if (!InBox(plierTray, p) || plierTray->getOpacity() != 255) return false;
-  activeTool = 6;
+  activeTool = kPlier;
   plierTray->stopAllActions();
   arrowIndicationIndex = 6;
   show_MainView_Arrow_Indication();
@@ -119,7 +119,7 @@ void TeethView::GripJaw(bool lower) {
                                eng::RotateTo::create(0.1f, g.rotation),
                                eng::DelayTime::create(0.4f)}),
         3));
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(3.0f);
 }
 
@@ -127,7 +127,7 @@ bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
   if (!plierTray || !InBox(plierPart2, p)) return false;
   const uint8_t stage = plierTray->getOpacity();
   if (stage < 245 || stage > 250) return false;
-  activeTool = 7;
+  activeTool = kPlierOnJaw;
   plierTray->stopAllActions();
   if (stage == 250) {
     ParkArrow(1);
@@ -215,7 +215,7 @@ void TeethView::DropJaw(eng::Sprite* jaw) {
         {eng::DelayTime::create(0.4f),
          eng::CallFunc::create([this] { scale_In_Teeth_Selection_Layer(); }),
          eng::DelayTime::create(1.0f), SoundAction::create("SELECT A TOOTH .mp3", 1.3f)}));
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }
 
@@ -229,7 +229,7 @@ void TeethView::ReleasePlier(eng::Vec2) {
           {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
   plierTray->setVisible(true);
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }
 
@@ -245,14 +245,14 @@ void TeethView::ReleaseJaw(eng::Vec2 p) {
   } else {
     ParkArrow(1);
   }
-  activeTool = 0;
+  activeTool = kNoTool;
 }
 
 // ---- the magnifier and the cracked tooth ---------------------------------------------------
 
 bool TeethView::PickMagnifier(eng::Vec2 p) {
   if (!InBox(magnifierTray, p) || magnifierTray->getOpacity() != 255) return false;
-  activeTool = 8;
+  activeTool = kMagnifier;
   magnifierTray->stopAllActions();
   ShowIcon("TeethView_Square_Hint_Zoom.png");
   arrowIndicationIndex = 10;
@@ -278,7 +278,7 @@ void TeethView::MoveMagnifier(eng::Vec2 p) {
   magnifierTray->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.4f), eng::Show::create()}));
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
   After(1.0f, [this] { show_Injury_ZoomView(); });
   TouchesOnAfter(2.0f);
@@ -292,7 +292,7 @@ void TeethView::ReleaseMagnifier(eng::Vec2) {
         {eng::MoveTo::create(0.2f, TrayHome(magnifierTray)), eng::Place::create(kParked)}));
   magnifierTray->setVisible(true);
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }
 

@@ -7,7 +7,6 @@
 // dimmed; targets fade by opacity and carry tag 10 once done (the first of
 // a group gets 20 when the group is done).
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
 #include "engine/actions/actions.h"
@@ -216,14 +215,7 @@ void TeethView::mainView_next_Tool_Come_Effect() {
 void TeethView::MainViewTouchBegan(eng::Vec2 p) {
   // The lamp can be switched at any time; it does not end the search.
   TouchLamp(p);
-  // The first tool whose test matches acts.
-  using Test = bool (TeethView::*)(eng::Vec2);
-  static const Test tests[] = {
-      &TeethView::PickWateringCan, &TeethView::PickSuctionPipe, &TeethView::PickCleaner,
-      &TeethView::PickTissue,      &TeethView::PickBud,         &TeethView::PickPlier,
-      &TeethView::TakeHoldOfJaw,   &TeethView::PickMagnifier,   &TeethView::TapCrack};
-  for (Test t : tests)
-    if ((this->*t)(p)) break;
+  PickTool(View::kMain, p);
   isToolSoundPlaying = 0;
 }
 
@@ -278,7 +270,7 @@ bool TeethView::PickWateringCan(eng::Vec2 p) {
   if (!InBox(wateringCan, p) || !InRect(p, 0, 110, -2 * H5(), 400 - 2 * H5()) ||
       wateringCan->getOpacity() != 255)
     return false;
-  activeTool = 1;
+  activeTool = kWateringCan;
   wateringCan->stopAllActions();
   arrowIndicationIndex = 2;
   show_MainView_Arrow_Indication();
@@ -299,7 +291,7 @@ bool TeethView::PickSuctionPipe(eng::Vec2 p) {
   if (!InBox(suctionPipe, p) || !InRect(p, 640, 790, 80 - 2 * H5(), 420 - 2 * H5()) ||
       suctionPipe->getOpacity() != 255)
     return false;
-  activeTool = 2;
+  activeTool = kSuctionPipe;
   suctionPipe->stopAllActions();
   if (suctionHose) suctionHose->stopAllActions();
   show_MainView_Arrow_Indication();
@@ -314,7 +306,7 @@ bool TeethView::PickCleaner(eng::Vec2 p) {
   if (!InBox(cleaner, p) || !InRect(p, 90, 240, -2 * H5(), 250 - 2 * H5()) ||
       cleaner->getOpacity() != 255)
     return false;
-  activeTool = 3;
+  activeTool = kCleaner;
   arrowIndicationIndex = 3;
   show_MainView_Arrow_Indication();
   dragOffset = static_cast<int>(p.y - cleaner->getPositionY());
@@ -333,7 +325,7 @@ bool TeethView::PickCleaner(eng::Vec2 p) {
 
 bool TeethView::PickTissue(eng::Vec2 p) {
   if (!InBox(tissueBox, p) || tissueBox->getOpacity() != 255) return false;
-  activeTool = 4;
+  activeTool = kTissue;
   tissueBox->stopAllActions();
   if (tissueInBox) tissueInBox->stopAllActions();
   arrowIndicationIndex = 4;
@@ -347,7 +339,7 @@ bool TeethView::PickTissue(eng::Vec2 p) {
 
 bool TeethView::PickBud(eng::Vec2 p) {
   if (!InBox(budsBottle, p) || budsBottle->getOpacity() != 255) return false;
-  activeTool = 5;
+  activeTool = kBud;
   for (eng::Sprite* s : {budsBottle, budBottle, budCap})
     if (s) s->stopAllActions();
   if (budCap && budBottle) {
@@ -371,22 +363,11 @@ bool TeethView::PickBud(eng::Vec2 p) {
 void TeethView::MainViewTouchMoved(eng::Vec2 p) {
   // A finger near the side edges moves nothing.
   if (p.x < 50 || p.x > 700) return;
-  using Move = void (TeethView::*)(eng::Vec2);
-  static const Move moves[] = {nullptr,
-                               &TeethView::MoveWateringCan,
-                               &TeethView::MoveSuctionPipe,
-                               &TeethView::MoveCleaner,
-                               &TeethView::MoveTissue,
-                               &TeethView::MoveBud,
-                               &TeethView::PlacePlier,
-                               &TeethView::PullJaw,
-                               &TeethView::MoveMagnifier};
-  if (activeTool > 0 && activeTool < static_cast<int>(std::size(moves))) {
+  if (InHand(View::kMain)) {
     HidePanel();
-    const Move move = moves[activeTool];
-    (this->*move)(p);
+    MoveTool(View::kMain, p);
   }
-  if (activeTool == 0) ShowPanel();
+  if (activeTool == kNoTool) ShowPanel();
 }
 
 void TeethView::MoveWateringCan(eng::Vec2 p) {
@@ -425,7 +406,7 @@ void TeethView::MoveWateringCan(eng::Vec2 p) {
     if (s) s->setOpacity(255);
   HideIcon();
   ToolBurst(water->getPosition(), 0);
-  activeTool = 0;
+  activeTool = kNoTool;
   StopToolSound();
   TouchesOnAfter(1.0f);
 }
@@ -496,7 +477,7 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   HideIcon();
   ToolBurst(water->getPosition(), 0);
   StopToolSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.8f, [this] { mainView_next_Tool_Come_Effect(); });
 }
@@ -543,7 +524,7 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, TrayHome(cleaner))}));
   if (cleanerTop) cleanerTop->stopAllActions();
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   if (yellowTeeth[0]) yellowTeeth[0]->setTag(kGroupDone);
   HideIcon();
   TouchesOnAfter(1.0f);
@@ -590,7 +571,7 @@ void TeethView::MoveTissue(eng::Vec2 p) {
       s->setOpacity(255);
       s->runAction(Pulse());
     }
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.5f);
 }
 
@@ -653,7 +634,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
                                               eng::Place::create(kParked)}));
   PutSound();
   if (cleanerDirt[0]) cleanerDirt[0]->setTag(kGroupDone);
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
   After(0.5f, [this] { mainView_next_Tool_Come_Effect(); });
   TouchesOnAfter(1.0f);
@@ -661,22 +642,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
 
 // ---- touch ended -------------------------------------------------------------------------------
 
-void TeethView::MainViewTouchEnded(eng::Vec2 p) {
-  using Release = void (TeethView::*)(eng::Vec2);
-  static const Release releases[] = {nullptr,
-                                     &TeethView::ReleaseWateringCan,
-                                     &TeethView::ReleaseSuctionPipe,
-                                     &TeethView::ReleaseCleaner,
-                                     &TeethView::ReleaseTissue,
-                                     &TeethView::ReleaseBud,
-                                     &TeethView::ReleasePlier,
-                                     &TeethView::ReleaseJaw,
-                                     &TeethView::ReleaseMagnifier};
-  if (activeTool > 0 && activeTool < static_cast<int>(std::size(releases))) {
-    const Release release = releases[activeTool];
-    (this->*release)(p);
-  }
-}
+void TeethView::MainViewTouchEnded(eng::Vec2 p) { ReleaseTool(View::kMain, p); }
 
 void TeethView::ReleaseWateringCan(eng::Vec2) {
   if (shower) {
@@ -694,7 +660,7 @@ void TeethView::ReleaseWateringCan(eng::Vec2) {
        eng::CallFunc::create([this] { show_MainView_Tool_Hand_Indication(); })}));
   PutSound();
   ParkArrow(1);
-  activeTool = 0;
+  activeTool = kNoTool;
 }
 
 void TeethView::ReleaseSuctionPipe(eng::Vec2) {
@@ -719,7 +685,7 @@ void TeethView::ReleaseSuctionPipe(eng::Vec2) {
        eng::CallFunc::create([this] { show_MainView_Tool_Hand_Indication(); })}));
   if (suctionHose) suctionHose->runAction(eng::MoveTo::create(0.2f, TrayHome(suctionHose)));
   ParkArrow(1);
-  activeTool = 0;
+  activeTool = kNoTool;
 }
 
 void TeethView::ReleaseCleaner(eng::Vec2) {
@@ -733,7 +699,7 @@ void TeethView::ReleaseCleaner(eng::Vec2) {
          if (!firstClean) show_MainView_Tool_Hand_Indication();
        })}));
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }
 
@@ -744,7 +710,7 @@ void TeethView::ReleaseTissue(eng::Vec2) {
   if (tissueInHand && tissueBox)
     tissueInHand->runAction(eng::Sequence::create(
         {eng::MoveTo::create(0.2f, tissueBox->getPosition()), eng::Place::create(kParked)}));
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }
 
@@ -759,6 +725,6 @@ void TeethView::ReleaseBud(eng::Vec2) {
     budInHand->runAction(eng::Sequence::create(
         {eng::MoveTo::create(0.2f, TrayHome(budBottle)), eng::Place::create(kParked)}));
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }

@@ -356,7 +356,8 @@ void TeethView::PopupToolSoundOff() {
   isToolSoundPlaying = 0;
 }
 
-void TeethView::PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const std::string& icon) {
+void TeethView::PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex,
+                              const std::string& icon) {
   hide_MainView_Tool_Hand_Indication();
   activeTool = tool;
   if (tray) tray->stopAllActions();
@@ -388,24 +389,11 @@ void ShowAfter(eng::Node* n, float delay) {
 
 // ---- touch began ----------------------------------------------------------------------------
 
-void TeethView::PopupTouchBegan(eng::Vec2 p) {
-  // The first test that matches acts.
-  using Test = bool (TeethView::*)(eng::Vec2);
-  static const Test tests[] = {
-      &TeethView::GrabLip,         &TeethView::PickPopupBud,    &TeethView::PickInjection,
-      &TeethView::Inject,          &TeethView::PickPuller,      &TeethView::GrabPuller,
-      &TeethView::PickPopupPlier,  &TeethView::GrabPopupPlier,  &TeethView::PickBloodPipe,
-      &TeethView::PickPopupCan,    &TeethView::PickWaterPipe,   &TeethView::PickCutter,
-      &TeethView::GrabCutter,      &TeethView::PickDrill,       &TeethView::GrabDrill,
-      &TeethView::PickScrewDriver, &TeethView::GrabScrewDriver, &TeethView::PickNewTooth,
-      &TeethView::PickNeedle};
-  for (Test t : tests)
-    if ((this->*t)(p)) break;
-}
+void TeethView::PopupTouchBegan(eng::Vec2 p) { PickTool(View::kPopup, p); }
 
 bool TeethView::GrabLip(eng::Vec2 p) {
   if (surgeryStep != 0 || !popupLip || !InRect(p, 28, 478, 228 - H5(), 528 - H5())) return false;
-  activeTool = 1;
+  activeTool = kLip;
   dragOffset = static_cast<int>(p.y - popupLip->getPositionY());
   ParkPopupArrow();
   return true;
@@ -413,7 +401,7 @@ bool TeethView::GrabLip(eng::Vec2 p) {
 
 bool TeethView::PickPopupBud(eng::Vec2 p) {
   if (!InBox(popupBudsBottle, p) || popupBudsBottle->getOpacity() != 255) return false;
-  PickPopupTool(popupBudsBottle, 2, 0, "");
+  PickPopupTool(popupBudsBottle, kPopupBud, 0, "");
   for (eng::Sprite* s : {popupBudBottle, popupBudCap})
     if (s) s->stopAllActions();
   if (popupBudCap && popupBudBottle) {
@@ -434,7 +422,7 @@ bool TeethView::PickPopupBud(eng::Vec2 p) {
 
 bool TeethView::PickInjection(eng::Vec2 p) {
   if (!InBox(injectionTray, p) || injectionTray->getOpacity() != 255) return false;
-  PickPopupTool(injectionTray, 3, 2, "TeethView_Square_Hint_Injection.png");
+  PickPopupTool(injectionTray, kInjection, 2, "TeethView_Square_Hint_Injection.png");
   return true;
 }
 
@@ -465,7 +453,7 @@ bool TeethView::Inject(eng::Vec2 p) {
 
 bool TeethView::PickPuller(eng::Vec2 p) {
   if (!InBox(pullerTray, p) || pullerTray->getOpacity() != 255) return false;
-  PickPopupTool(pullerTray, 4, 4, "TeethView_Square_Hint_Teeth_Puller.png");
+  PickPopupTool(pullerTray, kPuller, 4, "TeethView_Square_Hint_Teeth_Puller.png");
   return true;
 }
 
@@ -473,7 +461,7 @@ bool TeethView::GrabPuller(eng::Vec2 p) {
   if (!pullerTray || !InBox(popupPuller, p)) return false;
   const uint8_t phase = pullerTray->getOpacity();
   if (phase != 250 && phase != 245) return false;
-  activeTool = phase == 250 ? 5 : 6;
+  activeTool = phase == 250 ? kPullerFirstPull : kPullerLastPull;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -482,7 +470,7 @@ bool TeethView::GrabPuller(eng::Vec2 p) {
 
 bool TeethView::PickPopupPlier(eng::Vec2 p) {
   if (!InBox(popupPlierTray, p) || popupPlierTray->getOpacity() != 255) return false;
-  PickPopupTool(popupPlierTray, 7, 4, "TeethView_Square_Hint_Piler2.png");
+  PickPopupTool(popupPlierTray, kPopupPlier, 4, "TeethView_Square_Hint_Piler2.png");
   return true;
 }
 
@@ -491,7 +479,7 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
   const uint8_t phase = popupPlierTray->getOpacity();
   if (phase == 250) {
     // Take hold to pull the tooth loose.
-    activeTool = 8;
+    activeTool = kPlierLoosening;
     ParkPopupArrow();
     dragOffset = static_cast<int>(p.y);
     TapButtonSound();
@@ -501,7 +489,7 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
   // Take hold to lift the loose tooth out; the plate comes in for it.
   hide_MainView_Tool_Hand_Indication();
   ParkPopupArrow();
-  activeTool = 9;
+  activeTool = kPlierLifting;
   if (popupPlate) popupPlate->stopAllActions();
   if (popupPlateTarget) popupPlateTarget->stopAllActions();
   if (badTooth && badTooth->getLocalZOrder() == 105) {
@@ -523,68 +511,7 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
 void TeethView::PopupTouchMoved(eng::Vec2 p) {
   // A finger near the side edges moves nothing.
   if (p.x < 50 || p.x > 700) return;
-  switch (activeTool) {
-    case 1:
-      DragLip(p);
-      break;
-    case 2:
-      RubBudSpot(p);
-      break;
-    case 3:
-      PlaceInjection(p);
-      break;
-    case 4:
-      PlacePuller(p);
-      break;
-    case 5:
-    case 6:
-      PullWithPuller(p);
-      break;
-    case 7:
-      PlacePopupPlier(p);
-      break;
-    case 8:
-      PullWithPlier(p);
-      break;
-    case 9:
-      LiftTooth(p);
-      break;
-    case 10:
-      SuckBlood(p);
-      break;
-    case 11:
-      Rinse(p);
-      break;
-    case 12:
-      SuckWater(p);
-      break;
-    case 13:
-      PlaceCutter(p);
-      break;
-    case 14:
-      Cut(p);
-      break;
-    case 15:
-      PlaceDrill(p);
-      break;
-    case 16:
-      Drill(p);
-      break;
-    case 17:
-      PlaceScrewDriver(p);
-      break;
-    case 18:
-      Screw(p);
-      break;
-    case 19:
-      MoveNewTooth(p);
-      break;
-    case 20:
-      MoveNeedle(p);
-      break;
-    default:
-      break;
-  }
+  MoveTool(View::kPopup, p);
 }
 
 void TeethView::DragLip(eng::Vec2 p) {
@@ -595,7 +522,7 @@ void TeethView::DragLip(eng::Vec2 p) {
   eng::audio().playEffect("CLEAN THE CAVITIES .mp3");
   popupLip->setPositionY(545);
   surgeryStep = 1;
-  activeTool = 0;
+  activeTool = kNoTool;
   ToolBurst({270, 350}, 0);
   next_Tool_Come_Effect();
 }
@@ -636,7 +563,7 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
   budSpot->setOpacity(255);
   SendHome(popupBud, PopupHome(popupBudBottle));
   ToolBurst(budSpot->getPosition(), 0);
-  activeTool = 0;
+  activeTool = kNoTool;
   PutSound();
   if (injectionTray) injectionTray->setOpacity(255);
   PopupToolSoundOff();
@@ -663,7 +590,7 @@ void TeethView::PlaceInjection(eng::Vec2 p) {
   handIndicationIndex = 13;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.2f);
 }
 
@@ -679,7 +606,7 @@ void TeethView::PlacePuller(eng::Vec2 p) {
   zoomViewHintIndex = 5;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.2f);
 }
 
@@ -690,10 +617,10 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
       eng::Sequence::create({eng::RotateBy::create(1.0f, 10), eng::RotateBy::create(0.5f, -10)}));
   for (eng::Sprite* s : {badTooth, badToothDirt})
     if (s) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
-  if (activeTool == 5) {
+  if (activeTool == kPullerFirstPull) {
     // Loosened once; one more pull.
     pullerTray->setOpacity(245);
-    activeTool = 0;
+    activeTool = kNoTool;
     TouchesOnAfter(1.5f);
     After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
     return;
@@ -711,7 +638,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
   surgeryStep = 4;
   if (budSpot) ToolBurst(budSpot->getPosition(), 1.5f);
   ParkPopupArrow();
-  activeTool = 0;
+  activeTool = kNoTool;
   After(2.0f, [this] { next_Tool_Come_Effect(); });
   TouchesOnAfter(2.0f);
   After(2.0f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
@@ -731,7 +658,7 @@ void TeethView::PlacePopupPlier(eng::Vec2 p) {
   zoomViewHintIndex = 6;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.2f);
 }
 
@@ -747,7 +674,7 @@ void TeethView::PullWithPlier(eng::Vec2 p) {
                                                               eng::RotateTo::create(1.0f, -10)}),
                                           eng::RotateTo::create(0.5f, 0)}));
   popupPlierTray->setOpacity(245);
-  activeTool = 0;
+  activeTool = kNoTool;
   zoomViewHintIndex = 7;
   TouchesOnAfter(1.5f);
   After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
@@ -809,87 +736,83 @@ void TeethView::DropToothOnPlate() {
   handIndicationIndex = 5;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 5;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
 }
 
 // ---- touch ended ----------------------------------------------------------------------------
 
-void TeethView::PopupTouchEnded(eng::Vec2 p) {
-  switch (activeTool) {
-    case 1:
-    case 5:
-    case 6:
-    case 8:
-      // Let go mid-pull: the arrow shows the way again.
-      surgery_ZoomView_Arrow_Hint_Show();
-      activeTool = 0;
-      break;
-    case 2:
-      show_MainView_Tool_Hand_Indication();
-      for (eng::Sprite* t : popupBudTips)
-        if (t) t->setPosition(kParked);
-      if (popupBudCap && popupBudBottle) {
-        popupBudCap->setPosition(popupBudBottle->getPosition());
-        popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
-      }
-      ParkPopupArrow();
-      PutSound();
-      SendHome(popupBud, PopupHome(popupBudBottle));
-      PopupToolSoundOff();
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    case 3: {
-      show_MainView_Tool_Hand_Indication();
-      ShowAfter(injectionTray, 0.2f);
-      PutSound();
-      ParkPopupArrow();
-      const eng::Vec2 home = PopupHome(injectionTray);
-      for (eng::Node* n : {static_cast<eng::Node*>(injectionBody),
-                           static_cast<eng::Node*>(injectionNeedle), injectionPlunger})
-        SendHome(n, home);
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    }
-    case 4:
-      show_MainView_Tool_Hand_Indication();
-      ShowAfter(pullerTray, 0.2f);
-      PutSound();
-      ParkPopupArrow();
-      SendHome(popupPuller, PopupHome(pullerTray));
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    case 7:
-      show_MainView_Tool_Hand_Indication();
-      ShowAfter(popupPlierTray, 0.2f);
-      PutSound();
-      ParkPopupArrow();
-      SendHome(popupPlierPart2, PopupHome(popupPlierTray));
-      SendHome(popupPlierPart1, PopupHome(popupPlierTray));
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    case 9:
-      // The plier stays on the tooth where the finger left it, so it can be
-      // taken again: out of the socket the hand shows the way to the plate,
-      // still in it the arrow shows the lift.
-      if (badTooth && badTooth->getLocalZOrder() == 105) {
-        ParkPopupArrow();
-        show_MainView_Tool_Hand_Indication();
-      } else {
-        surgery_ZoomView_Arrow_Hint_Show();
-      }
-      activeTool = 0;
-      break;
-    default:
-      ReleaseRepairTool(p);
-      break;
+void TeethView::PopupTouchEnded(eng::Vec2 p) { ReleaseTool(View::kPopup, p); }
+
+// Let go mid-pull or mid-work: the arrow shows the way again.
+void TeethView::ReleaseMidWork(eng::Vec2) {
+  surgery_ZoomView_Arrow_Hint_Show();
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleasePopupBud(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  for (eng::Sprite* t : popupBudTips)
+    if (t) t->setPosition(kParked);
+  if (popupBudCap && popupBudBottle) {
+    popupBudCap->setPosition(popupBudBottle->getPosition());
+    popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
   }
+  ParkPopupArrow();
+  PutSound();
+  SendHome(popupBud, PopupHome(popupBudBottle));
+  PopupToolSoundOff();
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+void TeethView::ReleaseInjection(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  ShowAfter(injectionTray, 0.2f);
+  PutSound();
+  ParkPopupArrow();
+  const eng::Vec2 home = PopupHome(injectionTray);
+  for (eng::Node* n : {static_cast<eng::Node*>(injectionBody),
+                       static_cast<eng::Node*>(injectionNeedle), injectionPlunger})
+    SendHome(n, home);
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+void TeethView::ReleasePuller(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  ShowAfter(pullerTray, 0.2f);
+  PutSound();
+  ParkPopupArrow();
+  SendHome(popupPuller, PopupHome(pullerTray));
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+void TeethView::ReleasePopupPlier(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  ShowAfter(popupPlierTray, 0.2f);
+  PutSound();
+  ParkPopupArrow();
+  SendHome(popupPlierPart2, PopupHome(popupPlierTray));
+  SendHome(popupPlierPart1, PopupHome(popupPlierTray));
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+// The plier stays on the tooth where the finger left it, so it can be taken
+// again: out of the socket the hand shows the way to the plate, still in it
+// the arrow shows the lift.
+void TeethView::ReleaseLiftedTooth(eng::Vec2) {
+  if (badTooth && badTooth->getLocalZOrder() == 105) {
+    ParkPopupArrow();
+    show_MainView_Tool_Hand_Indication();
+  } else {
+    surgery_ZoomView_Arrow_Hint_Show();
+  }
+  activeTool = kNoTool;
 }

@@ -72,7 +72,7 @@ bool TeethView::PickBloodPipe(eng::Vec2 p) {
   if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 255 ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
-  PickPopupTool(popupSuction, 10, 9, "TeethView_Square_Hint_Sucking_3.png");
+  PickPopupTool(popupSuction, kBloodPipe, 9, "TeethView_Square_Hint_Sucking_3.png");
   dragOffset = static_cast<int>(p.y - popupSuction->getPositionY());
   return true;
 }
@@ -81,7 +81,7 @@ bool TeethView::PickPopupCan(eng::Vec2 p) {
   if (!InBox(popupCan, p) || popupCan->getOpacity() != 255 ||
       !InRect(p, 80, 200, -H5(), 300 - H5()))
     return false;
-  PickPopupTool(popupCan, 11, 10, "TeethView_Square_Hint_Watering2.png");
+  PickPopupTool(popupCan, kPopupCan, 10, "TeethView_Square_Hint_Watering2.png");
   dragOffset = static_cast<int>(p.y - popupCan->getPositionY());
   StartWaterJet(popupJet);
   Burst(popupShower, popupCan->getPosition() + eng::Vec2(30, 650));
@@ -94,7 +94,7 @@ bool TeethView::PickWaterPipe(eng::Vec2 p) {
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   // The arrow still points at the water.
-  PickPopupTool(popupSuction, 12, 0, "TeethView_Square_Hint_Sucking2.png");
+  PickPopupTool(popupSuction, kWaterPipe, 0, "TeethView_Square_Hint_Sucking2.png");
   surgery_ZoomView_Arrow_Hint_Show();
   dragOffset = static_cast<int>(p.y - popupSuction->getPositionY());
   return true;
@@ -102,14 +102,14 @@ bool TeethView::PickWaterPipe(eng::Vec2 p) {
 
 bool TeethView::PickCutter(eng::Vec2 p) {
   if (!InBox(cutterTray, p) || cutterTray->getOpacity() != 255) return false;
-  PickPopupTool(cutterTray, 13, 11, "TeethView_Square_Hint_Cutter.png");
+  PickPopupTool(cutterTray, kCutter, 11, "TeethView_Square_Hint_Cutter.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Back_Blood.png");
   return true;
 }
 
 bool TeethView::GrabCutter(eng::Vec2 p) {
   if (!cutterTray || cutterTray->getOpacity() != 250 || !InBox(cutterInHand, p)) return false;
-  activeTool = 14;
+  activeTool = kCutting;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.x);
   TapButtonSound();
@@ -118,13 +118,13 @@ bool TeethView::GrabCutter(eng::Vec2 p) {
 
 bool TeethView::PickDrill(eng::Vec2 p) {
   if (!InBox(drillTray, p) || drillTray->getOpacity() != 255) return false;
-  PickPopupTool(drillTray, 15, 13, "TeethView_Square_Hint_Dreel_1.png");
+  PickPopupTool(drillTray, kDrill, 13, "TeethView_Square_Hint_Dreel_1.png");
   return true;
 }
 
 bool TeethView::GrabDrill(eng::Vec2 p) {
   if (!drillTray || drillTray->getOpacity() != 250 || !InBox(drillInHand, p)) return false;
-  activeTool = 16;
+  activeTool = kDrilling;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -133,14 +133,14 @@ bool TeethView::GrabDrill(eng::Vec2 p) {
 
 bool TeethView::PickScrewDriver(eng::Vec2 p) {
   if (!InBox(screwTray, p) || screwTray->getOpacity() != 255) return false;
-  PickPopupTool(screwTray, 17, 13, "TeethView_Square_Hint_Dreel_2.png");
+  PickPopupTool(screwTray, kScrewDriver, 13, "TeethView_Square_Hint_Dreel_2.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Dreel_Hole.png");
   return true;
 }
 
 bool TeethView::GrabScrewDriver(eng::Vec2 p) {
   if (!screwTray || screwTray->getOpacity() != 250 || !InBox(screwPart2, p)) return false;
-  activeTool = 18;
+  activeTool = kScrewing;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -152,14 +152,14 @@ bool TeethView::PickNewTooth(eng::Vec2 p) {
   if (!popupPlateTarget || !popupPlateTarget->isVisible() || !InBox(popupPlateTarget, p) ||
       !InBox(popupPlate, p))
     return false;
-  PickPopupTool(popupPlateTarget, 19, 13, "");
+  PickPopupTool(popupPlateTarget, kNewTooth, 13, "");
   return true;
 }
 
 bool TeethView::PickNeedle(eng::Vec2 p) {
   if (!InBox(needleTray, p) || needleTray->getOpacity() != 255) return false;
   const bool leftDone = stitchLeft && stitchLeft->isVisible();
-  PickPopupTool(needleTray, 20, leftDone ? 16 : 15, "");
+  PickPopupTool(needleTray, kNeedle, leftDone ? 16 : 15, "");
   if (needleInHand) needleInHand->setRotation(0);
   return true;
 }
@@ -199,7 +199,7 @@ void TeethView::SuckBlood(eng::Vec2 p) {
   HideIcon();
   ToolBurst(cleanSocket->getPosition(), 0);
   PopupToolSoundOff();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
 }
 
@@ -239,7 +239,7 @@ void TeethView::Rinse(eng::Vec2 p) {
   show_MainView_Tool_Hand_Indication();
   HideIcon();
   ToolBurst(popupWater->getPosition(), 0);
-  activeTool = 0;
+  activeTool = kNoTool;
   surgeryStep = 6;
   PopupToolSoundOff();
   TouchesOnAfter(1.0f);
@@ -287,7 +287,7 @@ void TeethView::SuckWater(eng::Vec2 p) {
   ToolBurst(popupWater->getPosition(), 0);
   PopupToolSoundOff();
   surgeryStep = 7;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
@@ -302,7 +302,7 @@ void TeethView::PlaceCutter(eng::Vec2 p) {
   cutterTray->setOpacity(250);
   zoomViewHintIndex = 12;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
@@ -334,7 +334,7 @@ void TeethView::Cut(eng::Vec2 p) {
   surgeryStep = 8;
   if (gumCut) ToolBurst(gumCut->getPosition(), 1.0f);
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }
 
@@ -349,7 +349,7 @@ void TeethView::PlaceDrill(eng::Vec2 p) {
   drillTray->setOpacity(250);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
@@ -376,7 +376,7 @@ void TeethView::Drill(eng::Vec2 p) {
   if (gumCut) ToolBurst(gumCut->getPosition(), 1.6f);
   HideIcon();
   surgeryStep = 9;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(2.0f);
   After(2.0f, [this] { next_Tool_Come_Effect(); });
 }
@@ -394,7 +394,7 @@ void TeethView::PlaceScrewDriver(eng::Vec2 p) {
   screwTray->setOpacity(250);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
@@ -432,7 +432,7 @@ void TeethView::Screw(eng::Vec2 p) {
   }
   HideIcon();
   surgeryStep = 10;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.7f);
   handIndicationIndex = 11;
   After(1.6f, [this] { show_MainView_Tool_Hand_Indication(); });
@@ -453,7 +453,7 @@ void TeethView::MoveNewTooth(eng::Vec2 p) {
   if (popupPlate) popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
   ParkPopupArrow();
   if (wound) wound->setVisible(true);
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
@@ -505,7 +505,7 @@ void TeethView::Stitch(bool first) {
       Later(wound, 0.3f, eng::Hide::create());
   }
   Later(first ? stitchLeft : stitchRight, 0.6f, eng::Show::create());
-  activeTool = 0;
+  activeTool = kNoTool;
   if (first) {
     TouchesOnAfter(1.0f);
     return;
@@ -519,87 +519,79 @@ void TeethView::Stitch(bool first) {
 
 // ---- releases -----------------------------------------------------------------------------
 
-void TeethView::ReleaseRepairTool(eng::Vec2) {
-  switch (activeTool) {
-    case 10:
-    case 12:
-      show_MainView_Tool_Hand_Indication();
-      popupSuction->stopAllActions();
-      if (activeTool == 12) StopBubbles(popupBubbles);
-      PopupToolSoundOff();
-      HideIcon();
-      PutSound();
-      popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 11:
-      show_MainView_Tool_Hand_Indication();
-      if (popupShower) {
-        popupShower->stopSystem();
-        popupShower->setPosition(kParked);
-      }
-      PopupToolSoundOff();
-      HideIcon();
-      if (popupJet) {
-        popupJet->stopAllActions();
-        popupJet->setVisible(false);
-      }
-      popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
-      PutSound();
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 13:
-      show_MainView_Tool_Hand_Indication();
-      HideIcon();
-      PutSound();
-      Later(cutterTray, 0.2f, eng::Show::create());
-      SendHome(cutterInHand, PopupHome(cutterTray));
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 15:
-    case 17:
-      show_MainView_Tool_Hand_Indication();
-      eng::audio().playEffect("put sound.mp3");
-      HideIcon();
-      if (activeTool == 15) {
-        if (drillTray) drillTray->setVisible(true);
-        if (drillInHand) drillInHand->setPosition(kParked);
-      } else {
-        if (screwTray) screwTray->setVisible(true);
-        for (eng::Sprite* s : {screwPart2, screwPart1})
-          if (s) s->setPosition(kParked);
-      }
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 14:
-    case 16:
-    case 18:
-      surgery_ZoomView_Arrow_Hint_Show();
-      activeTool = 0;
-      break;
-    case 19:
-      // Let go away from the post: the tooth slides back onto the plate.
-      ParkPopupArrow();
-      show_MainView_Tool_Hand_Indication();
-      PutSound();
-      popupPlateTarget->runAction(eng::MoveTo::create(0.2f, {519, 270}));
-      activeTool = 0;
-      break;
-    case 20:
-      ParkPopupArrow();
-      show_MainView_Tool_Hand_Indication();
-      SendHome(needleInHand, PopupHome(needleTray));
-      PutSound();
-      Later(needleTray, 0.2f, eng::Show::create());
-      activeTool = 0;
-      break;
-    default:
-      break;
+void TeethView::ReleasePopupSuction(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  popupSuction->stopAllActions();
+  if (activeTool == kWaterPipe) StopBubbles(popupBubbles);
+  PopupToolSoundOff();
+  HideIcon();
+  PutSound();
+  popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleasePopupCan(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  if (popupShower) {
+    popupShower->stopSystem();
+    popupShower->setPosition(kParked);
   }
+  PopupToolSoundOff();
+  HideIcon();
+  if (popupJet) {
+    popupJet->stopAllActions();
+    popupJet->setVisible(false);
+  }
+  popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
+  PutSound();
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseCutter(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  HideIcon();
+  PutSound();
+  Later(cutterTray, 0.2f, eng::Show::create());
+  SendHome(cutterInHand, PopupHome(cutterTray));
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+// The drill or the screw driver let go on its way: back on its tray at once.
+void TeethView::ReleasePlacedDriver(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  eng::audio().playEffect("put sound.mp3");
+  HideIcon();
+  if (activeTool == kDrill) {
+    if (drillTray) drillTray->setVisible(true);
+    if (drillInHand) drillInHand->setPosition(kParked);
+  } else {
+    if (screwTray) screwTray->setVisible(true);
+    for (eng::Sprite* s : {screwPart2, screwPart1})
+      if (s) s->setPosition(kParked);
+  }
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+// Let go away from the post: the tooth slides back onto the plate.
+void TeethView::ReleaseNewTooth(eng::Vec2) {
+  ParkPopupArrow();
+  show_MainView_Tool_Hand_Indication();
+  PutSound();
+  popupPlateTarget->runAction(eng::MoveTo::create(0.2f, {519, 270}));
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseNeedle(eng::Vec2) {
+  ParkPopupArrow();
+  show_MainView_Tool_Hand_Indication();
+  SendHome(needleInHand, PopupHome(needleTray));
+  PutSound();
+  Later(needleTray, 0.2f, eng::Show::create());
+  activeTool = kNoTool;
 }
 
 // ---- the end of the level -------------------------------------------------------------------
