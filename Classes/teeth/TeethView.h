@@ -37,6 +37,7 @@
 #include <span>
 #include <string>
 
+#include "engine/core/node.h"
 #include "shell/LevelLayer.h"
 #include "teeth/TeethOverlay.h"
 
@@ -123,6 +124,64 @@ class TeethView : public LevelLayer {
   // Every view's records, each view's in the order its tools come.
   static std::span<const ToolRecord> ToolTable();
 
+  // ---- phases kept in the sprites -------------------------------------------
+  // A tool's tray (in the close-up the tool itself) carries the tool's
+  // phase in its opacity: ready to be taken, placed on its target, a third
+  // phase, dimmed (waiting for its turn, or used), faint (the close-up's
+  // tools before and after their turn). A tool let go picks up again at its
+  // phase.
+  enum class TrayPhase : uint8_t {
+    kReady = 255,
+    kPlaced = 250,
+    kThirdPhase = 245,
+    kDimmed = 150,
+    kFaint = 100,
+  };
+  // A dirty jaw: in the mouth, gripped by the plier, pulled out and waiting
+  // for new teeth, renewed.
+  enum class JawPhase : uint8_t { kDirty = 255, kGripped = 250, kOut = 245, kRenewed = 240 };
+  enum class LampPhase : uint8_t { kOff = 255, kOn = 250 };
+  // A design on the tooth-selection panel: it can be chosen, or was just
+  // chosen (until the panel opens again).
+  enum class DesignPhase : uint8_t { kChoosable = 255, kChosen = 250 };
+  // The cracked tooth: waiting for the close-up, lit up for a tap, tapped.
+  enum class CrackPhase : uint8_t { kWaiting = 250, kLit = 255, kTapped = 0 };
+  // A spot rubbed clean (a yellow tooth, a dirt spot, a tonsil) fades by
+  // 5 a move; the move that finds it at kLastRub takes it to kRubbedOut.
+  enum class RubPhase : uint8_t { kLastRub = 10, kRubbedOut = 5 };
+  // The water in the mouth grows with the watering can and shrinks with the
+  // suction pipe; full once the can is done, empty once the pipe is.
+  enum class WaterPhase : uint8_t { kEmpty = 0, kFull = 255 };
+  // A target's tag: a wound waiting for paste, done, and the first target
+  // of a group once the whole group is done.
+  enum class TargetTag : int { kWaitingForPaste = 1, kDone = 10, kGroupDone = 20 };
+
+  // The one way a phase is read and written.
+  template <class Phase>
+  static bool InPhase(const eng::Node* n, Phase phase) {
+    return n->getOpacity() == static_cast<uint8_t>(phase);
+  }
+  template <class Phase>
+  static void SetPhase(eng::Node* n, Phase phase) {
+    n->setOpacity(static_cast<uint8_t>(phase));
+  }
+  static bool Tagged(const eng::Node* n, TargetTag tag) {
+    return n->getTag() == static_cast<int>(tag);
+  }
+  static void Tag(eng::Node* n, TargetTag tag) { n->setTag(static_cast<int>(tag)); }
+  // A jaw pulled out, waiting for new teeth or renewed.
+  static bool PulledOut(const eng::Node* jaw) {
+    return InPhase(jaw, JawPhase::kOut) || InPhase(jaw, JawPhase::kRenewed);
+  }
+  // Rubbed down to its last rub, or out.
+  static bool RubbedDown(const eng::Node* n) {
+    return n->getOpacity() <= static_cast<uint8_t>(RubPhase::kLastRub);
+  }
+  // Rubbed out already (below the last rub).
+  static bool RubbedOut(const eng::Node* n) {
+    return n->getOpacity() < static_cast<uint8_t>(RubPhase::kLastRub);
+  }
+
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();
 
@@ -154,7 +213,7 @@ class TeethView : public LevelLayer {
   void disableTube();
 
   // ---- the tooth-selection panel (TeethView_Selection.cpp) ------------------------
-  eng::Sprite* panelTeeth[10] = {};  // 255 can be chosen, 250 just chosen
+  eng::Sprite* panelTeeth[10] = {};  // each carries its DesignPhase
 
   // ---- the infection close-up (TeethView_Infection.cpp) -----------------------------
   eng::ParticleSystem* tonsilDebris = nullptr;
@@ -163,7 +222,7 @@ class TeethView : public LevelLayer {
   eng::Sprite* zoomTongue = nullptr;
   eng::Sprite* injuries[4] = {};  // suction targets
   eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
-  eng::Sprite* cutMarks[4] = {};  // tube targets: tag 1 waiting for paste, 10 pasted
+  eng::Sprite* cutMarks[4] = {};  // tube targets
   eng::ProgressTimer* pasteBars[4] = {};
   eng::SkeletonAnimation* germSkeletons[2] = {};
   eng::Sprite* germs[2] = {};        // laser targets, hidden until hit
@@ -239,7 +298,7 @@ class TeethView : public LevelLayer {
   eng::Sprite* mouthFront = nullptr;
   eng::Sprite* waterArea = nullptr;  // the watering target, never shown
   eng::Sprite* water = nullptr;      // grows with watering, shrinks with sucking
-  eng::Sprite* lowerJaw = nullptr;   // dirty teeth: 255, 250 gripped, 245 out, 240 new
+  eng::Sprite* lowerJaw = nullptr;   // carries its JawPhase
   eng::Sprite* upperJaw = nullptr;
   eng::Sprite* newLowerTeeth = nullptr;
   eng::Sprite* newUpperTeeth = nullptr;
@@ -267,7 +326,7 @@ class TeethView : public LevelLayer {
   eng::Sprite* budCap = nullptr;
   eng::Sprite* budInHand = nullptr;
   eng::Sprite* budTips[2] = {};
-  eng::Sprite* plierTray = nullptr;   // 255 ready, 250 gripping, 245 pulled, 150 done
+  eng::Sprite* plierTray = nullptr;   // placed: gripping, third phase: pulled
   eng::Sprite* plierPart2 = nullptr;  // the jaw half that is touched
   eng::Sprite* plierPart1 = nullptr;
   eng::Sprite* magnifierTray = nullptr;
@@ -313,7 +372,7 @@ class TeethView : public LevelLayer {
   eng::Sprite* wound = nullptr;
   eng::Sprite* stitchLeft = nullptr;
   eng::Sprite* stitchRight = nullptr;
-  // Its tools: trays at 255 ready, 250 placed, 245 third phase, 150 used.
+  // Its tools: trays carry their TrayPhase.
   eng::Sprite* popupBudsBottle = nullptr;  // the one that is touched
   eng::Sprite* popupBudBottle = nullptr;
   eng::Sprite* popupBudCap = nullptr;

@@ -115,7 +115,7 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
     row = *found;
     if (!popupClosed) row.restart = row.start;
     // The plier points at the lower jaw first, then at the upper one.
-    if (popupClosed && row.index == 6 && !(lowerJaw && lowerJaw->getOpacity() == 255))
+    if (popupClosed && row.index == 6 && !(lowerJaw && InPhase(lowerJaw, JawPhase::kDirty)))
       row.target = {475, 490};
   } else if (!popupClosed && handIndicationIndex == 14 && popupPlierPart2 && popupPlateTarget) {
     // Carry the pulled tooth from the plier to the plate, without a wait.
@@ -195,8 +195,9 @@ void TeethView::show_MainView_Arrow_Indication() {
       break;
     }
     case 6:  // the dirty jaws still in the mouth
-      if (upperJaw && upperJaw->getOpacity() == 255) Arrow(a1, -135, {425, 480}, Bob({0, -10}));
-      if (lowerJaw && lowerJaw->getOpacity() == 255)
+      if (upperJaw && InPhase(upperJaw, JawPhase::kDirty))
+        Arrow(a1, -135, {425, 480}, Bob({0, -10}));
+      if (lowerJaw && InPhase(lowerJaw, JawPhase::kDirty))
         Arrow(mainArrows[1], 45, {425, 390}, Bob({0, 10}));
       break;
     case 7:  // pull the lower teeth up

@@ -10,8 +10,7 @@
 // The close-up is as big as the level (scale 1 when open), so a touch in
 // the level is a point of the close-up too, and the probe that marks a
 // tool's working tip is tested against the close-up's targets directly.
-// Tags: 10 a target done, 1 a wound waiting for paste, 20 the first target
-// of a finished group.
+// Targets carry their progress in their tags (`TargetTag`).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,10 +30,6 @@
 #include "toolkit/SceneHelpers.h"
 
 namespace {
-
-constexpr int kDone = 10;
-constexpr int kWaitingForPaste = 1;
-constexpr int kGroupDone = 20;
 
 // The tools' places below the frame.
 constexpr eng::Vec2 kLaserHome{240, -440};
@@ -82,7 +77,7 @@ eng::ParticleSystem* StoppedParticles(eng::Node* parent, const char* file, int z
 template <size_t N>
 bool AllTagged(eng::Sprite* const (&targets)[N]) {
   for (eng::Sprite* s : targets)
-    if (s && s->getTag() != kDone) return false;
+    if (s && !TeethView::Tagged(s, TeethView::TargetTag::kDone)) return false;
   return true;
 }
 
@@ -165,15 +160,15 @@ void TeethView::BuildInjuryZoomView() {
   }
   tonsilMachine = createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
   if (tonsilMachine) {
-    tonsilMachine->setOpacity(150);
+    SetPhase(tonsilMachine, TrayPhase::kDimmed);
     tonsilMachineTop =
         createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-    if (tonsilMachineTop) tonsilMachineTop->setOpacity(100);
+    if (tonsilMachineTop) SetPhase(tonsilMachineTop, TrayPhase::kFaint);
   }
   pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  if (pasteTube) pasteTube->setOpacity(100);
+  if (pasteTube) SetPhase(pasteTube, TrayPhase::kFaint);
   zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  if (zoomSuction) zoomSuction->setOpacity(100);
+  if (zoomSuction) SetPhase(zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
@@ -186,7 +181,7 @@ void TeethView::show_Injury_ZoomView() {
 }
 
 void TeethView::disableTube() {
-  if (pasteTube) pasteTube->setOpacity(100);
+  if (pasteTube) SetPhase(pasteTube, TrayPhase::kFaint);
 }
 
 bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea); }
@@ -211,7 +206,7 @@ bool TeethView::PickZoomTool(eng::Vec2 p, Tool which) {
   const Pick* picked = nullptr;
   for (const Pick& k : picks)
     if (k.id == which && InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
-        k.tool->getOpacity() == 255)
+        InPhase(k.tool, TrayPhase::kReady))
       picked = &k;
   if (!picked) return false;
   eng::Sprite* tool = picked->tool;
@@ -301,7 +296,8 @@ void TeethView::MoveLaser(eng::Vec2 p) {
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
     eng::Sprite* germ = germs[i];
-    if (!germ || germ->getTag() == kDone || germ->getOpacity() != 255 || !Touches(probe, germ))
+    if (!germ || Tagged(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
+        !Touches(probe, germ))
       continue;
     const eng::Vec2 at = germ->getPosition();
     if (laserSparks) {
@@ -315,20 +311,20 @@ void TeethView::MoveLaser(eng::Vec2 p) {
     germ->runAction(eng::Sequence::create(
         {ImageChange::create(Numbered("ZoomView_Germ%d_Press.png", i + 1), 0.1f),
          eng::DelayTime::create(0.5f), eng::FadeOut::create(0)}));
-    germ->setTag(kDone);
+    Tag(germ, TargetTag::kDone);
   }
   if (!AllTagged(germs)) return;
   // Both germs are gone: the tonsil machine's turn.
   for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) s->setOpacity(255);
+    if (s) SetPhase(s, TrayPhase::kReady);
   StopToolSound();
-  laser->setOpacity(100);
+  SetPhase(laser, TrayPhase::kFaint);
   laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
   if (laserBeam)
     laserBeam->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  germs[0]->setTag(kGroupDone);
+  Tag(germs[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
@@ -340,19 +336,18 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
     eng::Sprite* tonsil = tonsils[j];
-    if (!tonsil || tonsil->getTag() == kDone || tonsil->getOpacity() <= 9 ||
-        !Touches(probe, tonsil))
+    if (!tonsil || Tagged(tonsil, TargetTag::kDone) || RubbedOut(tonsil) || !Touches(probe, tonsil))
       continue;
-    if (tonsil->getOpacity() == 10) {
+    if (InPhase(tonsil, RubPhase::kLastRub)) {
       // Out: the wound it leaves waits for paste.
       if (tonsilDebris) tonsilDebris->stopSystem();
-      tonsil->setOpacity(5);
+      SetPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
       if (cutMarks[j]) {
         cutMarks[j]->setVisible(true);
-        cutMarks[j]->setTag(kWaitingForPaste);
+        Tag(cutMarks[j], TargetTag::kWaitingForPaste);
       }
-      tonsil->setTag(kDone);
+      Tag(tonsil, TargetTag::kDone);
       continue;
     }
     if (tonsil->getOpacity() % 15 == 0 && tonsilDebris) {
@@ -366,16 +361,16 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   tonsilMachine->stopAllActions();
   StopToolSound();
   for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) s->setOpacity(100);
+    if (s) SetPhase(s, TrayPhase::kFaint);
   tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
   if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-  tonsils[0]->setTag(kGroupDone);
+  Tag(tonsils[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
   if (pasteTube) {
-    pasteTube->setOpacity(255);
+    SetPhase(pasteTube, TrayPhase::kReady);
     pasteTube->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
   }
@@ -386,7 +381,8 @@ void TeethView::MoveTube(eng::Vec2 p) {
   if (probe) probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
-  while (j < 4 && !(cutMarks[j] && cutMarks[j]->getTag() != kDone && Touches(probe, cutMarks[j])))
+  while (j < 4 &&
+         !(cutMarks[j] && !Tagged(cutMarks[j], TargetTag::kDone) && Touches(probe, cutMarks[j])))
     ++j;
   if (j == 4) return;
   // One squeeze of paste into this wound, then the tube goes home by itself.
@@ -394,11 +390,11 @@ void TeethView::MoveTube(eng::Vec2 p) {
   const eng::Vec2 at = cut->getPosition();
   pasteTube->setRotation(180);
   pasteTube->setPosition(at + eng::Vec2(6, 150));
-  cut->setTag(kDone);
+  Tag(cut, TargetTag::kDone);
   eng::audio().playEffect("cream.mp3");
   bool moreWounds = false;
   for (eng::Sprite* other : cutMarks)
-    if (other && other != cut && other->isVisible() && other->getTag() == kWaitingForPaste)
+    if (other && other != cut && other->isVisible() && Tagged(other, TargetTag::kWaitingForPaste))
       moreWounds = true;
   auto squeeze = eng::MoveTo::create(1.0f, at + eng::Vec2(-32, 60));
   auto home =
@@ -419,9 +415,9 @@ void TeethView::MoveTube(eng::Vec2 p) {
   if (AllTagged(cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    if (zoomSuction) zoomSuction->setOpacity(255);
+    if (zoomSuction) SetPhase(zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
-    cutMarks[0]->setTag(kGroupDone);
+    Tag(cutMarks[0], TargetTag::kGroupDone);
   }
   TouchesOnAfter(2.0f);
   activeTool = kNoTool;
@@ -433,7 +429,7 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
   bool onInjury = false;
   if (InLitArea(probe))
     for (eng::Sprite* injury : injuries) {
-      if (!injury || injury->getTag() == kDone || injury->getOpacity() <= 9 ||
+      if (!injury || Tagged(injury, TargetTag::kDone) || RubbedOut(injury) ||
           !Touches(probe, injury))
         continue;
       onInjury = true;
@@ -441,15 +437,15 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
       injury->runAction(eng::ScaleTo::create(0.5f, 0));
       ToolBurst(injury->getPosition(), 0.5f);
       StopToolSound();
-      injury->setTag(kDone);
+      Tag(injury, TargetTag::kDone);
     }
   if (!onInjury) StopToolSound();
   if (!AllTagged(injuries)) return;
   // The last injury is clean.
-  zoomSuction->setOpacity(100);
+  SetPhase(zoomSuction, TrayPhase::kFaint);
   zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
-  injuries[0]->setTag(kGroupDone);
+  Tag(injuries[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
@@ -499,7 +495,7 @@ void TeethView::ReleaseZoomSuction(eng::Vec2) {
 
 void TeethView::zoomView_Completion_Particle() {
   setTouchOff();
-  if (crack) crack->setOpacity(255);
+  if (crack) SetPhase(crack, CrackPhase::kLit);
   arrowIndicationIndex = 11;
   After(2.5f, [this] { show_MainView_Arrow_Indication(); });
   if (particles) particles->ResetParticle(true, {384, 512}, 0);

@@ -59,7 +59,7 @@ void TeethView::BuildJawTools() {
 // ---- the plier -------------------------------------------------------------------------
 
 bool TeethView::PickPlier(eng::Vec2 p) {
-  if (!InBox(plierTray, p) || plierTray->getOpacity() != 255) return false;
+  if (!InBox(plierTray, p) || !InPhase(plierTray, TrayPhase::kReady)) return false;
   activeTool = kPlier;
   plierTray->stopAllActions();
   arrowIndicationIndex = 6;
@@ -79,9 +79,9 @@ void TeethView::PlacePlier(eng::Vec2 p) {
   plierPart2->setPosition(p);
   plierPart1->setPosition(p);
   if (probe) probe->setPosition(p - eng::Vec2(100, 100));
-  if (Touches(probe, lowerJaw) && lowerJaw->getOpacity() == 255)
+  if (Touches(probe, lowerJaw) && InPhase(lowerJaw, JawPhase::kDirty))
     GripJaw(true);
-  else if (Touches(probe, upperJaw) && upperJaw->getOpacity() == 255)
+  else if (Touches(probe, upperJaw) && InPhase(upperJaw, JawPhase::kDirty))
     GripJaw(false);
 }
 
@@ -98,9 +98,9 @@ void TeethView::GripJaw(bool lower) {
   }
   plierPart2->setLocalZOrder(101);
   jaw->setLocalZOrder(105);
-  jaw->setOpacity(250);
-  plierTray->setOpacity(250);
-  plierPart2->setOpacity(250);
+  SetPhase(jaw, JawPhase::kGripped);
+  SetPhase(plierTray, TrayPhase::kPlaced);
+  SetPhase(plierPart2, TrayPhase::kPlaced);
   arrowIndicationIndex = g.arrowIndex;
   After(3.0f, [this] { show_MainView_Arrow_Indication(); });
   // The close-up of the plier biting the teeth, while the jaw and the
@@ -125,11 +125,11 @@ void TeethView::GripJaw(bool lower) {
 
 bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
   if (!plierTray || !InBox(plierPart2, p)) return false;
-  const uint8_t stage = plierTray->getOpacity();
-  if (stage < 245 || stage > 250) return false;
+  const bool gripping = InPhase(plierTray, TrayPhase::kPlaced);
+  if (!gripping && !InPhase(plierTray, TrayPhase::kThirdPhase)) return false;
   activeTool = kPlierOnJaw;
   plierTray->stopAllActions();
-  if (stage == 250) {
+  if (gripping) {
     ParkArrow(1);
     dragOffset = static_cast<int>(p.y);
     gripOffset = static_cast<int>(p.y - plierPart2->getPositionY());
@@ -144,15 +144,15 @@ bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
 void TeethView::PullJaw(eng::Vec2 p) {
   eng::Sprite* jaw = nullptr;
   const JawGrip* g = nullptr;
-  if (lowerJaw && lowerJaw->getOpacity() == 250) {
+  if (lowerJaw && InPhase(lowerJaw, JawPhase::kGripped)) {
     jaw = lowerJaw;
     g = &kLowerGrip;
-  } else if (upperJaw && upperJaw->getOpacity() == 250) {
+  } else if (upperJaw && InPhase(upperJaw, JawPhase::kGripped)) {
     jaw = upperJaw;
     g = &kUpperGrip;
   }
   if (!jaw) return;
-  const bool pulled = plierTray->getOpacity() == 245;
+  const bool pulled = InPhase(plierTray, TrayPhase::kThirdPhase);
   const bool pulling = g->pullsUp ? p.y > previousTouch.y : p.y < previousTouch.y;
   if (pulled) {
     for (eng::Sprite* s : {plierPart2, plierPart1})
@@ -174,7 +174,7 @@ void TeethView::PullJaw(eng::Vec2 p) {
       ParkArrow(1);
       arrowIndicationIndex = 9;
       show_MainView_Arrow_Indication();
-      plierTray->setOpacity(245);
+      SetPhase(plierTray, TrayPhase::kThirdPhase);
       if (plate) plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
       if (plateTarget) plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
     }
@@ -184,9 +184,9 @@ void TeethView::PullJaw(eng::Vec2 p) {
 
 void TeethView::DropJaw(eng::Sprite* jaw) {
   eng::Sprite* other = jaw == lowerJaw ? upperJaw : lowerJaw;
-  plierPart2->setOpacity(255);
+  SetPhase(plierPart2, TrayPhase::kReady);
   ParkArrow(1);
-  jaw->setOpacity(245);
+  SetPhase(jaw, JawPhase::kOut);
   jaw->setPosition(plateTarget->getPosition() + eng::Vec2(0, 50));
   ToolBurst(jaw->getPosition(), 0);
   for (eng::Sprite* s : {plierPart2, plierPart1})
@@ -204,7 +204,7 @@ void TeethView::DropJaw(eng::Sprite* jaw) {
   plierTray->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Show::create()}));
   PutSound();
   appreciation_Vocal();
-  if (other && other->getOpacity() == 255) {
+  if (other && InPhase(other, JawPhase::kDirty)) {
     // The other jaw's turn: the plier comes back to its tray.
     mainViewToolCount = 2;
     After(1.0f, [this] { mainView_next_Tool_Come_Effect(); });
@@ -234,11 +234,11 @@ void TeethView::ReleasePlier(eng::Vec2) {
 }
 
 void TeethView::ReleaseJaw(eng::Vec2 p) {
-  if (plierTray->getOpacity() == 250) {
+  if (InPhase(plierTray, TrayPhase::kPlaced)) {
     // Let go before the teeth came out: the arrow shows the pull again.
-    if (lowerJaw && lowerJaw->getOpacity() == 250)
+    if (lowerJaw && InPhase(lowerJaw, JawPhase::kGripped))
       arrowIndicationIndex = 7;
-    else if (upperJaw && upperJaw->getOpacity() == 250)
+    else if (upperJaw && InPhase(upperJaw, JawPhase::kGripped))
       arrowIndicationIndex = 8;
     dragOffset = static_cast<int>(p.y);
     show_MainView_Arrow_Indication();
@@ -251,7 +251,7 @@ void TeethView::ReleaseJaw(eng::Vec2 p) {
 // ---- the magnifier and the cracked tooth ---------------------------------------------------
 
 bool TeethView::PickMagnifier(eng::Vec2 p) {
-  if (!InBox(magnifierTray, p) || magnifierTray->getOpacity() != 255) return false;
+  if (!InBox(magnifierTray, p) || !InPhase(magnifierTray, TrayPhase::kReady)) return false;
   activeTool = kMagnifier;
   magnifierTray->stopAllActions();
   ShowIcon("TeethView_Square_Hint_Zoom.png");
@@ -274,7 +274,7 @@ void TeethView::MoveMagnifier(eng::Vec2 p) {
   magnifierInHand->runAction(eng::Repeat::create(
       eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 1.0f)}),
       2));
-  magnifierTray->setOpacity(150);
+  SetPhase(magnifierTray, TrayPhase::kDimmed);
   magnifierTray->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.4f), eng::Show::create()}));
   PutSound();
@@ -297,9 +297,9 @@ void TeethView::ReleaseMagnifier(eng::Vec2) {
 }
 
 bool TeethView::TapCrack(eng::Vec2 p) {
-  if (!InBox(crack, p) || crack->getOpacity() != 255) return false;
+  if (!InBox(crack, p) || !InPhase(crack, CrackPhase::kLit)) return false;
   ParkArrow(1);
-  crack->setOpacity(0);
+  SetPhase(crack, CrackPhase::kTapped);
   show_surgery_ZoomView();
   hide_MainView_Tool_Hand_Indication();
   return true;

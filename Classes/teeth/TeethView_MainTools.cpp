@@ -3,9 +3,8 @@
 // suction pipe, cleaner, tissue, cotton buds) with their drags, progress and
 // endings. A tool's working tip is a probe placed at a fixed offset from the
 // tool; the probe's box against a target's box decides whether it works.
-// Progress lives in the sprites: a tool at opacity 255 can be picked, 150 is
-// dimmed; targets fade by opacity and carry tag 10 once done (the first of
-// a group gets 20 when the group is done).
+// Progress lives in the sprites: a tool's tray carries its `TrayPhase`;
+// targets fade by opacity (`RubPhase`) and carry a `TargetTag` once done.
 #include <cstdio>
 #include <vector>
 
@@ -22,8 +21,6 @@
 namespace {
 
 constexpr eng::Vec2 kParked{10000, 10000};
-constexpr int kDone = 10;       // tag of a target that is done
-constexpr int kGroupDone = 20;  // tag of a group's first target once all are done
 
 float H5() { return static_cast<float>(I5_Height); }
 
@@ -170,14 +167,14 @@ void TeethView::mainView_next_Tool_Come_Effect() {
   auto away = [this](eng::Sprite* s) {
     if (s) s->setPosition(TrayHome(s) - eng::Vec2(0, 500));
   };
-  auto dim = [](eng::Sprite* s, uint8_t o) {
-    if (s) s->setOpacity(o);
+  auto dim = [](eng::Sprite* s, TrayPhase phase) {
+    if (s) SetPhase(s, phase);
   };
   switch (mainViewToolCount) {
     case 1:  // the watering can and the suction pipe
       for (eng::Sprite* s : {wateringCan, suctionPipe, suctionHose}) home(s);
-      dim(suctionPipe, 150);
-      dim(suctionHose, 150);
+      dim(suctionPipe, TrayPhase::kDimmed);
+      dim(suctionHose, TrayPhase::kDimmed);
       handIndicationIndex = 1;
       After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
       TouchesOnAfter(0.6f);
@@ -189,7 +186,8 @@ void TeethView::mainView_next_Tool_Come_Effect() {
       if (toolTable) toolTable->runAction(eng::MoveTo::create(0.5f, {384, 107 - 2 * H5()}));
       for (eng::Sprite* s : {cleaner, tissueBox, tissueInBox, budsBottle, budBottle, budCap})
         home(s);
-      for (eng::Sprite* s : {tissueBox, tissueInBox, budsBottle, budBottle, budCap}) dim(s, 150);
+      for (eng::Sprite* s : {tissueBox, tissueInBox, budsBottle, budBottle, budCap})
+        dim(s, TrayPhase::kDimmed);
       TouchesOnAfter(0.6f);
       break;
     case 3:  // the plier and the magnifier
@@ -197,9 +195,10 @@ void TeethView::mainView_next_Tool_Come_Effect() {
         away(s);
       home(plierTray);
       home(magnifierTray);
-      dim(magnifierTray, 150);
-      dim(plierTray, 255);
-      if (lowerJaw && upperJaw && lowerJaw->getOpacity() == 255 && upperJaw->getOpacity() == 255) {
+      dim(magnifierTray, TrayPhase::kDimmed);
+      dim(plierTray, TrayPhase::kReady);
+      if (lowerJaw && upperJaw && InPhase(lowerJaw, JawPhase::kDirty) &&
+          InPhase(upperJaw, JawPhase::kDirty)) {
         handIndicationIndex = 6;
         After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
       }
@@ -221,10 +220,10 @@ void TeethView::MainViewTouchBegan(eng::Vec2 p) {
 
 bool TeethView::TouchLamp(eng::Vec2 p) {
   if (!InBox(lamp, p)) return false;
-  if (lamp->getOpacity() == 255) {
+  if (InPhase(lamp, LampPhase::kOff)) {
     for (eng::Sprite* s : {lampOn, lightCone})
       if (s) s->setVisible(true);
-    lamp->setOpacity(250);
+    SetPhase(lamp, LampPhase::kOn);
     eng::audio().playEffect("Light on.mp3");
     TouchesOnAfter(0.8f);
     if (lightPromptDone == 0) {
@@ -241,10 +240,10 @@ bool TeethView::TouchLamp(eng::Vec2 p) {
     }
     return true;
   }
-  if (lamp->getOpacity() == 250) {
+  if (InPhase(lamp, LampPhase::kOn)) {
     for (eng::Sprite* s : {lampOn, lightCone})
       if (s) s->setVisible(false);
-    lamp->setOpacity(255);
+    SetPhase(lamp, LampPhase::kOff);
     eng::audio().playEffect("light off.mp3");
     TouchesOnAfter(0.3f);
     return true;
@@ -268,7 +267,7 @@ void TeethView::StartWaterJet(eng::Sprite* jet) {
 }
 bool TeethView::PickWateringCan(eng::Vec2 p) {
   if (!InBox(wateringCan, p) || !InRect(p, 0, 110, -2 * H5(), 400 - 2 * H5()) ||
-      wateringCan->getOpacity() != 255)
+      !InPhase(wateringCan, TrayPhase::kReady))
     return false;
   activeTool = kWateringCan;
   wateringCan->stopAllActions();
@@ -289,7 +288,7 @@ bool TeethView::PickWateringCan(eng::Vec2 p) {
 
 bool TeethView::PickSuctionPipe(eng::Vec2 p) {
   if (!InBox(suctionPipe, p) || !InRect(p, 640, 790, 80 - 2 * H5(), 420 - 2 * H5()) ||
-      suctionPipe->getOpacity() != 255)
+      !InPhase(suctionPipe, TrayPhase::kReady))
     return false;
   activeTool = kSuctionPipe;
   suctionPipe->stopAllActions();
@@ -304,7 +303,7 @@ bool TeethView::PickSuctionPipe(eng::Vec2 p) {
 
 bool TeethView::PickCleaner(eng::Vec2 p) {
   if (!InBox(cleaner, p) || !InRect(p, 90, 240, -2 * H5(), 250 - 2 * H5()) ||
-      cleaner->getOpacity() != 255)
+      !InPhase(cleaner, TrayPhase::kReady))
     return false;
   activeTool = kCleaner;
   arrowIndicationIndex = 3;
@@ -324,7 +323,7 @@ bool TeethView::PickCleaner(eng::Vec2 p) {
 }
 
 bool TeethView::PickTissue(eng::Vec2 p) {
-  if (!InBox(tissueBox, p) || tissueBox->getOpacity() != 255) return false;
+  if (!InBox(tissueBox, p) || !InPhase(tissueBox, TrayPhase::kReady)) return false;
   activeTool = kTissue;
   tissueBox->stopAllActions();
   if (tissueInBox) tissueInBox->stopAllActions();
@@ -338,7 +337,7 @@ bool TeethView::PickTissue(eng::Vec2 p) {
 }
 
 bool TeethView::PickBud(eng::Vec2 p) {
-  if (!InBox(budsBottle, p) || budsBottle->getOpacity() != 255) return false;
+  if (!InBox(budsBottle, p) || !InPhase(budsBottle, TrayPhase::kReady)) return false;
   activeTool = kBud;
   for (eng::Sprite* s : {budsBottle, budBottle, budCap})
     if (s) s->stopAllActions();
@@ -382,7 +381,7 @@ void TeethView::MoveWateringCan(eng::Vec2 p) {
     water->setScale(water->getScaleX() + 0.005f, water->getScaleY() + 0.005f);
     return;
   }
-  if (water->getOpacity() == 255) return;
+  if (InPhase(water, WaterPhase::kFull)) return;
   // The mouth is full.
   if (shower) {
     shower->stopSystem();
@@ -391,19 +390,19 @@ void TeethView::MoveWateringCan(eng::Vec2 p) {
   water->setScale(1);
   char_Happy_Anim();
   PraiseThenPrompt("SUCK THE WATER WITH THE PIPE .mp3", 1.7f);
-  water->setOpacity(255);
+  SetPhase(water, WaterPhase::kFull);
   StartWaterWobble(1);
   if (wateringJet) {
     wateringJet->stopAllActions();
     wateringJet->setVisible(false);
   }
-  wateringCan->setOpacity(150);
+  SetPhase(wateringCan, TrayPhase::kDimmed);
   wateringCan->runAction(eng::MoveTo::create(0.2f, TrayHome(wateringCan)));
   PutSound();
   handIndicationIndex = 2;
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) s->setOpacity(255);
+    if (s) SetPhase(s, TrayPhase::kReady);
   HideIcon();
   ToolBurst(water->getPosition(), 0);
   activeTool = kNoTool;
@@ -465,12 +464,12 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   for (eng::Sprite* s : {suctionPipe, suctionHose})
     if (s) s->stopAllActions();
   water->setScale(0);
-  water->setOpacity(0);
+  SetPhase(water, WaterPhase::kEmpty);
   char_Happy_Anim();
   PraiseThenPrompt("CLEAN THE TEETH.mp3", 1.1f);
   for (eng::Sprite* s : {suctionPipe, suctionHose})
     if (s) {
-      s->setOpacity(150);
+      SetPhase(s, TrayPhase::kDimmed);
       s->runAction(eng::MoveTo::create(0.2f, TrayHome(s)));
     }
   PutSound();
@@ -486,17 +485,17 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
   cleaner->setPosition(p.x + 110, p.y - static_cast<float>(dragOffset));
   if (probe) probe->setPosition(cleaner->getPosition() + eng::Vec2(-150, 750));
   for (eng::Sprite* tooth : yellowTeeth) {
-    if (!tooth || tooth->getTag() == kDone || tooth->getOpacity() <= 9) continue;
+    if (!tooth || Tagged(tooth, TargetTag::kDone) || RubbedOut(tooth)) continue;
     const eng::Vec2 t = tooth->getPosition();
     if (!Touches(probe, tooth) || !TouchesRect(probe, t.x - 25, t.x + 35, t.y - 15, t.y + 20))
       continue;
     for (int n = 1; n <= 3; ++n)
       if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
-    if (tooth->getOpacity() == 10) {
+    if (InPhase(tooth, RubPhase::kLastRub)) {
       if (dirtParticles) dirtParticles->stopSystem();
-      tooth->setOpacity(5);
+      SetPhase(tooth, RubPhase::kRubbedOut);
       ToolBurst(t, 0);
-      tooth->setTag(kDone);
+      Tag(tooth, TargetTag::kDone);
       continue;
     }
     if (tooth->getOpacity() % 15 == 0 && dirtParticles && probe) {
@@ -506,7 +505,7 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
     tooth->setOpacity(tooth->getOpacity() - 5);
   }
   for (eng::Sprite* tooth : yellowTeeth)
-    if (tooth && tooth->getTag() != kDone) return;
+    if (tooth && !Tagged(tooth, TargetTag::kDone)) return;
   // All six teeth shine.
   char_Happy_Anim();
   appreciation_Vocal();
@@ -515,17 +514,17 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
   cleaner->stopAllActions();
   for (eng::Sprite* s : {tissueBox, tissueInBox})
     if (s) {
-      s->setOpacity(255);
+      SetPhase(s, TrayPhase::kReady);
       s->runAction(Pulse());
     }
   StopToolSound();
-  cleaner->setOpacity(150);
+  SetPhase(cleaner, TrayPhase::kDimmed);
   cleaner->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, TrayHome(cleaner))}));
   if (cleanerTop) cleanerTop->stopAllActions();
   PutSound();
   activeTool = kNoTool;
-  if (yellowTeeth[0]) yellowTeeth[0]->setTag(kGroupDone);
+  if (yellowTeeth[0]) Tag(yellowTeeth[0], TargetTag::kGroupDone);
   HideIcon();
   TouchesOnAfter(1.0f);
 }
@@ -560,7 +559,7 @@ void TeethView::MoveTissue(eng::Vec2 p) {
   StopToolSound();
   ToolBurst(tissueDirt->getPosition(), 0);
   for (eng::Sprite* s : {tissueBox, tissueInBox})
-    if (s) s->setOpacity(150);
+    if (s) SetPhase(s, TrayPhase::kDimmed);
   tissueInHand->setTexture("TeethView_Main_Tool_TissueCrushed.png");
   tissueInHand->setLocalZOrder(50);
   tissueInHand->runAction(eng::MoveTo::create(0.2f, {tissueInHand->getPositionX(), -500}));
@@ -568,7 +567,7 @@ void TeethView::MoveTissue(eng::Vec2 p) {
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* s : {budsBottle, budBottle, budCap})
     if (s) {
-      s->setOpacity(255);
+      SetPhase(s, TrayPhase::kReady);
       s->runAction(Pulse());
     }
   activeTool = kNoTool;
@@ -590,7 +589,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
   if (budTips[1]) budTips[1]->setPosition(p + eng::Vec2(50, -150));
   bool probeOnSpot = false;
   for (eng::Sprite* spot : cleanerDirt) {
-    if (!spot || spot->getTag() == kDone || spot->getOpacity() <= 9) continue;
+    if (!spot || Tagged(spot, TargetTag::kDone) || RubbedOut(spot)) continue;
     const bool first = Touches(probe, spot);
     const bool second = Touches(probe2, spot);
     if (!first && !second) continue;
@@ -598,12 +597,12 @@ void TeethView::MoveBud(eng::Vec2 p) {
     StartToolSound("ear bud clean.mp3");
     for (int n = 1; n <= 5; ++n)
       if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
-    if (spot->getOpacity() == 10) {
+    if (InPhase(spot, RubPhase::kLastRub)) {
       if (dirtParticles) dirtParticles->stopSystem();
       StopToolSound();
-      spot->setOpacity(5);
+      SetPhase(spot, RubPhase::kRubbedOut);
       ToolBurst(spot->getPosition(), 0);
-      spot->setTag(kDone);
+      Tag(spot, TargetTag::kDone);
       continue;
     }
     eng::Sprite* end = first ? probe : probe2;
@@ -620,7 +619,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
     StopToolSound();
   }
   for (eng::Sprite* spot : cleanerDirt)
-    if (spot && spot->getTag() != kDone) return;
+    if (spot && !Tagged(spot, TargetTag::kDone)) return;
   // Every dirt spot is gone.
   if (dirtParticles) dirtParticles->stopSystem();
   for (eng::Sprite* t : budTips)
@@ -628,12 +627,12 @@ void TeethView::MoveBud(eng::Vec2 p) {
   char_Happy_Anim();
   BudCapBack();
   StopToolSound();
-  budInHand->setOpacity(150);
+  SetPhase(budInHand, TrayPhase::kDimmed);
   budInHand->runAction(eng::Sequence::create({eng::DelayTime::create(0.1f),
                                               eng::MoveTo::create(0.2f, TrayHome(budBottle)),
                                               eng::Place::create(kParked)}));
   PutSound();
-  if (cleanerDirt[0]) cleanerDirt[0]->setTag(kGroupDone);
+  if (cleanerDirt[0]) Tag(cleanerDirt[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   After(0.5f, [this] { mainView_next_Tool_Come_Effect(); });
@@ -693,7 +692,7 @@ void TeethView::ReleaseCleaner(eng::Vec2) {
   if (cleanerTop) cleanerTop->stopAllActions();
   for (int n = 1; n <= 3; ++n) ParkArrow(n);
   cleaner->stopAllActions();
-  const bool firstClean = yellowTeeth[0] && yellowTeeth[0]->getOpacity() < 11;
+  const bool firstClean = yellowTeeth[0] && RubbedDown(yellowTeeth[0]);
   cleaner->runAction(eng::Sequence::create(
       {eng::MoveTo::create(0.2f, TrayHome(cleaner)), eng::CallFunc::create([this, firstClean] {
          if (!firstClean) show_MainView_Tool_Hand_Indication();
@@ -720,7 +719,7 @@ void TeethView::ReleaseBud(eng::Vec2) {
   for (int n = 1; n <= 5; ++n) ParkArrow(n);
   if (dirtParticles) dirtParticles->stopSystem();
   BudCapBack();
-  if (cleanerDirt[1] && cleanerDirt[1]->getOpacity() > 10) show_MainView_Tool_Hand_Indication();
+  if (cleanerDirt[1] && !RubbedDown(cleanerDirt[1])) show_MainView_Tool_Hand_Indication();
   if (budInHand)
     budInHand->runAction(eng::Sequence::create(
         {eng::MoveTo::create(0.2f, TrayHome(budBottle)), eng::Place::create(kParked)}));

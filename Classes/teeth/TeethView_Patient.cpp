@@ -214,7 +214,7 @@ void TeethView::BuildLampAndMouth() {
   water = createSprite(this, "TeethView_Mouth_Water_Anim3.png", 369, 330, 1);
   if (water) {
     water->setScale(0);
-    water->setOpacity(0);
+    SetPhase(water, WaterPhase::kEmpty);
   }
   waterScale = 1.0f;
   lowerJaw = createSprite(this, "TeethView_Dirty_Lower_Teeth.png", 425, 324, 5);
@@ -223,7 +223,7 @@ void TeethView::BuildLampAndMouth() {
   newUpperTeeth = Hidden(createSprite(this, "Tooth_Fit_Upper1.png", 425, 542, 5));
   tissueDirt = createSprite(this, "TeethView_Tissue_Dirt.png", 391, 519, 5);
   crack = createSprite(this, "TeethView_Mouth_Teeth_Crack.png", 546, 350, 5);
-  if (crack) crack->setOpacity(250);
+  if (crack) SetPhase(crack, CrackPhase::kWaiting);
 
   static const char* const yellow[6] = {
       "TeethView_YellowTeeth_L_Bottom.png",   "TeethView_YellowTeeth_L_Top_1.png",

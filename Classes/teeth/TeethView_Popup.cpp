@@ -6,8 +6,8 @@
 // rules every popup tool follows live here too; the repair of the gap and
 // the end of the level are in TeethView_Repair.cpp.
 //
-// A tray carries its tool's phase in its opacity: 255 ready, 250 placed on
-// its target, 245 a third phase, 150 used. A released tool picks up at the
+// A tray carries its tool's phase (`TrayPhase`): ready, placed on its
+// target, a third phase, dimmed once used. A released tool picks up at the
 // same phase when it is taken again.
 #include <cstdio>
 #include <vector>
@@ -133,7 +133,7 @@ void TeethView::BuildSurgeryPopup() {
   if (popupWater) {
     popupWater->setAnchorPoint({0.5f, 0});
     popupWater->setScale(0.2f);
-    popupWater->setOpacity(0);
+    SetPhase(popupWater, WaterPhase::kEmpty);
   }
   wound = Hidden(createSprite(popup, "Teeth_SurgeryView_Back_Blood.png", 367, 521, 10));
   stitchLeft = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_L.png", 317, 498, 10));
@@ -275,7 +275,7 @@ void TeethView::next_Tool_Come_Effect() {
     if (s) s->setPosition(PopupHome(s) - eng::Vec2(0, 500));
   };
   auto dim = [](eng::Sprite* s) {
-    if (s) s->setOpacity(150);
+    if (s) SetPhase(s, TrayPhase::kDimmed);
   };
   auto handAfter = [this](int index) {
     handIndicationIndex = index;
@@ -331,10 +331,10 @@ void TeethView::next_Tool_Come_Effect() {
 void TeethView::surgery_ZoomView_Tool_Visible() {
   if (surgeryStep == 3) {
     // The gum is numb: the tooth puller's turn.
-    if (pullerTray && pullerTray->getOpacity() != 255) {
+    if (pullerTray && !InPhase(pullerTray, TrayPhase::kReady)) {
       handIndicationIndex = 3;
       show_MainView_Tool_Hand_Indication();
-      pullerTray->setOpacity(255);
+      SetPhase(pullerTray, TrayPhase::kReady);
     }
   } else if (surgeryStep == 11) {
     EndOfTheLevel();
@@ -400,7 +400,7 @@ bool TeethView::GrabLip(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupBud(eng::Vec2 p) {
-  if (!InBox(popupBudsBottle, p) || popupBudsBottle->getOpacity() != 255) return false;
+  if (!InBox(popupBudsBottle, p) || !InPhase(popupBudsBottle, TrayPhase::kReady)) return false;
   PickPopupTool(popupBudsBottle, kPopupBud, 0, "");
   for (eng::Sprite* s : {popupBudBottle, popupBudCap})
     if (s) s->stopAllActions();
@@ -421,13 +421,13 @@ bool TeethView::PickPopupBud(eng::Vec2 p) {
 }
 
 bool TeethView::PickInjection(eng::Vec2 p) {
-  if (!InBox(injectionTray, p) || injectionTray->getOpacity() != 255) return false;
+  if (!InBox(injectionTray, p) || !InPhase(injectionTray, TrayPhase::kReady)) return false;
   PickPopupTool(injectionTray, kInjection, 2, "TeethView_Square_Hint_Injection.png");
   return true;
 }
 
 bool TeethView::Inject(eng::Vec2 p) {
-  if (!injectionTray || injectionTray->getOpacity() != 250 || !InBox(injectionNeedle, p))
+  if (!injectionTray || !InPhase(injectionTray, TrayPhase::kPlaced) || !InBox(injectionNeedle, p))
     return false;
   hide_MainView_Tool_Hand_Indication();
   eng::audio().playEffect("Injection.mp3");
@@ -441,7 +441,7 @@ bool TeethView::Inject(eng::Vec2 p) {
         {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
          eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
   SendHome(injectionNeedle, home, 1.2f);
-  injectionTray->setOpacity(150);
+  SetPhase(injectionTray, TrayPhase::kDimmed);
   ShowAfter(injectionTray, 1.4f);
   surgeryStep = 3;
   ParkPopupArrow();
@@ -452,16 +452,16 @@ bool TeethView::Inject(eng::Vec2 p) {
 }
 
 bool TeethView::PickPuller(eng::Vec2 p) {
-  if (!InBox(pullerTray, p) || pullerTray->getOpacity() != 255) return false;
+  if (!InBox(pullerTray, p) || !InPhase(pullerTray, TrayPhase::kReady)) return false;
   PickPopupTool(pullerTray, kPuller, 4, "TeethView_Square_Hint_Teeth_Puller.png");
   return true;
 }
 
 bool TeethView::GrabPuller(eng::Vec2 p) {
   if (!pullerTray || !InBox(popupPuller, p)) return false;
-  const uint8_t phase = pullerTray->getOpacity();
-  if (phase != 250 && phase != 245) return false;
-  activeTool = phase == 250 ? kPullerFirstPull : kPullerLastPull;
+  const bool placed = InPhase(pullerTray, TrayPhase::kPlaced);
+  if (!placed && !InPhase(pullerTray, TrayPhase::kThirdPhase)) return false;
+  activeTool = placed ? kPullerFirstPull : kPullerLastPull;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -469,15 +469,14 @@ bool TeethView::GrabPuller(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupPlier(eng::Vec2 p) {
-  if (!InBox(popupPlierTray, p) || popupPlierTray->getOpacity() != 255) return false;
+  if (!InBox(popupPlierTray, p) || !InPhase(popupPlierTray, TrayPhase::kReady)) return false;
   PickPopupTool(popupPlierTray, kPopupPlier, 4, "TeethView_Square_Hint_Piler2.png");
   return true;
 }
 
 bool TeethView::GrabPopupPlier(eng::Vec2 p) {
   if (!popupPlierTray || !InBox(popupPlierPart2, p)) return false;
-  const uint8_t phase = popupPlierTray->getOpacity();
-  if (phase == 250) {
+  if (InPhase(popupPlierTray, TrayPhase::kPlaced)) {
     // Take hold to pull the tooth loose.
     activeTool = kPlierLoosening;
     ParkPopupArrow();
@@ -485,7 +484,7 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
     TapButtonSound();
     return true;
   }
-  if (phase != 245) return false;
+  if (!InPhase(popupPlierTray, TrayPhase::kThirdPhase)) return false;
   // Take hold to lift the loose tooth out; the plate comes in for it.
   hide_MainView_Tool_Hand_Indication();
   ParkPopupArrow();
@@ -557,7 +556,7 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
     popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
   }
   for (eng::Sprite* s : {popupBudsBottle, popupBudBottle, popupBudCap})
-    if (s) s->setOpacity(150);
+    if (s) SetPhase(s, TrayPhase::kDimmed);
   PraiseThenPrompt("USE AN INJECTION .mp3", 1.6f);
   surgeryStep = 2;
   budSpot->setOpacity(255);
@@ -565,7 +564,7 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
   ToolBurst(budSpot->getPosition(), 0);
   activeTool = kNoTool;
   PutSound();
-  if (injectionTray) injectionTray->setOpacity(255);
+  if (injectionTray) SetPhase(injectionTray, TrayPhase::kReady);
   PopupToolSoundOff();
   HideIcon();
   handIndicationIndex = 2;
@@ -586,7 +585,7 @@ void TeethView::PlaceInjection(eng::Vec2 p) {
   injectionBody->setPosition(484, 758);
   injectionNeedle->setPosition(457, 658);
   injectionPlunger->setPosition(424, 613);
-  injectionTray->setOpacity(250);
+  SetPhase(injectionTray, TrayPhase::kPlaced);
   handIndicationIndex = 13;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -602,7 +601,7 @@ void TeethView::PlacePuller(eng::Vec2 p) {
   if (!Touches(probe, badTooth)) return;
   popupPuller->setLocalZOrder(1);
   popupPuller->setPosition(467, 810);
-  pullerTray->setOpacity(250);
+  SetPhase(pullerTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 5;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
@@ -619,7 +618,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
     if (s) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
   if (activeTool == kPullerFirstPull) {
     // Loosened once; one more pull.
-    pullerTray->setOpacity(245);
+    SetPhase(pullerTray, TrayPhase::kThirdPhase);
     activeTool = kNoTool;
     TouchesOnAfter(1.5f);
     After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
@@ -633,7 +632,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
        eng::MoveTo::create(0.2f, PopupHome(pullerTray)), eng::Place::create(kParked)}));
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.8f), SoundAction::create("put sound.mp3", 0.4f)}));
-  pullerTray->setOpacity(150);
+  SetPhase(pullerTray, TrayPhase::kDimmed);
   ShowAfter(pullerTray, 1.9f);
   surgeryStep = 4;
   if (budSpot) ToolBurst(budSpot->getPosition(), 1.5f);
@@ -654,7 +653,7 @@ void TeethView::PlacePopupPlier(eng::Vec2 p) {
   popupPlierPart2->setLocalZOrder(1);
   popupPlierPart2->setPosition(450, 910);
   popupPlierPart1->setPosition(450, 910);
-  popupPlierTray->setOpacity(250);
+  SetPhase(popupPlierTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 6;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
@@ -673,7 +672,7 @@ void TeethView::PullWithPlier(eng::Vec2 p) {
       s->runAction(eng::Sequence::create({eng::Spawn::create({eng::MoveBy::create(1.0f, {0, 10}),
                                                               eng::RotateTo::create(1.0f, -10)}),
                                           eng::RotateTo::create(0.5f, 0)}));
-  popupPlierTray->setOpacity(245);
+  SetPhase(popupPlierTray, TrayPhase::kThirdPhase);
   activeTool = kNoTool;
   zoomViewHintIndex = 7;
   TouchesOnAfter(1.5f);
@@ -726,13 +725,13 @@ void TeethView::DropToothOnPlate() {
   popupPlateTarget->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.3f), eng::Show::create(), eng::MoveBy::create(0.5f, {400, 0})}));
   ToolBurst(onPlate, 0);
-  popupPlierTray->setOpacity(150);
+  SetPhase(popupPlierTray, TrayPhase::kDimmed);
   ShowAfter(popupPlierTray, 0.2f);
   PutSound();
   const eng::Vec2 home = PopupHome(popupPlierTray);
   SendHome(popupPlierPart2, home);
   SendHome(popupPlierPart1, home);
-  if (popupSuction) popupSuction->setOpacity(255);
+  if (popupSuction) SetPhase(popupSuction, TrayPhase::kReady);
   handIndicationIndex = 5;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 5;

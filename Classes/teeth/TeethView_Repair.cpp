@@ -69,7 +69,7 @@ void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
 // ---- picking ------------------------------------------------------------------------------
 
 bool TeethView::PickBloodPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 255 ||
+  if (!InBox(popupSuction, p) || !InPhase(popupSuction, TrayPhase::kReady) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   PickPopupTool(popupSuction, kBloodPipe, 9, "TeethView_Square_Hint_Sucking_3.png");
@@ -78,7 +78,7 @@ bool TeethView::PickBloodPipe(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupCan(eng::Vec2 p) {
-  if (!InBox(popupCan, p) || popupCan->getOpacity() != 255 ||
+  if (!InBox(popupCan, p) || !InPhase(popupCan, TrayPhase::kReady) ||
       !InRect(p, 80, 200, -H5(), 300 - H5()))
     return false;
   PickPopupTool(popupCan, kPopupCan, 10, "TeethView_Square_Hint_Watering2.png");
@@ -90,7 +90,7 @@ bool TeethView::PickPopupCan(eng::Vec2 p) {
 }
 
 bool TeethView::PickWaterPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 250 ||
+  if (!InBox(popupSuction, p) || !InPhase(popupSuction, TrayPhase::kPlaced) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   // The arrow still points at the water.
@@ -101,14 +101,15 @@ bool TeethView::PickWaterPipe(eng::Vec2 p) {
 }
 
 bool TeethView::PickCutter(eng::Vec2 p) {
-  if (!InBox(cutterTray, p) || cutterTray->getOpacity() != 255) return false;
+  if (!InBox(cutterTray, p) || !InPhase(cutterTray, TrayPhase::kReady)) return false;
   PickPopupTool(cutterTray, kCutter, 11, "TeethView_Square_Hint_Cutter.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Back_Blood.png");
   return true;
 }
 
 bool TeethView::GrabCutter(eng::Vec2 p) {
-  if (!cutterTray || cutterTray->getOpacity() != 250 || !InBox(cutterInHand, p)) return false;
+  if (!cutterTray || !InPhase(cutterTray, TrayPhase::kPlaced) || !InBox(cutterInHand, p))
+    return false;
   activeTool = kCutting;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.x);
@@ -117,13 +118,13 @@ bool TeethView::GrabCutter(eng::Vec2 p) {
 }
 
 bool TeethView::PickDrill(eng::Vec2 p) {
-  if (!InBox(drillTray, p) || drillTray->getOpacity() != 255) return false;
+  if (!InBox(drillTray, p) || !InPhase(drillTray, TrayPhase::kReady)) return false;
   PickPopupTool(drillTray, kDrill, 13, "TeethView_Square_Hint_Dreel_1.png");
   return true;
 }
 
 bool TeethView::GrabDrill(eng::Vec2 p) {
-  if (!drillTray || drillTray->getOpacity() != 250 || !InBox(drillInHand, p)) return false;
+  if (!drillTray || !InPhase(drillTray, TrayPhase::kPlaced) || !InBox(drillInHand, p)) return false;
   activeTool = kDrilling;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -132,14 +133,14 @@ bool TeethView::GrabDrill(eng::Vec2 p) {
 }
 
 bool TeethView::PickScrewDriver(eng::Vec2 p) {
-  if (!InBox(screwTray, p) || screwTray->getOpacity() != 255) return false;
+  if (!InBox(screwTray, p) || !InPhase(screwTray, TrayPhase::kReady)) return false;
   PickPopupTool(screwTray, kScrewDriver, 13, "TeethView_Square_Hint_Dreel_2.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Dreel_Hole.png");
   return true;
 }
 
 bool TeethView::GrabScrewDriver(eng::Vec2 p) {
-  if (!screwTray || screwTray->getOpacity() != 250 || !InBox(screwPart2, p)) return false;
+  if (!screwTray || !InPhase(screwTray, TrayPhase::kPlaced) || !InBox(screwPart2, p)) return false;
   activeTool = kScrewing;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -157,7 +158,7 @@ bool TeethView::PickNewTooth(eng::Vec2 p) {
 }
 
 bool TeethView::PickNeedle(eng::Vec2 p) {
-  if (!InBox(needleTray, p) || needleTray->getOpacity() != 255) return false;
+  if (!InBox(needleTray, p) || !InPhase(needleTray, TrayPhase::kReady)) return false;
   const bool leftDone = stitchLeft && stitchLeft->isVisible();
   PickPopupTool(needleTray, kNeedle, leftDone ? 16 : 15, "");
   if (needleInHand) needleInHand->setRotation(0);
@@ -190,10 +191,10 @@ void TeethView::SuckBlood(eng::Vec2 p) {
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE LIQUID TO CLEAN PROPERLY.mp3", 2.1f);
   cleanSocket->setOpacity(255);
-  popupSuction->setOpacity(150);
+  SetPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
-  if (popupCan) popupCan->setOpacity(255);
+  if (popupCan) SetPhase(popupCan, TrayPhase::kReady);
   handIndicationIndex = 6;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -226,15 +227,15 @@ void TeethView::Rinse(eng::Vec2 p) {
     popupShower->setPosition(kParked);
   }
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
-  popupWater->setOpacity(255);
+  SetPhase(popupWater, WaterPhase::kFull);
   if (popupJet) {
     popupJet->stopAllActions();
     popupJet->setVisible(false);
   }
-  popupCan->setOpacity(150);
+  SetPhase(popupCan, TrayPhase::kDimmed);
   popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
   PutSound();
-  if (popupSuction) popupSuction->setOpacity(250);
+  if (popupSuction) SetPhase(popupSuction, TrayPhase::kPlaced);
   handIndicationIndex = 7;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -279,8 +280,8 @@ void TeethView::SuckWater(eng::Vec2 p) {
   StopBubbles(popupBubbles);
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE THE CUTTER .mp3", 1.2f);
-  popupWater->setOpacity(0);
-  popupSuction->setOpacity(150);
+  SetPhase(popupWater, WaterPhase::kEmpty);
+  SetPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
   HideIcon();
@@ -299,7 +300,7 @@ void TeethView::PlaceCutter(eng::Vec2 p) {
   if (probe) probe->setPosition(p + eng::Vec2(-50, -140));
   if (!Touches(probe, cleanSocket)) return;
   cutterInHand->setPosition(320, 730);
-  cutterTray->setOpacity(250);
+  SetPhase(cutterTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 12;
   surgery_ZoomView_Arrow_Hint_Show();
   activeTool = kNoTool;
@@ -326,9 +327,9 @@ void TeethView::Cut(eng::Vec2 p) {
          eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
   Later(socketBlood, 1.6f, eng::Hide::create());
   Later(cleanSocket, 1.6f, eng::Hide::create());
-  cutterTray->setOpacity(150);
+  SetPhase(cutterTray, TrayPhase::kDimmed);
   Later(cutterTray, 1.2f, eng::Show::create());
-  if (drillTray) drillTray->setOpacity(255);
+  if (drillTray) SetPhase(drillTray, TrayPhase::kReady);
   handIndicationIndex = 9;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 8;
@@ -346,7 +347,7 @@ void TeethView::PlaceDrill(eng::Vec2 p) {
   if (!Touches(probe, toothStump)) return;
   if (toothFront) toothFront->setVisible(true);
   drillInHand->setPosition(395, 1110);
-  drillTray->setOpacity(250);
+  SetPhase(drillTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
   activeTool = kNoTool;
@@ -371,7 +372,7 @@ void TeethView::Drill(eng::Vec2 p) {
         eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
                                eng::DelayTime::create(1.0f), eng::Hide::create()}));
   Later(toothFront, 1.8f, eng::Hide::create());
-  drillTray->setOpacity(150);
+  SetPhase(drillTray, TrayPhase::kDimmed);
   Later(drillTray, 1.8f, eng::Show::create());
   if (gumCut) ToolBurst(gumCut->getPosition(), 1.6f);
   HideIcon();
@@ -391,7 +392,7 @@ void TeethView::PlaceScrewDriver(eng::Vec2 p) {
   if (!Touches(probe, toothStump)) return;
   screwPart2->setPosition(165, 1060);
   screwPart1->setPosition(165, 1060);
-  screwTray->setOpacity(250);
+  SetPhase(screwTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
   activeTool = kNoTool;
@@ -414,7 +415,7 @@ void TeethView::Screw(eng::Vec2 p) {
   if (toothFront) toothFront->setVisible(false);
   if (drillHoleFront) drillHoleFront->setVisible(false);
   Later(filler, 0.5f, eng::Show::create());
-  screwTray->setOpacity(150);
+  SetPhase(screwTray, TrayPhase::kDimmed);
   screwTray->setPosition(home - eng::Vec2(0, 500));
   Later(screwTray, 0.8f, eng::Show::create());
   if (filler) ToolBurst(filler->getPosition(), 0.8f);
@@ -493,7 +494,7 @@ void TeethView::Stitch(bool first) {
                {eng::ScaleTo::create(0.2f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)})));
          })}));
   } else {
-    needleTray->setOpacity(150);
+    SetPhase(needleTray, TrayPhase::kDimmed);
     Later(needleTray, 1.0f, eng::Show::create());
   }
   runAction(eng::Sequence::create(

@@ -1,11 +1,10 @@
 // The tooth-selection panel of the teeth level: it pops up each time the
 // plier has taken the dirty teeth out of a jaw, and the child picks one of
-// ten designs for the jaw's new teeth. A tooth at opacity 255 can be chosen;
-// the one just chosen is at 250 until the panel opens again.
+// ten designs for the jaw's new teeth (`DesignPhase`).
 //
-// The dirty jaws say which jaw waits for new teeth: 245 is pulled out and
-// waiting, 240 renewed. Once both are renewed the plier is put away and the
-// magnifier comes next.
+// The dirty jaws say which jaw waits for new teeth (`JawPhase`: pulled out
+// and waiting, or renewed). Once both are renewed the plier is put away and
+// the magnifier comes next.
 #include <cstdio>
 #include <string>
 
@@ -52,7 +51,7 @@ void TeethView::scale_In_Teeth_Selection_Layer() {
   eng::audio().playEffect("pop up open.mp3");
   toothSelectionLayer->Open(0.3f, 0.2f);
   for (eng::Sprite* tooth : panelTeeth)
-    if (tooth) tooth->setOpacity(255);
+    if (tooth) SetPhase(tooth, DesignPhase::kChoosable);
 }
 
 // A touch on a design while the panel stands still (not opening, not
@@ -62,12 +61,12 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   int chosen = 0;
   for (int i = 0; i < 10 && !chosen; ++i) {
     eng::Sprite* tooth = panelTeeth[i];
-    if (tooth && tooth->getOpacity() == 255 && InBox(tooth, p)) chosen = i + 1;
+    if (tooth && InPhase(tooth, DesignPhase::kChoosable) && InBox(tooth, p)) chosen = i + 1;
   }
   if (!chosen) return;
   eng::Sprite* tooth = panelTeeth[chosen - 1];
   if (hintHand) hintHand->setVisible(true);
-  tooth->setOpacity(250);
+  SetPhase(tooth, DesignPhase::kChosen);
   const float s = tooth->getScaleX();
   tooth->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, s + 0.2f), eng::ScaleTo::create(0.1f, s)}));
@@ -75,15 +74,15 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
                               eng::ScaleTo::create(0.3f, 0.0f)});
 
   // The jaw that waits gets the chosen design.
-  if (lowerJaw && lowerJaw->getOpacity() == 245) {
-    lowerJaw->setOpacity(240);
+  if (lowerJaw && InPhase(lowerJaw, JawPhase::kOut)) {
+    SetPhase(lowerJaw, JawPhase::kRenewed);
     if (newLowerTeeth) {
       newLowerTeeth->setTexture(Design("Tooth_Fit_Lower%d.png", chosen));
       newLowerTeeth->setVisible(true);
     }
   }
-  if (upperJaw && upperJaw->getOpacity() == 245) {
-    upperJaw->setOpacity(240);
+  if (upperJaw && InPhase(upperJaw, JawPhase::kOut)) {
+    SetPhase(upperJaw, JawPhase::kRenewed);
     if (newUpperTeeth) {
       newUpperTeeth->setTexture(Design("Tooth_Fit_Upper%d.png", chosen));
       newUpperTeeth->setVisible(true);
@@ -91,17 +90,16 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   }
   eng::audio().playEffect(eng::random().next() % 2 ? "GOOD CHOICE .mp3" : "GOOD SELECTION .mp3");
 
-  const bool bothRenewed =
-      lowerJaw && upperJaw && lowerJaw->getOpacity() <= 245 && upperJaw->getOpacity() <= 245;
+  const bool bothRenewed = lowerJaw && upperJaw && PulledOut(lowerJaw) && PulledOut(upperJaw);
   if (bothRenewed) {
     // Both jaws have new teeth: the plier is done, the magnifier comes next.
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.0f), SoundAction::create("USE THE MAGNIFIES .mp3", 1.4f)}));
-    if (plierTray) plierTray->setOpacity(150);
+    if (plierTray) SetPhase(plierTray, TrayPhase::kDimmed);
     handIndicationIndex = 7;
     After(0.6f, [this] { show_MainView_Tool_Hand_Indication(); });
     if (magnifierTray) {
-      magnifierTray->setOpacity(255);
+      SetPhase(magnifierTray, TrayPhase::kReady);
       magnifierTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
           {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)})));
     }
