@@ -13,6 +13,7 @@
 #include "shell/SettingPanal.h"
 #include "shell/Story.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 
 std::shared_ptr<eng::Scene> TeethView::scene() { return MakeSceneWith<TeethView>(); }
@@ -73,7 +74,7 @@ void TeethView::BuildLevelContent() {
   dirtParticles = nullptr;
   if (auto dirt = eng::ParticleSystem::create("TeethView_Dirt_Particle.plist")) {
     dirtParticles = dirt.get();
-    dirt->setScale((DesignScaleX() + DesignScaleY()) / 2);
+    dirt->setScale(DesignScaleMean());
     dirt->stopSystem();
     addChild(dirt, 80);
   }
@@ -127,7 +128,7 @@ void TeethView::onTouchesEnded(const eng::TouchList& touches) {
   EyesBackHome();
   ShowPanel();
   for (eng::Sprite* s : {probe, probe2})
-    if (s) s->setPosition(10000, 10000);
+    if (s) Park(s);
   eng::log("%f %f", p.x, p.y);
   for (TeethOverlay* overlay : Overlays())
     if (overlay->TakeEnded(p)) return;
@@ -182,7 +183,7 @@ void TeethView::HideIcon() {
 void TeethView::ParkArrow(int n) {
   if (n < 1 || n > 5 || !mainArrows[n - 1]) return;
   mainArrows[n - 1]->stopAllActions();
-  mainArrows[n - 1]->setPosition(10000, 10000);
+  Park(mainArrows[n - 1]);
 }
 
 bool TeethView::Touches(const eng::Node* a, const eng::Node* b) const {

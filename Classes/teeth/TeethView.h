@@ -37,9 +37,9 @@
 #include <span>
 #include <string>
 
-#include "engine/core/node.h"
 #include "shell/LevelLayer.h"
 #include "teeth/TeethOverlay.h"
+#include "toolkit/NodePhases.h"
 
 namespace eng {
 class ParticleSystem;
@@ -156,22 +156,9 @@ class TeethView : public LevelLayer {
   // of a group once the whole group is done.
   enum class TargetTag : int { kWaitingForPaste = 1, kDone = 10, kGroupDone = 20 };
 
-  // The one way a phase is read and written.
-  template <class Phase>
-  static bool InPhase(const eng::Node* n, Phase phase) {
-    return n->getOpacity() == static_cast<uint8_t>(phase);
-  }
-  template <class Phase>
-  static void SetPhase(eng::Node* n, Phase phase) {
-    n->setOpacity(static_cast<uint8_t>(phase));
-  }
-  static bool Tagged(const eng::Node* n, TargetTag tag) {
-    return n->getTag() == static_cast<int>(tag);
-  }
-  static void Tag(eng::Node* n, TargetTag tag) { n->setTag(static_cast<int>(tag)); }
   // A jaw pulled out, waiting for new teeth or renewed.
   static bool PulledOut(const eng::Node* jaw) {
-    return InPhase(jaw, JawPhase::kOut) || InPhase(jaw, JawPhase::kRenewed);
+    return InOpacityPhase(jaw, JawPhase::kOut) || InOpacityPhase(jaw, JawPhase::kRenewed);
   }
   // Rubbed down to its last rub, or out.
   static bool RubbedDown(const eng::Node* n) {
@@ -517,7 +504,6 @@ class TeethView : public LevelLayer {
   void ParkPopupArrow();
   void PopupToolSoundOff();
   void PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex, const std::string& icon);
-  void SendHome(eng::Node* n, eng::Vec2 home, float delay = 0);
   bool GrabLip(eng::Vec2 p);
   bool PickPopupBud(eng::Vec2 p);
   bool PickInjection(eng::Vec2 p);

@@ -9,11 +9,10 @@
 #include "engine/actions/actions.h"
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
 
 float H5() { return static_cast<float>(I5_Height); }
 
@@ -115,7 +114,7 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
     row = *found;
     if (!popupClosed) row.restart = row.start;
     // The plier points at the lower jaw first, then at the upper one.
-    if (popupClosed && row.index == 6 && !(lowerJaw && InPhase(lowerJaw, JawPhase::kDirty)))
+    if (popupClosed && row.index == 6 && !(lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty)))
       row.target = {475, 490};
   } else if (!popupClosed && handIndicationIndex == 14 && popupPlierPart2 && popupPlateTarget) {
     // Carry the pulled tooth from the plier to the plate, without a wait.
@@ -143,7 +142,7 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
 void TeethView::hide_MainView_Tool_Hand_Indication() {
   if (!hintHand) return;
   hintHand->stopAllActions();
-  hintHand->setPosition(kParked);
+  Park(hintHand);
 }
 
 // ---- the main view's arrows ------------------------------------------------------------------
@@ -195,9 +194,9 @@ void TeethView::show_MainView_Arrow_Indication() {
       break;
     }
     case 6:  // the dirty jaws still in the mouth
-      if (upperJaw && InPhase(upperJaw, JawPhase::kDirty))
+      if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kDirty))
         Arrow(a1, -135, {425, 480}, Bob({0, -10}));
-      if (lowerJaw && InPhase(lowerJaw, JawPhase::kDirty))
+      if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty))
         Arrow(mainArrows[1], 45, {425, 390}, Bob({0, 10}));
       break;
     case 7:  // pull the lower teeth up

@@ -26,6 +26,7 @@
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
@@ -56,10 +57,6 @@ std::vector<std::string> Frames(const char* pattern, int from, int to) {
   return out;
 }
 
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-
 // Forever: grow by `by` in `half` seconds and back.
 eng::ActionPtr Breathe(float by, float half) {
   return eng::RepeatForever::create(eng::Sequence::create(
@@ -77,7 +74,7 @@ eng::ParticleSystem* StoppedParticles(eng::Node* parent, const char* file, int z
 template <size_t N>
 bool AllTagged(eng::Sprite* const (&targets)[N]) {
   for (eng::Sprite* s : targets)
-    if (s && !TeethView::Tagged(s, TeethView::TargetTag::kDone)) return false;
+    if (s && !InTagPhase(s, TeethView::TargetTag::kDone)) return false;
   return true;
 }
 
@@ -90,7 +87,7 @@ void TeethView::BuildInjuryZoomView() {
   injuryZoomLayer = layer.get();
   addChild(layer, 10000);
   eng::Layer* z = injuryZoomLayer;
-  const float uniform = (DesignScaleX() + DesignScaleY()) / 2;
+  const float uniform = DesignScaleMean();
 
   tonsilDebris = StoppedParticles(z, "TeethView_Dirt_Particle.plist", 50);
   laserSparks = StoppedParticles(z, "Teethview_Laser_Particle.plist", 50);
@@ -160,15 +157,15 @@ void TeethView::BuildInjuryZoomView() {
   }
   tonsilMachine = createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
   if (tonsilMachine) {
-    SetPhase(tonsilMachine, TrayPhase::kDimmed);
+    SetOpacityPhase(tonsilMachine, TrayPhase::kDimmed);
     tonsilMachineTop =
         createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-    if (tonsilMachineTop) SetPhase(tonsilMachineTop, TrayPhase::kFaint);
+    if (tonsilMachineTop) SetOpacityPhase(tonsilMachineTop, TrayPhase::kFaint);
   }
   pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  if (pasteTube) SetPhase(pasteTube, TrayPhase::kFaint);
+  if (pasteTube) SetOpacityPhase(pasteTube, TrayPhase::kFaint);
   zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  if (zoomSuction) SetPhase(zoomSuction, TrayPhase::kFaint);
+  if (zoomSuction) SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
@@ -181,7 +178,7 @@ void TeethView::show_Injury_ZoomView() {
 }
 
 void TeethView::disableTube() {
-  if (pasteTube) SetPhase(pasteTube, TrayPhase::kFaint);
+  if (pasteTube) SetOpacityPhase(pasteTube, TrayPhase::kFaint);
 }
 
 bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea); }
@@ -206,7 +203,7 @@ bool TeethView::PickZoomTool(eng::Vec2 p, Tool which) {
   const Pick* picked = nullptr;
   for (const Pick& k : picks)
     if (k.id == which && InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
-        InPhase(k.tool, TrayPhase::kReady))
+        InOpacityPhase(k.tool, TrayPhase::kReady))
       picked = &k;
   if (!picked) return false;
   eng::Sprite* tool = picked->tool;
@@ -296,7 +293,7 @@ void TeethView::MoveLaser(eng::Vec2 p) {
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
     eng::Sprite* germ = germs[i];
-    if (!germ || Tagged(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
+    if (!germ || InTagPhase(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
         !Touches(probe, germ))
       continue;
     const eng::Vec2 at = germ->getPosition();
@@ -311,20 +308,20 @@ void TeethView::MoveLaser(eng::Vec2 p) {
     germ->runAction(eng::Sequence::create(
         {ImageChange::create(Numbered("ZoomView_Germ%d_Press.png", i + 1), 0.1f),
          eng::DelayTime::create(0.5f), eng::FadeOut::create(0)}));
-    Tag(germ, TargetTag::kDone);
+    SetTagPhase(germ, TargetTag::kDone);
   }
   if (!AllTagged(germs)) return;
   // Both germs are gone: the tonsil machine's turn.
   for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) SetPhase(s, TrayPhase::kReady);
+    if (s) SetOpacityPhase(s, TrayPhase::kReady);
   StopToolSound();
-  SetPhase(laser, TrayPhase::kFaint);
+  SetOpacityPhase(laser, TrayPhase::kFaint);
   laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
   if (laserBeam)
     laserBeam->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  Tag(germs[0], TargetTag::kGroupDone);
+  SetTagPhase(germs[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
@@ -336,18 +333,19 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
     eng::Sprite* tonsil = tonsils[j];
-    if (!tonsil || Tagged(tonsil, TargetTag::kDone) || RubbedOut(tonsil) || !Touches(probe, tonsil))
+    if (!tonsil || InTagPhase(tonsil, TargetTag::kDone) || RubbedOut(tonsil) ||
+        !Touches(probe, tonsil))
       continue;
-    if (InPhase(tonsil, RubPhase::kLastRub)) {
+    if (InOpacityPhase(tonsil, RubPhase::kLastRub)) {
       // Out: the wound it leaves waits for paste.
       if (tonsilDebris) tonsilDebris->stopSystem();
-      SetPhase(tonsil, RubPhase::kRubbedOut);
+      SetOpacityPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
       if (cutMarks[j]) {
         cutMarks[j]->setVisible(true);
-        Tag(cutMarks[j], TargetTag::kWaitingForPaste);
+        SetTagPhase(cutMarks[j], TargetTag::kWaitingForPaste);
       }
-      Tag(tonsil, TargetTag::kDone);
+      SetTagPhase(tonsil, TargetTag::kDone);
       continue;
     }
     if (tonsil->getOpacity() % 15 == 0 && tonsilDebris) {
@@ -361,16 +359,16 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   tonsilMachine->stopAllActions();
   StopToolSound();
   for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) SetPhase(s, TrayPhase::kFaint);
+    if (s) SetOpacityPhase(s, TrayPhase::kFaint);
   tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
   if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-  Tag(tonsils[0], TargetTag::kGroupDone);
+  SetTagPhase(tonsils[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
   if (pasteTube) {
-    SetPhase(pasteTube, TrayPhase::kReady);
+    SetOpacityPhase(pasteTube, TrayPhase::kReady);
     pasteTube->runAction(eng::Sequence::create(
         {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
   }
@@ -381,8 +379,8 @@ void TeethView::MoveTube(eng::Vec2 p) {
   if (probe) probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
-  while (j < 4 &&
-         !(cutMarks[j] && !Tagged(cutMarks[j], TargetTag::kDone) && Touches(probe, cutMarks[j])))
+  while (j < 4 && !(cutMarks[j] && !InTagPhase(cutMarks[j], TargetTag::kDone) &&
+                    Touches(probe, cutMarks[j])))
     ++j;
   if (j == 4) return;
   // One squeeze of paste into this wound, then the tube goes home by itself.
@@ -390,11 +388,12 @@ void TeethView::MoveTube(eng::Vec2 p) {
   const eng::Vec2 at = cut->getPosition();
   pasteTube->setRotation(180);
   pasteTube->setPosition(at + eng::Vec2(6, 150));
-  Tag(cut, TargetTag::kDone);
+  SetTagPhase(cut, TargetTag::kDone);
   eng::audio().playEffect("cream.mp3");
   bool moreWounds = false;
   for (eng::Sprite* other : cutMarks)
-    if (other && other != cut && other->isVisible() && Tagged(other, TargetTag::kWaitingForPaste))
+    if (other && other != cut && other->isVisible() &&
+        InTagPhase(other, TargetTag::kWaitingForPaste))
       moreWounds = true;
   auto squeeze = eng::MoveTo::create(1.0f, at + eng::Vec2(-32, 60));
   auto home =
@@ -415,9 +414,9 @@ void TeethView::MoveTube(eng::Vec2 p) {
   if (AllTagged(cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    if (zoomSuction) SetPhase(zoomSuction, TrayPhase::kReady);
+    if (zoomSuction) SetOpacityPhase(zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
-    Tag(cutMarks[0], TargetTag::kGroupDone);
+    SetTagPhase(cutMarks[0], TargetTag::kGroupDone);
   }
   TouchesOnAfter(2.0f);
   activeTool = kNoTool;
@@ -429,7 +428,7 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
   bool onInjury = false;
   if (InLitArea(probe))
     for (eng::Sprite* injury : injuries) {
-      if (!injury || Tagged(injury, TargetTag::kDone) || RubbedOut(injury) ||
+      if (!injury || InTagPhase(injury, TargetTag::kDone) || RubbedOut(injury) ||
           !Touches(probe, injury))
         continue;
       onInjury = true;
@@ -437,15 +436,15 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
       injury->runAction(eng::ScaleTo::create(0.5f, 0));
       ToolBurst(injury->getPosition(), 0.5f);
       StopToolSound();
-      Tag(injury, TargetTag::kDone);
+      SetTagPhase(injury, TargetTag::kDone);
     }
   if (!onInjury) StopToolSound();
   if (!AllTagged(injuries)) return;
   // The last injury is clean.
-  SetPhase(zoomSuction, TrayPhase::kFaint);
+  SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
   zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
-  Tag(injuries[0], TargetTag::kGroupDone);
+  SetTagPhase(injuries[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
@@ -495,7 +494,7 @@ void TeethView::ReleaseZoomSuction(eng::Vec2) {
 
 void TeethView::zoomView_Completion_Particle() {
   setTouchOff();
-  if (crack) SetPhase(crack, CrackPhase::kLit);
+  if (crack) SetOpacityPhase(crack, CrackPhase::kLit);
   arrowIndicationIndex = 11;
   After(2.5f, [this] { show_MainView_Arrow_Indication(); });
   if (particles) particles->ResetParticle(true, {384, 512}, 0);

@@ -13,11 +13,10 @@
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
 
 // How the plier holds each jaw: where it settles, its turn, the rocking,
 // the grip pictures, and where the jaw and the probe sit against part 2
@@ -59,7 +58,7 @@ void TeethView::BuildJawTools() {
 // ---- the plier -------------------------------------------------------------------------
 
 bool TeethView::PickPlier(eng::Vec2 p) {
-  if (!InBox(plierTray, p) || !InPhase(plierTray, TrayPhase::kReady)) return false;
+  if (!InBox(plierTray, p) || !InOpacityPhase(plierTray, TrayPhase::kReady)) return false;
   activeTool = kPlier;
   plierTray->stopAllActions();
   arrowIndicationIndex = 6;
@@ -79,9 +78,9 @@ void TeethView::PlacePlier(eng::Vec2 p) {
   plierPart2->setPosition(p);
   plierPart1->setPosition(p);
   if (probe) probe->setPosition(p - eng::Vec2(100, 100));
-  if (Touches(probe, lowerJaw) && InPhase(lowerJaw, JawPhase::kDirty))
+  if (Touches(probe, lowerJaw) && InOpacityPhase(lowerJaw, JawPhase::kDirty))
     GripJaw(true);
-  else if (Touches(probe, upperJaw) && InPhase(upperJaw, JawPhase::kDirty))
+  else if (Touches(probe, upperJaw) && InOpacityPhase(upperJaw, JawPhase::kDirty))
     GripJaw(false);
 }
 
@@ -98,9 +97,9 @@ void TeethView::GripJaw(bool lower) {
   }
   plierPart2->setLocalZOrder(101);
   jaw->setLocalZOrder(105);
-  SetPhase(jaw, JawPhase::kGripped);
-  SetPhase(plierTray, TrayPhase::kPlaced);
-  SetPhase(plierPart2, TrayPhase::kPlaced);
+  SetOpacityPhase(jaw, JawPhase::kGripped);
+  SetOpacityPhase(plierTray, TrayPhase::kPlaced);
+  SetOpacityPhase(plierPart2, TrayPhase::kPlaced);
   arrowIndicationIndex = g.arrowIndex;
   After(3.0f, [this] { show_MainView_Arrow_Indication(); });
   // The close-up of the plier biting the teeth, while the jaw and the
@@ -125,8 +124,8 @@ void TeethView::GripJaw(bool lower) {
 
 bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
   if (!plierTray || !InBox(plierPart2, p)) return false;
-  const bool gripping = InPhase(plierTray, TrayPhase::kPlaced);
-  if (!gripping && !InPhase(plierTray, TrayPhase::kThirdPhase)) return false;
+  const bool gripping = InOpacityPhase(plierTray, TrayPhase::kPlaced);
+  if (!gripping && !InOpacityPhase(plierTray, TrayPhase::kThirdPhase)) return false;
   activeTool = kPlierOnJaw;
   plierTray->stopAllActions();
   if (gripping) {
@@ -144,15 +143,15 @@ bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
 void TeethView::PullJaw(eng::Vec2 p) {
   eng::Sprite* jaw = nullptr;
   const JawGrip* g = nullptr;
-  if (lowerJaw && InPhase(lowerJaw, JawPhase::kGripped)) {
+  if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kGripped)) {
     jaw = lowerJaw;
     g = &kLowerGrip;
-  } else if (upperJaw && InPhase(upperJaw, JawPhase::kGripped)) {
+  } else if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kGripped)) {
     jaw = upperJaw;
     g = &kUpperGrip;
   }
   if (!jaw) return;
-  const bool pulled = InPhase(plierTray, TrayPhase::kThirdPhase);
+  const bool pulled = InOpacityPhase(plierTray, TrayPhase::kThirdPhase);
   const bool pulling = g->pullsUp ? p.y > previousTouch.y : p.y < previousTouch.y;
   if (pulled) {
     for (eng::Sprite* s : {plierPart2, plierPart1})
@@ -174,7 +173,7 @@ void TeethView::PullJaw(eng::Vec2 p) {
       ParkArrow(1);
       arrowIndicationIndex = 9;
       show_MainView_Arrow_Indication();
-      SetPhase(plierTray, TrayPhase::kThirdPhase);
+      SetOpacityPhase(plierTray, TrayPhase::kThirdPhase);
       if (plate) plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
       if (plateTarget) plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
     }
@@ -184,27 +183,23 @@ void TeethView::PullJaw(eng::Vec2 p) {
 
 void TeethView::DropJaw(eng::Sprite* jaw) {
   eng::Sprite* other = jaw == lowerJaw ? upperJaw : lowerJaw;
-  SetPhase(plierPart2, TrayPhase::kReady);
+  SetOpacityPhase(plierPart2, TrayPhase::kReady);
   ParkArrow(1);
-  SetPhase(jaw, JawPhase::kOut);
+  SetOpacityPhase(jaw, JawPhase::kOut);
   jaw->setPosition(plateTarget->getPosition() + eng::Vec2(0, 50));
   ToolBurst(jaw->getPosition(), 0);
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    s->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
+  for (eng::Sprite* s : {plierPart2, plierPart1}) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
   // The plate carries the teeth away.
   if (plate)
     plate->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {979, 335})}));
   plateTarget->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270})}));
-  jaw->runAction(
-      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270}),
-                             eng::Place::create(kParked)}));
+  GlideHomeAndParkAfter(jaw, {919, 270}, 0.5f, 0.5f);
   plierTray->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Show::create()}));
   PutSound();
   appreciation_Vocal();
-  if (other && InPhase(other, JawPhase::kDirty)) {
+  if (other && InOpacityPhase(other, JawPhase::kDirty)) {
     // The other jaw's turn: the plier comes back to its tray.
     mainViewToolCount = 2;
     After(1.0f, [this] { mainView_next_Tool_Come_Effect(); });
@@ -224,9 +219,7 @@ void TeethView::ReleasePlier(eng::Vec2) {
   ParkArrow(2);
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s)
-      s->runAction(eng::Sequence::create(
-          {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
+    if (s) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
   plierTray->setVisible(true);
   PutSound();
   activeTool = kNoTool;
@@ -234,11 +227,11 @@ void TeethView::ReleasePlier(eng::Vec2) {
 }
 
 void TeethView::ReleaseJaw(eng::Vec2 p) {
-  if (InPhase(plierTray, TrayPhase::kPlaced)) {
+  if (InOpacityPhase(plierTray, TrayPhase::kPlaced)) {
     // Let go before the teeth came out: the arrow shows the pull again.
-    if (lowerJaw && InPhase(lowerJaw, JawPhase::kGripped))
+    if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kGripped))
       arrowIndicationIndex = 7;
-    else if (upperJaw && InPhase(upperJaw, JawPhase::kGripped))
+    else if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kGripped))
       arrowIndicationIndex = 8;
     dragOffset = static_cast<int>(p.y);
     show_MainView_Arrow_Indication();
@@ -251,7 +244,7 @@ void TeethView::ReleaseJaw(eng::Vec2 p) {
 // ---- the magnifier and the cracked tooth ---------------------------------------------------
 
 bool TeethView::PickMagnifier(eng::Vec2 p) {
-  if (!InBox(magnifierTray, p) || !InPhase(magnifierTray, TrayPhase::kReady)) return false;
+  if (!InBox(magnifierTray, p) || !InOpacityPhase(magnifierTray, TrayPhase::kReady)) return false;
   activeTool = kMagnifier;
   magnifierTray->stopAllActions();
   ShowIcon("TeethView_Square_Hint_Zoom.png");
@@ -268,13 +261,11 @@ void TeethView::MoveMagnifier(eng::Vec2 p) {
   magnifierInHand->setPosition(p);
   if (!Touches(magnifierInHand, mainArrows[0])) return;
   ParkArrow(1);
-  magnifierInHand->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.2f), eng::MoveTo::create(0.2f, TrayHome(magnifierTray)),
-       eng::Place::create(kParked)}));
+  GlideHomeAndParkAfter(magnifierInHand, TrayHome(magnifierTray), 1.2f, 0.2f);
   magnifierInHand->runAction(eng::Repeat::create(
       eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 1.0f)}),
       2));
-  SetPhase(magnifierTray, TrayPhase::kDimmed);
+  SetOpacityPhase(magnifierTray, TrayPhase::kDimmed);
   magnifierTray->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.4f), eng::Show::create()}));
   PutSound();
@@ -287,9 +278,7 @@ void TeethView::MoveMagnifier(eng::Vec2 p) {
 void TeethView::ReleaseMagnifier(eng::Vec2) {
   ParkArrow(1);
   show_MainView_Tool_Hand_Indication();
-  if (magnifierInHand)
-    magnifierInHand->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, TrayHome(magnifierTray)), eng::Place::create(kParked)}));
+  if (magnifierInHand) GlideHomeAndPark(magnifierInHand, TrayHome(magnifierTray), 0.2f);
   magnifierTray->setVisible(true);
   PutSound();
   activeTool = kNoTool;
@@ -297,9 +286,9 @@ void TeethView::ReleaseMagnifier(eng::Vec2) {
 }
 
 bool TeethView::TapCrack(eng::Vec2 p) {
-  if (!InBox(crack, p) || !InPhase(crack, CrackPhase::kLit)) return false;
+  if (!InBox(crack, p) || !InOpacityPhase(crack, CrackPhase::kLit)) return false;
   ParkArrow(1);
-  SetPhase(crack, CrackPhase::kTapped);
+  SetOpacityPhase(crack, CrackPhase::kTapped);
   show_surgery_ZoomView();
   hide_MainView_Tool_Hand_Indication();
   return true;

@@ -16,11 +16,10 @@
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
 
 float H5() { return static_cast<float>(I5_Height); }
 
@@ -82,10 +81,6 @@ bool TouchesRect(const eng::Node* n, float x0, float x1, float y0, float y1) {
   return n && n->getBoundingBox().intersectsRect(eng::Rect(x0, y0, x1 - x0, y1 - y0));
 }
 
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-
 void SetTexture(eng::ParticleSystem* ps, const std::string& image) {
   if (ps) ps->setTexture(eng::TextureCache::instance().addImage(image));
 }
@@ -135,8 +130,8 @@ void TeethView::BuildMainTools() {
   if (toolTable && isIphone5) toolTable->setScaleY(1.2f);
   if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
     shower = ps.get();
-    ps->setScale((DesignScaleX() + DesignScaleY()) / 2);
-    ps->setPosition(kParked);
+    ps->setScale(DesignScaleMean());
+    Park(ps.get());
     ps->stopSystem();
     addChild(ps, 100);
   }
@@ -146,7 +141,7 @@ void TeethView::BuildProbes() {
   for (eng::Sprite** p : {&probe, &probe2}) {
     *p = createSprite(this, "ZoomView_Tonsil_L_Bottom.png", kParked, 10000);
     if (*p) {
-      (*p)->setScale(0.2f * (DesignScaleX() + DesignScaleY()) / 2);
+      (*p)->setScale(0.2f * DesignScaleMean());
       (*p)->setVisible(false);
     }
   }
@@ -168,7 +163,7 @@ void TeethView::mainView_next_Tool_Come_Effect() {
     if (s) s->setPosition(TrayHome(s) - eng::Vec2(0, 500));
   };
   auto dim = [](eng::Sprite* s, TrayPhase phase) {
-    if (s) SetPhase(s, phase);
+    if (s) SetOpacityPhase(s, phase);
   };
   switch (mainViewToolCount) {
     case 1:  // the watering can and the suction pipe
@@ -197,8 +192,8 @@ void TeethView::mainView_next_Tool_Come_Effect() {
       home(magnifierTray);
       dim(magnifierTray, TrayPhase::kDimmed);
       dim(plierTray, TrayPhase::kReady);
-      if (lowerJaw && upperJaw && InPhase(lowerJaw, JawPhase::kDirty) &&
-          InPhase(upperJaw, JawPhase::kDirty)) {
+      if (lowerJaw && upperJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty) &&
+          InOpacityPhase(upperJaw, JawPhase::kDirty)) {
         handIndicationIndex = 6;
         After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
       }
@@ -220,10 +215,10 @@ void TeethView::MainViewTouchBegan(eng::Vec2 p) {
 
 bool TeethView::TouchLamp(eng::Vec2 p) {
   if (!InBox(lamp, p)) return false;
-  if (InPhase(lamp, LampPhase::kOff)) {
+  if (InOpacityPhase(lamp, LampPhase::kOff)) {
     for (eng::Sprite* s : {lampOn, lightCone})
       if (s) s->setVisible(true);
-    SetPhase(lamp, LampPhase::kOn);
+    SetOpacityPhase(lamp, LampPhase::kOn);
     eng::audio().playEffect("Light on.mp3");
     TouchesOnAfter(0.8f);
     if (lightPromptDone == 0) {
@@ -233,17 +228,17 @@ bool TeethView::TouchLamp(eng::Vec2 p) {
       ParkArrow(1);
       if (lampHand) {
         lampHand->stopAllActions();
-        lampHand->setPosition(kParked);
+        Park(lampHand);
       }
       After(0.9f, [this] { mainView_next_Tool_Come_Effect(); });
       lightPromptDone = 1;
     }
     return true;
   }
-  if (InPhase(lamp, LampPhase::kOn)) {
+  if (InOpacityPhase(lamp, LampPhase::kOn)) {
     for (eng::Sprite* s : {lampOn, lightCone})
       if (s) s->setVisible(false);
-    SetPhase(lamp, LampPhase::kOff);
+    SetOpacityPhase(lamp, LampPhase::kOff);
     eng::audio().playEffect("light off.mp3");
     TouchesOnAfter(0.3f);
     return true;
@@ -267,7 +262,7 @@ void TeethView::StartWaterJet(eng::Sprite* jet) {
 }
 bool TeethView::PickWateringCan(eng::Vec2 p) {
   if (!InBox(wateringCan, p) || !InRect(p, 0, 110, -2 * H5(), 400 - 2 * H5()) ||
-      !InPhase(wateringCan, TrayPhase::kReady))
+      !InOpacityPhase(wateringCan, TrayPhase::kReady))
     return false;
   activeTool = kWateringCan;
   wateringCan->stopAllActions();
@@ -288,7 +283,7 @@ bool TeethView::PickWateringCan(eng::Vec2 p) {
 
 bool TeethView::PickSuctionPipe(eng::Vec2 p) {
   if (!InBox(suctionPipe, p) || !InRect(p, 640, 790, 80 - 2 * H5(), 420 - 2 * H5()) ||
-      !InPhase(suctionPipe, TrayPhase::kReady))
+      !InOpacityPhase(suctionPipe, TrayPhase::kReady))
     return false;
   activeTool = kSuctionPipe;
   suctionPipe->stopAllActions();
@@ -303,7 +298,7 @@ bool TeethView::PickSuctionPipe(eng::Vec2 p) {
 
 bool TeethView::PickCleaner(eng::Vec2 p) {
   if (!InBox(cleaner, p) || !InRect(p, 90, 240, -2 * H5(), 250 - 2 * H5()) ||
-      !InPhase(cleaner, TrayPhase::kReady))
+      !InOpacityPhase(cleaner, TrayPhase::kReady))
     return false;
   activeTool = kCleaner;
   arrowIndicationIndex = 3;
@@ -323,7 +318,7 @@ bool TeethView::PickCleaner(eng::Vec2 p) {
 }
 
 bool TeethView::PickTissue(eng::Vec2 p) {
-  if (!InBox(tissueBox, p) || !InPhase(tissueBox, TrayPhase::kReady)) return false;
+  if (!InBox(tissueBox, p) || !InOpacityPhase(tissueBox, TrayPhase::kReady)) return false;
   activeTool = kTissue;
   tissueBox->stopAllActions();
   if (tissueInBox) tissueInBox->stopAllActions();
@@ -337,7 +332,7 @@ bool TeethView::PickTissue(eng::Vec2 p) {
 }
 
 bool TeethView::PickBud(eng::Vec2 p) {
-  if (!InBox(budsBottle, p) || !InPhase(budsBottle, TrayPhase::kReady)) return false;
+  if (!InBox(budsBottle, p) || !InOpacityPhase(budsBottle, TrayPhase::kReady)) return false;
   activeTool = kBud;
   for (eng::Sprite* s : {budsBottle, budBottle, budCap})
     if (s) s->stopAllActions();
@@ -381,28 +376,28 @@ void TeethView::MoveWateringCan(eng::Vec2 p) {
     water->setScale(water->getScaleX() + 0.005f, water->getScaleY() + 0.005f);
     return;
   }
-  if (InPhase(water, WaterPhase::kFull)) return;
+  if (InOpacityPhase(water, WaterPhase::kFull)) return;
   // The mouth is full.
   if (shower) {
     shower->stopSystem();
-    shower->setPosition(kParked);
+    Park(shower);
   }
   water->setScale(1);
   char_Happy_Anim();
   PraiseThenPrompt("SUCK THE WATER WITH THE PIPE .mp3", 1.7f);
-  SetPhase(water, WaterPhase::kFull);
+  SetOpacityPhase(water, WaterPhase::kFull);
   StartWaterWobble(1);
   if (wateringJet) {
     wateringJet->stopAllActions();
     wateringJet->setVisible(false);
   }
-  SetPhase(wateringCan, TrayPhase::kDimmed);
+  SetOpacityPhase(wateringCan, TrayPhase::kDimmed);
   wateringCan->runAction(eng::MoveTo::create(0.2f, TrayHome(wateringCan)));
   PutSound();
   handIndicationIndex = 2;
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) SetPhase(s, TrayPhase::kReady);
+    if (s) SetOpacityPhase(s, TrayPhase::kReady);
   HideIcon();
   ToolBurst(water->getPosition(), 0);
   activeTool = kNoTool;
@@ -464,12 +459,12 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   for (eng::Sprite* s : {suctionPipe, suctionHose})
     if (s) s->stopAllActions();
   water->setScale(0);
-  SetPhase(water, WaterPhase::kEmpty);
+  SetOpacityPhase(water, WaterPhase::kEmpty);
   char_Happy_Anim();
   PraiseThenPrompt("CLEAN THE TEETH.mp3", 1.1f);
   for (eng::Sprite* s : {suctionPipe, suctionHose})
     if (s) {
-      SetPhase(s, TrayPhase::kDimmed);
+      SetOpacityPhase(s, TrayPhase::kDimmed);
       s->runAction(eng::MoveTo::create(0.2f, TrayHome(s)));
     }
   PutSound();
@@ -485,17 +480,17 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
   cleaner->setPosition(p.x + 110, p.y - static_cast<float>(dragOffset));
   if (probe) probe->setPosition(cleaner->getPosition() + eng::Vec2(-150, 750));
   for (eng::Sprite* tooth : yellowTeeth) {
-    if (!tooth || Tagged(tooth, TargetTag::kDone) || RubbedOut(tooth)) continue;
+    if (!tooth || InTagPhase(tooth, TargetTag::kDone) || RubbedOut(tooth)) continue;
     const eng::Vec2 t = tooth->getPosition();
     if (!Touches(probe, tooth) || !TouchesRect(probe, t.x - 25, t.x + 35, t.y - 15, t.y + 20))
       continue;
     for (int n = 1; n <= 3; ++n)
       if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
-    if (InPhase(tooth, RubPhase::kLastRub)) {
+    if (InOpacityPhase(tooth, RubPhase::kLastRub)) {
       if (dirtParticles) dirtParticles->stopSystem();
-      SetPhase(tooth, RubPhase::kRubbedOut);
+      SetOpacityPhase(tooth, RubPhase::kRubbedOut);
       ToolBurst(t, 0);
-      Tag(tooth, TargetTag::kDone);
+      SetTagPhase(tooth, TargetTag::kDone);
       continue;
     }
     if (tooth->getOpacity() % 15 == 0 && dirtParticles && probe) {
@@ -505,7 +500,7 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
     tooth->setOpacity(tooth->getOpacity() - 5);
   }
   for (eng::Sprite* tooth : yellowTeeth)
-    if (tooth && !Tagged(tooth, TargetTag::kDone)) return;
+    if (tooth && !InTagPhase(tooth, TargetTag::kDone)) return;
   // All six teeth shine.
   char_Happy_Anim();
   appreciation_Vocal();
@@ -514,17 +509,17 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
   cleaner->stopAllActions();
   for (eng::Sprite* s : {tissueBox, tissueInBox})
     if (s) {
-      SetPhase(s, TrayPhase::kReady);
+      SetOpacityPhase(s, TrayPhase::kReady);
       s->runAction(Pulse());
     }
   StopToolSound();
-  SetPhase(cleaner, TrayPhase::kDimmed);
+  SetOpacityPhase(cleaner, TrayPhase::kDimmed);
   cleaner->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, TrayHome(cleaner))}));
   if (cleanerTop) cleanerTop->stopAllActions();
   PutSound();
   activeTool = kNoTool;
-  if (yellowTeeth[0]) Tag(yellowTeeth[0], TargetTag::kGroupDone);
+  if (yellowTeeth[0]) SetTagPhase(yellowTeeth[0], TargetTag::kGroupDone);
   HideIcon();
   TouchesOnAfter(1.0f);
 }
@@ -559,7 +554,7 @@ void TeethView::MoveTissue(eng::Vec2 p) {
   StopToolSound();
   ToolBurst(tissueDirt->getPosition(), 0);
   for (eng::Sprite* s : {tissueBox, tissueInBox})
-    if (s) SetPhase(s, TrayPhase::kDimmed);
+    if (s) SetOpacityPhase(s, TrayPhase::kDimmed);
   tissueInHand->setTexture("TeethView_Main_Tool_TissueCrushed.png");
   tissueInHand->setLocalZOrder(50);
   tissueInHand->runAction(eng::MoveTo::create(0.2f, {tissueInHand->getPositionX(), -500}));
@@ -567,7 +562,7 @@ void TeethView::MoveTissue(eng::Vec2 p) {
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* s : {budsBottle, budBottle, budCap})
     if (s) {
-      SetPhase(s, TrayPhase::kReady);
+      SetOpacityPhase(s, TrayPhase::kReady);
       s->runAction(Pulse());
     }
   activeTool = kNoTool;
@@ -589,7 +584,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
   if (budTips[1]) budTips[1]->setPosition(p + eng::Vec2(50, -150));
   bool probeOnSpot = false;
   for (eng::Sprite* spot : cleanerDirt) {
-    if (!spot || Tagged(spot, TargetTag::kDone) || RubbedOut(spot)) continue;
+    if (!spot || InTagPhase(spot, TargetTag::kDone) || RubbedOut(spot)) continue;
     const bool first = Touches(probe, spot);
     const bool second = Touches(probe2, spot);
     if (!first && !second) continue;
@@ -597,12 +592,12 @@ void TeethView::MoveBud(eng::Vec2 p) {
     StartToolSound("ear bud clean.mp3");
     for (int n = 1; n <= 5; ++n)
       if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
-    if (InPhase(spot, RubPhase::kLastRub)) {
+    if (InOpacityPhase(spot, RubPhase::kLastRub)) {
       if (dirtParticles) dirtParticles->stopSystem();
       StopToolSound();
-      SetPhase(spot, RubPhase::kRubbedOut);
+      SetOpacityPhase(spot, RubPhase::kRubbedOut);
       ToolBurst(spot->getPosition(), 0);
-      Tag(spot, TargetTag::kDone);
+      SetTagPhase(spot, TargetTag::kDone);
       continue;
     }
     eng::Sprite* end = first ? probe : probe2;
@@ -619,20 +614,18 @@ void TeethView::MoveBud(eng::Vec2 p) {
     StopToolSound();
   }
   for (eng::Sprite* spot : cleanerDirt)
-    if (spot && !Tagged(spot, TargetTag::kDone)) return;
+    if (spot && !InTagPhase(spot, TargetTag::kDone)) return;
   // Every dirt spot is gone.
   if (dirtParticles) dirtParticles->stopSystem();
   for (eng::Sprite* t : budTips)
-    if (t) t->setPosition(kParked);
+    if (t) Park(t);
   char_Happy_Anim();
   BudCapBack();
   StopToolSound();
-  SetPhase(budInHand, TrayPhase::kDimmed);
-  budInHand->runAction(eng::Sequence::create({eng::DelayTime::create(0.1f),
-                                              eng::MoveTo::create(0.2f, TrayHome(budBottle)),
-                                              eng::Place::create(kParked)}));
+  SetOpacityPhase(budInHand, TrayPhase::kDimmed);
+  GlideHomeAndParkAfter(budInHand, TrayHome(budBottle), 0.1f, 0.2f);
   PutSound();
-  if (cleanerDirt[0]) Tag(cleanerDirt[0], TargetTag::kGroupDone);
+  if (cleanerDirt[0]) SetTagPhase(cleanerDirt[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   After(0.5f, [this] { mainView_next_Tool_Come_Effect(); });
@@ -646,7 +639,7 @@ void TeethView::MainViewTouchEnded(eng::Vec2 p) { ReleaseTool(View::kMain, p); }
 void TeethView::ReleaseWateringCan(eng::Vec2) {
   if (shower) {
     shower->stopSystem();
-    shower->setPosition(kParked);
+    Park(shower);
   }
   StopToolSound();
   HideIcon();
@@ -706,23 +699,19 @@ void TeethView::ReleaseTissue(eng::Vec2) {
   StopToolSound();
   ParkArrow(1);
   show_MainView_Tool_Hand_Indication();
-  if (tissueInHand && tissueBox)
-    tissueInHand->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, tissueBox->getPosition()), eng::Place::create(kParked)}));
+  if (tissueInHand && tissueBox) GlideHomeAndPark(tissueInHand, tissueBox->getPosition(), 0.2f);
   activeTool = kNoTool;
   HideIcon();
 }
 
 void TeethView::ReleaseBud(eng::Vec2) {
   for (eng::Sprite* t : budTips)
-    if (t) t->setPosition(kParked);
+    if (t) Park(t);
   for (int n = 1; n <= 5; ++n) ParkArrow(n);
   if (dirtParticles) dirtParticles->stopSystem();
   BudCapBack();
   if (cleanerDirt[1] && !RubbedDown(cleanerDirt[1])) show_MainView_Tool_Hand_Indication();
-  if (budInHand)
-    budInHand->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, TrayHome(budBottle)), eng::Place::create(kParked)}));
+  if (budInHand) GlideHomeAndPark(budInHand, TrayHome(budBottle), 0.2f);
   PutSound();
   activeTool = kNoTool;
   HideIcon();

@@ -14,6 +14,7 @@
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
@@ -115,7 +116,7 @@ void TeethView::BuildRoomAndPatient() {
     patientSkeleton->setAnimation(1, "Idle", false);
     patientSkeleton->setVisible(false);
   }
-  moodTimer = createSprite(this, "TeethView_Lamp.png", 10000, 10000, 0);
+  moodTimer = createSprite(this, "TeethView_Lamp.png", kParked, 0);
 
   if (who >= 2)
     hairBack = createSprite(this, Format("TeethView_Character_Boy_%d_hair_back.png", who),
@@ -214,7 +215,7 @@ void TeethView::BuildLampAndMouth() {
   water = createSprite(this, "TeethView_Mouth_Water_Anim3.png", 369, 330, 1);
   if (water) {
     water->setScale(0);
-    SetPhase(water, WaterPhase::kEmpty);
+    SetOpacityPhase(water, WaterPhase::kEmpty);
   }
   waterScale = 1.0f;
   lowerJaw = createSprite(this, "TeethView_Dirty_Lower_Teeth.png", 425, 324, 5);
@@ -223,7 +224,7 @@ void TeethView::BuildLampAndMouth() {
   newUpperTeeth = Hidden(createSprite(this, "Tooth_Fit_Upper1.png", 425, 542, 5));
   tissueDirt = createSprite(this, "TeethView_Tissue_Dirt.png", 391, 519, 5);
   crack = createSprite(this, "TeethView_Mouth_Teeth_Crack.png", 546, 350, 5);
-  if (crack) SetPhase(crack, CrackPhase::kWaiting);
+  if (crack) SetOpacityPhase(crack, CrackPhase::kWaiting);
 
   static const char* const yellow[6] = {
       "TeethView_YellowTeeth_L_Bottom.png",   "TeethView_YellowTeeth_L_Top_1.png",

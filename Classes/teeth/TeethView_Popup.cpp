@@ -20,11 +20,10 @@
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
 
 float H5() { return static_cast<float>(I5_Height); }
 
@@ -54,10 +53,6 @@ const PopupTray kPopupTrays[] = {
     {&TeethView::screwTray, "Teeth_SurgeryView_Tool_Drill2_Kept.png", 410, -495, 5},
     {&TeethView::needleTray, "Teeth_SurgeryView_Tool_Niddle_Kept.png", 403, -490, 10},
 };
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
 
 eng::ActionPtr Breathe(float scale, float seconds) {
   return eng::RepeatForever::create(eng::Sequence::create(
@@ -89,7 +84,7 @@ void TeethView::BuildSurgeryPopup() {
 
   if (auto debris = eng::ParticleSystem::create("TeethView_Dirt_Particle.plist")) {
     popupDebris = debris.get();
-    debris->setScale((DesignScaleX() + DesignScaleY()) / 2);
+    debris->setScale(DesignScaleMean());
     debris->stopSystem();
     popup->addChild(debris, 90);
   }
@@ -133,7 +128,7 @@ void TeethView::BuildSurgeryPopup() {
   if (popupWater) {
     popupWater->setAnchorPoint({0.5f, 0});
     popupWater->setScale(0.2f);
-    SetPhase(popupWater, WaterPhase::kEmpty);
+    SetOpacityPhase(popupWater, WaterPhase::kEmpty);
   }
   wound = Hidden(createSprite(popup, "Teeth_SurgeryView_Back_Blood.png", 367, 521, 10));
   stitchLeft = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_L.png", 317, 498, 10));
@@ -179,7 +174,7 @@ void TeethView::BuildPopupTools() {
     bar->setRotation(25);
     bar->setOpacity(100);
     bar->setPercentage(100);
-    bar->setPosition(kParked);
+    Park(bar.get());
     injectionPlunger = bar.get();
     popup->addChild(bar, 100);
   }
@@ -213,8 +208,8 @@ void TeethView::BuildPopupTools() {
   }
   if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
     popupShower = ps.get();
-    ps->setScale((DesignScaleX() + DesignScaleY()) / 2);
-    ps->setPosition(kParked);
+    ps->setScale(DesignScaleMean());
+    Park(ps.get());
     ps->stopSystem();
     popup->addChild(ps, 100);
   }
@@ -275,7 +270,7 @@ void TeethView::next_Tool_Come_Effect() {
     if (s) s->setPosition(PopupHome(s) - eng::Vec2(0, 500));
   };
   auto dim = [](eng::Sprite* s) {
-    if (s) SetPhase(s, TrayPhase::kDimmed);
+    if (s) SetOpacityPhase(s, TrayPhase::kDimmed);
   };
   auto handAfter = [this](int index) {
     handIndicationIndex = index;
@@ -331,10 +326,10 @@ void TeethView::next_Tool_Come_Effect() {
 void TeethView::surgery_ZoomView_Tool_Visible() {
   if (surgeryStep == 3) {
     // The gum is numb: the tooth puller's turn.
-    if (pullerTray && !InPhase(pullerTray, TrayPhase::kReady)) {
+    if (pullerTray && !InOpacityPhase(pullerTray, TrayPhase::kReady)) {
       handIndicationIndex = 3;
       show_MainView_Tool_Hand_Indication();
-      SetPhase(pullerTray, TrayPhase::kReady);
+      SetOpacityPhase(pullerTray, TrayPhase::kReady);
     }
   } else if (surgeryStep == 11) {
     EndOfTheLevel();
@@ -346,7 +341,7 @@ void TeethView::surgery_ZoomView_Tool_Visible() {
 void TeethView::ParkPopupArrow() {
   if (!popupArrow) return;
   popupArrow->stopAllActions();
-  popupArrow->setPosition(kParked);
+  Park(popupArrow);
 }
 
 // The popup's looping tool sound stops, and may start again when the tool
@@ -367,16 +362,6 @@ void TeethView::PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex,
   }
   if (!icon.empty()) ShowIcon(icon);
   TapButtonSound();
-}
-
-// The node glides home in 0.2 s (after `delay`) and is parked.
-void TeethView::SendHome(eng::Node* n, eng::Vec2 home, float delay) {
-  if (!n) return;
-  std::vector<eng::FiniteActionPtr> steps;
-  if (delay > 0) steps.push_back(eng::DelayTime::create(delay));
-  steps.push_back(eng::MoveTo::create(0.2f, home));
-  steps.push_back(eng::Place::create(kParked));
-  n->runAction(eng::Sequence::create(steps));
 }
 
 namespace {
@@ -400,7 +385,8 @@ bool TeethView::GrabLip(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupBud(eng::Vec2 p) {
-  if (!InBox(popupBudsBottle, p) || !InPhase(popupBudsBottle, TrayPhase::kReady)) return false;
+  if (!InBox(popupBudsBottle, p) || !InOpacityPhase(popupBudsBottle, TrayPhase::kReady))
+    return false;
   PickPopupTool(popupBudsBottle, kPopupBud, 0, "");
   for (eng::Sprite* s : {popupBudBottle, popupBudCap})
     if (s) s->stopAllActions();
@@ -421,13 +407,14 @@ bool TeethView::PickPopupBud(eng::Vec2 p) {
 }
 
 bool TeethView::PickInjection(eng::Vec2 p) {
-  if (!InBox(injectionTray, p) || !InPhase(injectionTray, TrayPhase::kReady)) return false;
+  if (!InBox(injectionTray, p) || !InOpacityPhase(injectionTray, TrayPhase::kReady)) return false;
   PickPopupTool(injectionTray, kInjection, 2, "TeethView_Square_Hint_Injection.png");
   return true;
 }
 
 bool TeethView::Inject(eng::Vec2 p) {
-  if (!injectionTray || !InPhase(injectionTray, TrayPhase::kPlaced) || !InBox(injectionNeedle, p))
+  if (!injectionTray || !InOpacityPhase(injectionTray, TrayPhase::kPlaced) ||
+      !InBox(injectionNeedle, p))
     return false;
   hide_MainView_Tool_Hand_Indication();
   eng::audio().playEffect("Injection.mp3");
@@ -440,8 +427,8 @@ bool TeethView::Inject(eng::Vec2 p) {
     injectionPlunger->runAction(eng::Sequence::create(
         {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
          eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  SendHome(injectionNeedle, home, 1.2f);
-  SetPhase(injectionTray, TrayPhase::kDimmed);
+  GlideHomeAndParkAfter(injectionNeedle, home, 1.2f, 0.2f);
+  SetOpacityPhase(injectionTray, TrayPhase::kDimmed);
   ShowAfter(injectionTray, 1.4f);
   surgeryStep = 3;
   ParkPopupArrow();
@@ -452,15 +439,15 @@ bool TeethView::Inject(eng::Vec2 p) {
 }
 
 bool TeethView::PickPuller(eng::Vec2 p) {
-  if (!InBox(pullerTray, p) || !InPhase(pullerTray, TrayPhase::kReady)) return false;
+  if (!InBox(pullerTray, p) || !InOpacityPhase(pullerTray, TrayPhase::kReady)) return false;
   PickPopupTool(pullerTray, kPuller, 4, "TeethView_Square_Hint_Teeth_Puller.png");
   return true;
 }
 
 bool TeethView::GrabPuller(eng::Vec2 p) {
   if (!pullerTray || !InBox(popupPuller, p)) return false;
-  const bool placed = InPhase(pullerTray, TrayPhase::kPlaced);
-  if (!placed && !InPhase(pullerTray, TrayPhase::kThirdPhase)) return false;
+  const bool placed = InOpacityPhase(pullerTray, TrayPhase::kPlaced);
+  if (!placed && !InOpacityPhase(pullerTray, TrayPhase::kThirdPhase)) return false;
   activeTool = placed ? kPullerFirstPull : kPullerLastPull;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -469,14 +456,14 @@ bool TeethView::GrabPuller(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupPlier(eng::Vec2 p) {
-  if (!InBox(popupPlierTray, p) || !InPhase(popupPlierTray, TrayPhase::kReady)) return false;
+  if (!InBox(popupPlierTray, p) || !InOpacityPhase(popupPlierTray, TrayPhase::kReady)) return false;
   PickPopupTool(popupPlierTray, kPopupPlier, 4, "TeethView_Square_Hint_Piler2.png");
   return true;
 }
 
 bool TeethView::GrabPopupPlier(eng::Vec2 p) {
   if (!popupPlierTray || !InBox(popupPlierPart2, p)) return false;
-  if (InPhase(popupPlierTray, TrayPhase::kPlaced)) {
+  if (InOpacityPhase(popupPlierTray, TrayPhase::kPlaced)) {
     // Take hold to pull the tooth loose.
     activeTool = kPlierLoosening;
     ParkPopupArrow();
@@ -484,7 +471,7 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
     TapButtonSound();
     return true;
   }
-  if (!InPhase(popupPlierTray, TrayPhase::kThirdPhase)) return false;
+  if (!InOpacityPhase(popupPlierTray, TrayPhase::kThirdPhase)) return false;
   // Take hold to lift the loose tooth out; the plate comes in for it.
   hide_MainView_Tool_Hand_Indication();
   ParkPopupArrow();
@@ -550,21 +537,21 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
   }
   // The gum is clean.
   for (eng::Sprite* t : popupBudTips)
-    if (t) t->setPosition(kParked);
+    if (t) Park(t);
   if (popupBudCap && popupBudBottle) {
     popupBudCap->setPosition(popupBudBottle->getPosition());
     popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
   }
   for (eng::Sprite* s : {popupBudsBottle, popupBudBottle, popupBudCap})
-    if (s) SetPhase(s, TrayPhase::kDimmed);
+    if (s) SetOpacityPhase(s, TrayPhase::kDimmed);
   PraiseThenPrompt("USE AN INJECTION .mp3", 1.6f);
   surgeryStep = 2;
   budSpot->setOpacity(255);
-  SendHome(popupBud, PopupHome(popupBudBottle));
+  GlideHomeAndPark(popupBud, PopupHome(popupBudBottle), 0.2f);
   ToolBurst(budSpot->getPosition(), 0);
   activeTool = kNoTool;
   PutSound();
-  if (injectionTray) SetPhase(injectionTray, TrayPhase::kReady);
+  if (injectionTray) SetOpacityPhase(injectionTray, TrayPhase::kReady);
   PopupToolSoundOff();
   HideIcon();
   handIndicationIndex = 2;
@@ -585,7 +572,7 @@ void TeethView::PlaceInjection(eng::Vec2 p) {
   injectionBody->setPosition(484, 758);
   injectionNeedle->setPosition(457, 658);
   injectionPlunger->setPosition(424, 613);
-  SetPhase(injectionTray, TrayPhase::kPlaced);
+  SetOpacityPhase(injectionTray, TrayPhase::kPlaced);
   handIndicationIndex = 13;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -601,7 +588,7 @@ void TeethView::PlacePuller(eng::Vec2 p) {
   if (!Touches(probe, badTooth)) return;
   popupPuller->setLocalZOrder(1);
   popupPuller->setPosition(467, 810);
-  SetPhase(pullerTray, TrayPhase::kPlaced);
+  SetOpacityPhase(pullerTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 5;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
@@ -618,7 +605,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
     if (s) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
   if (activeTool == kPullerFirstPull) {
     // Loosened once; one more pull.
-    SetPhase(pullerTray, TrayPhase::kThirdPhase);
+    SetOpacityPhase(pullerTray, TrayPhase::kThirdPhase);
     activeTool = kNoTool;
     TouchesOnAfter(1.5f);
     After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
@@ -632,7 +619,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
        eng::MoveTo::create(0.2f, PopupHome(pullerTray)), eng::Place::create(kParked)}));
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.8f), SoundAction::create("put sound.mp3", 0.4f)}));
-  SetPhase(pullerTray, TrayPhase::kDimmed);
+  SetOpacityPhase(pullerTray, TrayPhase::kDimmed);
   ShowAfter(pullerTray, 1.9f);
   surgeryStep = 4;
   if (budSpot) ToolBurst(budSpot->getPosition(), 1.5f);
@@ -653,7 +640,7 @@ void TeethView::PlacePopupPlier(eng::Vec2 p) {
   popupPlierPart2->setLocalZOrder(1);
   popupPlierPart2->setPosition(450, 910);
   popupPlierPart1->setPosition(450, 910);
-  SetPhase(popupPlierTray, TrayPhase::kPlaced);
+  SetOpacityPhase(popupPlierTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 6;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
@@ -672,7 +659,7 @@ void TeethView::PullWithPlier(eng::Vec2 p) {
       s->runAction(eng::Sequence::create({eng::Spawn::create({eng::MoveBy::create(1.0f, {0, 10}),
                                                               eng::RotateTo::create(1.0f, -10)}),
                                           eng::RotateTo::create(0.5f, 0)}));
-  SetPhase(popupPlierTray, TrayPhase::kThirdPhase);
+  SetOpacityPhase(popupPlierTray, TrayPhase::kThirdPhase);
   activeTool = kNoTool;
   zoomViewHintIndex = 7;
   TouchesOnAfter(1.5f);
@@ -725,13 +712,13 @@ void TeethView::DropToothOnPlate() {
   popupPlateTarget->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.3f), eng::Show::create(), eng::MoveBy::create(0.5f, {400, 0})}));
   ToolBurst(onPlate, 0);
-  SetPhase(popupPlierTray, TrayPhase::kDimmed);
+  SetOpacityPhase(popupPlierTray, TrayPhase::kDimmed);
   ShowAfter(popupPlierTray, 0.2f);
   PutSound();
   const eng::Vec2 home = PopupHome(popupPlierTray);
-  SendHome(popupPlierPart2, home);
-  SendHome(popupPlierPart1, home);
-  if (popupSuction) SetPhase(popupSuction, TrayPhase::kReady);
+  GlideHomeAndPark(popupPlierPart2, home, 0.2f);
+  GlideHomeAndPark(popupPlierPart1, home, 0.2f);
+  if (popupSuction) SetOpacityPhase(popupSuction, TrayPhase::kReady);
   handIndicationIndex = 5;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 5;
@@ -752,14 +739,14 @@ void TeethView::ReleaseMidWork(eng::Vec2) {
 void TeethView::ReleasePopupBud(eng::Vec2) {
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* t : popupBudTips)
-    if (t) t->setPosition(kParked);
+    if (t) Park(t);
   if (popupBudCap && popupBudBottle) {
     popupBudCap->setPosition(popupBudBottle->getPosition());
     popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
   }
   ParkPopupArrow();
   PutSound();
-  SendHome(popupBud, PopupHome(popupBudBottle));
+  GlideHomeAndPark(popupBud, PopupHome(popupBudBottle), 0.2f);
   PopupToolSoundOff();
   HideIcon();
   activeTool = kNoTool;
@@ -774,7 +761,7 @@ void TeethView::ReleaseInjection(eng::Vec2) {
   const eng::Vec2 home = PopupHome(injectionTray);
   for (eng::Node* n : {static_cast<eng::Node*>(injectionBody),
                        static_cast<eng::Node*>(injectionNeedle), injectionPlunger})
-    SendHome(n, home);
+    GlideHomeAndPark(n, home, 0.2f);
   HideIcon();
   activeTool = kNoTool;
   TouchesOnAfter(0.3f);
@@ -785,7 +772,7 @@ void TeethView::ReleasePuller(eng::Vec2) {
   ShowAfter(pullerTray, 0.2f);
   PutSound();
   ParkPopupArrow();
-  SendHome(popupPuller, PopupHome(pullerTray));
+  GlideHomeAndPark(popupPuller, PopupHome(pullerTray), 0.2f);
   HideIcon();
   activeTool = kNoTool;
   TouchesOnAfter(0.3f);
@@ -796,8 +783,8 @@ void TeethView::ReleasePopupPlier(eng::Vec2) {
   ShowAfter(popupPlierTray, 0.2f);
   PutSound();
   ParkPopupArrow();
-  SendHome(popupPlierPart2, PopupHome(popupPlierTray));
-  SendHome(popupPlierPart1, PopupHome(popupPlierTray));
+  GlideHomeAndPark(popupPlierPart2, PopupHome(popupPlierTray), 0.2f);
+  GlideHomeAndPark(popupPlierPart1, PopupHome(popupPlierTray), 0.2f);
   HideIcon();
   activeTool = kNoTool;
   TouchesOnAfter(0.3f);

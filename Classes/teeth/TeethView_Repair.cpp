@@ -17,19 +17,15 @@
 #include "shell/SettingPanal.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
 
-constexpr eng::Vec2 kParked{10000, 10000};
 constexpr float kPullLength = 30;
 
 float H5() { return static_cast<float>(I5_Height); }
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
 
 bool TouchesRect(const eng::Node* n, float x0, float x1, float y0, float y1) {
   return n && n->getBoundingBox().intersectsRect(eng::Rect(x0, y0, x1 - x0, y1 - y0));
@@ -69,7 +65,7 @@ void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
 // ---- picking ------------------------------------------------------------------------------
 
 bool TeethView::PickBloodPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || !InPhase(popupSuction, TrayPhase::kReady) ||
+  if (!InBox(popupSuction, p) || !InOpacityPhase(popupSuction, TrayPhase::kReady) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   PickPopupTool(popupSuction, kBloodPipe, 9, "TeethView_Square_Hint_Sucking_3.png");
@@ -78,7 +74,7 @@ bool TeethView::PickBloodPipe(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupCan(eng::Vec2 p) {
-  if (!InBox(popupCan, p) || !InPhase(popupCan, TrayPhase::kReady) ||
+  if (!InBox(popupCan, p) || !InOpacityPhase(popupCan, TrayPhase::kReady) ||
       !InRect(p, 80, 200, -H5(), 300 - H5()))
     return false;
   PickPopupTool(popupCan, kPopupCan, 10, "TeethView_Square_Hint_Watering2.png");
@@ -90,7 +86,7 @@ bool TeethView::PickPopupCan(eng::Vec2 p) {
 }
 
 bool TeethView::PickWaterPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || !InPhase(popupSuction, TrayPhase::kPlaced) ||
+  if (!InBox(popupSuction, p) || !InOpacityPhase(popupSuction, TrayPhase::kPlaced) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   // The arrow still points at the water.
@@ -101,14 +97,14 @@ bool TeethView::PickWaterPipe(eng::Vec2 p) {
 }
 
 bool TeethView::PickCutter(eng::Vec2 p) {
-  if (!InBox(cutterTray, p) || !InPhase(cutterTray, TrayPhase::kReady)) return false;
+  if (!InBox(cutterTray, p) || !InOpacityPhase(cutterTray, TrayPhase::kReady)) return false;
   PickPopupTool(cutterTray, kCutter, 11, "TeethView_Square_Hint_Cutter.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Back_Blood.png");
   return true;
 }
 
 bool TeethView::GrabCutter(eng::Vec2 p) {
-  if (!cutterTray || !InPhase(cutterTray, TrayPhase::kPlaced) || !InBox(cutterInHand, p))
+  if (!cutterTray || !InOpacityPhase(cutterTray, TrayPhase::kPlaced) || !InBox(cutterInHand, p))
     return false;
   activeTool = kCutting;
   ParkPopupArrow();
@@ -118,13 +114,14 @@ bool TeethView::GrabCutter(eng::Vec2 p) {
 }
 
 bool TeethView::PickDrill(eng::Vec2 p) {
-  if (!InBox(drillTray, p) || !InPhase(drillTray, TrayPhase::kReady)) return false;
+  if (!InBox(drillTray, p) || !InOpacityPhase(drillTray, TrayPhase::kReady)) return false;
   PickPopupTool(drillTray, kDrill, 13, "TeethView_Square_Hint_Dreel_1.png");
   return true;
 }
 
 bool TeethView::GrabDrill(eng::Vec2 p) {
-  if (!drillTray || !InPhase(drillTray, TrayPhase::kPlaced) || !InBox(drillInHand, p)) return false;
+  if (!drillTray || !InOpacityPhase(drillTray, TrayPhase::kPlaced) || !InBox(drillInHand, p))
+    return false;
   activeTool = kDrilling;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -133,14 +130,15 @@ bool TeethView::GrabDrill(eng::Vec2 p) {
 }
 
 bool TeethView::PickScrewDriver(eng::Vec2 p) {
-  if (!InBox(screwTray, p) || !InPhase(screwTray, TrayPhase::kReady)) return false;
+  if (!InBox(screwTray, p) || !InOpacityPhase(screwTray, TrayPhase::kReady)) return false;
   PickPopupTool(screwTray, kScrewDriver, 13, "TeethView_Square_Hint_Dreel_2.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Dreel_Hole.png");
   return true;
 }
 
 bool TeethView::GrabScrewDriver(eng::Vec2 p) {
-  if (!screwTray || !InPhase(screwTray, TrayPhase::kPlaced) || !InBox(screwPart2, p)) return false;
+  if (!screwTray || !InOpacityPhase(screwTray, TrayPhase::kPlaced) || !InBox(screwPart2, p))
+    return false;
   activeTool = kScrewing;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -158,7 +156,7 @@ bool TeethView::PickNewTooth(eng::Vec2 p) {
 }
 
 bool TeethView::PickNeedle(eng::Vec2 p) {
-  if (!InBox(needleTray, p) || !InPhase(needleTray, TrayPhase::kReady)) return false;
+  if (!InBox(needleTray, p) || !InOpacityPhase(needleTray, TrayPhase::kReady)) return false;
   const bool leftDone = stitchLeft && stitchLeft->isVisible();
   PickPopupTool(needleTray, kNeedle, leftDone ? 16 : 15, "");
   if (needleInHand) needleInHand->setRotation(0);
@@ -191,10 +189,10 @@ void TeethView::SuckBlood(eng::Vec2 p) {
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE LIQUID TO CLEAN PROPERLY.mp3", 2.1f);
   cleanSocket->setOpacity(255);
-  SetPhase(popupSuction, TrayPhase::kDimmed);
+  SetOpacityPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
-  if (popupCan) SetPhase(popupCan, TrayPhase::kReady);
+  if (popupCan) SetOpacityPhase(popupCan, TrayPhase::kReady);
   handIndicationIndex = 6;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -224,18 +222,18 @@ void TeethView::Rinse(eng::Vec2 p) {
   // The socket is rinsed.
   if (popupShower) {
     popupShower->stopSystem();
-    popupShower->setPosition(kParked);
+    Park(popupShower);
   }
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
-  SetPhase(popupWater, WaterPhase::kFull);
+  SetOpacityPhase(popupWater, WaterPhase::kFull);
   if (popupJet) {
     popupJet->stopAllActions();
     popupJet->setVisible(false);
   }
-  SetPhase(popupCan, TrayPhase::kDimmed);
+  SetOpacityPhase(popupCan, TrayPhase::kDimmed);
   popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
   PutSound();
-  if (popupSuction) SetPhase(popupSuction, TrayPhase::kPlaced);
+  if (popupSuction) SetOpacityPhase(popupSuction, TrayPhase::kPlaced);
   handIndicationIndex = 7;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -280,8 +278,8 @@ void TeethView::SuckWater(eng::Vec2 p) {
   StopBubbles(popupBubbles);
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE THE CUTTER .mp3", 1.2f);
-  SetPhase(popupWater, WaterPhase::kEmpty);
-  SetPhase(popupSuction, TrayPhase::kDimmed);
+  SetOpacityPhase(popupWater, WaterPhase::kEmpty);
+  SetOpacityPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
   HideIcon();
@@ -300,7 +298,7 @@ void TeethView::PlaceCutter(eng::Vec2 p) {
   if (probe) probe->setPosition(p + eng::Vec2(-50, -140));
   if (!Touches(probe, cleanSocket)) return;
   cutterInHand->setPosition(320, 730);
-  SetPhase(cutterTray, TrayPhase::kPlaced);
+  SetOpacityPhase(cutterTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 12;
   surgery_ZoomView_Arrow_Hint_Show();
   activeTool = kNoTool;
@@ -327,9 +325,9 @@ void TeethView::Cut(eng::Vec2 p) {
          eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
   Later(socketBlood, 1.6f, eng::Hide::create());
   Later(cleanSocket, 1.6f, eng::Hide::create());
-  SetPhase(cutterTray, TrayPhase::kDimmed);
+  SetOpacityPhase(cutterTray, TrayPhase::kDimmed);
   Later(cutterTray, 1.2f, eng::Show::create());
-  if (drillTray) SetPhase(drillTray, TrayPhase::kReady);
+  if (drillTray) SetOpacityPhase(drillTray, TrayPhase::kReady);
   handIndicationIndex = 9;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 8;
@@ -347,7 +345,7 @@ void TeethView::PlaceDrill(eng::Vec2 p) {
   if (!Touches(probe, toothStump)) return;
   if (toothFront) toothFront->setVisible(true);
   drillInHand->setPosition(395, 1110);
-  SetPhase(drillTray, TrayPhase::kPlaced);
+  SetOpacityPhase(drillTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
   activeTool = kNoTool;
@@ -372,7 +370,7 @@ void TeethView::Drill(eng::Vec2 p) {
         eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
                                eng::DelayTime::create(1.0f), eng::Hide::create()}));
   Later(toothFront, 1.8f, eng::Hide::create());
-  SetPhase(drillTray, TrayPhase::kDimmed);
+  SetOpacityPhase(drillTray, TrayPhase::kDimmed);
   Later(drillTray, 1.8f, eng::Show::create());
   if (gumCut) ToolBurst(gumCut->getPosition(), 1.6f);
   HideIcon();
@@ -392,7 +390,7 @@ void TeethView::PlaceScrewDriver(eng::Vec2 p) {
   if (!Touches(probe, toothStump)) return;
   screwPart2->setPosition(165, 1060);
   screwPart1->setPosition(165, 1060);
-  SetPhase(screwTray, TrayPhase::kPlaced);
+  SetOpacityPhase(screwTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
   activeTool = kNoTool;
@@ -415,7 +413,7 @@ void TeethView::Screw(eng::Vec2 p) {
   if (toothFront) toothFront->setVisible(false);
   if (drillHoleFront) drillHoleFront->setVisible(false);
   Later(filler, 0.5f, eng::Show::create());
-  SetPhase(screwTray, TrayPhase::kDimmed);
+  SetOpacityPhase(screwTray, TrayPhase::kDimmed);
   screwTray->setPosition(home - eng::Vec2(0, 500));
   Later(screwTray, 0.8f, eng::Show::create());
   if (filler) ToolBurst(filler->getPosition(), 0.8f);
@@ -486,7 +484,7 @@ void TeethView::Stitch(bool first) {
       eng::Repeat::create(eng::Sequence::create({eng::MoveBy::create(0.2f, {-150, 5}),
                                                  eng::MoveBy::create(0.2f, {150, 5})}),
                           2));
-  SendHome(needleInHand, PopupHome(needleTray), 0.8f);
+  GlideHomeAndParkAfter(needleInHand, PopupHome(needleTray), 0.8f, 0.2f);
   if (first) {
     needleTray->runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.0f), eng::Show::create(), eng::CallFunc::create([this] {
@@ -494,7 +492,7 @@ void TeethView::Stitch(bool first) {
                {eng::ScaleTo::create(0.2f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)})));
          })}));
   } else {
-    SetPhase(needleTray, TrayPhase::kDimmed);
+    SetOpacityPhase(needleTray, TrayPhase::kDimmed);
     Later(needleTray, 1.0f, eng::Show::create());
   }
   runAction(eng::Sequence::create(
@@ -536,7 +534,7 @@ void TeethView::ReleasePopupCan(eng::Vec2) {
   show_MainView_Tool_Hand_Indication();
   if (popupShower) {
     popupShower->stopSystem();
-    popupShower->setPosition(kParked);
+    Park(popupShower);
   }
   PopupToolSoundOff();
   HideIcon();
@@ -555,7 +553,7 @@ void TeethView::ReleaseCutter(eng::Vec2) {
   HideIcon();
   PutSound();
   Later(cutterTray, 0.2f, eng::Show::create());
-  SendHome(cutterInHand, PopupHome(cutterTray));
+  GlideHomeAndPark(cutterInHand, PopupHome(cutterTray), 0.2f);
   ParkPopupArrow();
   activeTool = kNoTool;
 }
@@ -567,11 +565,11 @@ void TeethView::ReleasePlacedDriver(eng::Vec2) {
   HideIcon();
   if (activeTool == kDrill) {
     if (drillTray) drillTray->setVisible(true);
-    if (drillInHand) drillInHand->setPosition(kParked);
+    if (drillInHand) Park(drillInHand);
   } else {
     if (screwTray) screwTray->setVisible(true);
     for (eng::Sprite* s : {screwPart2, screwPart1})
-      if (s) s->setPosition(kParked);
+      if (s) Park(s);
   }
   ParkPopupArrow();
   activeTool = kNoTool;
@@ -589,7 +587,7 @@ void TeethView::ReleaseNewTooth(eng::Vec2) {
 void TeethView::ReleaseNeedle(eng::Vec2) {
   ParkPopupArrow();
   show_MainView_Tool_Hand_Indication();
-  SendHome(needleInHand, PopupHome(needleTray));
+  GlideHomeAndPark(needleInHand, PopupHome(needleTray), 0.2f);
   PutSound();
   Later(needleTray, 0.2f, eng::Show::create());
   activeTool = kNoTool;
@@ -600,7 +598,7 @@ void TeethView::ReleaseNeedle(eng::Vec2) {
 void TeethView::EndOfTheLevel() {
   // The main view's trays leave.
   for (eng::Sprite* s : {toolTable, plierTray, magnifierTray})
-    if (s) s->setPosition(kParked);
+    if (s) Park(s);
   // The fanfare stops every effect as it starts; it starts now, so the
   // closing words that follow it are heard whole.
   if (particles) {

@@ -51,7 +51,7 @@ void TeethView::scale_In_Teeth_Selection_Layer() {
   eng::audio().playEffect("pop up open.mp3");
   toothSelectionLayer->Open(0.3f, 0.2f);
   for (eng::Sprite* tooth : panelTeeth)
-    if (tooth) SetPhase(tooth, DesignPhase::kChoosable);
+    if (tooth) SetOpacityPhase(tooth, DesignPhase::kChoosable);
 }
 
 // A touch on a design while the panel stands still (not opening, not
@@ -61,12 +61,12 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   int chosen = 0;
   for (int i = 0; i < 10 && !chosen; ++i) {
     eng::Sprite* tooth = panelTeeth[i];
-    if (tooth && InPhase(tooth, DesignPhase::kChoosable) && InBox(tooth, p)) chosen = i + 1;
+    if (tooth && InOpacityPhase(tooth, DesignPhase::kChoosable) && InBox(tooth, p)) chosen = i + 1;
   }
   if (!chosen) return;
   eng::Sprite* tooth = panelTeeth[chosen - 1];
   if (hintHand) hintHand->setVisible(true);
-  SetPhase(tooth, DesignPhase::kChosen);
+  SetOpacityPhase(tooth, DesignPhase::kChosen);
   const float s = tooth->getScaleX();
   tooth->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, s + 0.2f), eng::ScaleTo::create(0.1f, s)}));
@@ -74,15 +74,15 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
                               eng::ScaleTo::create(0.3f, 0.0f)});
 
   // The jaw that waits gets the chosen design.
-  if (lowerJaw && InPhase(lowerJaw, JawPhase::kOut)) {
-    SetPhase(lowerJaw, JawPhase::kRenewed);
+  if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kOut)) {
+    SetOpacityPhase(lowerJaw, JawPhase::kRenewed);
     if (newLowerTeeth) {
       newLowerTeeth->setTexture(Design("Tooth_Fit_Lower%d.png", chosen));
       newLowerTeeth->setVisible(true);
     }
   }
-  if (upperJaw && InPhase(upperJaw, JawPhase::kOut)) {
-    SetPhase(upperJaw, JawPhase::kRenewed);
+  if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kOut)) {
+    SetOpacityPhase(upperJaw, JawPhase::kRenewed);
     if (newUpperTeeth) {
       newUpperTeeth->setTexture(Design("Tooth_Fit_Upper%d.png", chosen));
       newUpperTeeth->setVisible(true);
@@ -95,11 +95,11 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
     // Both jaws have new teeth: the plier is done, the magnifier comes next.
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.0f), SoundAction::create("USE THE MAGNIFIES .mp3", 1.4f)}));
-    if (plierTray) SetPhase(plierTray, TrayPhase::kDimmed);
+    if (plierTray) SetOpacityPhase(plierTray, TrayPhase::kDimmed);
     handIndicationIndex = 7;
     After(0.6f, [this] { show_MainView_Tool_Hand_Indication(); });
     if (magnifierTray) {
-      SetPhase(magnifierTray, TrayPhase::kReady);
+      SetOpacityPhase(magnifierTray, TrayPhase::kReady);
       magnifierTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
           {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)})));
     }
