@@ -39,11 +39,10 @@ bool TeethView::init() {
   // canvas; the pictures behind it are stretched.
   if (isIphone5) {
     setPositionY(getPositionY() - 35);
-    if (toolTable) toolTable->setScaleY(1.2f);
+    toolTable->setScaleY(1.2f);
     setScaleY(0.85f);
-    if (background) background->setScaleY(1.3f);
-    for (int i = 0; i < 2; ++i)
-      if (curtain[i]) curtain[i]->setScaleY(1.3f);
+    background->setScaleY(1.3f);
+    for (int i = 0; i < 2; ++i) curtain[i]->setScaleY(1.3f);
   }
   return true;
 }
@@ -127,8 +126,7 @@ void TeethView::onTouchesEnded(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   EyesBackHome();
   ShowPanel();
-  for (eng::Sprite* s : {probe, probe2})
-    if (s) Park(s);
+  for (eng::Sprite* s : {probe, probe2}) Park(s);
   eng::log("%f %f", p.x, p.y);
   for (TeethOverlay* overlay : Overlays())
     if (overlay->TakeEnded(p)) return;
@@ -171,14 +169,11 @@ void TeethView::StartToolSound(const std::string& file) {
 void TeethView::StopToolSound() { eng::audio().stopEffect(toolSoundId); }
 
 void TeethView::ShowIcon(const std::string& image) {
-  if (!squareHint) return;
   squareHint->setTexture(image);
   squareHint->setVisible(true);
 }
 
-void TeethView::HideIcon() {
-  if (squareHint) squareHint->setVisible(false);
-}
+void TeethView::HideIcon() { squareHint->setVisible(false); }
 
 void TeethView::ParkArrow(int n) {
   if (n < 1 || n > 5 || !mainArrows[n - 1]) return;

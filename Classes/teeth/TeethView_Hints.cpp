@@ -89,7 +89,6 @@ void TeethView::BuildHints() {
 
 void TeethView::BuildToolIcon() {
   squareHint = createSprite(this, "TeethView_Square_Hint_Leser.png", 80, 930 + H5(), 100000);
-  if (!squareHint) return;
   squareHint->setScale(squareHintScale);
   squareHint->setVisible(false);
   squareHint->runAction(eng::RepeatForever::create(
@@ -100,7 +99,6 @@ void TeethView::BuildToolIcon() {
 // ---- the hand ------------------------------------------------------------------------------
 
 void TeethView::show_MainView_Tool_Hand_Indication() {
-  if (!hintHand) return;
   // The table is chosen by the popup's scale now: a hint asked for while
   // the popup opens already belongs to it.
   const bool popupClosed = surgeryPopupLayer->IsClosed();
@@ -140,7 +138,6 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
 }
 
 void TeethView::hide_MainView_Tool_Hand_Indication() {
-  if (!hintHand) return;
   hintHand->stopAllActions();
   Park(hintHand);
 }
@@ -154,12 +151,10 @@ void TeethView::show_MainView_Arrow_Indication() {
   a1->setLocalZOrder(99);
   switch (arrowIndicationIndex) {
     case 1:  // the lamp
-      if (lampHand) {
-        lampHand->setVisible(true);
-        lampHand->stopAllActions();
-        lampHand->setPosition(430, 870 + 2 * H5());
-        lampHand->runAction(PulseForever());
-      }
+      lampHand->setVisible(true);
+      lampHand->stopAllActions();
+      lampHand->setPosition(430, 870 + 2 * H5());
+      lampHand->runAction(PulseForever());
       a1->setVisible(false);
       a1->setRotation(-45);
       a1->setPosition(210, 960 + 2 * H5());
@@ -194,9 +189,8 @@ void TeethView::show_MainView_Arrow_Indication() {
       break;
     }
     case 6:  // the dirty jaws still in the mouth
-      if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kDirty))
-        Arrow(a1, -135, {425, 480}, Bob({0, -10}));
-      if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty))
+      if (InOpacityPhase(upperJaw, JawPhase::kDirty)) Arrow(a1, -135, {425, 480}, Bob({0, -10}));
+      if (InOpacityPhase(lowerJaw, JawPhase::kDirty))
         Arrow(mainArrows[1], 45, {425, 390}, Bob({0, 10}));
       break;
     case 7:  // pull the lower teeth up
@@ -248,18 +242,15 @@ void TeethView::surgery_ZoomView_Arrow_Hint_Show() {
       a->runAction(Bob({-10, 10}));
       break;
     case 5:  // pull with the puller
-      if (popupPuller)
-        a->runAction(Slide({0, -180}, popupPuller->getPosition() + eng::Vec2(0, 100)));
+      a->runAction(Slide({0, -180}, popupPuller->getPosition() + eng::Vec2(0, 100)));
       break;
     case 6:  // pull with the plier
       high();
-      if (popupPlierPart2)
-        a->runAction(Slide({0, -200}, popupPlierPart2->getPosition() - eng::Vec2(200, 0)));
+      a->runAction(Slide({0, -200}, popupPlierPart2->getPosition() - eng::Vec2(200, 0)));
       break;
     case 7:  // lift the tooth
       high();
-      if (popupPlierPart2)
-        a->runAction(Slide({0, 200}, popupPlierPart2->getPosition() - eng::Vec2(200, 250)));
+      a->runAction(Slide({0, 200}, popupPlierPart2->getPosition() - eng::Vec2(200, 250)));
       break;
     case 12:  // the cut
       high();

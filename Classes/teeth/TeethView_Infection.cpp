@@ -94,15 +94,11 @@ void TeethView::BuildInjuryZoomView() {
   createSprite(z, "ZoomView_iPad_Bg.png", 384, 512, 0);
   createSprite(z, "ZoomView_Frame_BG.png", 384, 512, 0);
   zoomThroat = createSprite(z, "ZoomView_Throat.png", 376, 897, 0);
-  if (zoomThroat) {
-    zoomThroat->setAnchorPoint({0.5f, 1.0f});
-    zoomThroat->runAction(Breathe(0.03f, 1.0f));
-  }
+  zoomThroat->setAnchorPoint({0.5f, 1.0f});
+  zoomThroat->runAction(Breathe(0.03f, 1.0f));
   zoomTongue = createSprite(z, "ZoomView_Tongue.png", 387, 79, 0);
-  if (zoomTongue) {
-    zoomTongue->setAnchorPoint({0.5f, 0.0f});
-    zoomTongue->runAction(Breathe(0.02f, 1.5f));
-  }
+  zoomTongue->setAnchorPoint({0.5f, 0.0f});
+  zoomTongue->runAction(Breathe(0.02f, 1.5f));
   createSprite(z, "ZoomView_Frame.png", 384, 512, 0);
 
   for (int j = 0; j < 4; ++j) {
@@ -110,7 +106,7 @@ void TeethView::BuildInjuryZoomView() {
         createSprite(z, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
     tonsils[j] = createSprite(z, kTonsilImages[j], kTonsils[j], 0);
     cutMarks[j] = createSprite(z, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
-    if (cutMarks[j]) cutMarks[j]->setVisible(false);
+    cutMarks[j]->setVisible(false);
     if (auto paste = eng::Sprite::create("ZoomView_Paste.png")) {
       auto bar = eng::ProgressTimer::create(paste);
       pasteBars[j] = bar.get();
@@ -135,37 +131,29 @@ void TeethView::BuildInjuryZoomView() {
            AddAnimation::create(germ, second, false)})));
     }
     germs[j] = createSprite(z, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
-    if (germs[j]) germs[j]->setVisible(false);
+    germs[j]->setVisible(false);
   }
 
   zoomLight = createSprite(z, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
-  if (zoomLight) zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
+  zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
   litArea = createSprite(z, "ZoomView_Glass.png", 384, 512, 10);
-  if (litArea) {
-    litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
-    litArea->setVisible(false);
-  }
+  litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
+  litArea->setVisible(false);
 
   laser = createSprite(z, "ZoomView_Laser.png", kLaserHome, 10);
-  if (laser) {
-    laserBeam = createSprite(laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
-    if (laserBeam) {
-      laserBeam->setVisible(false);
-      laserBeam->runAction(eng::RepeatForever::create(
-          eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
-    }
-  }
+  laserBeam = createSprite(laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
+  laserBeam->setVisible(false);
+  laserBeam->runAction(eng::RepeatForever::create(
+      eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
   tonsilMachine = createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
-  if (tonsilMachine) {
-    SetOpacityPhase(tonsilMachine, TrayPhase::kDimmed);
-    tonsilMachineTop =
-        createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-    if (tonsilMachineTop) SetOpacityPhase(tonsilMachineTop, TrayPhase::kFaint);
-  }
+  SetOpacityPhase(tonsilMachine, TrayPhase::kDimmed);
+  tonsilMachineTop =
+      createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
+  SetOpacityPhase(tonsilMachineTop, TrayPhase::kFaint);
   pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  if (pasteTube) SetOpacityPhase(pasteTube, TrayPhase::kFaint);
+  SetOpacityPhase(pasteTube, TrayPhase::kFaint);
   zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  if (zoomSuction) SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
+  SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
@@ -177,9 +165,7 @@ void TeethView::show_Injury_ZoomView() {
   injuryZoomLayer->Open(0.5f, 0.2f);
 }
 
-void TeethView::disableTube() {
-  if (pasteTube) SetOpacityPhase(pasteTube, TrayPhase::kFaint);
-}
+void TeethView::disableTube() { SetOpacityPhase(pasteTube, TrayPhase::kFaint); }
 
 bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea); }
 
@@ -213,7 +199,7 @@ bool TeethView::PickZoomTool(eng::Vec2 p, Tool which) {
   TapButtonSound();
   switch (picked->id) {
     case kLaser:
-      if (laserBeam) laserBeam->setVisible(true);
+      laserBeam->setVisible(true);
       ShowIcon("TeethView_Square_Hint_Leser.png");
       toolSoundId = eng::audio().playEffect("laser.mp3", true);
       for (eng::Sprite* germ : germs)
@@ -265,7 +251,7 @@ bool TeethView::CarryLight(eng::Vec2 p) {
 
 void TeethView::MoveLight(eng::Vec2 p) {
   litArea->setPosition(p);
-  if (zoomLight) zoomLight->setPosition(p);
+  zoomLight->setPosition(p);
 }
 
 void TeethView::InfectionTouchBegan(eng::Vec2 p) { PickTool(View::kCloseUp, p); }
@@ -289,7 +275,7 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
 
 void TeethView::MoveLaser(eng::Vec2 p) {
   laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(laser->getPosition() + eng::Vec2(-220, 650));
+  probe->setPosition(laser->getPosition() + eng::Vec2(-220, 650));
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
     eng::Sprite* germ = germs[i];
@@ -312,8 +298,7 @@ void TeethView::MoveLaser(eng::Vec2 p) {
   }
   if (!AllTagged(germs)) return;
   // Both germs are gone: the tonsil machine's turn.
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) SetOpacityPhase(s, TrayPhase::kReady);
+  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop}) SetOpacityPhase(s, TrayPhase::kReady);
   StopToolSound();
   SetOpacityPhase(laser, TrayPhase::kFaint);
   laser->runAction(
@@ -329,7 +314,7 @@ void TeethView::MoveLaser(eng::Vec2 p) {
 
 void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(tonsilMachine->getPosition() + eng::Vec2(-60, 750));
+  probe->setPosition(tonsilMachine->getPosition() + eng::Vec2(-60, 750));
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
     eng::Sprite* tonsil = tonsils[j];
@@ -341,10 +326,8 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
       if (tonsilDebris) tonsilDebris->stopSystem();
       SetOpacityPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
-      if (cutMarks[j]) {
-        cutMarks[j]->setVisible(true);
-        SetTagPhase(cutMarks[j], TargetTag::kWaitingForPaste);
-      }
+      cutMarks[j]->setVisible(true);
+      SetTagPhase(cutMarks[j], TargetTag::kWaitingForPaste);
       SetTagPhase(tonsil, TargetTag::kDone);
       continue;
     }
@@ -358,25 +341,22 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   // All four tonsils are out: the tube's turn.
   tonsilMachine->stopAllActions();
   StopToolSound();
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) SetOpacityPhase(s, TrayPhase::kFaint);
+  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop}) SetOpacityPhase(s, TrayPhase::kFaint);
   tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
-  if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
+  tonsilMachineTop->stopAllActions();
   SetTagPhase(tonsils[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
-  if (pasteTube) {
-    SetOpacityPhase(pasteTube, TrayPhase::kReady);
-    pasteTube->runAction(eng::Sequence::create(
-        {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
-  }
+  SetOpacityPhase(pasteTube, TrayPhase::kReady);
+  pasteTube->runAction(
+      eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void TeethView::MoveTube(eng::Vec2 p) {
   pasteTube->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-10, 120));
+  probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
   while (j < 4 && !(cutMarks[j] && !InTagPhase(cutMarks[j], TargetTag::kDone) &&
@@ -410,11 +390,11 @@ void TeethView::MoveTube(eng::Vec2 p) {
                                eng::DelayTime::create(0.5f), eng::FadeOut::create(0.5f)}));
   cut->runAction(eng::Sequence::create(
       {eng::FadeOut::create(1.0f), eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  if (tonsils[j]) ToolBurst(tonsils[j]->getPosition(), 1.0f);
+  ToolBurst(tonsils[j]->getPosition(), 1.0f);
   if (AllTagged(cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    if (zoomSuction) SetOpacityPhase(zoomSuction, TrayPhase::kReady);
+    SetOpacityPhase(zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
     SetTagPhase(cutMarks[0], TargetTag::kGroupDone);
   }
@@ -424,7 +404,7 @@ void TeethView::MoveTube(eng::Vec2 p) {
 
 void TeethView::MoveZoomSuction(eng::Vec2 p) {
   zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(zoomSuction->getPosition() + eng::Vec2(-380, 670));
+  probe->setPosition(zoomSuction->getPosition() + eng::Vec2(-380, 670));
   bool onInjury = false;
   if (InLitArea(probe))
     for (eng::Sprite* injury : injuries) {
@@ -461,10 +441,8 @@ void TeethView::InfectionTouchEnded(eng::Vec2 p) {
 void TeethView::ReleaseLaser(eng::Vec2) {
   StopToolSound();
   laser->stopAllActions();
-  if (laserBeam) {
-    laserBeam->stopAllActions();
-    laserBeam->setVisible(false);
-  }
+  laserBeam->stopAllActions();
+  laserBeam->setVisible(false);
   laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
   HideIcon();
 }
@@ -472,7 +450,7 @@ void TeethView::ReleaseLaser(eng::Vec2) {
 void TeethView::ReleaseTonsilMachine(eng::Vec2) {
   StopToolSound();
   tonsilMachine->stopAllActions();
-  if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
+  tonsilMachineTop->stopAllActions();
   tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
   HideIcon();
 }
@@ -494,7 +472,7 @@ void TeethView::ReleaseZoomSuction(eng::Vec2) {
 
 void TeethView::zoomView_Completion_Particle() {
   setTouchOff();
-  if (crack) SetOpacityPhase(crack, CrackPhase::kLit);
+  SetOpacityPhase(crack, CrackPhase::kLit);
   arrowIndicationIndex = 11;
   After(2.5f, [this] { show_MainView_Arrow_Indication(); });
   if (particles) particles->ResetParticle(true, {384, 512}, 0);

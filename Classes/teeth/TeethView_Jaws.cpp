@@ -47,12 +47,11 @@ const JawGrip kUpperGrip{
 void TeethView::BuildJawTools() {
   plierPart2 = createSprite(this, "Teeth_SurgeryView_Tool_Piler_Use_Part2.png", kParked, 100);
   plierPart1 = createSprite(this, "Teeth_SurgeryView_Tool_Piler_Use_Part1.png", kParked, 110);
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s) s->setScale(0.5f);
+  for (eng::Sprite* s : {plierPart2, plierPart1}) s->setScale(0.5f);
   magnifierInHand = createSprite(this, "TeethView_Main_Tool_Camera_Zoom_Use.png", kParked, 100);
   plate = createSprite(this, "Teeth_SurgeryView_Plate.png", 979, 335, 100);
   plateTarget = createSprite(this, "Teeth_SurgeryView_Teeth_Use.png", 919, 270, 100);
-  if (plateTarget) plateTarget->setVisible(false);
+  plateTarget->setVisible(false);
 }
 
 // ---- the plier -------------------------------------------------------------------------
@@ -64,8 +63,7 @@ bool TeethView::PickPlier(eng::Vec2 p) {
   arrowIndicationIndex = 6;
   show_MainView_Arrow_Indication();
   ShowIcon("TeethView_Square_Hint_Piler.png");
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s) s->setRotation(0);
+  for (eng::Sprite* s : {plierPart2, plierPart1}) s->setRotation(0);
   TapButtonSound();
   hide_MainView_Tool_Hand_Indication();
   char_Pain_Anim();
@@ -73,11 +71,10 @@ bool TeethView::PickPlier(eng::Vec2 p) {
 }
 
 void TeethView::PlacePlier(eng::Vec2 p) {
-  if (!plierPart2 || !plierPart1) return;
   plierTray->setVisible(false);
   plierPart2->setPosition(p);
   plierPart1->setPosition(p);
-  if (probe) probe->setPosition(p - eng::Vec2(100, 100));
+  probe->setPosition(p - eng::Vec2(100, 100));
   if (Touches(probe, lowerJaw) && InOpacityPhase(lowerJaw, JawPhase::kDirty))
     GripJaw(true);
   else if (Touches(probe, upperJaw) && InOpacityPhase(upperJaw, JawPhase::kDirty))
@@ -123,7 +120,7 @@ void TeethView::GripJaw(bool lower) {
 }
 
 bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
-  if (!plierTray || !InBox(plierPart2, p)) return false;
+  if (!InBox(plierPart2, p)) return false;
   const bool gripping = InOpacityPhase(plierTray, TrayPhase::kPlaced);
   if (!gripping && !InOpacityPhase(plierTray, TrayPhase::kThirdPhase)) return false;
   activeTool = kPlierOnJaw;
@@ -143,10 +140,10 @@ bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
 void TeethView::PullJaw(eng::Vec2 p) {
   eng::Sprite* jaw = nullptr;
   const JawGrip* g = nullptr;
-  if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kGripped)) {
+  if (InOpacityPhase(lowerJaw, JawPhase::kGripped)) {
     jaw = lowerJaw;
     g = &kLowerGrip;
-  } else if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kGripped)) {
+  } else if (InOpacityPhase(upperJaw, JawPhase::kGripped)) {
     jaw = upperJaw;
     g = &kUpperGrip;
   }
@@ -163,7 +160,7 @@ void TeethView::PullJaw(eng::Vec2 p) {
   }
   const eng::Vec2 at = plierPart2->getPosition();
   jaw->setPosition(at + g->jawFromPlier);
-  if (probe) probe->setPosition(at + g->probeFromPlier);
+  probe->setPosition(at + g->probeFromPlier);
   if (!pulled && pulling) {
     const float pulledBy =
         g->pullsUp ? p.y - static_cast<float>(dragOffset) : static_cast<float>(dragOffset) - p.y;
@@ -174,8 +171,8 @@ void TeethView::PullJaw(eng::Vec2 p) {
       arrowIndicationIndex = 9;
       show_MainView_Arrow_Indication();
       SetOpacityPhase(plierTray, TrayPhase::kThirdPhase);
-      if (plate) plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
-      if (plateTarget) plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
+      plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
+      plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
     }
   }
   if (Touches(probe, plateTarget)) DropJaw(jaw);
@@ -218,8 +215,7 @@ void TeethView::ReleasePlier(eng::Vec2) {
   ParkArrow(1);
   ParkArrow(2);
   show_MainView_Tool_Hand_Indication();
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
+  for (eng::Sprite* s : {plierPart2, plierPart1}) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
   plierTray->setVisible(true);
   PutSound();
   activeTool = kNoTool;
@@ -229,9 +225,9 @@ void TeethView::ReleasePlier(eng::Vec2) {
 void TeethView::ReleaseJaw(eng::Vec2 p) {
   if (InOpacityPhase(plierTray, TrayPhase::kPlaced)) {
     // Let go before the teeth came out: the arrow shows the pull again.
-    if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kGripped))
+    if (InOpacityPhase(lowerJaw, JawPhase::kGripped))
       arrowIndicationIndex = 7;
-    else if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kGripped))
+    else if (InOpacityPhase(upperJaw, JawPhase::kGripped))
       arrowIndicationIndex = 8;
     dragOffset = static_cast<int>(p.y);
     show_MainView_Arrow_Indication();
@@ -256,7 +252,6 @@ bool TeethView::PickMagnifier(eng::Vec2 p) {
 }
 
 void TeethView::MoveMagnifier(eng::Vec2 p) {
-  if (!magnifierInHand) return;
   magnifierTray->setVisible(false);
   magnifierInHand->setPosition(p);
   if (!Touches(magnifierInHand, mainArrows[0])) return;
@@ -278,7 +273,7 @@ void TeethView::MoveMagnifier(eng::Vec2 p) {
 void TeethView::ReleaseMagnifier(eng::Vec2) {
   ParkArrow(1);
   show_MainView_Tool_Hand_Indication();
-  if (magnifierInHand) GlideHomeAndPark(magnifierInHand, TrayHome(magnifierTray), 0.2f);
+  GlideHomeAndPark(magnifierInHand, TrayHome(magnifierTray), 0.2f);
   magnifierTray->setVisible(true);
   PutSound();
   activeTool = kNoTool;

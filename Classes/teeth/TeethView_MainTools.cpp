@@ -109,7 +109,7 @@ void TeethView::BuildMainTools() {
   }
   if (suctionPipe) {
     bubbles[0] = createSprite(suctionPipe, "TeethView_suction_tool_hose_bubble.png", 300, 1180, 0);
-    if (bubbles[0]) bubbles[0]->setRotation(-20);
+    bubbles[0]->setRotation(-20);
     bubbles[1] = createSprite(suctionPipe, "TeethView_suction_tool_hose_bubble.png", 170, 1245, 0);
     for (eng::Sprite* b : bubbles)
       if (b) b->setVisible(false);
@@ -123,11 +123,11 @@ void TeethView::BuildMainTools() {
   budInHand = createSprite(this, "TeethView_Main_Tool_Bottle_Bud_Use.png", kParked, 100);
   for (int i = 0; i < 2; ++i) {
     budTips[i] = createSprite(this, "TeethView_Main_Tool_Bud_Dirt.png", 1, 1, 100);
-    if (budTips[i]) budTips[i]->setOpacity(170);
+    budTips[i]->setOpacity(170);
   }
-  if (budTips[1]) budTips[1]->setRotation(180);
+  budTips[1]->setRotation(180);
 
-  if (toolTable && isIphone5) toolTable->setScaleY(1.2f);
+  if (isIphone5) toolTable->setScaleY(1.2f);
   if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
     shower = ps.get();
     ps->setScale(DesignScaleMean());
@@ -147,9 +147,7 @@ void TeethView::BuildProbes() {
   }
 }
 
-void TeethView::StartWaterWobble(float s) {
-  if (water) water->runAction(Wobble(s));
-}
+void TeethView::StartWaterWobble(float s) { water->runAction(Wobble(s)); }
 
 // ---- tool groups -----------------------------------------------------------------------
 
@@ -178,7 +176,7 @@ void TeethView::mainView_next_Tool_Come_Effect() {
       for (eng::Sprite* s : {wateringCan, suctionPipe, suctionHose}) away(s);
       handIndicationIndex = 3;
       After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
-      if (toolTable) toolTable->runAction(eng::MoveTo::create(0.5f, {384, 107 - 2 * H5()}));
+      toolTable->runAction(eng::MoveTo::create(0.5f, {384, 107 - 2 * H5()}));
       for (eng::Sprite* s : {cleaner, tissueBox, tissueInBox, budsBottle, budBottle, budCap})
         home(s);
       for (eng::Sprite* s : {tissueBox, tissueInBox, budsBottle, budBottle, budCap})
@@ -192,7 +190,7 @@ void TeethView::mainView_next_Tool_Come_Effect() {
       home(magnifierTray);
       dim(magnifierTray, TrayPhase::kDimmed);
       dim(plierTray, TrayPhase::kReady);
-      if (lowerJaw && upperJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty) &&
+      if (InOpacityPhase(lowerJaw, JawPhase::kDirty) &&
           InOpacityPhase(upperJaw, JawPhase::kDirty)) {
         handIndicationIndex = 6;
         After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
@@ -216,8 +214,7 @@ void TeethView::MainViewTouchBegan(eng::Vec2 p) {
 bool TeethView::TouchLamp(eng::Vec2 p) {
   if (!InBox(lamp, p)) return false;
   if (InOpacityPhase(lamp, LampPhase::kOff)) {
-    for (eng::Sprite* s : {lampOn, lightCone})
-      if (s) s->setVisible(true);
+    for (eng::Sprite* s : {lampOn, lightCone}) s->setVisible(true);
     SetOpacityPhase(lamp, LampPhase::kOn);
     eng::audio().playEffect("Light on.mp3");
     TouchesOnAfter(0.8f);
@@ -226,18 +223,15 @@ bool TeethView::TouchLamp(eng::Vec2 p) {
       runAction(eng::Sequence::create(
           {eng::DelayTime::create(1.2f), SoundAction::create("USE WATER .mp3", 1.0f)}));
       ParkArrow(1);
-      if (lampHand) {
-        lampHand->stopAllActions();
-        Park(lampHand);
-      }
+      lampHand->stopAllActions();
+      Park(lampHand);
       After(0.9f, [this] { mainView_next_Tool_Come_Effect(); });
       lightPromptDone = 1;
     }
     return true;
   }
   if (InOpacityPhase(lamp, LampPhase::kOn)) {
-    for (eng::Sprite* s : {lampOn, lightCone})
-      if (s) s->setVisible(false);
+    for (eng::Sprite* s : {lampOn, lightCone}) s->setVisible(false);
     SetOpacityPhase(lamp, LampPhase::kOff);
     eng::audio().playEffect("light off.mp3");
     TouchesOnAfter(0.3f);
@@ -287,7 +281,7 @@ bool TeethView::PickSuctionPipe(eng::Vec2 p) {
     return false;
   activeTool = kSuctionPipe;
   suctionPipe->stopAllActions();
-  if (suctionHose) suctionHose->stopAllActions();
+  suctionHose->stopAllActions();
   show_MainView_Arrow_Indication();
   dragOffset = static_cast<int>(p.y - suctionPipe->getPositionY());
   ShowIcon("TeethView_Square_Hint_Sucking.png");
@@ -321,7 +315,7 @@ bool TeethView::PickTissue(eng::Vec2 p) {
   if (!InBox(tissueBox, p) || !InOpacityPhase(tissueBox, TrayPhase::kReady)) return false;
   activeTool = kTissue;
   tissueBox->stopAllActions();
-  if (tissueInBox) tissueInBox->stopAllActions();
+  tissueInBox->stopAllActions();
   arrowIndicationIndex = 4;
   show_MainView_Arrow_Indication();
   ShowIcon("TeethView_Square_Hint_Tissue.png");
@@ -334,13 +328,10 @@ bool TeethView::PickTissue(eng::Vec2 p) {
 bool TeethView::PickBud(eng::Vec2 p) {
   if (!InBox(budsBottle, p) || !InOpacityPhase(budsBottle, TrayPhase::kReady)) return false;
   activeTool = kBud;
-  for (eng::Sprite* s : {budsBottle, budBottle, budCap})
-    if (s) s->stopAllActions();
-  if (budCap && budBottle) {
-    budCap->setPosition(budBottle->getPosition() - eng::Vec2(0, 135));
-    budsBottle->setLocalZOrder(budCap->getLocalZOrder());
-    budBottle->setLocalZOrder(budCap->getLocalZOrder());
-  }
+  for (eng::Sprite* s : {budsBottle, budBottle, budCap}) s->stopAllActions();
+  budCap->setPosition(budBottle->getPosition() - eng::Vec2(0, 135));
+  budsBottle->setLocalZOrder(budCap->getLocalZOrder());
+  budBottle->setLocalZOrder(budCap->getLocalZOrder());
   for (eng::Sprite* t : budTips)
     if (t) t->setVisible(false);
   arrowIndicationIndex = 5;
@@ -367,7 +358,7 @@ void TeethView::MainViewTouchMoved(eng::Vec2 p) {
 void TeethView::MoveWateringCan(eng::Vec2 p) {
   wateringCan->setPosition(p.x, p.y - static_cast<float>(dragOffset));
   const eng::Vec2 can = wateringCan->getPosition();
-  if (probe) probe->setPosition(can + eng::Vec2(100, 650));
+  probe->setPosition(can + eng::Vec2(100, 650));
   if (shower) shower->setPosition(can + eng::Vec2(30, 650));
   if (!Touches(probe, waterArea) || !TouchesRect(probe, 260, 480, 305, 385) || !water) return;
   ParkArrow(1);
@@ -387,17 +378,14 @@ void TeethView::MoveWateringCan(eng::Vec2 p) {
   PraiseThenPrompt("SUCK THE WATER WITH THE PIPE .mp3", 1.7f);
   SetOpacityPhase(water, WaterPhase::kFull);
   StartWaterWobble(1);
-  if (wateringJet) {
-    wateringJet->stopAllActions();
-    wateringJet->setVisible(false);
-  }
+  wateringJet->stopAllActions();
+  wateringJet->setVisible(false);
   SetOpacityPhase(wateringCan, TrayPhase::kDimmed);
   wateringCan->runAction(eng::MoveTo::create(0.2f, TrayHome(wateringCan)));
   PutSound();
   handIndicationIndex = 2;
   show_MainView_Tool_Hand_Indication();
-  for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) SetOpacityPhase(s, TrayPhase::kReady);
+  for (eng::Sprite* s : {suctionPipe, suctionHose}) SetOpacityPhase(s, TrayPhase::kReady);
   HideIcon();
   ToolBurst(water->getPosition(), 0);
   activeTool = kNoTool;
@@ -416,22 +404,21 @@ void TeethView::StopBubbles(eng::Sprite* const (&pair)[2]) {
 void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   const eng::Vec2 at{p.x + 250, p.y - static_cast<float>(dragOffset)};
   suctionPipe->setPosition(at);
-  if (suctionHose) suctionHose->setPosition(at);
-  if (probe) probe->setPosition(at + eng::Vec2(-410, 750));
-  if (!water) return;
+  suctionHose->setPosition(at);
+  probe->setPosition(at + eng::Vec2(-410, 750));
   if (!Touches(probe, waterArea) || !TouchesRect(probe, 220, 430, 365, 425)) {
     StopBubbles(bubbles);
     suctionPipe->stopAllActions();
-    if (suctionHose) suctionHose->stopAllActions();
+    suctionHose->stopAllActions();
     water->stopAllActions();
     StartWaterWobble(waterScale);
-    if (suctionHose) suctionHose->setLocalZOrder(100);
+    suctionHose->setLocalZOrder(100);
     isToolSoundPlaying = 0;
     StopToolSound();
     return;
   }
   // The hose goes behind the teeth and lips.
-  if (suctionHose) suctionHose->setLocalZOrder(1);
+  suctionHose->setLocalZOrder(1);
   ParkArrow(1);
   water->stopAllActions();
   if (water->getScaleX() > 0.1f) {
@@ -444,8 +431,7 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
         bubbles[1]->runAction(eng::RepeatForever::create(
             eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
                                    eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      for (eng::Sprite* s : {suctionPipe, suctionHose})
-        if (s) s->runAction(Shake(0.3f));
+      for (eng::Sprite* s : {suctionPipe, suctionHose}) s->runAction(Shake(0.3f));
       StartToolSound("water suck.mp3");
     }
     if (water->getOpacity() > 10) water->setOpacity(water->getOpacity() - 3);
@@ -456,8 +442,7 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   if (water->getScaleX() == 0) return;
   // The mouth is dry.
   StopBubbles(bubbles);
-  for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) s->stopAllActions();
+  for (eng::Sprite* s : {suctionPipe, suctionHose}) s->stopAllActions();
   water->setScale(0);
   SetOpacityPhase(water, WaterPhase::kEmpty);
   char_Happy_Anim();
@@ -478,14 +463,14 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
 
 void TeethView::MoveCleaner(eng::Vec2 p) {
   cleaner->setPosition(p.x + 110, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(cleaner->getPosition() + eng::Vec2(-150, 750));
+  probe->setPosition(cleaner->getPosition() + eng::Vec2(-150, 750));
   for (eng::Sprite* tooth : yellowTeeth) {
     if (!tooth || InTagPhase(tooth, TargetTag::kDone) || RubbedOut(tooth)) continue;
     const eng::Vec2 t = tooth->getPosition();
     if (!Touches(probe, tooth) || !TouchesRect(probe, t.x - 25, t.x + 35, t.y - 15, t.y + 20))
       continue;
     for (int n = 1; n <= 3; ++n)
-      if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
+      if (mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
     if (InOpacityPhase(tooth, RubPhase::kLastRub)) {
       if (dirtParticles) dirtParticles->stopSystem();
       SetOpacityPhase(tooth, RubPhase::kRubbedOut);
@@ -516,18 +501,17 @@ void TeethView::MoveCleaner(eng::Vec2 p) {
   SetOpacityPhase(cleaner, TrayPhase::kDimmed);
   cleaner->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, TrayHome(cleaner))}));
-  if (cleanerTop) cleanerTop->stopAllActions();
+  cleanerTop->stopAllActions();
   PutSound();
   activeTool = kNoTool;
-  if (yellowTeeth[0]) SetTagPhase(yellowTeeth[0], TargetTag::kGroupDone);
+  SetTagPhase(yellowTeeth[0], TargetTag::kGroupDone);
   HideIcon();
   TouchesOnAfter(1.0f);
 }
 
 void TeethView::MoveTissue(eng::Vec2 p) {
-  if (!tissueInHand) return;
   tissueInHand->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(tissueInHand->getPosition());
+  probe->setPosition(tissueInHand->getPosition());
   if (!Touches(probe, tissueDirt)) {
     StopToolSound();
     return;
@@ -553,8 +537,7 @@ void TeethView::MoveTissue(eng::Vec2 p) {
   tissueDirt->setOpacity(0);
   StopToolSound();
   ToolBurst(tissueDirt->getPosition(), 0);
-  for (eng::Sprite* s : {tissueBox, tissueInBox})
-    if (s) SetOpacityPhase(s, TrayPhase::kDimmed);
+  for (eng::Sprite* s : {tissueBox, tissueInBox}) SetOpacityPhase(s, TrayPhase::kDimmed);
   tissueInHand->setTexture("TeethView_Main_Tool_TissueCrushed.png");
   tissueInHand->setLocalZOrder(50);
   tissueInHand->runAction(eng::MoveTo::create(0.2f, {tissueInHand->getPositionX(), -500}));
@@ -570,18 +553,16 @@ void TeethView::MoveTissue(eng::Vec2 p) {
 }
 
 void TeethView::BudCapBack() {
-  if (!budCap || !budBottle) return;
   budCap->setPosition(budBottle->getPosition());
   budCap->setLocalZOrder(budBottle->getLocalZOrder());
 }
 
 void TeethView::MoveBud(eng::Vec2 p) {
-  if (!budInHand) return;
   budInHand->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-60, 120));
-  if (probe2) probe2->setPosition(p + eng::Vec2(60, -120));
-  if (budTips[0]) budTips[0]->setPosition(p + eng::Vec2(-50, 150));
-  if (budTips[1]) budTips[1]->setPosition(p + eng::Vec2(50, -150));
+  probe->setPosition(p + eng::Vec2(-60, 120));
+  probe2->setPosition(p + eng::Vec2(60, -120));
+  budTips[0]->setPosition(p + eng::Vec2(-50, 150));
+  budTips[1]->setPosition(p + eng::Vec2(50, -150));
   bool probeOnSpot = false;
   for (eng::Sprite* spot : cleanerDirt) {
     if (!spot || InTagPhase(spot, TargetTag::kDone) || RubbedOut(spot)) continue;
@@ -591,7 +572,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
     probeOnSpot = probeOnSpot || first;
     StartToolSound("ear bud clean.mp3");
     for (int n = 1; n <= 5; ++n)
-      if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
+      if (mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
     if (InOpacityPhase(spot, RubPhase::kLastRub)) {
       if (dirtParticles) dirtParticles->stopSystem();
       StopToolSound();
@@ -625,7 +606,7 @@ void TeethView::MoveBud(eng::Vec2 p) {
   SetOpacityPhase(budInHand, TrayPhase::kDimmed);
   GlideHomeAndParkAfter(budInHand, TrayHome(budBottle), 0.1f, 0.2f);
   PutSound();
-  if (cleanerDirt[0]) SetTagPhase(cleanerDirt[0], TargetTag::kGroupDone);
+  SetTagPhase(cleanerDirt[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   After(0.5f, [this] { mainView_next_Tool_Come_Effect(); });
@@ -643,10 +624,8 @@ void TeethView::ReleaseWateringCan(eng::Vec2) {
   }
   StopToolSound();
   HideIcon();
-  if (wateringJet) {
-    wateringJet->stopAllActions();
-    wateringJet->setVisible(false);
-  }
+  wateringJet->stopAllActions();
+  wateringJet->setVisible(false);
   wateringCan->runAction(eng::Sequence::create(
       {eng::MoveTo::create(0.2f, TrayHome(wateringCan)),
        eng::CallFunc::create([this] { show_MainView_Tool_Hand_Indication(); })}));
@@ -662,12 +641,10 @@ void TeethView::ReleaseSuctionPipe(eng::Vec2) {
       s->stopAllActions();
       s->setRotation(0);
     }
-  if (water) {
-    // The water stays as big as the pipe left it.
-    water->stopAllActions();
-    water->setScale(waterScale);
-    StartWaterWobble(waterScale);
-  }
+  // The water stays as big as the pipe left it.
+  water->stopAllActions();
+  water->setScale(waterScale);
+  StartWaterWobble(waterScale);
   isToolSoundPlaying = 0;
   StopToolSound();
   HideIcon();
@@ -675,14 +652,14 @@ void TeethView::ReleaseSuctionPipe(eng::Vec2) {
   suctionPipe->runAction(eng::Sequence::create(
       {eng::MoveTo::create(0.2f, TrayHome(suctionPipe)),
        eng::CallFunc::create([this] { show_MainView_Tool_Hand_Indication(); })}));
-  if (suctionHose) suctionHose->runAction(eng::MoveTo::create(0.2f, TrayHome(suctionHose)));
+  suctionHose->runAction(eng::MoveTo::create(0.2f, TrayHome(suctionHose)));
   ParkArrow(1);
   activeTool = kNoTool;
 }
 
 void TeethView::ReleaseCleaner(eng::Vec2) {
   StopToolSound();
-  if (cleanerTop) cleanerTop->stopAllActions();
+  cleanerTop->stopAllActions();
   for (int n = 1; n <= 3; ++n) ParkArrow(n);
   cleaner->stopAllActions();
   const bool firstClean = yellowTeeth[0] && RubbedDown(yellowTeeth[0]);
@@ -699,7 +676,7 @@ void TeethView::ReleaseTissue(eng::Vec2) {
   StopToolSound();
   ParkArrow(1);
   show_MainView_Tool_Hand_Indication();
-  if (tissueInHand && tissueBox) GlideHomeAndPark(tissueInHand, tissueBox->getPosition(), 0.2f);
+  GlideHomeAndPark(tissueInHand, tissueBox->getPosition(), 0.2f);
   activeTool = kNoTool;
   HideIcon();
 }
@@ -710,8 +687,8 @@ void TeethView::ReleaseBud(eng::Vec2) {
   for (int n = 1; n <= 5; ++n) ParkArrow(n);
   if (dirtParticles) dirtParticles->stopSystem();
   BudCapBack();
-  if (cleanerDirt[1] && !RubbedDown(cleanerDirt[1])) show_MainView_Tool_Hand_Indication();
-  if (budInHand) GlideHomeAndPark(budInHand, TrayHome(budBottle), 0.2f);
+  if (!RubbedDown(cleanerDirt[1])) show_MainView_Tool_Hand_Indication();
+  GlideHomeAndPark(budInHand, TrayHome(budBottle), 0.2f);
   PutSound();
   activeTool = kNoTool;
   HideIcon();

@@ -112,12 +112,12 @@ void TeethView::BuildSurgeryPopup() {
   badToothDirt = createSprite(popup, "Teeth_SurgeryView_Teeth_Dirt.png", 330, 542, 2);
   createSprite(popup, "Teeth_SurgeryView_Popup_Left_Teeth.png", 192, 565, 3);
   budSpot = createSprite(popup, "Teeth_SurgeryView_Bud_Spot.png", 368, 520, 8);
-  if (budSpot) budSpot->setOpacity(0);
+  budSpot->setOpacity(0);
   socketBlood = createSprite(popup, "Teeth_SurgeryView_Before_Cut.png", 325, 580, 1);
   cleanSocket = createSprite(popup, "Teeth_SurgeryView_After_Cut.png", 325, 580, 1);
-  if (cleanSocket) cleanSocket->setOpacity(0);
+  cleanSocket->setOpacity(0);
   gumCut = createSprite(popup, "Teeth_SurgeryView_Cut.png", 310, 560, 1);
-  if (gumCut) gumCut->setOpacity(0);
+  gumCut->setOpacity(0);
   toothStump = Hidden(createSprite(popup, "Teeth_SurgeryView_Teeth_Anim1.png", 360, 555, 10));
   drillHole = Hidden(createSprite(popup, "Teeth_SurgeryView_Dreel_Hole.png", 330, 570, 10));
   toothFront = Hidden(createSprite(popup, "Teeth_SurgeryView_Teeth_Front.png", 360, 555, 110));
@@ -125,21 +125,19 @@ void TeethView::BuildSurgeryPopup() {
       Hidden(createSprite(popup, "Teeth_SurgeryView_Dreel_Hole_Front.png", 329, 573, 110));
   filler = Hidden(createSprite(popup, "Teeth_SurgeryView_Filler.png", 330, 570, 10));
   popupWater = createSprite(popup, "Teeth_SurgeryView_Water.png", 285, 390, 6);
-  if (popupWater) {
-    popupWater->setAnchorPoint({0.5f, 0});
-    popupWater->setScale(0.2f);
-    SetOpacityPhase(popupWater, WaterPhase::kEmpty);
-  }
+  popupWater->setAnchorPoint({0.5f, 0});
+  popupWater->setScale(0.2f);
+  SetOpacityPhase(popupWater, WaterPhase::kEmpty);
   wound = Hidden(createSprite(popup, "Teeth_SurgeryView_Back_Blood.png", 367, 521, 10));
   stitchLeft = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_L.png", 317, 498, 10));
   stitchRight = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_R.png", 433, 537, 10));
   toolPanel = createSprite(popup, "Teeth_SurgeryView_Tool_Panel.png", 384, -410, 100);
-  if (toolPanel && isIphone5) toolPanel->setScaleY(1.15f);
+  if (isIphone5) toolPanel->setScaleY(1.15f);
 
   BuildPopupTools();
 
   popupArrow = createSprite(popup, "ArrowIndication.png", 274, 450, 100);
-  if (popupArrow) popupArrow->setVisible(false);
+  popupArrow->setVisible(false);
 }
 
 void TeethView::BuildPopupTools() {
@@ -149,22 +147,20 @@ void TeethView::BuildPopupTools() {
 
   // The cotton bud and its two dirty tips.
   popupBud = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Use2.png", kParked, 100);
-  if (popupBud) popupBud->setScale(0.8f);
+  popupBud->setScale(0.8f);
   for (int i = 0; i < 2; ++i) {
     popupBudTips[i] = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Dirt.png", 1, 1, 100);
-    if (!popupBudTips[i]) continue;
     popupBudTips[i]->setScale(0.8f);
     popupBudTips[i]->setOpacity(150);
   }
-  if (popupBudTips[1]) popupBudTips[1]->setRotation(180);
+  popupBudTips[1]->setRotation(180);
 
   // The syringe: its body, the needle end and the plunger that empties.
   injectionBody =
       createSprite(popup, "Teeth_SurgeryView_Tool_Injection_Use_Part2.png", kParked, 100);
   injectionNeedle =
       createSprite(popup, "Teeth_SurgeryView_Tool_Injection_Use_Part1.png", kParked, 100);
-  for (eng::Sprite* s : {injectionBody, injectionNeedle})
-    if (s) s->setScale(0.8f);
+  for (eng::Sprite* s : {injectionBody, injectionNeedle}) s->setScale(0.8f);
   if (auto picture = eng::Sprite::create("Teeth_SurgeryView_Tool_Injection_Use_Part3.png")) {
     auto bar = eng::ProgressTimer::create(picture);
     bar->setMidpoint({0.5f, 0});
@@ -180,31 +176,26 @@ void TeethView::BuildPopupTools() {
   }
 
   popupPuller = createSprite(popup, "Teeth_SurgeryView_Tool_Teeth_Puller_Use.png", kParked, 100);
-  if (popupPuller) {
-    popupPuller->setScale(0.7f);
-    popupPuller->setRotation(-135);
-  }
+  popupPuller->setScale(0.7f);
+  popupPuller->setRotation(-135);
   popupPlierPart2 = createSprite(popup, "Teeth_SurgeryView_Tool_Piler_Use_Part2.png", kParked, 100);
   popupPlierPart1 = createSprite(popup, "Teeth_SurgeryView_Tool_Piler_Use_Part1.png", kParked, 110);
-  for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
-    if (s) s->setScale(0.7f);
+  for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1}) s->setScale(0.7f);
   popupPlate = createSprite(popup, "Teeth_SurgeryView_Plate.png", 979, 335, 100);
   popupPlateTarget = createSprite(popup, "Teeth_SurgeryView_Teeth_Use.png", 919, 270, 100);
 
   // The second half's tools.
-  if (popupSuction) {
-    popupBubbles[0] =
-        createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 300, 1180, 0);
-    if (popupBubbles[0]) popupBubbles[0]->setRotation(-20);
-    popupBubbles[1] =
-        createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 170, 1245, 0);
-    for (eng::Sprite* b : popupBubbles) Hidden(b);
-  }
+  popupBubbles[0] =
+      createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 300, 1180, 0);
+  popupBubbles[0]->setRotation(-20);
+  popupBubbles[1] =
+      createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 170, 1245, 0);
+  for (eng::Sprite* b : popupBubbles) Hidden(b);
   if (popupCan) {
     const eng::Size c = popupCan->getContentSize();
     popupJet = Hidden(createSprite(popupCan, "TeethView_Main_Tool_Watering_Water_Anim4.png",
                                    135 + c.width / 2, c.height + 40, -1));
-    if (popupJet) popupJet->setScale(1.5f);
+    popupJet->setScale(1.5f);
   }
   if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
     popupShower = ps.get();
@@ -214,10 +205,8 @@ void TeethView::BuildPopupTools() {
     popup->addChild(ps, 100);
   }
   cutterInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Cutter_Use.png", kParked, 100);
-  if (cutterInHand) {
-    cutterInHand->setScale(0.5f);
-    cutterInHand->setRotation(-20);
-  }
+  cutterInHand->setScale(0.5f);
+  cutterInHand->setRotation(-20);
   drillInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Drill_Use.png", kParked, 100);
   if (drillInHand) {
     drillInHand->setScale(0.6f);
@@ -237,8 +226,7 @@ void TeethView::BuildPopupTools() {
   }
   screwPart2 = createSprite(popup, "Teeth_SurgeryView_Tool_Drill2_Use_Part2.png", kParked, 100);
   screwPart1 = createSprite(popup, "Teeth_SurgeryView_Tool_Drill2_Use_Part1.png", kParked, 100);
-  for (eng::Sprite* s : {screwPart2, screwPart1})
-    if (s) s->setScale(0.6f);
+  for (eng::Sprite* s : {screwPart2, screwPart1}) s->setScale(0.6f);
   needleInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Niddle_Use_Anim1.png", kParked, 100);
 }
 
@@ -246,7 +234,7 @@ void TeethView::BuildPopupTools() {
 
 void TeethView::show_surgery_ZoomView() {
   hide_MainView_Tool_Hand_Indication();
-  if (hintHand) hintHand->setLocalZOrder(1000000);
+  hintHand->setLocalZOrder(1000000);
   setTouchOff();
   eng::audio().playEffect("pop up open.mp3");
   surgeryPopupLayer->Open(0.5f, 0.2f);
@@ -278,7 +266,7 @@ void TeethView::next_Tool_Come_Effect() {
   };
   switch (zoomViewToolCount) {
     case 1:  // the bud, the injection and the tooth puller
-      if (toolPanel) toolPanel->runAction(eng::MoveTo::create(0.5f, {384, 90 - H5()}));
+      toolPanel->runAction(eng::MoveTo::create(0.5f, {384, 90 - H5()}));
       for (eng::Sprite* s :
            {popupBudsBottle, popupBudBottle, popupBudCap, injectionTray, pullerTray})
         come(s, 0.5f);
@@ -326,7 +314,7 @@ void TeethView::next_Tool_Come_Effect() {
 void TeethView::surgery_ZoomView_Tool_Visible() {
   if (surgeryStep == 3) {
     // The gum is numb: the tooth puller's turn.
-    if (pullerTray && !InOpacityPhase(pullerTray, TrayPhase::kReady)) {
+    if (!InOpacityPhase(pullerTray, TrayPhase::kReady)) {
       handIndicationIndex = 3;
       show_MainView_Tool_Hand_Indication();
       SetOpacityPhase(pullerTray, TrayPhase::kReady);
@@ -339,7 +327,6 @@ void TeethView::surgery_ZoomView_Tool_Visible() {
 // ---- shared pieces of the popup's tools -------------------------------------------------
 
 void TeethView::ParkPopupArrow() {
-  if (!popupArrow) return;
   popupArrow->stopAllActions();
   Park(popupArrow);
 }
@@ -388,16 +375,14 @@ bool TeethView::PickPopupBud(eng::Vec2 p) {
   if (!InBox(popupBudsBottle, p) || !InOpacityPhase(popupBudsBottle, TrayPhase::kReady))
     return false;
   PickPopupTool(popupBudsBottle, kPopupBud, 0, "");
-  for (eng::Sprite* s : {popupBudBottle, popupBudCap})
-    if (s) s->stopAllActions();
-  if (popupBudCap && popupBudBottle) {
+  for (eng::Sprite* s : {popupBudBottle, popupBudCap}) s->stopAllActions();
+  if (popupBudBottle) {
     // The cap comes off.
     popupBudCap->setPosition(popupBudBottle->getPosition() - eng::Vec2(0, 135));
     const int z = popupBudCap->getLocalZOrder();
     popupBudsBottle->setLocalZOrder(z);
     popupBudBottle->setLocalZOrder(z);
-    for (eng::Sprite* s : {popupBud, popupBudTips[0], popupBudTips[1]})
-      if (s) s->setLocalZOrder(z + 1);
+    for (eng::Sprite* s : {popupBud, popupBudTips[0], popupBudTips[1]}) s->setLocalZOrder(z + 1);
   }
   for (eng::Sprite* t : popupBudTips) Hidden(t);
   zoomViewHintIndex = 2;
@@ -413,8 +398,7 @@ bool TeethView::PickInjection(eng::Vec2 p) {
 }
 
 bool TeethView::Inject(eng::Vec2 p) {
-  if (!injectionTray || !InOpacityPhase(injectionTray, TrayPhase::kPlaced) ||
-      !InBox(injectionNeedle, p))
+  if (!InOpacityPhase(injectionTray, TrayPhase::kPlaced) || !InBox(injectionNeedle, p))
     return false;
   hide_MainView_Tool_Hand_Indication();
   eng::audio().playEffect("Injection.mp3");
@@ -432,7 +416,7 @@ bool TeethView::Inject(eng::Vec2 p) {
   ShowAfter(injectionTray, 1.4f);
   surgeryStep = 3;
   ParkPopupArrow();
-  if (budSpot) ToolBurst(budSpot->getPosition(), 1.0f);
+  ToolBurst(budSpot->getPosition(), 1.0f);
   TouchesOnAfter(1.5f);
   After(1.5f, [this] { surgery_ZoomView_Tool_Visible(); });
   return true;
@@ -445,7 +429,7 @@ bool TeethView::PickPuller(eng::Vec2 p) {
 }
 
 bool TeethView::GrabPuller(eng::Vec2 p) {
-  if (!pullerTray || !InBox(popupPuller, p)) return false;
+  if (!InBox(popupPuller, p)) return false;
   const bool placed = InOpacityPhase(pullerTray, TrayPhase::kPlaced);
   if (!placed && !InOpacityPhase(pullerTray, TrayPhase::kThirdPhase)) return false;
   activeTool = placed ? kPullerFirstPull : kPullerLastPull;
@@ -462,7 +446,7 @@ bool TeethView::PickPopupPlier(eng::Vec2 p) {
 }
 
 bool TeethView::GrabPopupPlier(eng::Vec2 p) {
-  if (!popupPlierTray || !InBox(popupPlierPart2, p)) return false;
+  if (!InBox(popupPlierPart2, p)) return false;
   if (InOpacityPhase(popupPlierTray, TrayPhase::kPlaced)) {
     // Take hold to pull the tooth loose.
     activeTool = kPlierLoosening;
@@ -476,17 +460,15 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
   hide_MainView_Tool_Hand_Indication();
   ParkPopupArrow();
   activeTool = kPlierLifting;
-  if (popupPlate) popupPlate->stopAllActions();
-  if (popupPlateTarget) popupPlateTarget->stopAllActions();
-  if (badTooth && badTooth->getLocalZOrder() == 105) {
+  popupPlate->stopAllActions();
+  popupPlateTarget->stopAllActions();
+  if (badTooth->getLocalZOrder() == 105) {
     zoomViewHintIndex = 8;
     surgery_ZoomView_Arrow_Hint_Show();
   }
-  if (popupPlate) popupPlate->runAction(eng::MoveTo::create(0.8f, {579, 335}));
-  if (popupPlateTarget) {
-    popupPlateTarget->setVisible(false);
-    popupPlateTarget->runAction(eng::MoveTo::create(0.8f, {519, 270}));
-  }
+  popupPlate->runAction(eng::MoveTo::create(0.8f, {579, 335}));
+  popupPlateTarget->setVisible(false);
+  popupPlateTarget->runAction(eng::MoveTo::create(0.8f, {519, 270}));
   dragOffset = static_cast<int>(p.y - popupPlierPart2->getPositionY());
   TapButtonSound();
   return true;
@@ -514,12 +496,11 @@ void TeethView::DragLip(eng::Vec2 p) {
 }
 
 void TeethView::RubBudSpot(eng::Vec2 p) {
-  if (!popupBud || !budSpot) return;
   popupBud->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-85, -220));
-  if (probe2) probe2->setPosition(p + eng::Vec2(85, 220));
-  if (popupBudTips[0]) popupBudTips[0]->setPosition(p + eng::Vec2(80, 225));
-  if (popupBudTips[1]) popupBudTips[1]->setPosition(p + eng::Vec2(-80, -225));
+  probe->setPosition(p + eng::Vec2(-85, -220));
+  probe2->setPosition(p + eng::Vec2(85, 220));
+  popupBudTips[0]->setPosition(p + eng::Vec2(80, 225));
+  popupBudTips[1]->setPosition(p + eng::Vec2(-80, -225));
   const bool first = Touches(probe, budSpot);
   if (!first && !Touches(probe2, budSpot)) {
     PopupToolSoundOff();
@@ -538,12 +519,10 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
   // The gum is clean.
   for (eng::Sprite* t : popupBudTips)
     if (t) Park(t);
-  if (popupBudCap && popupBudBottle) {
-    popupBudCap->setPosition(popupBudBottle->getPosition());
-    popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
-  }
+  popupBudCap->setPosition(popupBudBottle->getPosition());
+  popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
   for (eng::Sprite* s : {popupBudsBottle, popupBudBottle, popupBudCap})
-    if (s) SetOpacityPhase(s, TrayPhase::kDimmed);
+    SetOpacityPhase(s, TrayPhase::kDimmed);
   PraiseThenPrompt("USE AN INJECTION .mp3", 1.6f);
   surgeryStep = 2;
   budSpot->setOpacity(255);
@@ -551,7 +530,7 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
   ToolBurst(budSpot->getPosition(), 0);
   activeTool = kNoTool;
   PutSound();
-  if (injectionTray) SetOpacityPhase(injectionTray, TrayPhase::kReady);
+  SetOpacityPhase(injectionTray, TrayPhase::kReady);
   PopupToolSoundOff();
   HideIcon();
   handIndicationIndex = 2;
@@ -560,12 +539,12 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
 }
 
 void TeethView::PlaceInjection(eng::Vec2 p) {
-  if (!injectionBody || !injectionNeedle || !injectionPlunger) return;
+  if (!injectionPlunger) return;
   injectionTray->setVisible(false);
   injectionBody->setPosition(p);
   injectionNeedle->setPosition(p + eng::Vec2(-27, -100));
   injectionPlunger->setPosition(p + eng::Vec2(-60, -145));
-  if (probe) probe->setPosition(injectionPlunger->getPosition() + eng::Vec2(-50, -110));
+  probe->setPosition(injectionPlunger->getPosition() + eng::Vec2(-50, -110));
   if (!Touches(probe, budSpot)) return;
   // The needle is in the gum; a tap on it injects.
   ParkPopupArrow();
@@ -581,10 +560,9 @@ void TeethView::PlaceInjection(eng::Vec2 p) {
 }
 
 void TeethView::PlacePuller(eng::Vec2 p) {
-  if (!popupPuller) return;
   pullerTray->setVisible(false);
   popupPuller->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-150, -380));
+  probe->setPosition(p + eng::Vec2(-150, -380));
   if (!Touches(probe, badTooth)) return;
   popupPuller->setLocalZOrder(1);
   popupPuller->setPosition(467, 810);
@@ -601,8 +579,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
   eng::audio().playEffect("Teeth remove with plier.mp3");
   popupPuller->runAction(
       eng::Sequence::create({eng::RotateBy::create(1.0f, 10), eng::RotateBy::create(0.5f, -10)}));
-  for (eng::Sprite* s : {badTooth, badToothDirt})
-    if (s) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
+  for (eng::Sprite* s : {badTooth, badToothDirt}) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
   if (activeTool == kPullerFirstPull) {
     // Loosened once; one more pull.
     SetOpacityPhase(pullerTray, TrayPhase::kThirdPhase);
@@ -622,7 +599,7 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
   SetOpacityPhase(pullerTray, TrayPhase::kDimmed);
   ShowAfter(pullerTray, 1.9f);
   surgeryStep = 4;
-  if (budSpot) ToolBurst(budSpot->getPosition(), 1.5f);
+  ToolBurst(budSpot->getPosition(), 1.5f);
   ParkPopupArrow();
   activeTool = kNoTool;
   After(2.0f, [this] { next_Tool_Come_Effect(); });
@@ -631,11 +608,10 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
 }
 
 void TeethView::PlacePopupPlier(eng::Vec2 p) {
-  if (!popupPlierPart2 || !popupPlierPart1) return;
   popupPlierTray->setVisible(false);
   popupPlierPart2->setPosition(p);
   popupPlierPart1->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-110, -280));
+  probe->setPosition(p + eng::Vec2(-110, -280));
   if (!Touches(probe, badTooth)) return;
   popupPlierPart2->setLocalZOrder(1);
   popupPlierPart2->setPosition(450, 910);
@@ -678,13 +654,12 @@ void TeethView::LiftTooth(eng::Vec2 p) {
       s->setPosition(p.x, p.y - static_cast<float>(dragOffset));
   }
   const eng::Vec2 at = popupPlierPart2->getPosition();
-  for (eng::Sprite* s : {badTooth, badToothDirt})
-    if (s) s->setPosition(at + eng::Vec2(-120, -350));
-  if (probe) probe->setPosition(at + eng::Vec2(-150, -350));
+  for (eng::Sprite* s : {badTooth, badToothDirt}) s->setPosition(at + eng::Vec2(-120, -350));
+  probe->setPosition(at + eng::Vec2(-150, -350));
   if (!out && badTooth->getPositionY() > 600) {
     // Out of the socket: it now goes wherever the finger goes.
     badTooth->setLocalZOrder(105);
-    if (badToothDirt) badToothDirt->setLocalZOrder(105);
+    badToothDirt->setLocalZOrder(105);
     popupPlierPart2->setLocalZOrder(100);
     handIndicationIndex = 14;
     zoomViewHintIndex = 8;
@@ -718,7 +693,7 @@ void TeethView::DropToothOnPlate() {
   const eng::Vec2 home = PopupHome(popupPlierTray);
   GlideHomeAndPark(popupPlierPart2, home, 0.2f);
   GlideHomeAndPark(popupPlierPart1, home, 0.2f);
-  if (popupSuction) SetOpacityPhase(popupSuction, TrayPhase::kReady);
+  SetOpacityPhase(popupSuction, TrayPhase::kReady);
   handIndicationIndex = 5;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 5;
@@ -740,10 +715,8 @@ void TeethView::ReleasePopupBud(eng::Vec2) {
   show_MainView_Tool_Hand_Indication();
   for (eng::Sprite* t : popupBudTips)
     if (t) Park(t);
-  if (popupBudCap && popupBudBottle) {
-    popupBudCap->setPosition(popupBudBottle->getPosition());
-    popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
-  }
+  popupBudCap->setPosition(popupBudBottle->getPosition());
+  popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
   ParkPopupArrow();
   PutSound();
   GlideHomeAndPark(popupBud, PopupHome(popupBudBottle), 0.2f);
@@ -794,7 +767,7 @@ void TeethView::ReleasePopupPlier(eng::Vec2) {
 // again: out of the socket the hand shows the way to the plate, still in it
 // the arrow shows the lift.
 void TeethView::ReleaseLiftedTooth(eng::Vec2) {
-  if (badTooth && badTooth->getLocalZOrder() == 105) {
+  if (badTooth->getLocalZOrder() == 105) {
     ParkPopupArrow();
     show_MainView_Tool_Hand_Indication();
   } else {

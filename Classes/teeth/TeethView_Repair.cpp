@@ -104,8 +104,7 @@ bool TeethView::PickCutter(eng::Vec2 p) {
 }
 
 bool TeethView::GrabCutter(eng::Vec2 p) {
-  if (!cutterTray || !InOpacityPhase(cutterTray, TrayPhase::kPlaced) || !InBox(cutterInHand, p))
-    return false;
+  if (!InOpacityPhase(cutterTray, TrayPhase::kPlaced) || !InBox(cutterInHand, p)) return false;
   activeTool = kCutting;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.x);
@@ -120,8 +119,7 @@ bool TeethView::PickDrill(eng::Vec2 p) {
 }
 
 bool TeethView::GrabDrill(eng::Vec2 p) {
-  if (!drillTray || !InOpacityPhase(drillTray, TrayPhase::kPlaced) || !InBox(drillInHand, p))
-    return false;
+  if (!InOpacityPhase(drillTray, TrayPhase::kPlaced) || !InBox(drillInHand, p)) return false;
   activeTool = kDrilling;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -137,8 +135,7 @@ bool TeethView::PickScrewDriver(eng::Vec2 p) {
 }
 
 bool TeethView::GrabScrewDriver(eng::Vec2 p) {
-  if (!screwTray || !InOpacityPhase(screwTray, TrayPhase::kPlaced) || !InBox(screwPart2, p))
-    return false;
+  if (!InOpacityPhase(screwTray, TrayPhase::kPlaced) || !InBox(screwPart2, p)) return false;
   activeTool = kScrewing;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -148,8 +145,7 @@ bool TeethView::GrabScrewDriver(eng::Vec2 p) {
 
 bool TeethView::PickNewTooth(eng::Vec2 p) {
   // Only while it sits on the plate.
-  if (!popupPlateTarget || !popupPlateTarget->isVisible() || !InBox(popupPlateTarget, p) ||
-      !InBox(popupPlate, p))
+  if (!popupPlateTarget->isVisible() || !InBox(popupPlateTarget, p) || !InBox(popupPlate, p))
     return false;
   PickPopupTool(popupPlateTarget, kNewTooth, 13, "");
   return true;
@@ -157,9 +153,9 @@ bool TeethView::PickNewTooth(eng::Vec2 p) {
 
 bool TeethView::PickNeedle(eng::Vec2 p) {
   if (!InBox(needleTray, p) || !InOpacityPhase(needleTray, TrayPhase::kReady)) return false;
-  const bool leftDone = stitchLeft && stitchLeft->isVisible();
+  const bool leftDone = stitchLeft->isVisible();
   PickPopupTool(needleTray, kNeedle, leftDone ? 16 : 15, "");
-  if (needleInHand) needleInHand->setRotation(0);
+  needleInHand->setRotation(0);
   return true;
 }
 
@@ -167,7 +163,7 @@ bool TeethView::PickNeedle(eng::Vec2 p) {
 
 void TeethView::SuckBlood(eng::Vec2 p) {
   popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 690));
+  probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 690));
   if (!Touches(probe, cleanSocket)) {
     popupSuction->stopAllActions();
     PopupToolSoundOff();
@@ -180,7 +176,7 @@ void TeethView::SuckBlood(eng::Vec2 p) {
       popupSuction->runAction(Shake(1));
       StartToolSound("water suck.mp3");
     }
-    if (socketBlood && socketBlood->getScaleX() > 0)
+    if (socketBlood->getScaleX() > 0)
       socketBlood->setScale(socketBlood->getScaleX() - 0.02f, socketBlood->getScaleY() - 0.02f);
     cleanSocket->setOpacity(o + 5);
     return;
@@ -192,7 +188,7 @@ void TeethView::SuckBlood(eng::Vec2 p) {
   SetOpacityPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
-  if (popupCan) SetOpacityPhase(popupCan, TrayPhase::kReady);
+  SetOpacityPhase(popupCan, TrayPhase::kReady);
   handIndicationIndex = 6;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -205,9 +201,9 @@ void TeethView::SuckBlood(eng::Vec2 p) {
 void TeethView::Rinse(eng::Vec2 p) {
   popupCan->setPosition(p.x, p.y - static_cast<float>(dragOffset));
   const eng::Vec2 can = popupCan->getPosition();
-  if (probe) probe->setPosition(can + eng::Vec2(140, 650));
+  probe->setPosition(can + eng::Vec2(140, 650));
   if (popupShower) popupShower->setPosition(can + eng::Vec2(30, 650));
-  if (!popupWater || !Touches(probe, popupWater)) return;
+  if (!Touches(probe, popupWater)) return;
   ParkPopupArrow();
   const uint8_t o = popupWater->getOpacity();
   if (o <= 249) {
@@ -226,14 +222,12 @@ void TeethView::Rinse(eng::Vec2 p) {
   }
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
   SetOpacityPhase(popupWater, WaterPhase::kFull);
-  if (popupJet) {
-    popupJet->stopAllActions();
-    popupJet->setVisible(false);
-  }
+  popupJet->stopAllActions();
+  popupJet->setVisible(false);
   SetOpacityPhase(popupCan, TrayPhase::kDimmed);
   popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
   PutSound();
-  if (popupSuction) SetOpacityPhase(popupSuction, TrayPhase::kPlaced);
+  SetOpacityPhase(popupSuction, TrayPhase::kPlaced);
   handIndicationIndex = 7;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -246,7 +240,7 @@ void TeethView::Rinse(eng::Vec2 p) {
 
 void TeethView::SuckWater(eng::Vec2 p) {
   popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 730));
+  probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 730));
   if (!TouchesRect(probe, 130, 430, 410, 490)) {
     StopBubbles(popupBubbles);
     popupSuction->stopAllActions();
@@ -292,10 +286,9 @@ void TeethView::SuckWater(eng::Vec2 p) {
 }
 
 void TeethView::PlaceCutter(eng::Vec2 p) {
-  if (!cutterInHand) return;
   cutterTray->setVisible(false);
   cutterInHand->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-50, -140));
+  probe->setPosition(p + eng::Vec2(-50, -140));
   if (!Touches(probe, cleanSocket)) return;
   cutterInHand->setPosition(320, 730);
   SetOpacityPhase(cutterTray, TrayPhase::kPlaced);
@@ -307,7 +300,7 @@ void TeethView::PlaceCutter(eng::Vec2 p) {
 
 void TeethView::Cut(eng::Vec2 p) {
   if (!(p.x > previousTouch.x) || !(p.x - static_cast<float>(dragOffset) > kPullLength)) return;
-  if (gumCut) Burst(popupDebris, gumCut->getPosition() - eng::Vec2(0, 20));
+  Burst(popupDebris, gumCut->getPosition() - eng::Vec2(0, 20));
   eng::audio().playEffect("cutter.mp3");
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.3f), SoundAction::create("put sound.mp3", 0.4f)}));
@@ -318,7 +311,7 @@ void TeethView::Cut(eng::Vec2 p) {
   cutterInHand->runAction(eng::Sequence::create(
       {eng::MoveBy::create(1.0f, {110, 25}), eng::DelayTime::create(0.2f),
        eng::MoveTo::create(0.2f, PopupHome(cutterTray)), eng::Place::create(kParked)}));
-  if (gumCut) gumCut->runAction(eng::FadeIn::create(1.0f));
+  gumCut->runAction(eng::FadeIn::create(1.0f));
   if (toothStump)
     toothStump->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.7f), eng::Show::create(),
@@ -327,23 +320,22 @@ void TeethView::Cut(eng::Vec2 p) {
   Later(cleanSocket, 1.6f, eng::Hide::create());
   SetOpacityPhase(cutterTray, TrayPhase::kDimmed);
   Later(cutterTray, 1.2f, eng::Show::create());
-  if (drillTray) SetOpacityPhase(drillTray, TrayPhase::kReady);
+  SetOpacityPhase(drillTray, TrayPhase::kReady);
   handIndicationIndex = 9;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 8;
-  if (gumCut) ToolBurst(gumCut->getPosition(), 1.0f);
+  ToolBurst(gumCut->getPosition(), 1.0f);
   HideIcon();
   activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }
 
 void TeethView::PlaceDrill(eng::Vec2 p) {
-  if (!drillInHand) return;
   drillTray->setVisible(false);
   drillInHand->setPosition(p.x, p.y + 600);
-  if (probe) probe->setPosition(drillInHand->getPosition() + eng::Vec2(-130, -500));
+  probe->setPosition(drillInHand->getPosition() + eng::Vec2(-130, -500));
   if (!Touches(probe, toothStump)) return;
-  if (toothFront) toothFront->setVisible(true);
+  toothFront->setVisible(true);
   drillInHand->setPosition(395, 1110);
   SetOpacityPhase(drillTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
@@ -354,7 +346,7 @@ void TeethView::PlaceDrill(eng::Vec2 p) {
 
 void TeethView::Drill(eng::Vec2 p) {
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
-  if (toothFront) Burst(popupDebris, toothFront->getPosition());
+  Burst(popupDebris, toothFront->getPosition());
   runAction(eng::Sequence::create({SoundAction::create("GREAT JOB YOU DONE GREAT .mp3", 2.8f),
                                    SoundAction::create("PUT THE SCREW ON TOP .mp3", 1.3f)}));
   eng::audio().playEffect("drill.mp3");
@@ -372,7 +364,7 @@ void TeethView::Drill(eng::Vec2 p) {
   Later(toothFront, 1.8f, eng::Hide::create());
   SetOpacityPhase(drillTray, TrayPhase::kDimmed);
   Later(drillTray, 1.8f, eng::Show::create());
-  if (gumCut) ToolBurst(gumCut->getPosition(), 1.6f);
+  ToolBurst(gumCut->getPosition(), 1.6f);
   HideIcon();
   surgeryStep = 9;
   activeTool = kNoTool;
@@ -381,12 +373,11 @@ void TeethView::Drill(eng::Vec2 p) {
 }
 
 void TeethView::PlaceScrewDriver(eng::Vec2 p) {
-  if (!screwPart2 || !screwPart1) return;
   screwTray->setVisible(false);
   const eng::Vec2 at{p.x - 300, p.y + 658};
   screwPart2->setPosition(at);
   screwPart1->setPosition(at);
-  if (probe) probe->setPosition(at + eng::Vec2(200, -550));
+  probe->setPosition(at + eng::Vec2(200, -550));
   if (!Touches(probe, toothStump)) return;
   screwPart2->setPosition(165, 1060);
   screwPart1->setPosition(165, 1060);
@@ -410,25 +401,21 @@ void TeethView::Screw(eng::Vec2 p) {
   screwPart2->runAction(
       eng::Sequence::create({eng::Hide::create(), eng::DelayTime::create(0.8f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  if (toothFront) toothFront->setVisible(false);
-  if (drillHoleFront) drillHoleFront->setVisible(false);
+  toothFront->setVisible(false);
+  drillHoleFront->setVisible(false);
   Later(filler, 0.5f, eng::Show::create());
   SetOpacityPhase(screwTray, TrayPhase::kDimmed);
   screwTray->setPosition(home - eng::Vec2(0, 500));
   Later(screwTray, 0.8f, eng::Show::create());
-  if (filler) ToolBurst(filler->getPosition(), 0.8f);
+  ToolBurst(filler->getPosition(), 0.8f);
   // The plate brings the new tooth.
-  if (popupPlate) {
-    popupPlate->stopAllActions();
-    popupPlate->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {579, 335})}));
-  }
-  if (popupPlateTarget) {
-    popupPlateTarget->stopAllActions();
-    popupPlateTarget->setVisible(true);
-    popupPlateTarget->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {519, 270})}));
-  }
+  popupPlate->stopAllActions();
+  popupPlate->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {579, 335})}));
+  popupPlateTarget->stopAllActions();
+  popupPlateTarget->setVisible(true);
+  popupPlateTarget->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {519, 270})}));
   HideIcon();
   surgeryStep = 10;
   activeTool = kNoTool;
@@ -439,30 +426,28 @@ void TeethView::Screw(eng::Vec2 p) {
 
 void TeethView::MoveNewTooth(eng::Vec2 p) {
   popupPlateTarget->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(popupPlateTarget->getPosition());
+  probe->setPosition(popupPlateTarget->getPosition());
   if (!Touches(probe, toothStump)) return;
   // The new tooth sits on the post.
   PraiseThenPrompt("STITCH IT UP.mp3", 0.85f);
   eng::audio().playEffect("teeth put.mp3");
-  for (eng::Sprite* s : {toothStump, drillHole, filler})
-    if (s) s->setVisible(false);
+  for (eng::Sprite* s : {toothStump, drillHole, filler}) s->setVisible(false);
   popupPlateTarget->setLocalZOrder(1);
   popupPlateTarget->setPosition(330, 534);
   ToolBurst(popupPlateTarget->getPosition(), 0);
-  if (popupPlate) popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
+  popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
   ParkPopupArrow();
-  if (wound) wound->setVisible(true);
+  wound->setVisible(true);
   activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::MoveNeedle(eng::Vec2 p) {
-  if (!needleInHand) return;
   needleTray->setVisible(false);
   needleInHand->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(p.x, p.y + 150);
-  const bool leftDone = stitchLeft && stitchLeft->isVisible();
+  probe->setPosition(p.x, p.y + 150);
+  const bool leftDone = stitchLeft->isVisible();
   if (!leftDone && Touches(probe, stitchLeft))
     Stitch(true);
   else if (leftDone && stitchRight && !stitchRight->isVisible() && Touches(probe, stitchRight))
@@ -497,12 +482,10 @@ void TeethView::Stitch(bool first) {
   }
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.9f), SoundAction::create("put sound.mp3", 0.4f)}));
-  if (wound) {
-    if (first)
-      wound->runAction(ImageChange::create("Teeth_SurgeryView_Back_Blood2.png", 0.3f));
-    else
-      Later(wound, 0.3f, eng::Hide::create());
-  }
+  if (first)
+    wound->runAction(ImageChange::create("Teeth_SurgeryView_Back_Blood2.png", 0.3f));
+  else
+    Later(wound, 0.3f, eng::Hide::create());
   Later(first ? stitchLeft : stitchRight, 0.6f, eng::Show::create());
   activeTool = kNoTool;
   if (first) {
@@ -538,10 +521,8 @@ void TeethView::ReleasePopupCan(eng::Vec2) {
   }
   PopupToolSoundOff();
   HideIcon();
-  if (popupJet) {
-    popupJet->stopAllActions();
-    popupJet->setVisible(false);
-  }
+  popupJet->stopAllActions();
+  popupJet->setVisible(false);
   popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
   PutSound();
   ParkPopupArrow();
@@ -564,12 +545,11 @@ void TeethView::ReleasePlacedDriver(eng::Vec2) {
   eng::audio().playEffect("put sound.mp3");
   HideIcon();
   if (activeTool == kDrill) {
-    if (drillTray) drillTray->setVisible(true);
-    if (drillInHand) Park(drillInHand);
+    drillTray->setVisible(true);
+    Park(drillInHand);
   } else {
-    if (screwTray) screwTray->setVisible(true);
-    for (eng::Sprite* s : {screwPart2, screwPart1})
-      if (s) Park(s);
+    screwTray->setVisible(true);
+    for (eng::Sprite* s : {screwPart2, screwPart1}) Park(s);
   }
   ParkPopupArrow();
   activeTool = kNoTool;
@@ -597,8 +577,7 @@ void TeethView::ReleaseNeedle(eng::Vec2) {
 
 void TeethView::EndOfTheLevel() {
   // The main view's trays leave.
-  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray})
-    if (s) Park(s);
+  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray}) Park(s);
   // The fanfare stops every effect as it starts; it starts now, so the
   // closing words that follow it are heard whole.
   if (particles) {
@@ -621,7 +600,6 @@ void TeethView::hide_MainView_Mouth() {
     curtain[2]->runAction(eng::Sequence::create(
         {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
   for (int i = 0; i < 2; ++i) {
-    if (!curtain[i]) continue;
     const float dx = i == 0 ? 384.0f : -384.0f;
     curtain[i]->runAction(
         eng::Sequence::create({eng::MoveBy::create(1.0f, {dx, 0}), eng::DelayTime::create(0.5f),
@@ -630,7 +608,7 @@ void TeethView::hide_MainView_Mouth() {
   // Behind the closed curtains the sprite patient gives way to the skeletal
   // one, who has been looking around and feeling all along.
   After(1.0f, [this] {
-    if (blink) blink->stopAllActions();
+    blink->stopAllActions();
     for (eng::Sprite* s :
          {mouthBack, teeth,   mouthFront, throat,    tongue,     newLowerTeeth, newUpperTeeth,
           hairBack,  body,    face,       whiteLeft, whiteRight, eyeballLeft,   eyeballRight,

@@ -47,7 +47,7 @@ void TeethView::BuildToothSelection() {
 // every design choosable again.
 void TeethView::scale_In_Teeth_Selection_Layer() {
   if (!toothSelectionLayer) return;
-  if (hintHand) hintHand->setVisible(false);
+  hintHand->setVisible(false);
   eng::audio().playEffect("pop up open.mp3");
   toothSelectionLayer->Open(0.3f, 0.2f);
   for (eng::Sprite* tooth : panelTeeth)
@@ -65,7 +65,7 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   }
   if (!chosen) return;
   eng::Sprite* tooth = panelTeeth[chosen - 1];
-  if (hintHand) hintHand->setVisible(true);
+  hintHand->setVisible(true);
   SetOpacityPhase(tooth, DesignPhase::kChosen);
   const float s = tooth->getScaleX();
   tooth->runAction(
@@ -74,19 +74,15 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
                               eng::ScaleTo::create(0.3f, 0.0f)});
 
   // The jaw that waits gets the chosen design.
-  if (lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kOut)) {
+  if (InOpacityPhase(lowerJaw, JawPhase::kOut)) {
     SetOpacityPhase(lowerJaw, JawPhase::kRenewed);
-    if (newLowerTeeth) {
-      newLowerTeeth->setTexture(Design("Tooth_Fit_Lower%d.png", chosen));
-      newLowerTeeth->setVisible(true);
-    }
+    newLowerTeeth->setTexture(Design("Tooth_Fit_Lower%d.png", chosen));
+    newLowerTeeth->setVisible(true);
   }
-  if (upperJaw && InOpacityPhase(upperJaw, JawPhase::kOut)) {
+  if (InOpacityPhase(upperJaw, JawPhase::kOut)) {
     SetOpacityPhase(upperJaw, JawPhase::kRenewed);
-    if (newUpperTeeth) {
-      newUpperTeeth->setTexture(Design("Tooth_Fit_Upper%d.png", chosen));
-      newUpperTeeth->setVisible(true);
-    }
+    newUpperTeeth->setTexture(Design("Tooth_Fit_Upper%d.png", chosen));
+    newUpperTeeth->setVisible(true);
   }
   eng::audio().playEffect(eng::random().next() % 2 ? "GOOD CHOICE .mp3" : "GOOD SELECTION .mp3");
 
@@ -95,14 +91,12 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
     // Both jaws have new teeth: the plier is done, the magnifier comes next.
     runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.0f), SoundAction::create("USE THE MAGNIFIES .mp3", 1.4f)}));
-    if (plierTray) SetOpacityPhase(plierTray, TrayPhase::kDimmed);
+    SetOpacityPhase(plierTray, TrayPhase::kDimmed);
     handIndicationIndex = 7;
     After(0.6f, [this] { show_MainView_Tool_Hand_Indication(); });
-    if (magnifierTray) {
-      SetOpacityPhase(magnifierTray, TrayPhase::kReady);
-      magnifierTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
-          {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)})));
-    }
+    SetOpacityPhase(magnifierTray, TrayPhase::kReady);
+    magnifierTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)})));
   } else {
     // The other jaw's turn.
     handIndicationIndex = 6;
