@@ -1,5 +1,7 @@
 // The teeth level's set-up order, the touch routing between the main view and
-// the three overlays, and the small pieces every step shares (timed
+// the three overlays, the end of the level (the popup closes, the curtains
+// close and open again on the patient, now happy, and the settings panel
+// opens), and the small pieces every step shares (timed
 // hand-overs, the put sound, praise and prompt, bursts, the tool sound, the
 // tool icon, probes against targets).
 #include "teeth/TeethView.h"
@@ -195,4 +197,56 @@ void TeethView::ShowPanel() {
 
 void TeethView::HidePanel() {
   if (settingPanel) settingPanel->hideSettingPanal();
+}
+
+// ---- the end of the level -------------------------------------------------------------------
+
+void TeethView::EndOfTheLevel() {
+  // The main view's trays leave.
+  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray}) Park(s);
+  // The fanfare stops every effect as it starts; it starts now, so the
+  // closing words that follow it are heard whole.
+  if (particles) {
+    particles->ResetParticle(true, {384, 512}, 0);
+    particles->FirePending();
+  }
+  eng::audio().playEffect("THAT WAS AWESOME THE SURGERY IS DONE .mp3");
+  // It tells the level a second after it has shrunk (see BuildSurgeryPopup).
+  surgeryPopupLayer->Close({eng::DelayTime::create(2.5f),
+                            eng::Spawn::create({eng::ScaleTo::create(0.3f, 0),
+                                                SoundAction::create("pop up close.mp3", 0.5f)}),
+                            eng::DelayTime::create(1.0f)});
+  runAction(eng::Sequence::create(
+      {eng::DelayTime::create(2.7f),
+       SoundAction::create("MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3", 2.9f)}));
+}
+
+void TeethView::hide_MainView_Mouth() {
+  if (curtain[2])
+    curtain[2]->runAction(eng::Sequence::create(
+        {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
+  for (int i = 0; i < 2; ++i) {
+    const float dx = i == 0 ? 384.0f : -384.0f;
+    curtain[i]->runAction(
+        eng::Sequence::create({eng::MoveBy::create(1.0f, {dx, 0}), eng::DelayTime::create(0.5f),
+                               eng::MoveBy::create(1.0f, {-dx, 0})}));
+  }
+  // Behind the closed curtains the sprite patient gives way to the skeletal
+  // one, who has been looking around and feeling all along.
+  After(1.0f, [this] {
+    blink->stopAllActions();
+    for (eng::Sprite* s :
+         {mouthBack, teeth,   mouthFront, throat,    tongue,     newLowerTeeth, newUpperTeeth,
+          hairBack,  body,    face,       whiteLeft, whiteRight, eyeballLeft,   eyeballRight,
+          facePart,  eyebrow, blink,      tear,      drops[0],   hairFront})
+      if (s) s->setVisible(false);
+    if (patientSkeleton) patientSkeleton->setVisible(true);
+  });
+  After(3.0f, [this] {
+    char_Happy_Anim();
+    setTouchOn();
+  });
+  After(2.0f, [this] {
+    if (settingPanel) settingPanel->OpenSettingPanl();
+  });
 }

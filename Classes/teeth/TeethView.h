@@ -9,7 +9,8 @@
 //
 // Where to find what:
 // - TeethView.cpp: the set-up order, the touch routing between the main
-//   view and the three overlays, the timed hand-overs.
+//   view and the three overlays, the timed hand-overs, the end of the level.
+// - TeethSteps.h: the small pieces the step files share.
 // - TeethOverlay.h: the overlays' own layer (opening, closing, the events
 //   it takes, its closed callback).
 // - TeethView_Tools.cpp: every view's tools by name, their records and the
@@ -18,18 +19,20 @@
 //   sprites, the mouth layers, blinking, looking around, the eyes following
 //   the finger, the moods (pain, crying, happiness), the praise vocal and the
 //   hidden skeletal patient.
-// - TeethView_MainTools.cpp: the lamp, the tool groups and the five cleaning
-//   tools of the main view (watering can, suction pipe, cleaner, tissue,
-//   cotton buds).
+// - TeethView_MainTools.cpp: the lamp, the tool groups and how the five
+//   cleaning tools of the main view are taken (watering can, suction pipe,
+//   cleaner, tissue, cotton buds); TeethView_Cleaning.cpp: their moves,
+//   endings and releases.
 // - TeethView_Jaws.cpp: the plier that pulls out the dirty jaws, the
 //   magnifier and the cracked tooth.
 // - TeethView_Hints.cpp: the gliding and pulsing hand, the arrows at the
 //   targets and the pulsing tool icon.
 // - TeethView_Selection.cpp, TeethView_Infection.cpp, TeethView_Popup.cpp:
 //   the tooth-selection panel, the infection close-up and the surgery popup
-//   (its scene, tool groups and the bad tooth taken out).
+//   (its tool groups and the bad tooth taken out); TeethView_PopupScene.cpp:
+//   the popup's scene and tools.
 // - TeethView_Repair.cpp: the popup's second half (the gap cleaned, drilled,
-//   screwed, a new tooth, two stitches) and the end of the level.
+//   screwed, a new tooth, two stitches).
 #pragma once
 
 #include <array>
@@ -481,7 +484,7 @@ class TeethView : public LevelLayer {
   void InfectionTouchEnded(eng::Vec2 p);
   // TeethView_Infection.cpp
   bool InLitArea(const eng::Node* n) const;
-  bool PickZoomTool(eng::Vec2 p, Tool which);
+  bool TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip, float x0, float x1);
   bool PickLaser(eng::Vec2 p);
   bool PickTonsilMachine(eng::Vec2 p);
   bool PickPasteTube(eng::Vec2 p);
@@ -501,6 +504,7 @@ class TeethView : public LevelLayer {
   void PopupTouchEnded(eng::Vec2 p);
   // The popup's pieces (TeethView_Popup.cpp).
   void BuildPopupTools();
+  void BuildRepairTools();
   void ParkPopupArrow();
   void PopupToolSoundOff();
   void PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex, const std::string& icon);

@@ -8,13 +8,14 @@
 
 #include "engine/actions/actions.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
-namespace {
+using namespace teeth;
 
-float H5() { return static_cast<float>(I5_Height); }
+namespace {
 
 // One row of a hand table: a glide from `start` to `target` (restarting at
 // `restart`), or a pulse at `start`.

@@ -24,11 +24,14 @@
 #include "engine/services/services.h"
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
+
+using namespace teeth;
 
 namespace {
 
@@ -44,18 +47,6 @@ const char* const kTonsilImages[4] = {"ZoomView_Tonsil_L_Bottom.png", "ZoomView_
                                       "ZoomView_Tonsil_R_Bottom.png", "ZoomView_Tonsil_R_Top.png"};
 const eng::Vec2 kGermSkeletons[2] = {{530, 380}, {490, 720}};
 const eng::Vec2 kGerms[2] = {{580, 419}, {539, 759}};
-
-std::string Numbered(const char* pattern, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) out.push_back(Numbered(pattern, i));
-  return out;
-}
 
 // Forever: grow by `by` in `half` seconds and back.
 eng::ActionPtr Breathe(float by, float half) {
@@ -171,76 +162,64 @@ bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea)
 
 // ---- touch began --------------------------------------------------------------------------
 
-// Takes `which` if the touch is on it (on the spot of it that is held) and
-// it is lit up, while the close-up stands still and nothing is in hand.
-bool TeethView::PickZoomTool(eng::Vec2 p, Tool which) {
+// Takes `tool` if the touch is on it (with `grip`, on the spot of it that is
+// held: x from `x0` to `x1`, low on the screen) and it is lit up, while the
+// close-up stands still and nothing is in hand.
+bool TeethView::TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip, float x0,
+                             float x1) {
   if (injuryZoomLayer->IsBusy() || activeTool != kNoTool) return false;
-  // Each tool with the spot of it that is held (none for the tube).
-  struct Pick {
-    eng::Sprite* tool;
-    Tool id;
-    bool grip;
-    float x0, x1;
-  };
-  const Pick picks[] = {{laser, kLaser, true, 120, 280},
-                        {tonsilMachine, kTonsilMachine, true, 300, 410},
-                        {pasteTube, kPasteTube, false, 0, 0},
-                        {zoomSuction, kZoomSuction, true, 560, 690}};
-  const Pick* picked = nullptr;
-  for (const Pick& k : picks)
-    if (k.id == which && InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
-        InOpacityPhase(k.tool, TrayPhase::kReady))
-      picked = &k;
-  if (!picked) return false;
-  eng::Sprite* tool = picked->tool;
-  activeTool = picked->id;
-  if (picked->id != kPasteTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
+  if (!InBox(tool, p) || (grip && !InRect(p, x0, x1, 0, 260)) ||
+      !InOpacityPhase(tool, TrayPhase::kReady))
+    return false;
+  activeTool = id;
+  if (id != kPasteTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
   tool->setLocalZOrder(10);
   TapButtonSound();
-  switch (picked->id) {
-    case kLaser:
-      laserBeam->setVisible(true);
-      ShowIcon("TeethView_Square_Hint_Leser.png");
-      toolSoundId = eng::audio().playEffect("laser.mp3", true);
-      for (eng::Sprite* germ : germs)
-        if (germ && germ->getOpacity() > 10 && Touches(litArea, germ)) {
-          eng::audio().playEffect("AWW GERMS .mp3");
-          break;
-        }
-      break;
-    case kTonsilMachine:
-      if (tonsilMachineTop)
-        tonsilMachineTop->runAction(eng::RepeatForever::create(
-            eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
-      ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
-      toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
-      tonsilMachine->runAction(eng::RepeatForever::create(eng::Sequence::create(
-          {eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
-      if (tonsilDebris)
-        tonsilDebris->setTexture(
-            eng::TextureCache::instance().addImage("ZoomView_Tonsil_L_Top.png"));
-      break;
-    case kPasteTube:
-      ShowIcon("TeethView_Square_Hint_Paste.png");
-      break;
-    case kZoomSuction:
-      ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
-      for (eng::Sprite* injury : {injuries[0], injuries[2]})
-        if (injury && injury->getOpacity() > 20 && Touches(litArea, injury)) {
-          eng::audio().playEffect("SUCK THE LIQUID .mp3");
-          break;
-        }
-      break;
-    default:
-      break;
-  }
   return true;
 }
 
-bool TeethView::PickLaser(eng::Vec2 p) { return PickZoomTool(p, kLaser); }
-bool TeethView::PickTonsilMachine(eng::Vec2 p) { return PickZoomTool(p, kTonsilMachine); }
-bool TeethView::PickPasteTube(eng::Vec2 p) { return PickZoomTool(p, kPasteTube); }
-bool TeethView::PickZoomSuction(eng::Vec2 p) { return PickZoomTool(p, kZoomSuction); }
+bool TeethView::PickLaser(eng::Vec2 p) {
+  if (!TakeZoomTool(p, laser, kLaser, true, 120, 280)) return false;
+  laserBeam->setVisible(true);
+  ShowIcon("TeethView_Square_Hint_Leser.png");
+  toolSoundId = eng::audio().playEffect("laser.mp3", true);
+  for (eng::Sprite* germ : germs)
+    if (germ->getOpacity() > 10 && Touches(litArea, germ)) {
+      eng::audio().playEffect("AWW GERMS .mp3");
+      break;
+    }
+  return true;
+}
+
+bool TeethView::PickTonsilMachine(eng::Vec2 p) {
+  if (!TakeZoomTool(p, tonsilMachine, kTonsilMachine, true, 300, 410)) return false;
+  tonsilMachineTop->runAction(eng::RepeatForever::create(
+      eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
+  ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
+  toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
+  tonsilMachine->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
+  SetTexture(tonsilDebris, "ZoomView_Tonsil_L_Top.png");
+  return true;
+}
+
+// The tube is held anywhere.
+bool TeethView::PickPasteTube(eng::Vec2 p) {
+  if (!TakeZoomTool(p, pasteTube, kPasteTube, false, 0, 0)) return false;
+  ShowIcon("TeethView_Square_Hint_Paste.png");
+  return true;
+}
+
+bool TeethView::PickZoomSuction(eng::Vec2 p) {
+  if (!TakeZoomTool(p, zoomSuction, kZoomSuction, true, 560, 690)) return false;
+  ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
+  for (eng::Sprite* injury : {injuries[0], injuries[2]})
+    if (injury->getOpacity() > 20 && Touches(litArea, injury)) {
+      eng::audio().playEffect("SUCK THE LIQUID .mp3");
+      break;
+    }
+  return true;
+}
 
 bool TeethView::CarryLight(eng::Vec2 p) {
   if (!InBox(litArea, p)) return false;

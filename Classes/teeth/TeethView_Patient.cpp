@@ -12,26 +12,18 @@
 #include "engine/services/services.h"
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
 
 int Who() { return (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1; }
 bool IsGirl() { return Who() >= 3; }
-
-std::string Format(const char* pattern, int n) {
-  char name[128];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
-
-eng::Sprite* Hidden(eng::Sprite* s) {
-  if (s) s->setVisible(false);
-  return s;
-}
 
 // The skeletal patient of each character: file, place and scale.
 struct SkeletalPatient {
@@ -81,9 +73,9 @@ std::string FacePart(const char* suffix) {
                                 : "TeethView_Character_Boy_1_Face_Part") +
          suffix + ".png";
 }
-std::string CalmEyebrow() { return Format("TeethView_Character%d_Eyebrow_Calm.png", Who()); }
+std::string CalmEyebrow() { return Numbered("TeethView_Character%d_Eyebrow_Calm.png", Who()); }
 std::string AfraidEyebrow() {
-  return Format("TeethView_Character%d_Cry_eyebrow_Afraid.png", Who());
+  return Numbered("TeethView_Character%d_Cry_eyebrow_Afraid.png", Who());
 }
 const char* CryVoice() { return IsGirl() ? "GIRL CRY.mp3" : "BOY CRY.mp3"; }
 
@@ -119,7 +111,7 @@ void TeethView::BuildRoomAndPatient() {
   moodTimer = createSprite(this, "TeethView_Lamp.png", kParked, 0);
 
   if (who >= 2)
-    hairBack = createSprite(this, Format("TeethView_Character_Boy_%d_hair_back.png", who),
+    hairBack = createSprite(this, Numbered("TeethView_Character_Boy_%d_hair_back.png", who),
                             kHairBack[who], 0);
   body = createSprite(this, "TeethView_Character_Body.png", 385, isIphone5 ? 90 : 108, 0);
   if (isIphone5) body->setScaleY(1.2f);
@@ -136,7 +128,7 @@ void TeethView::BuildRoomAndPatient() {
   eyeballHomeRight = eyeballRight->getPosition();
   facePart = createSprite(this, FacePart(""), 386, 612, 1);
   eyebrow = createSprite(this, CalmEyebrow(), kEyebrowAt, 2);
-  blink = createSprite(this, Format("TeethView_Character%d_EyeBlink.png", who == 2 ? 2 : 1), 375,
+  blink = createSprite(this, Numbered("TeethView_Character%d_EyeBlink.png", who == 2 ? 2 : 1), 375,
                        673, 1);
   StartBlinking();
   tear = Hidden(createSprite(this, "TeethView_Character_Cry_water_1.png", 377, 627, 15));
@@ -163,7 +155,7 @@ void TeethView::BuildRoomAndPatient() {
   const eng::Vec2 curtainAt[3] = {
       {-192, 512}, {960, 512}, {384, 1020.0f + static_cast<float>(I5_Height)}};
   for (int i = 0; i < 3; ++i) {
-    curtain[i] = createSprite(this, Format("Curtain_Part%d.png", i + 1), curtainAt[i], 1000);
+    curtain[i] = createSprite(this, Numbered("Curtain_Part%d.png", i + 1), curtainAt[i], 1000);
     if (i < 2 && isIphone5) curtain[i]->setScaleY(1.3f);
   }
   Hidden(curtain[2]);
@@ -226,7 +218,7 @@ void TeethView::BuildLampAndMouth() {
   const eng::Vec2 dirtAt[5] = {{185, 522}, {492, 563}, {280, 322}, {375, 314}, {483, 323}};
   for (int i = 0; i < 5; ++i)
     cleanerDirt[i] =
-        createSprite(this, Format("TeethView_Cleaner_Dirt%d.png", i + 1), dirtAt[i], 5);
+        createSprite(this, Numbered("TeethView_Cleaner_Dirt%d.png", i + 1), dirtAt[i], 5);
 
   plierGripLower =
       Hidden(createSprite(this, "TeethView_Main_Piller_Down_Teeth1.png", 531, 495, 120));
@@ -354,7 +346,7 @@ void TeethView::char_Happy_Anim() {
   eyeballRight->setPosition(eyeballHomeRight);
   facePart->runAction(Swap(FacePart("_Happy"), 1.0f, FacePart("")));
   eyebrow->runAction(
-      Swap(Format("TeethView_Character%d_Happy_Eyebrow.png", Who()), 1.0f, CalmEyebrow()));
+      Swap(Numbered("TeethView_Character%d_Happy_Eyebrow.png", Who()), 1.0f, CalmEyebrow()));
   eyebrow->runAction(eng::JumpBy::create(0.5f, {0, 0}, 5, 2));
   auto beam = [](eng::Sprite* eye, eng::Vec2 by) {
     if (!eye) return;

@@ -1,10 +1,8 @@
-// The second half of the teeth level's surgery popup and the end of the
-// level: the suction pipe sucks the blood from the socket, the watering can
-// rinses it and the pipe sucks the water out; the cutter opens the gum, the
-// drill makes a hole in the stump and the screw driver puts a post on top;
-// the new tooth goes from the plate onto it and two stitches close the
-// wound. Then the popup closes, the curtains close and open again on the
-// patient, now happy, and the settings panel opens.
+// The second half of the teeth level's surgery popup: the suction pipe sucks the blood from the
+// socket, the watering can rinses it and the pipe sucks the water out; the cutter opens the gum,
+// the drill makes a hole in the stump and the screw driver puts a post on top; the new tooth goes
+// from the plate onto it and two stitches close the wound. The end of the level that follows is in
+// TeethView.cpp.
 #include <cstdio>
 #include <vector>
 
@@ -15,44 +13,16 @@
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
 #include "shell/SettingPanal.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
-
-constexpr float kPullLength = 30;
-
-float H5() { return static_cast<float>(I5_Height); }
-
-bool TouchesRect(const eng::Node* n, float x0, float x1, float y0, float y1) {
-  return n && n->getBoundingBox().intersectsRect(eng::Rect(x0, y0, x1 - x0, y1 - y0));
-}
-
-eng::ActionPtr Shake(float degrees) {
-  return eng::RepeatForever::create(eng::Sequence::create(
-      {eng::RotateBy::create(0.05f, -degrees), eng::RotateBy::create(0.05f, degrees)}));
-}
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) {
-    char name[128];
-    std::snprintf(name, sizeof name, pattern, i);
-    out.push_back(name);
-  }
-  return out;
-}
-
-void Later(eng::Node* n, float delay, const eng::FiniteActionPtr& then) {
-  if (n) n->runAction(eng::Sequence::create({eng::DelayTime::create(delay), then}));
-}
-
-void SetTexture(eng::ParticleSystem* ps, const std::string& image) {
-  if (ps) ps->setTexture(eng::TextureCache::instance().addImage(image));
-}
 
 void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
   if (!ps) return;
@@ -571,56 +541,4 @@ void TeethView::ReleaseNeedle(eng::Vec2) {
   PutSound();
   Later(needleTray, 0.2f, eng::Show::create());
   activeTool = kNoTool;
-}
-
-// ---- the end of the level -------------------------------------------------------------------
-
-void TeethView::EndOfTheLevel() {
-  // The main view's trays leave.
-  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray}) Park(s);
-  // The fanfare stops every effect as it starts; it starts now, so the
-  // closing words that follow it are heard whole.
-  if (particles) {
-    particles->ResetParticle(true, {384, 512}, 0);
-    particles->FirePending();
-  }
-  eng::audio().playEffect("THAT WAS AWESOME THE SURGERY IS DONE .mp3");
-  // It tells the level a second after it has shrunk (see BuildSurgeryPopup).
-  surgeryPopupLayer->Close({eng::DelayTime::create(2.5f),
-                            eng::Spawn::create({eng::ScaleTo::create(0.3f, 0),
-                                                SoundAction::create("pop up close.mp3", 0.5f)}),
-                            eng::DelayTime::create(1.0f)});
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.7f),
-       SoundAction::create("MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3", 2.9f)}));
-}
-
-void TeethView::hide_MainView_Mouth() {
-  if (curtain[2])
-    curtain[2]->runAction(eng::Sequence::create(
-        {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
-  for (int i = 0; i < 2; ++i) {
-    const float dx = i == 0 ? 384.0f : -384.0f;
-    curtain[i]->runAction(
-        eng::Sequence::create({eng::MoveBy::create(1.0f, {dx, 0}), eng::DelayTime::create(0.5f),
-                               eng::MoveBy::create(1.0f, {-dx, 0})}));
-  }
-  // Behind the closed curtains the sprite patient gives way to the skeletal
-  // one, who has been looking around and feeling all along.
-  After(1.0f, [this] {
-    blink->stopAllActions();
-    for (eng::Sprite* s :
-         {mouthBack, teeth,   mouthFront, throat,    tongue,     newLowerTeeth, newUpperTeeth,
-          hairBack,  body,    face,       whiteLeft, whiteRight, eyeballLeft,   eyeballRight,
-          facePart,  eyebrow, blink,      tear,      drops[0],   hairFront})
-      if (s) s->setVisible(false);
-    if (patientSkeleton) patientSkeleton->setVisible(true);
-  });
-  After(3.0f, [this] {
-    char_Happy_Anim();
-    setTouchOn();
-  });
-  After(2.0f, [this] {
-    if (settingPanel) settingPanel->OpenSettingPanl();
-  });
 }

@@ -12,21 +12,18 @@
 #include "engine/base/random.h"
 #include "engine/core/layer.h"
 #include "engine/services/services.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
 #include "toolkit/SceneHelpers.h"
+
+using namespace teeth;
 
 namespace {
 
 // The ten designs on the panel: the upper row, then the lower one.
 const eng::Vec2 kPanelTeeth[10] = {{156, 600}, {261, 600}, {380, 600}, {484, 600}, {603, 600},
                                    {169, 440}, {248, 468}, {375, 445}, {491, 448}, {606, 460}};
-
-std::string Design(const char* pattern, int i) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, i);
-  return name;
-}
 
 }  // namespace
 
@@ -39,8 +36,9 @@ void TeethView::BuildToothSelection() {
   createSprite(toothSelectionLayer, "ZoomView_iPad_Bg.png", 384, 512, 0);
   createSprite(toothSelectionLayer, "TeethView_Teeth_Panel.png", 384, 512, 0);
   for (int i = 0; i < 10; ++i)
-    panelTeeth[i] = createSprite(
-        toothSelectionLayer, Design("TeethView_TeethPanel_Teeth%d.png", i + 1), kPanelTeeth[i], 0);
+    panelTeeth[i] =
+        createSprite(toothSelectionLayer, Numbered("TeethView_TeethPanel_Teeth%d.png", i + 1),
+                     kPanelTeeth[i], 0);
 }
 
 // Opens the panel over the mouth (0.4 s after a jaw lands on the plate),
@@ -76,12 +74,12 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   // The jaw that waits gets the chosen design.
   if (InOpacityPhase(lowerJaw, JawPhase::kOut)) {
     SetOpacityPhase(lowerJaw, JawPhase::kRenewed);
-    newLowerTeeth->setTexture(Design("Tooth_Fit_Lower%d.png", chosen));
+    newLowerTeeth->setTexture(Numbered("Tooth_Fit_Lower%d.png", chosen));
     newLowerTeeth->setVisible(true);
   }
   if (InOpacityPhase(upperJaw, JawPhase::kOut)) {
     SetOpacityPhase(upperJaw, JawPhase::kRenewed);
-    newUpperTeeth->setTexture(Design("Tooth_Fit_Upper%d.png", chosen));
+    newUpperTeeth->setTexture(Numbered("Tooth_Fit_Upper%d.png", chosen));
     newUpperTeeth->setVisible(true);
   }
   eng::audio().playEffect(eng::random().next() % 2 ? "GOOD CHOICE .mp3" : "GOOD SELECTION .mp3");
