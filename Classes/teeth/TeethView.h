@@ -206,10 +206,6 @@ class TeethView : public LevelLayer {
   eng::Sprite* panelTeeth[10] = {};  // each carries its DesignPhase
 
   // ---- the infection close-up (TeethView_Infection.cpp) -----------------------------
-  eng::ParticleSystem* tonsilDebris = nullptr;
-  eng::ParticleSystem* laserSparks = nullptr;
-  eng::Sprite* zoomThroat = nullptr;
-  eng::Sprite* zoomTongue = nullptr;
   eng::Sprite* injuries[4] = {};  // suction targets
   eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
   eng::Sprite* cutMarks[4] = {};  // tube targets
@@ -221,7 +217,6 @@ class TeethView : public LevelLayer {
   eng::Sprite* laser = nullptr;
   eng::Sprite* laserBeam = nullptr;
   eng::Sprite* tonsilMachine = nullptr;
-  eng::Sprite* tonsilMachineTop = nullptr;
   eng::Sprite* pasteTube = nullptr;
   eng::Sprite* zoomSuction = nullptr;
   // Brings the popup's next group of tools up from its bottom edge.
@@ -235,20 +230,14 @@ class TeethView : public LevelLayer {
   // ---- level state -------------------------------------------------------------
   ParticleSetup* particles = nullptr;
   eng::SkeletonAnimation* patientSkeleton = nullptr;
-  eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
   unsigned charSoundId = 0;          // last cry or happy voice
   unsigned appreciationSoundId = 0;  // last praise vocal
   eng::Vec2 eyeballHomeLeft, eyeballHomeRight;
   Tool activeTool = kNoTool;
   int dragOffset = 0;
-  int gripOffset = 0;
-  unsigned toolSoundId = 0;
-  int isToolSoundPlaying = 0;
-  int lightPromptDone = 0;
   float waterScale = 1.0f;
   int mainViewToolCount = 0;
   int handIndicationIndex = 0;
-  int arrowIndicationIndex = 0;
   int zoomViewToolCount = 0;
   int zoomViewHintIndex = 0;
   int surgeryStep = 0;
@@ -265,15 +254,11 @@ class TeethView : public LevelLayer {
   eng::Sprite* hairBack = nullptr;  // characters 2 to 4
   eng::Sprite* body = nullptr;
   eng::Sprite* face = nullptr;
-  eng::Sprite* whiteLeft = nullptr;
-  eng::Sprite* whiteRight = nullptr;
   eng::Sprite* eyeballLeft = nullptr;
   eng::Sprite* eyeballRight = nullptr;
   eng::Sprite* facePart = nullptr;  // the picture the moods swap
   eng::Sprite* eyebrow = nullptr;
   eng::Sprite* blink = nullptr;
-  eng::Sprite* tear = nullptr;
-  eng::Sprite* drops[7] = {};  // five pain drops, then two crying tears
   eng::Sprite* hairFront = nullptr;
   eng::Sprite* curtain[3] = {};
   eng::Sprite* lamp = nullptr;
@@ -281,9 +266,6 @@ class TeethView : public LevelLayer {
   eng::Sprite* lightCone = nullptr;
 
   // ---- the mouth ------------------------------------------------------------------
-  eng::Sprite* mouthBack = nullptr;
-  eng::Sprite* throat = nullptr;
-  eng::Sprite* tongue = nullptr;
   eng::Sprite* teeth = nullptr;
   eng::Sprite* mouthFront = nullptr;
   eng::Sprite* waterArea = nullptr;  // the watering target, never shown
@@ -296,37 +278,26 @@ class TeethView : public LevelLayer {
   eng::Sprite* crack = nullptr;
   eng::Sprite* yellowTeeth[6] = {};
   eng::Sprite* cleanerDirt[5] = {};
-  eng::Sprite* plierGripLower = nullptr;
-  eng::Sprite* plierGripUpper = nullptr;
 
   // ---- main-view tools ---------------------------------------------------------------
   eng::Sprite* toolTable = nullptr;
   eng::Sprite* wateringCan = nullptr;
-  eng::Sprite* wateringJet = nullptr;
   eng::Sprite* suctionPipe = nullptr;  // part 1, with the bubbles
   eng::Sprite* suctionHose = nullptr;  // part 2
   eng::Sprite* bubbles[2] = {};
   eng::Sprite* cleaner = nullptr;
-  eng::Sprite* cleanerTop = nullptr;
   eng::Sprite* tissueBox = nullptr;
   eng::Sprite* tissueInBox = nullptr;
-  eng::Sprite* tissueInHand = nullptr;
   eng::Sprite* budsBottle = nullptr;  // the one that is touched
   eng::Sprite* budBottle = nullptr;
   eng::Sprite* budCap = nullptr;
-  eng::Sprite* budInHand = nullptr;
-  eng::Sprite* budTips[2] = {};
   eng::Sprite* plierTray = nullptr;   // placed: gripping, third phase: pulled
   eng::Sprite* plierPart2 = nullptr;  // the jaw half that is touched
-  eng::Sprite* plierPart1 = nullptr;
   eng::Sprite* magnifierTray = nullptr;
   eng::Sprite* magnifierInHand = nullptr;
   eng::Sprite* plate = nullptr;
   eng::Sprite* plateTarget = nullptr;
-  eng::ParticleSystem* shower = nullptr;
-  eng::ParticleSystem* dirtParticles = nullptr;
   eng::Sprite* probe = nullptr;
-  eng::Sprite* probe2 = nullptr;
 
   // ---- hints ---------------------------------------------------------------------------
   eng::Sprite* hintHand = nullptr;
@@ -334,7 +305,6 @@ class TeethView : public LevelLayer {
   eng::Sprite* mainArrows[5] = {};
   eng::Sprite* popupArrow = nullptr;
   eng::Sprite* squareHint = nullptr;
-  float squareHintScale = 0.65f;
   // Popup nodes that some hints start from; they come with the popup's tools.
   eng::Sprite* popupPuller = nullptr;
   eng::Sprite* popupPlierPart2 = nullptr;
@@ -344,11 +314,8 @@ class TeethView : public LevelLayer {
   // Where a popup tray stands when its group is up (tall layout included).
   eng::Vec2 PopupHome(const eng::Node* tool) const;
   // The mouth in close-up.
-  eng::ParticleSystem* popupDebris = nullptr;
-  eng::Sprite* toolPanel = nullptr;
   eng::Sprite* popupLip = nullptr;
   eng::Sprite* badTooth = nullptr;
-  eng::Sprite* badToothDirt = nullptr;
   eng::Sprite* budSpot = nullptr;
   eng::Sprite* socketBlood = nullptr;  // shrinks as the pipe sucks
   eng::Sprite* cleanSocket = nullptr;  // shows as the blood goes
@@ -356,7 +323,6 @@ class TeethView : public LevelLayer {
   eng::Sprite* toothStump = nullptr;
   eng::Sprite* drillHole = nullptr;
   eng::Sprite* toothFront = nullptr;
-  eng::Sprite* drillHoleFront = nullptr;
   eng::Sprite* filler = nullptr;
   eng::Sprite* popupWater = nullptr;
   eng::Sprite* wound = nullptr;
@@ -367,27 +333,21 @@ class TeethView : public LevelLayer {
   eng::Sprite* popupBudBottle = nullptr;
   eng::Sprite* popupBudCap = nullptr;
   eng::Sprite* popupBud = nullptr;
-  eng::Sprite* popupBudTips[2] = {};
   eng::Sprite* injectionTray = nullptr;
   eng::Sprite* injectionBody = nullptr;
   eng::Sprite* injectionNeedle = nullptr;
   eng::Node* injectionPlunger = nullptr;  // a bar that empties as it injects
   eng::Sprite* pullerTray = nullptr;
   eng::Sprite* popupPlierTray = nullptr;
-  eng::Sprite* popupPlierPart1 = nullptr;
   eng::Sprite* popupPlate = nullptr;
   eng::Sprite* popupSuction = nullptr;
-  eng::Sprite* popupBubbles[2] = {};
   eng::Sprite* popupCan = nullptr;
-  eng::Sprite* popupJet = nullptr;
-  eng::ParticleSystem* popupShower = nullptr;
   eng::Sprite* cutterTray = nullptr;
   eng::Sprite* cutterInHand = nullptr;
   eng::Sprite* drillTray = nullptr;
   eng::Sprite* drillInHand = nullptr;
   eng::Sprite* screwTray = nullptr;
   eng::Sprite* screwPart2 = nullptr;  // the one that is touched
-  eng::Sprite* screwPart1 = nullptr;
   eng::Sprite* needleTray = nullptr;
   eng::Sprite* needleInHand = nullptr;
 
@@ -414,6 +374,47 @@ class TeethView : public LevelLayer {
   eng::Vec2 TrayHome(const eng::Node* tool) const;
 
  private:
+  // ---- nodes and state that only the level's own steps use --------------------
+  eng::ParticleSystem* tonsilDebris = nullptr;
+  eng::ParticleSystem* laserSparks = nullptr;
+  eng::Sprite* zoomThroat = nullptr;
+  eng::Sprite* zoomTongue = nullptr;
+  eng::Sprite* tonsilMachineTop = nullptr;
+  eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
+  int gripOffset = 0;
+  unsigned toolSoundId = 0;
+  int isToolSoundPlaying = 0;
+  int lightPromptDone = 0;
+  int arrowIndicationIndex = 0;
+  eng::Sprite* whiteLeft = nullptr;
+  eng::Sprite* whiteRight = nullptr;
+  eng::Sprite* tear = nullptr;
+  eng::Sprite* drops[7] = {};  // five pain drops, then two crying tears
+  eng::Sprite* mouthBack = nullptr;
+  eng::Sprite* throat = nullptr;
+  eng::Sprite* tongue = nullptr;
+  eng::Sprite* plierGripLower = nullptr;
+  eng::Sprite* plierGripUpper = nullptr;
+  eng::Sprite* wateringJet = nullptr;
+  eng::Sprite* cleanerTop = nullptr;
+  eng::Sprite* tissueInHand = nullptr;
+  eng::Sprite* budInHand = nullptr;
+  eng::Sprite* budTips[2] = {};
+  eng::Sprite* plierPart1 = nullptr;
+  eng::ParticleSystem* shower = nullptr;
+  eng::ParticleSystem* dirtParticles = nullptr;
+  eng::Sprite* probe2 = nullptr;
+  float squareHintScale = 0.65f;
+  eng::ParticleSystem* popupDebris = nullptr;
+  eng::Sprite* toolPanel = nullptr;
+  eng::Sprite* badToothDirt = nullptr;
+  eng::Sprite* drillHoleFront = nullptr;
+  eng::Sprite* popupBudTips[2] = {};
+  eng::Sprite* popupPlierPart1 = nullptr;
+  eng::Sprite* popupBubbles[2] = {};
+  eng::Sprite* popupJet = nullptr;
+  eng::ParticleSystem* popupShower = nullptr;
+  eng::Sprite* screwPart1 = nullptr;
   // The dispatch every view's touches go through: the first record of the
   // view whose pick takes the touch, and the record of the tool in hand.
   void PickTool(View view, eng::Vec2 p);
