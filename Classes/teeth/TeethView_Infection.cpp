@@ -10,8 +10,7 @@
 // The close-up is as big as the level (scale 1 when open), so a touch in
 // the level is a point of the close-up too, and the probe that marks a
 // tool's working tip is tested against the close-up's targets directly.
-// Tags: 10 a target done, 1 a wound waiting for paste, 20 the first target
-// of a finished group.
+// Targets carry their progress in their tags (`TargetTag`).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,24 +24,22 @@
 #include "engine/services/services.h"
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
 
-constexpr int kDone = 10;
-constexpr int kWaitingForPaste = 1;
-constexpr int kGroupDone = 20;
-
-// The tools' places below the frame, and the tool ids while the close-up
-// is open.
+// The tools' places below the frame.
 constexpr eng::Vec2 kLaserHome{240, -440};
 constexpr eng::Vec2 kMachineHome{420, -490};
 constexpr eng::Vec2 kTubeHome{491, 141};
 constexpr eng::Vec2 kSuctionHome{950, -540};
-enum ZoomTool { kNone = 0, kLaser = 1, kMachine = 2, kTube = 3, kSuction = 4, kLight = 5 };
 
 const eng::Vec2 kInjuries[4] = {{407, 298}, {152, 762}, {602, 780}, {380, 444}};
 const eng::Vec2 kTonsils[4] = {{96, 491}, {175, 651}, {679, 606}, {470, 813}};
@@ -50,22 +47,6 @@ const char* const kTonsilImages[4] = {"ZoomView_Tonsil_L_Bottom.png", "ZoomView_
                                       "ZoomView_Tonsil_R_Bottom.png", "ZoomView_Tonsil_R_Top.png"};
 const eng::Vec2 kGermSkeletons[2] = {{530, 380}, {490, 720}};
 const eng::Vec2 kGerms[2] = {{580, 419}, {539, 759}};
-
-std::string Numbered(const char* pattern, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) out.push_back(Numbered(pattern, i));
-  return out;
-}
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
 
 // Forever: grow by `by` in `half` seconds and back.
 eng::ActionPtr Breathe(float by, float half) {
@@ -84,34 +65,31 @@ eng::ParticleSystem* StoppedParticles(eng::Node* parent, const char* file, int z
 template <size_t N>
 bool AllTagged(eng::Sprite* const (&targets)[N]) {
   for (eng::Sprite* s : targets)
-    if (s && s->getTag() != kDone) return false;
+    if (s && !InTagPhase(s, TeethView::TargetTag::kDone)) return false;
   return true;
 }
 
 }  // namespace
 
 void TeethView::BuildInjuryZoomView() {
-  auto layer = eng::Layer::create();
+  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { InfectionTouchBegan(p); },
+                                     .moved = [this](eng::Vec2 p) { InfectionTouchMoved(p); },
+                                     .ended = [this](eng::Vec2 p) { InfectionTouchEnded(p); }});
   injuryZoomLayer = layer.get();
-  layer->setScale(0);
   addChild(layer, 10000);
   eng::Layer* z = injuryZoomLayer;
-  const float uniform = (DesignScaleX() + DesignScaleY()) / 2;
+  const float uniform = DesignScaleMean();
 
   tonsilDebris = StoppedParticles(z, "TeethView_Dirt_Particle.plist", 50);
   laserSparks = StoppedParticles(z, "Teethview_Laser_Particle.plist", 50);
   createSprite(z, "ZoomView_iPad_Bg.png", 384, 512, 0);
   createSprite(z, "ZoomView_Frame_BG.png", 384, 512, 0);
   zoomThroat = createSprite(z, "ZoomView_Throat.png", 376, 897, 0);
-  if (zoomThroat) {
-    zoomThroat->setAnchorPoint({0.5f, 1.0f});
-    zoomThroat->runAction(Breathe(0.03f, 1.0f));
-  }
+  zoomThroat->setAnchorPoint({0.5f, 1.0f});
+  zoomThroat->runAction(Breathe(0.03f, 1.0f));
   zoomTongue = createSprite(z, "ZoomView_Tongue.png", 387, 79, 0);
-  if (zoomTongue) {
-    zoomTongue->setAnchorPoint({0.5f, 0.0f});
-    zoomTongue->runAction(Breathe(0.02f, 1.5f));
-  }
+  zoomTongue->setAnchorPoint({0.5f, 0.0f});
+  zoomTongue->runAction(Breathe(0.02f, 1.5f));
   createSprite(z, "ZoomView_Frame.png", 384, 512, 0);
 
   for (int j = 0; j < 4; ++j) {
@@ -119,7 +97,7 @@ void TeethView::BuildInjuryZoomView() {
         createSprite(z, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
     tonsils[j] = createSprite(z, kTonsilImages[j], kTonsils[j], 0);
     cutMarks[j] = createSprite(z, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
-    if (cutMarks[j]) cutMarks[j]->setVisible(false);
+    cutMarks[j]->setVisible(false);
     if (auto paste = eng::Sprite::create("ZoomView_Paste.png")) {
       auto bar = eng::ProgressTimer::create(paste);
       pasteBars[j] = bar.get();
@@ -144,37 +122,29 @@ void TeethView::BuildInjuryZoomView() {
            AddAnimation::create(germ, second, false)})));
     }
     germs[j] = createSprite(z, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
-    if (germs[j]) germs[j]->setVisible(false);
+    germs[j]->setVisible(false);
   }
 
   zoomLight = createSprite(z, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
-  if (zoomLight) zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
+  zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
   litArea = createSprite(z, "ZoomView_Glass.png", 384, 512, 10);
-  if (litArea) {
-    litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
-    litArea->setVisible(false);
-  }
+  litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
+  litArea->setVisible(false);
 
   laser = createSprite(z, "ZoomView_Laser.png", kLaserHome, 10);
-  if (laser) {
-    laserBeam = createSprite(laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
-    if (laserBeam) {
-      laserBeam->setVisible(false);
-      laserBeam->runAction(eng::RepeatForever::create(
-          eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
-    }
-  }
+  laserBeam = createSprite(laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
+  laserBeam->setVisible(false);
+  laserBeam->runAction(eng::RepeatForever::create(
+      eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
   tonsilMachine = createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
-  if (tonsilMachine) {
-    tonsilMachine->setOpacity(150);
-    tonsilMachineTop =
-        createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-    if (tonsilMachineTop) tonsilMachineTop->setOpacity(100);
-  }
+  SetOpacityPhase(tonsilMachine, TrayPhase::kDimmed);
+  tonsilMachineTop =
+      createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
+  SetOpacityPhase(tonsilMachineTop, TrayPhase::kFaint);
   pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  if (pasteTube) pasteTube->setOpacity(100);
+  SetOpacityPhase(pasteTube, TrayPhase::kFaint);
   zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  if (zoomSuction) zoomSuction->setOpacity(100);
+  SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
@@ -183,117 +153,93 @@ void TeethView::show_Injury_ZoomView() {
   TouchesOnAfter(2.0f);
   eng::audio().playEffect("THERE IS SOME INFECTION EXTRACT IT NOW .mp3");
   eng::audio().playEffect("pop up open.mp3");
-  injuryZoomLayer->runAction(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)}));
+  injuryZoomLayer->Open(0.5f, 0.2f);
 }
 
-void TeethView::disableTube() {
-  if (pasteTube) pasteTube->setOpacity(100);
-}
+void TeethView::disableTube() { SetOpacityPhase(pasteTube, TrayPhase::kFaint); }
 
 bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea); }
 
 // ---- touch began --------------------------------------------------------------------------
 
-bool TeethView::PickZoomTool(eng::Vec2 p) {
-  if (injuryZoomLayer->getNumberOfRunningActions() > 0 || activeTool != kNone) return false;
-  // Each tool with the spot of it that is held (none for the tube).
-  struct Pick {
-    eng::Sprite* tool;
-    ZoomTool id;
-    bool grip;
-    float x0, x1;
-  };
-  const Pick picks[] = {{laser, kLaser, true, 120, 280},
-                        {tonsilMachine, kMachine, true, 300, 410},
-                        {pasteTube, kTube, false, 0, 0},
-                        {zoomSuction, kSuction, true, 560, 690}};
-  const Pick* picked = nullptr;
-  for (const Pick& k : picks)
-    if (InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
-        k.tool->getOpacity() == 255) {
-      picked = &k;
-      break;
-    }
-  if (!picked) return false;
-  eng::Sprite* tool = picked->tool;
-  activeTool = picked->id;
-  if (picked->id != kTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
+// Takes `tool` if the touch is on it (with `grip`, on the spot of it that is
+// held: x from `x0` to `x1`, low on the screen) and it is lit up, while the
+// close-up stands still and nothing is in hand.
+bool TeethView::TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip, float x0,
+                             float x1) {
+  if (injuryZoomLayer->IsBusy() || activeTool != kNoTool) return false;
+  if (!InBox(tool, p) || (grip && !InRect(p, x0, x1, 0, 260)) ||
+      !InOpacityPhase(tool, TrayPhase::kReady))
+    return false;
+  activeTool = id;
+  if (id != kPasteTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
   tool->setLocalZOrder(10);
   TapButtonSound();
-  switch (picked->id) {
-    case kLaser:
-      if (laserBeam) laserBeam->setVisible(true);
-      ShowIcon("TeethView_Square_Hint_Leser.png");
-      toolSoundId = eng::audio().playEffect("laser.mp3", true);
-      for (eng::Sprite* germ : germs)
-        if (germ && germ->getOpacity() > 10 && Touches(litArea, germ)) {
-          eng::audio().playEffect("AWW GERMS .mp3");
-          break;
-        }
-      break;
-    case kMachine:
-      if (tonsilMachineTop)
-        tonsilMachineTop->runAction(eng::RepeatForever::create(
-            eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
-      ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
-      toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
-      tonsilMachine->runAction(eng::RepeatForever::create(eng::Sequence::create(
-          {eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
-      if (tonsilDebris)
-        tonsilDebris->setTexture(
-            eng::TextureCache::instance().addImage("ZoomView_Tonsil_L_Top.png"));
-      break;
-    case kTube:
-      ShowIcon("TeethView_Square_Hint_Paste.png");
-      break;
-    case kSuction:
-      ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
-      for (eng::Sprite* injury : {injuries[0], injuries[2]})
-        if (injury && injury->getOpacity() > 20 && Touches(litArea, injury)) {
-          eng::audio().playEffect("SUCK THE LIQUID .mp3");
-          break;
-        }
-      break;
-    default:
-      break;
-  }
   return true;
 }
 
-void TeethView::InfectionTouchBegan(eng::Vec2 p) {
-  if (PickZoomTool(p)) return;
-  // A touch in the light that takes no tool carries the light.
-  if (!InBox(litArea, p)) return;
-  activeTool = kLight;
-  litArea->setPosition(p);
-  if (zoomLight) zoomLight->setPosition(p);
+bool TeethView::PickLaser(eng::Vec2 p) {
+  if (!TakeZoomTool(p, laser, kLaser, true, 120, 280)) return false;
+  laserBeam->setVisible(true);
+  ShowIcon("TeethView_Square_Hint_Leser.png");
+  toolSoundId = eng::audio().playEffect("laser.mp3", true);
+  for (eng::Sprite* germ : germs)
+    if (germ->getOpacity() > 10 && Touches(litArea, germ)) {
+      eng::audio().playEffect("AWW GERMS .mp3");
+      break;
+    }
+  return true;
 }
+
+bool TeethView::PickTonsilMachine(eng::Vec2 p) {
+  if (!TakeZoomTool(p, tonsilMachine, kTonsilMachine, true, 300, 410)) return false;
+  tonsilMachineTop->runAction(eng::RepeatForever::create(
+      eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
+  ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
+  toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
+  tonsilMachine->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
+  SetTexture(tonsilDebris, "ZoomView_Tonsil_L_Top.png");
+  return true;
+}
+
+// The tube is held anywhere.
+bool TeethView::PickPasteTube(eng::Vec2 p) {
+  if (!TakeZoomTool(p, pasteTube, kPasteTube, false, 0, 0)) return false;
+  ShowIcon("TeethView_Square_Hint_Paste.png");
+  return true;
+}
+
+bool TeethView::PickZoomSuction(eng::Vec2 p) {
+  if (!TakeZoomTool(p, zoomSuction, kZoomSuction, true, 560, 690)) return false;
+  ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
+  for (eng::Sprite* injury : {injuries[0], injuries[2]})
+    if (injury->getOpacity() > 20 && Touches(litArea, injury)) {
+      eng::audio().playEffect("SUCK THE LIQUID .mp3");
+      break;
+    }
+  return true;
+}
+
+bool TeethView::CarryLight(eng::Vec2 p) {
+  if (!InBox(litArea, p)) return false;
+  activeTool = kLight;
+  MoveLight(p);
+  return true;
+}
+
+void TeethView::MoveLight(eng::Vec2 p) {
+  litArea->setPosition(p);
+  zoomLight->setPosition(p);
+}
+
+void TeethView::InfectionTouchBegan(eng::Vec2 p) { PickTool(View::kCloseUp, p); }
 
 // ---- touch moved -----------------------------------------------------------------------------
 
 void TeethView::InfectionTouchMoved(eng::Vec2 p) {
-  if (activeTool == kNone || p.x < 50 || p.x > 700) return;
-  switch (activeTool) {
-    case kLaser:
-      MoveLaser(p);
-      break;
-    case kMachine:
-      MoveTonsilMachine(p);
-      break;
-    case kTube:
-      MoveTube(p);
-      break;
-    case kSuction:
-      MoveZoomSuction(p);
-      break;
-    case kLight:
-      if (litArea) litArea->setPosition(p);
-      if (zoomLight) zoomLight->setPosition(p);
-      break;
-    default:
-      break;
-  }
+  if (activeTool == kNoTool || p.x < 50 || p.x > 700) return;
+  MoveTool(View::kCloseUp, p);
   if (laserDone && tonsilDone && pasteDone && injuryDone) {
     // The throat is healthy: the light goes out and the close-up closes.
     if (zoomLight)
@@ -302,17 +248,18 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
     setTouchOff();
     scheduleOnce([this](float) { zoomView_Completion_Particle(); }, 2.5f,
                  "zoomView_Completion_Particle");
-    activeTool = kNone;
+    activeTool = kNoTool;
   }
 }
 
 void TeethView::MoveLaser(eng::Vec2 p) {
   laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(laser->getPosition() + eng::Vec2(-220, 650));
+  probe->setPosition(laser->getPosition() + eng::Vec2(-220, 650));
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
     eng::Sprite* germ = germs[i];
-    if (!germ || germ->getTag() == kDone || germ->getOpacity() != 255 || !Touches(probe, germ))
+    if (!germ || InTagPhase(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
+        !Touches(probe, germ))
       continue;
     const eng::Vec2 at = germ->getPosition();
     if (laserSparks) {
@@ -326,44 +273,41 @@ void TeethView::MoveLaser(eng::Vec2 p) {
     germ->runAction(eng::Sequence::create(
         {ImageChange::create(Numbered("ZoomView_Germ%d_Press.png", i + 1), 0.1f),
          eng::DelayTime::create(0.5f), eng::FadeOut::create(0)}));
-    germ->setTag(kDone);
+    SetTagPhase(germ, TargetTag::kDone);
   }
   if (!AllTagged(germs)) return;
   // Both germs are gone: the tonsil machine's turn.
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) s->setOpacity(255);
+  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop}) SetOpacityPhase(s, TrayPhase::kReady);
   StopToolSound();
-  laser->setOpacity(100);
+  SetOpacityPhase(laser, TrayPhase::kFaint);
   laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
   if (laserBeam)
     laserBeam->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  germs[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  SetTagPhase(germs[0], TargetTag::kGroupDone);
+  activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
 }
 
 void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(tonsilMachine->getPosition() + eng::Vec2(-60, 750));
+  probe->setPosition(tonsilMachine->getPosition() + eng::Vec2(-60, 750));
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
     eng::Sprite* tonsil = tonsils[j];
-    if (!tonsil || tonsil->getTag() == kDone || tonsil->getOpacity() <= 9 ||
+    if (!tonsil || InTagPhase(tonsil, TargetTag::kDone) || RubbedOut(tonsil) ||
         !Touches(probe, tonsil))
       continue;
-    if (tonsil->getOpacity() == 10) {
+    if (InOpacityPhase(tonsil, RubPhase::kLastRub)) {
       // Out: the wound it leaves waits for paste.
       if (tonsilDebris) tonsilDebris->stopSystem();
-      tonsil->setOpacity(5);
+      SetOpacityPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
-      if (cutMarks[j]) {
-        cutMarks[j]->setVisible(true);
-        cutMarks[j]->setTag(kWaitingForPaste);
-      }
-      tonsil->setTag(kDone);
+      cutMarks[j]->setVisible(true);
+      SetTagPhase(cutMarks[j], TargetTag::kWaitingForPaste);
+      SetTagPhase(tonsil, TargetTag::kDone);
       continue;
     }
     if (tonsil->getOpacity() % 15 == 0 && tonsilDebris) {
@@ -376,28 +320,26 @@ void TeethView::MoveTonsilMachine(eng::Vec2 p) {
   // All four tonsils are out: the tube's turn.
   tonsilMachine->stopAllActions();
   StopToolSound();
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) s->setOpacity(100);
+  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop}) SetOpacityPhase(s, TrayPhase::kFaint);
   tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
-  if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-  tonsils[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  tonsilMachineTop->stopAllActions();
+  SetTagPhase(tonsils[0], TargetTag::kGroupDone);
+  activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
-  if (pasteTube) {
-    pasteTube->setOpacity(255);
-    pasteTube->runAction(eng::Sequence::create(
-        {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
-  }
+  SetOpacityPhase(pasteTube, TrayPhase::kReady);
+  pasteTube->runAction(
+      eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void TeethView::MoveTube(eng::Vec2 p) {
   pasteTube->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-10, 120));
+  probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
-  while (j < 4 && !(cutMarks[j] && cutMarks[j]->getTag() != kDone && Touches(probe, cutMarks[j])))
+  while (j < 4 && !(cutMarks[j] && !InTagPhase(cutMarks[j], TargetTag::kDone) &&
+                    Touches(probe, cutMarks[j])))
     ++j;
   if (j == 4) return;
   // One squeeze of paste into this wound, then the tube goes home by itself.
@@ -405,11 +347,12 @@ void TeethView::MoveTube(eng::Vec2 p) {
   const eng::Vec2 at = cut->getPosition();
   pasteTube->setRotation(180);
   pasteTube->setPosition(at + eng::Vec2(6, 150));
-  cut->setTag(kDone);
+  SetTagPhase(cut, TargetTag::kDone);
   eng::audio().playEffect("cream.mp3");
   bool moreWounds = false;
   for (eng::Sprite* other : cutMarks)
-    if (other && other != cut && other->isVisible() && other->getTag() == kWaitingForPaste)
+    if (other && other != cut && other->isVisible() &&
+        InTagPhase(other, TargetTag::kWaitingForPaste))
       moreWounds = true;
   auto squeeze = eng::MoveTo::create(1.0f, at + eng::Vec2(-32, 60));
   auto home =
@@ -426,25 +369,25 @@ void TeethView::MoveTube(eng::Vec2 p) {
                                eng::DelayTime::create(0.5f), eng::FadeOut::create(0.5f)}));
   cut->runAction(eng::Sequence::create(
       {eng::FadeOut::create(1.0f), eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  if (tonsils[j]) ToolBurst(tonsils[j]->getPosition(), 1.0f);
+  ToolBurst(tonsils[j]->getPosition(), 1.0f);
   if (AllTagged(cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    if (zoomSuction) zoomSuction->setOpacity(255);
+    SetOpacityPhase(zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
-    cutMarks[0]->setTag(kGroupDone);
+    SetTagPhase(cutMarks[0], TargetTag::kGroupDone);
   }
   TouchesOnAfter(2.0f);
-  activeTool = kNone;
+  activeTool = kNoTool;
 }
 
 void TeethView::MoveZoomSuction(eng::Vec2 p) {
   zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(zoomSuction->getPosition() + eng::Vec2(-380, 670));
+  probe->setPosition(zoomSuction->getPosition() + eng::Vec2(-380, 670));
   bool onInjury = false;
   if (InLitArea(probe))
     for (eng::Sprite* injury : injuries) {
-      if (!injury || injury->getTag() == kDone || injury->getOpacity() <= 9 ||
+      if (!injury || InTagPhase(injury, TargetTag::kDone) || RubbedOut(injury) ||
           !Touches(probe, injury))
         continue;
       onInjury = true;
@@ -452,16 +395,16 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
       injury->runAction(eng::ScaleTo::create(0.5f, 0));
       ToolBurst(injury->getPosition(), 0.5f);
       StopToolSound();
-      injury->setTag(kDone);
+      SetTagPhase(injury, TargetTag::kDone);
     }
   if (!onInjury) StopToolSound();
   if (!AllTagged(injuries)) return;
   // The last injury is clean.
-  zoomSuction->setOpacity(100);
+  SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
   zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
-  injuries[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  SetTagPhase(injuries[0], TargetTag::kGroupDone);
+  activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
 }
@@ -469,39 +412,38 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
 // ---- touch ended ------------------------------------------------------------------------------
 
 // A tool let go goes home; what it did to the targets stays.
-void TeethView::InfectionTouchEnded(eng::Vec2) {
-  switch (activeTool) {
-    case kLaser:
-      StopToolSound();
-      laser->stopAllActions();
-      if (laserBeam) {
-        laserBeam->stopAllActions();
-        laserBeam->setVisible(false);
-      }
-      laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
-      HideIcon();
-      break;
-    case kMachine:
-      StopToolSound();
-      tonsilMachine->stopAllActions();
-      if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-      tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
-      HideIcon();
-      break;
-    case kTube:
-      pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
-      HideIcon();
-      break;
-    case kSuction:
-      isToolSoundPlaying = 0;
-      StopToolSound();
-      zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
-      HideIcon();
-      break;
-    default:
-      break;
-  }
-  activeTool = kNone;
+void TeethView::InfectionTouchEnded(eng::Vec2 p) {
+  ReleaseTool(View::kCloseUp, p);
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseLaser(eng::Vec2) {
+  StopToolSound();
+  laser->stopAllActions();
+  laserBeam->stopAllActions();
+  laserBeam->setVisible(false);
+  laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
+  HideIcon();
+}
+
+void TeethView::ReleaseTonsilMachine(eng::Vec2) {
+  StopToolSound();
+  tonsilMachine->stopAllActions();
+  tonsilMachineTop->stopAllActions();
+  tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
+  HideIcon();
+}
+
+void TeethView::ReleasePasteTube(eng::Vec2) {
+  pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
+  HideIcon();
+}
+
+void TeethView::ReleaseZoomSuction(eng::Vec2) {
+  isToolSoundPlaying = 0;
+  StopToolSound();
+  zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
+  HideIcon();
 }
 
 // ---- the end of the close-up
@@ -509,13 +451,12 @@ void TeethView::InfectionTouchEnded(eng::Vec2) {
 
 void TeethView::zoomView_Completion_Particle() {
   setTouchOff();
-  if (crack) crack->setOpacity(255);
+  SetOpacityPhase(crack, CrackPhase::kLit);
   arrowIndicationIndex = 11;
   After(2.5f, [this] { show_MainView_Arrow_Indication(); });
   if (particles) particles->ResetParticle(true, {384, 512}, 0);
-  injuryZoomLayer->runAction(
-      eng::Sequence::create({eng::DelayTime::create(2.0f), eng::ScaleTo::create(0.2f, 1.1f),
-                             eng::Spawn::create({eng::ScaleTo::create(0.3f, 0.0f),
-                                                 SoundAction::create("pop up close.mp3", 0.5f)})}));
+  injuryZoomLayer->Close({eng::DelayTime::create(2.0f), eng::ScaleTo::create(0.2f, 1.1f),
+                          eng::Spawn::create({eng::ScaleTo::create(0.3f, 0.0f),
+                                              SoundAction::create("pop up close.mp3", 0.5f)})});
   TouchesOnAfter(3.0f);
 }

@@ -1,10 +1,8 @@
-// The second half of the teeth level's surgery popup and the end of the
-// level: the suction pipe sucks the blood from the socket, the watering can
-// rinses it and the pipe sucks the water out; the cutter opens the gum, the
-// drill makes a hole in the stump and the screw driver puts a post on top;
-// the new tooth goes from the plate onto it and two stitches close the
-// wound. Then the popup closes, the curtains close and open again on the
-// patient, now happy, and the settings panel opens.
+// The second half of the teeth level's surgery popup: the suction pipe sucks the blood from the
+// socket, the watering can rinses it and the pipe sucks the water out; the cutter opens the gum,
+// the drill makes a hole in the stump and the screw driver puts a post on top; the new tooth goes
+// from the plate onto it and two stitches close the wound. The end of the level that follows is in
+// TeethView.cpp.
 #include <cstdio>
 #include <vector>
 
@@ -15,48 +13,16 @@
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
 #include "shell/SettingPanal.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
-constexpr float kPullLength = 30;
-
-float H5() { return static_cast<float>(I5_Height); }
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-
-bool TouchesRect(const eng::Node* n, float x0, float x1, float y0, float y1) {
-  return n && n->getBoundingBox().intersectsRect(eng::Rect(x0, y0, x1 - x0, y1 - y0));
-}
-
-eng::ActionPtr Shake(float degrees) {
-  return eng::RepeatForever::create(eng::Sequence::create(
-      {eng::RotateBy::create(0.05f, -degrees), eng::RotateBy::create(0.05f, degrees)}));
-}
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) {
-    char name[128];
-    std::snprintf(name, sizeof name, pattern, i);
-    out.push_back(name);
-  }
-  return out;
-}
-
-void Later(eng::Node* n, float delay, const eng::FiniteActionPtr& then) {
-  if (n) n->runAction(eng::Sequence::create({eng::DelayTime::create(delay), then}));
-}
-
-void SetTexture(eng::ParticleSystem* ps, const std::string& image) {
-  if (ps) ps->setTexture(eng::TextureCache::instance().addImage(image));
-}
 
 void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
   if (!ps) return;
@@ -69,19 +35,19 @@ void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
 // ---- picking ------------------------------------------------------------------------------
 
 bool TeethView::PickBloodPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 255 ||
+  if (!InBox(popupSuction, p) || !InOpacityPhase(popupSuction, TrayPhase::kReady) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
-  PickPopupTool(popupSuction, 10, 9, "TeethView_Square_Hint_Sucking_3.png");
+  PickPopupTool(popupSuction, kBloodPipe, 9, "TeethView_Square_Hint_Sucking_3.png");
   dragOffset = static_cast<int>(p.y - popupSuction->getPositionY());
   return true;
 }
 
 bool TeethView::PickPopupCan(eng::Vec2 p) {
-  if (!InBox(popupCan, p) || popupCan->getOpacity() != 255 ||
+  if (!InBox(popupCan, p) || !InOpacityPhase(popupCan, TrayPhase::kReady) ||
       !InRect(p, 80, 200, -H5(), 300 - H5()))
     return false;
-  PickPopupTool(popupCan, 11, 10, "TeethView_Square_Hint_Watering2.png");
+  PickPopupTool(popupCan, kPopupCan, 10, "TeethView_Square_Hint_Watering2.png");
   dragOffset = static_cast<int>(p.y - popupCan->getPositionY());
   StartWaterJet(popupJet);
   Burst(popupShower, popupCan->getPosition() + eng::Vec2(30, 650));
@@ -90,26 +56,26 @@ bool TeethView::PickPopupCan(eng::Vec2 p) {
 }
 
 bool TeethView::PickWaterPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 250 ||
+  if (!InBox(popupSuction, p) || !InOpacityPhase(popupSuction, TrayPhase::kPlaced) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   // The arrow still points at the water.
-  PickPopupTool(popupSuction, 12, 0, "TeethView_Square_Hint_Sucking2.png");
+  PickPopupTool(popupSuction, kWaterPipe, 0, "TeethView_Square_Hint_Sucking2.png");
   surgery_ZoomView_Arrow_Hint_Show();
   dragOffset = static_cast<int>(p.y - popupSuction->getPositionY());
   return true;
 }
 
 bool TeethView::PickCutter(eng::Vec2 p) {
-  if (!InBox(cutterTray, p) || cutterTray->getOpacity() != 255) return false;
-  PickPopupTool(cutterTray, 13, 11, "TeethView_Square_Hint_Cutter.png");
+  if (!InBox(cutterTray, p) || !InOpacityPhase(cutterTray, TrayPhase::kReady)) return false;
+  PickPopupTool(cutterTray, kCutter, 11, "TeethView_Square_Hint_Cutter.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Back_Blood.png");
   return true;
 }
 
 bool TeethView::GrabCutter(eng::Vec2 p) {
-  if (!cutterTray || cutterTray->getOpacity() != 250 || !InBox(cutterInHand, p)) return false;
-  activeTool = 14;
+  if (!InOpacityPhase(cutterTray, TrayPhase::kPlaced) || !InBox(cutterInHand, p)) return false;
+  activeTool = kCutting;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.x);
   TapButtonSound();
@@ -117,14 +83,14 @@ bool TeethView::GrabCutter(eng::Vec2 p) {
 }
 
 bool TeethView::PickDrill(eng::Vec2 p) {
-  if (!InBox(drillTray, p) || drillTray->getOpacity() != 255) return false;
-  PickPopupTool(drillTray, 15, 13, "TeethView_Square_Hint_Dreel_1.png");
+  if (!InBox(drillTray, p) || !InOpacityPhase(drillTray, TrayPhase::kReady)) return false;
+  PickPopupTool(drillTray, kDrill, 13, "TeethView_Square_Hint_Dreel_1.png");
   return true;
 }
 
 bool TeethView::GrabDrill(eng::Vec2 p) {
-  if (!drillTray || drillTray->getOpacity() != 250 || !InBox(drillInHand, p)) return false;
-  activeTool = 16;
+  if (!InOpacityPhase(drillTray, TrayPhase::kPlaced) || !InBox(drillInHand, p)) return false;
+  activeTool = kDrilling;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -132,15 +98,15 @@ bool TeethView::GrabDrill(eng::Vec2 p) {
 }
 
 bool TeethView::PickScrewDriver(eng::Vec2 p) {
-  if (!InBox(screwTray, p) || screwTray->getOpacity() != 255) return false;
-  PickPopupTool(screwTray, 17, 13, "TeethView_Square_Hint_Dreel_2.png");
+  if (!InBox(screwTray, p) || !InOpacityPhase(screwTray, TrayPhase::kReady)) return false;
+  PickPopupTool(screwTray, kScrewDriver, 13, "TeethView_Square_Hint_Dreel_2.png");
   SetTexture(popupDebris, "Teeth_SurgeryView_Dreel_Hole.png");
   return true;
 }
 
 bool TeethView::GrabScrewDriver(eng::Vec2 p) {
-  if (!screwTray || screwTray->getOpacity() != 250 || !InBox(screwPart2, p)) return false;
-  activeTool = 18;
+  if (!InOpacityPhase(screwTray, TrayPhase::kPlaced) || !InBox(screwPart2, p)) return false;
+  activeTool = kScrewing;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -149,18 +115,17 @@ bool TeethView::GrabScrewDriver(eng::Vec2 p) {
 
 bool TeethView::PickNewTooth(eng::Vec2 p) {
   // Only while it sits on the plate.
-  if (!popupPlateTarget || !popupPlateTarget->isVisible() || !InBox(popupPlateTarget, p) ||
-      !InBox(popupPlate, p))
+  if (!popupPlateTarget->isVisible() || !InBox(popupPlateTarget, p) || !InBox(popupPlate, p))
     return false;
-  PickPopupTool(popupPlateTarget, 19, 13, "");
+  PickPopupTool(popupPlateTarget, kNewTooth, 13, "");
   return true;
 }
 
 bool TeethView::PickNeedle(eng::Vec2 p) {
-  if (!InBox(needleTray, p) || needleTray->getOpacity() != 255) return false;
-  const bool leftDone = stitchLeft && stitchLeft->isVisible();
-  PickPopupTool(needleTray, 20, leftDone ? 16 : 15, "");
-  if (needleInHand) needleInHand->setRotation(0);
+  if (!InBox(needleTray, p) || !InOpacityPhase(needleTray, TrayPhase::kReady)) return false;
+  const bool leftDone = stitchLeft->isVisible();
+  PickPopupTool(needleTray, kNeedle, leftDone ? 16 : 15, "");
+  needleInHand->setRotation(0);
   return true;
 }
 
@@ -168,7 +133,7 @@ bool TeethView::PickNeedle(eng::Vec2 p) {
 
 void TeethView::SuckBlood(eng::Vec2 p) {
   popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 690));
+  probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 690));
   if (!Touches(probe, cleanSocket)) {
     popupSuction->stopAllActions();
     PopupToolSoundOff();
@@ -181,7 +146,7 @@ void TeethView::SuckBlood(eng::Vec2 p) {
       popupSuction->runAction(Shake(1));
       StartToolSound("water suck.mp3");
     }
-    if (socketBlood && socketBlood->getScaleX() > 0)
+    if (socketBlood->getScaleX() > 0)
       socketBlood->setScale(socketBlood->getScaleX() - 0.02f, socketBlood->getScaleY() - 0.02f);
     cleanSocket->setOpacity(o + 5);
     return;
@@ -190,25 +155,25 @@ void TeethView::SuckBlood(eng::Vec2 p) {
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE LIQUID TO CLEAN PROPERLY.mp3", 2.1f);
   cleanSocket->setOpacity(255);
-  popupSuction->setOpacity(150);
+  SetOpacityPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
-  if (popupCan) popupCan->setOpacity(255);
+  SetOpacityPhase(popupCan, TrayPhase::kReady);
   handIndicationIndex = 6;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
   ToolBurst(cleanSocket->getPosition(), 0);
   PopupToolSoundOff();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
 }
 
 void TeethView::Rinse(eng::Vec2 p) {
   popupCan->setPosition(p.x, p.y - static_cast<float>(dragOffset));
   const eng::Vec2 can = popupCan->getPosition();
-  if (probe) probe->setPosition(can + eng::Vec2(140, 650));
+  probe->setPosition(can + eng::Vec2(140, 650));
   if (popupShower) popupShower->setPosition(can + eng::Vec2(30, 650));
-  if (!popupWater || !Touches(probe, popupWater)) return;
+  if (!Touches(probe, popupWater)) return;
   ParkPopupArrow();
   const uint8_t o = popupWater->getOpacity();
   if (o <= 249) {
@@ -223,23 +188,21 @@ void TeethView::Rinse(eng::Vec2 p) {
   // The socket is rinsed.
   if (popupShower) {
     popupShower->stopSystem();
-    popupShower->setPosition(kParked);
+    Park(popupShower);
   }
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
-  popupWater->setOpacity(255);
-  if (popupJet) {
-    popupJet->stopAllActions();
-    popupJet->setVisible(false);
-  }
-  popupCan->setOpacity(150);
+  SetOpacityPhase(popupWater, WaterPhase::kFull);
+  popupJet->stopAllActions();
+  popupJet->setVisible(false);
+  SetOpacityPhase(popupCan, TrayPhase::kDimmed);
   popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
   PutSound();
-  if (popupSuction) popupSuction->setOpacity(250);
+  SetOpacityPhase(popupSuction, TrayPhase::kPlaced);
   handIndicationIndex = 7;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
   ToolBurst(popupWater->getPosition(), 0);
-  activeTool = 0;
+  activeTool = kNoTool;
   surgeryStep = 6;
   PopupToolSoundOff();
   TouchesOnAfter(1.0f);
@@ -247,7 +210,7 @@ void TeethView::Rinse(eng::Vec2 p) {
 
 void TeethView::SuckWater(eng::Vec2 p) {
   popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 730));
+  probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 730));
   if (!TouchesRect(probe, 130, 430, 410, 490)) {
     StopBubbles(popupBubbles);
     popupSuction->stopAllActions();
@@ -279,36 +242,35 @@ void TeethView::SuckWater(eng::Vec2 p) {
   StopBubbles(popupBubbles);
   popupSuction->stopAllActions();
   PraiseThenPrompt("USE THE CUTTER .mp3", 1.2f);
-  popupWater->setOpacity(0);
-  popupSuction->setOpacity(150);
+  SetOpacityPhase(popupWater, WaterPhase::kEmpty);
+  SetOpacityPhase(popupSuction, TrayPhase::kDimmed);
   popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
   PutSound();
   HideIcon();
   ToolBurst(popupWater->getPosition(), 0);
   PopupToolSoundOff();
   surgeryStep = 7;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::PlaceCutter(eng::Vec2 p) {
-  if (!cutterInHand) return;
   cutterTray->setVisible(false);
   cutterInHand->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-50, -140));
+  probe->setPosition(p + eng::Vec2(-50, -140));
   if (!Touches(probe, cleanSocket)) return;
   cutterInHand->setPosition(320, 730);
-  cutterTray->setOpacity(250);
+  SetOpacityPhase(cutterTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 12;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
 void TeethView::Cut(eng::Vec2 p) {
   if (!(p.x > previousTouch.x) || !(p.x - static_cast<float>(dragOffset) > kPullLength)) return;
-  if (gumCut) Burst(popupDebris, gumCut->getPosition() - eng::Vec2(0, 20));
+  Burst(popupDebris, gumCut->getPosition() - eng::Vec2(0, 20));
   eng::audio().playEffect("cutter.mp3");
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.3f), SoundAction::create("put sound.mp3", 0.4f)}));
@@ -319,43 +281,42 @@ void TeethView::Cut(eng::Vec2 p) {
   cutterInHand->runAction(eng::Sequence::create(
       {eng::MoveBy::create(1.0f, {110, 25}), eng::DelayTime::create(0.2f),
        eng::MoveTo::create(0.2f, PopupHome(cutterTray)), eng::Place::create(kParked)}));
-  if (gumCut) gumCut->runAction(eng::FadeIn::create(1.0f));
+  gumCut->runAction(eng::FadeIn::create(1.0f));
   if (toothStump)
     toothStump->runAction(eng::Sequence::create(
         {eng::DelayTime::create(0.7f), eng::Show::create(),
          eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
   Later(socketBlood, 1.6f, eng::Hide::create());
   Later(cleanSocket, 1.6f, eng::Hide::create());
-  cutterTray->setOpacity(150);
+  SetOpacityPhase(cutterTray, TrayPhase::kDimmed);
   Later(cutterTray, 1.2f, eng::Show::create());
-  if (drillTray) drillTray->setOpacity(255);
+  SetOpacityPhase(drillTray, TrayPhase::kReady);
   handIndicationIndex = 9;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 8;
-  if (gumCut) ToolBurst(gumCut->getPosition(), 1.0f);
+  ToolBurst(gumCut->getPosition(), 1.0f);
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }
 
 void TeethView::PlaceDrill(eng::Vec2 p) {
-  if (!drillInHand) return;
   drillTray->setVisible(false);
   drillInHand->setPosition(p.x, p.y + 600);
-  if (probe) probe->setPosition(drillInHand->getPosition() + eng::Vec2(-130, -500));
+  probe->setPosition(drillInHand->getPosition() + eng::Vec2(-130, -500));
   if (!Touches(probe, toothStump)) return;
-  if (toothFront) toothFront->setVisible(true);
+  toothFront->setVisible(true);
   drillInHand->setPosition(395, 1110);
-  drillTray->setOpacity(250);
+  SetOpacityPhase(drillTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
 void TeethView::Drill(eng::Vec2 p) {
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
-  if (toothFront) Burst(popupDebris, toothFront->getPosition());
+  Burst(popupDebris, toothFront->getPosition());
   runAction(eng::Sequence::create({SoundAction::create("GREAT JOB YOU DONE GREAT .mp3", 2.8f),
                                    SoundAction::create("PUT THE SCREW ON TOP .mp3", 1.3f)}));
   eng::audio().playEffect("drill.mp3");
@@ -371,30 +332,29 @@ void TeethView::Drill(eng::Vec2 p) {
         eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
                                eng::DelayTime::create(1.0f), eng::Hide::create()}));
   Later(toothFront, 1.8f, eng::Hide::create());
-  drillTray->setOpacity(150);
+  SetOpacityPhase(drillTray, TrayPhase::kDimmed);
   Later(drillTray, 1.8f, eng::Show::create());
-  if (gumCut) ToolBurst(gumCut->getPosition(), 1.6f);
+  ToolBurst(gumCut->getPosition(), 1.6f);
   HideIcon();
   surgeryStep = 9;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(2.0f);
   After(2.0f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::PlaceScrewDriver(eng::Vec2 p) {
-  if (!screwPart2 || !screwPart1) return;
   screwTray->setVisible(false);
   const eng::Vec2 at{p.x - 300, p.y + 658};
   screwPart2->setPosition(at);
   screwPart1->setPosition(at);
-  if (probe) probe->setPosition(at + eng::Vec2(200, -550));
+  probe->setPosition(at + eng::Vec2(200, -550));
   if (!Touches(probe, toothStump)) return;
   screwPart2->setPosition(165, 1060);
   screwPart1->setPosition(165, 1060);
-  screwTray->setOpacity(250);
+  SetOpacityPhase(screwTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
@@ -411,28 +371,24 @@ void TeethView::Screw(eng::Vec2 p) {
   screwPart2->runAction(
       eng::Sequence::create({eng::Hide::create(), eng::DelayTime::create(0.8f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  if (toothFront) toothFront->setVisible(false);
-  if (drillHoleFront) drillHoleFront->setVisible(false);
+  toothFront->setVisible(false);
+  drillHoleFront->setVisible(false);
   Later(filler, 0.5f, eng::Show::create());
-  screwTray->setOpacity(150);
+  SetOpacityPhase(screwTray, TrayPhase::kDimmed);
   screwTray->setPosition(home - eng::Vec2(0, 500));
   Later(screwTray, 0.8f, eng::Show::create());
-  if (filler) ToolBurst(filler->getPosition(), 0.8f);
+  ToolBurst(filler->getPosition(), 0.8f);
   // The plate brings the new tooth.
-  if (popupPlate) {
-    popupPlate->stopAllActions();
-    popupPlate->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {579, 335})}));
-  }
-  if (popupPlateTarget) {
-    popupPlateTarget->stopAllActions();
-    popupPlateTarget->setVisible(true);
-    popupPlateTarget->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {519, 270})}));
-  }
+  popupPlate->stopAllActions();
+  popupPlate->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {579, 335})}));
+  popupPlateTarget->stopAllActions();
+  popupPlateTarget->setVisible(true);
+  popupPlateTarget->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {519, 270})}));
   HideIcon();
   surgeryStep = 10;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.7f);
   handIndicationIndex = 11;
   After(1.6f, [this] { show_MainView_Tool_Hand_Indication(); });
@@ -440,30 +396,28 @@ void TeethView::Screw(eng::Vec2 p) {
 
 void TeethView::MoveNewTooth(eng::Vec2 p) {
   popupPlateTarget->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(popupPlateTarget->getPosition());
+  probe->setPosition(popupPlateTarget->getPosition());
   if (!Touches(probe, toothStump)) return;
   // The new tooth sits on the post.
   PraiseThenPrompt("STITCH IT UP.mp3", 0.85f);
   eng::audio().playEffect("teeth put.mp3");
-  for (eng::Sprite* s : {toothStump, drillHole, filler})
-    if (s) s->setVisible(false);
+  for (eng::Sprite* s : {toothStump, drillHole, filler}) s->setVisible(false);
   popupPlateTarget->setLocalZOrder(1);
   popupPlateTarget->setPosition(330, 534);
   ToolBurst(popupPlateTarget->getPosition(), 0);
-  if (popupPlate) popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
+  popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
   ParkPopupArrow();
-  if (wound) wound->setVisible(true);
-  activeTool = 0;
+  wound->setVisible(true);
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::MoveNeedle(eng::Vec2 p) {
-  if (!needleInHand) return;
   needleTray->setVisible(false);
   needleInHand->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(p.x, p.y + 150);
-  const bool leftDone = stitchLeft && stitchLeft->isVisible();
+  probe->setPosition(p.x, p.y + 150);
+  const bool leftDone = stitchLeft->isVisible();
   if (!leftDone && Touches(probe, stitchLeft))
     Stitch(true);
   else if (leftDone && stitchRight && !stitchRight->isVisible() && Touches(probe, stitchRight))
@@ -485,7 +439,7 @@ void TeethView::Stitch(bool first) {
       eng::Repeat::create(eng::Sequence::create({eng::MoveBy::create(0.2f, {-150, 5}),
                                                  eng::MoveBy::create(0.2f, {150, 5})}),
                           2));
-  SendHome(needleInHand, PopupHome(needleTray), 0.8f);
+  GlideHomeAndParkAfter(needleInHand, PopupHome(needleTray), 0.8f, 0.2f);
   if (first) {
     needleTray->runAction(eng::Sequence::create(
         {eng::DelayTime::create(1.0f), eng::Show::create(), eng::CallFunc::create([this] {
@@ -493,19 +447,17 @@ void TeethView::Stitch(bool first) {
                {eng::ScaleTo::create(0.2f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)})));
          })}));
   } else {
-    needleTray->setOpacity(150);
+    SetOpacityPhase(needleTray, TrayPhase::kDimmed);
     Later(needleTray, 1.0f, eng::Show::create());
   }
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.9f), SoundAction::create("put sound.mp3", 0.4f)}));
-  if (wound) {
-    if (first)
-      wound->runAction(ImageChange::create("Teeth_SurgeryView_Back_Blood2.png", 0.3f));
-    else
-      Later(wound, 0.3f, eng::Hide::create());
-  }
+  if (first)
+    wound->runAction(ImageChange::create("Teeth_SurgeryView_Back_Blood2.png", 0.3f));
+  else
+    Later(wound, 0.3f, eng::Hide::create());
   Later(first ? stitchLeft : stitchRight, 0.6f, eng::Show::create());
-  activeTool = 0;
+  activeTool = kNoTool;
   if (first) {
     TouchesOnAfter(1.0f);
     return;
@@ -519,139 +471,74 @@ void TeethView::Stitch(bool first) {
 
 // ---- releases -----------------------------------------------------------------------------
 
-void TeethView::ReleaseRepairTool(eng::Vec2) {
-  switch (activeTool) {
-    case 10:
-    case 12:
-      show_MainView_Tool_Hand_Indication();
-      popupSuction->stopAllActions();
-      if (activeTool == 12) StopBubbles(popupBubbles);
-      PopupToolSoundOff();
-      HideIcon();
-      PutSound();
-      popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 11:
-      show_MainView_Tool_Hand_Indication();
-      if (popupShower) {
-        popupShower->stopSystem();
-        popupShower->setPosition(kParked);
-      }
-      PopupToolSoundOff();
-      HideIcon();
-      if (popupJet) {
-        popupJet->stopAllActions();
-        popupJet->setVisible(false);
-      }
-      popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
-      PutSound();
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 13:
-      show_MainView_Tool_Hand_Indication();
-      HideIcon();
-      PutSound();
-      Later(cutterTray, 0.2f, eng::Show::create());
-      SendHome(cutterInHand, PopupHome(cutterTray));
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 15:
-    case 17:
-      show_MainView_Tool_Hand_Indication();
-      eng::audio().playEffect("put sound.mp3");
-      HideIcon();
-      if (activeTool == 15) {
-        if (drillTray) drillTray->setVisible(true);
-        if (drillInHand) drillInHand->setPosition(kParked);
-      } else {
-        if (screwTray) screwTray->setVisible(true);
-        for (eng::Sprite* s : {screwPart2, screwPart1})
-          if (s) s->setPosition(kParked);
-      }
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 14:
-    case 16:
-    case 18:
-      surgery_ZoomView_Arrow_Hint_Show();
-      activeTool = 0;
-      break;
-    case 19:
-      // Let go away from the post: the tooth slides back onto the plate.
-      ParkPopupArrow();
-      show_MainView_Tool_Hand_Indication();
-      PutSound();
-      popupPlateTarget->runAction(eng::MoveTo::create(0.2f, {519, 270}));
-      activeTool = 0;
-      break;
-    case 20:
-      ParkPopupArrow();
-      show_MainView_Tool_Hand_Indication();
-      SendHome(needleInHand, PopupHome(needleTray));
-      PutSound();
-      Later(needleTray, 0.2f, eng::Show::create());
-      activeTool = 0;
-      break;
-    default:
-      break;
-  }
+void TeethView::ReleasePopupSuction(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  popupSuction->stopAllActions();
+  if (activeTool == kWaterPipe) StopBubbles(popupBubbles);
+  PopupToolSoundOff();
+  HideIcon();
+  PutSound();
+  popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
+  ParkPopupArrow();
+  activeTool = kNoTool;
 }
 
-// ---- the end of the level -------------------------------------------------------------------
-
-void TeethView::EndOfTheLevel() {
-  // The main view's trays leave.
-  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray})
-    if (s) s->setPosition(kParked);
-  // The fanfare stops every effect as it starts; it starts now, so the
-  // closing words that follow it are heard whole.
-  if (particles) {
-    particles->ResetParticle(true, {384, 512}, 0);
-    particles->FirePending();
+void TeethView::ReleasePopupCan(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  if (popupShower) {
+    popupShower->stopSystem();
+    Park(popupShower);
   }
-  eng::audio().playEffect("THAT WAS AWESOME THE SURGERY IS DONE .mp3");
-  surgeryPopupLayer->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.5f),
-       eng::Spawn::create(
-           {eng::ScaleTo::create(0.3f, 0), SoundAction::create("pop up close.mp3", 0.5f)}),
-       eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { hide_MainView_Mouth(); })}));
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.7f),
-       SoundAction::create("MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3", 2.9f)}));
+  PopupToolSoundOff();
+  HideIcon();
+  popupJet->stopAllActions();
+  popupJet->setVisible(false);
+  popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
+  PutSound();
+  ParkPopupArrow();
+  activeTool = kNoTool;
 }
 
-void TeethView::hide_MainView_Mouth() {
-  if (curtain[2])
-    curtain[2]->runAction(eng::Sequence::create(
-        {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
-  for (int i = 0; i < 2; ++i) {
-    if (!curtain[i]) continue;
-    const float dx = i == 0 ? 384.0f : -384.0f;
-    curtain[i]->runAction(
-        eng::Sequence::create({eng::MoveBy::create(1.0f, {dx, 0}), eng::DelayTime::create(0.5f),
-                               eng::MoveBy::create(1.0f, {-dx, 0})}));
+void TeethView::ReleaseCutter(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  HideIcon();
+  PutSound();
+  Later(cutterTray, 0.2f, eng::Show::create());
+  GlideHomeAndPark(cutterInHand, PopupHome(cutterTray), 0.2f);
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+// The drill or the screw driver let go on its way: back on its tray at once.
+void TeethView::ReleasePlacedDriver(eng::Vec2) {
+  show_MainView_Tool_Hand_Indication();
+  eng::audio().playEffect("put sound.mp3");
+  HideIcon();
+  if (activeTool == kDrill) {
+    drillTray->setVisible(true);
+    Park(drillInHand);
+  } else {
+    screwTray->setVisible(true);
+    for (eng::Sprite* s : {screwPart2, screwPart1}) Park(s);
   }
-  // Behind the closed curtains the sprite patient gives way to the skeletal
-  // one, who has been looking around and feeling all along.
-  After(1.0f, [this] {
-    if (blink) blink->stopAllActions();
-    for (eng::Sprite* s :
-         {mouthBack, teeth,   mouthFront, throat,    tongue,     newLowerTeeth, newUpperTeeth,
-          hairBack,  body,    face,       whiteLeft, whiteRight, eyeballLeft,   eyeballRight,
-          facePart,  eyebrow, blink,      tear,      drops[0],   hairFront})
-      if (s) s->setVisible(false);
-    if (patientSkeleton) patientSkeleton->setVisible(true);
-  });
-  After(3.0f, [this] {
-    char_Happy_Anim();
-    setTouchOn();
-  });
-  After(2.0f, [this] {
-    if (settingPanel) settingPanel->OpenSettingPanl();
-  });
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+// Let go away from the post: the tooth slides back onto the plate.
+void TeethView::ReleaseNewTooth(eng::Vec2) {
+  ParkPopupArrow();
+  show_MainView_Tool_Hand_Indication();
+  PutSound();
+  popupPlateTarget->runAction(eng::MoveTo::create(0.2f, {519, 270}));
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseNeedle(eng::Vec2) {
+  ParkPopupArrow();
+  show_MainView_Tool_Hand_Indication();
+  GlideHomeAndPark(needleInHand, PopupHome(needleTray), 0.2f);
+  PutSound();
+  Later(needleTray, 0.2f, eng::Show::create());
+  activeTool = kNoTool;
 }

@@ -71,8 +71,9 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // ---- the main view, each step from where it stands ----------------------------------
   // Picks a tray tool where the level accepts it (`rule`) and rubs its probe
   // on the spot `at` until `done`.
-  void RubWith(eng::Sprite* tool, int id, const Rect& rule, const std::function<Vec2()>& at,
-               const std::function<bool()>& done, int limit, const char* what) {
+  void RubWith(eng::Sprite* tool, TeethView::Tool id, const Rect& rule,
+               const std::function<Vec2()>& at, const std::function<bool()>& done, int limit,
+               const char* what) {
     // (Some tools pulse on the tray while they wait: no wait for stillness.)
     WaitUntil([&] { return tool->getOpacity() == 255 && L->isTouchEnabled(); }, 4, what);
     Wait(0.5);
@@ -97,16 +98,16 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   void FinishCleaning() {
     ASSERT_NO_FATAL_FAILURE(FinishLamp());
-    auto idle = [&] { return L->activeTool == 0; };
+    auto idle = [&] { return L->activeTool == TeethView::kNoTool; };
     if (L->handIndicationIndex == 1) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
-          L->wateringCan, 1, Edges(0, 110, -2 * kH5, 400 - 2 * kH5),
+          L->wateringCan, TeethView::kWateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5),
           [&] { return Overlap(Box(L->waterArea), Edges(260, 480, 305, 385)).center(); }, idle, 400,
           "the watering"));
     }
     if (L->handIndicationIndex == 2) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
-          L->suctionPipe, 2, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5),
+          L->suctionPipe, TeethView::kSuctionPipe, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5),
           [&] { return Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center(); }, idle, 400,
           "the sucking"));
     }
@@ -116,13 +117,14 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
           if (L->yellowTeeth[i]->getTag() < 10) return ToothSpot(i);
         return ToothSpot(5);
       };
-      ASSERT_NO_FATAL_FAILURE(RubWith(L->cleaner, 3, Edges(90, 240, -2 * kH5, 250 - 2 * kH5), next,
-                                      idle, 400, "the yellow teeth"));
+      ASSERT_NO_FATAL_FAILURE(RubWith(L->cleaner, TeethView::kCleaner,
+                                      Edges(90, 240, -2 * kH5, 250 - 2 * kH5), next, idle, 400,
+                                      "the yellow teeth"));
     }
     if (L->handIndicationIndex == 4) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
-          L->tissueBox, 4, Visible(), [&] { return CentreOf(L->tissueDirt); }, idle, 200,
-          "the tissue"));
+          L->tissueBox, TeethView::kTissue, Visible(), [&] { return CentreOf(L->tissueDirt); },
+          idle, 200, "the tissue"));
     }
     if (L->handIndicationIndex == 5) {
       auto next = [&] {
@@ -131,7 +133,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
         return CentreOf(L->cleanerDirt[4]);
       };
       ASSERT_NO_FATAL_FAILURE(
-          RubWith(L->budsBottle, 5, Visible(), next, idle, 400, "the dirt spots"));
+          RubWith(L->budsBottle, TeethView::kBud, Visible(), next, idle, 400, "the dirt spots"));
     }
   }
 
@@ -153,7 +155,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       // Where the noise left it, maybe by a side edge where moves count
       // for nothing: taken by its part away from the edge.
       Down(Canvas(PickPoint(L->plierPart2)));
-      ASSERT_EQ(L->activeTool, 7) << "the plier in the jaw was not taken";
+      ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw) << "the plier in the jaw was not taken";
       Move(Canvas(Finger()));  // a move on the spot places the probe by the plier
       const float dir = lower ? 1.0f : -1.0f;
       for (int m = 0; m < 8 && L->plierTray->getOpacity() != 245; ++m)
@@ -251,17 +253,18 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   // Takes a popup tool off its tray (once it is home at `opacity`) and rubs
   // its probe on `at` until the tool is put down by the level.
-  void RubPopup(eng::Sprite* tray, int tool, const Rect& rule, uint8_t opacity,
+  void RubPopup(eng::Sprite* tray, TeethView::Tool tool, const Rect& rule, uint8_t opacity,
                 const std::function<Vec2()>& at, int limit, const char* what) {
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray, opacity));
     ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool, rule));
-    for (int m = 0; m < limit && L->activeTool != 0; ++m) Rub(L->probe, at(), 1);
-    ASSERT_EQ(L->activeTool, 0) << what << " after " << limit << " moves";
+    for (int m = 0; m < limit && L->activeTool != TeethView::kNoTool; ++m) Rub(L->probe, at(), 1);
+    ASSERT_EQ(L->activeTool, TeethView::kNoTool) << what << " after " << limit << " moves";
     Lift();
   }
   // Takes a tool off its tray and steers its probe onto `target`, where the
   // level sets it down (its tray at 250).
-  void PlacePopup(eng::Sprite* tray, int tool, const eng::Node* target, const char* what) {
+  void PlacePopup(eng::Sprite* tray, TeethView::Tool tool, const eng::Node* target,
+                  const char* what) {
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray));
     ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool));
     SteerProbe(L->probe, CentreOf(target));
@@ -270,8 +273,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
   // Takes a placed tool and moves the finger by `step` until `done`.
-  void SwipeUntil(const eng::Node* tool, int grabbed, Vec2 step, const std::function<bool()>& done,
-                  const char* what) {
+  void SwipeUntil(const eng::Node* tool, TeethView::Tool grabbed, Vec2 step,
+                  const std::function<bool()>& done, const char* what) {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     WaitUntil([&] { return tool->getNumberOfRunningActions() == 0; }, 3, what);
     Down(Canvas(PickPoint(tool)));
@@ -286,14 +289,15 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 1) << "the lip was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kLip) << "the lip was not taken";
     for (int m = 0; m < 30 && L->surgeryStep == 0; ++m) Move(Canvas(Finger() - Vec2(0, 10)));
     Lift();
   }
 
   void FinishInjection() {
     if (L->injectionTray->getOpacity() != 250) {
-      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->injectionTray, 3, L->budSpot, "the syringe in place"));
+      ASSERT_NO_FATAL_FAILURE(
+          PlacePopup(L->injectionTray, TeethView::kInjection, L->budSpot, "the syringe in place"));
     }
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     TapAt(PickPoint(L->injectionNeedle));
@@ -302,33 +306,35 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   void FinishPuller() {
     if (L->pullerTray->getOpacity() == 255 || L->pullerTray->getOpacity() == 150) {
-      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->pullerTray, 4, L->badTooth, "the puller on the tooth"));
+      ASSERT_NO_FATAL_FAILURE(
+          PlacePopup(L->pullerTray, TeethView::kPuller, L->badTooth, "the puller on the tooth"));
     }
     if (L->pullerTray->getOpacity() == 250) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-          L->popupPuller, 5, {0, -10}, [&] { return L->pullerTray->getOpacity() == 245; },
-          "the tooth loosened once"));
+          L->popupPuller, TeethView::kPullerFirstPull, {0, -10},
+          [&] { return L->pullerTray->getOpacity() == 245; }, "the tooth loosened once"));
     }
     ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-        L->popupPuller, 6, {0, -10}, [&] { return L->surgeryStep == 4; }, "the tooth loosened"));
+        L->popupPuller, TeethView::kPullerLastPull, {0, -10}, [&] { return L->surgeryStep == 4; },
+        "the tooth loosened"));
   }
 
   void FinishPopupPlier() {
     if (L->popupPlierTray->getOpacity() != 250 && L->popupPlierTray->getOpacity() != 245) {
-      ASSERT_NO_FATAL_FAILURE(
-          PlacePopup(L->popupPlierTray, 7, L->badTooth, "the plier on the tooth"));
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->popupPlierTray, TeethView::kPopupPlier, L->badTooth,
+                                         "the plier on the tooth"));
     }
     if (L->popupPlierTray->getOpacity() == 250) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-          L->popupPlierPart2, 8, {0, -10}, [&] { return L->popupPlierTray->getOpacity() == 245; },
-          "the tooth loose"));
+          L->popupPlierPart2, TeethView::kPlierLoosening, {0, -10},
+          [&] { return L->popupPlierTray->getOpacity() == 245; }, "the tooth loose"));
     }
     // The loose tooth, still in its socket or lifted out by the noise.
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     WaitUntil([&] { return L->popupPlierPart2->getNumberOfRunningActions() == 0; }, 3,
               "the plier in the tooth");
     Down(Canvas(PickPoint(L->popupPlierPart2)));
-    ASSERT_EQ(L->activeTool, 9) << "the plier was not taken for the lift";
+    ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "the plier was not taken for the lift";
     // A move on the spot puts the probe (shared by every tool, maybe moved
     // by another one since) back at the plier's tip.
     Move(Canvas(Finger()));
@@ -350,7 +356,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 2,
               "the new tooth on the plate");
     Down(Canvas(NewToothPoint()));
-    ASSERT_EQ(L->activeTool, 19) << "the new tooth was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kNewTooth) << "the new tooth was not taken";
     Move(Canvas(Finger()));
     SteerProbe(L->probe, CentreOf(L->toothStump));
     ASSERT_TRUE(L->wound->isVisible()) << "the new tooth is not in";
@@ -363,10 +369,10 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       WaitUntil([&] { return L->needleTray->isVisible() && L->isTouchEnabled(); }, 3,
                 "the needle on its tray");
       Down(Canvas(PickPoint(L->needleTray)));
-      ASSERT_EQ(L->activeTool, 20) << "the needle was not taken";
+      ASSERT_EQ(L->activeTool, TeethView::kNeedle) << "the needle was not taken";
       Move(Canvas(Finger()));
       SteerProbe(L->probe, CentreOf(stitch));
-      EXPECT_EQ(L->activeTool, 0);
+      EXPECT_EQ(L->activeTool, TeethView::kNoTool);
       Lift();
       Wait(0.7);
       ASSERT_TRUE(stitch->isVisible()) << "a stitch";
@@ -381,8 +387,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
         return FinishLip();
       case 1:
         return RubPopup(
-            L->popupBudsBottle, 2, Visible(), 255, [&] { return CentreOf(L->budSpot); }, 80,
-            "the bud");
+            L->popupBudsBottle, TeethView::kPopupBud, Visible(), 255,
+            [&] { return CentreOf(L->budSpot); }, 80, "the bud");
       case 2:
         return FinishInjection();
       case 3:
@@ -392,36 +398,39 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       case 5:
         if (L->cleanSocket->getOpacity() != 255)
           return RubPopup(
-              L->popupSuction, 10, pipe, 255, [&] { return CentreOf(L->cleanSocket); }, 100,
-              "the blood");
+              L->popupSuction, TeethView::kBloodPipe, pipe, 255,
+              [&] { return CentreOf(L->cleanSocket); }, 100, "the blood");
         return RubPopup(
-            L->popupCan, 11, Edges(80, 200, -kH5, 300 - kH5), 255, [&] { return WaterSpot(); }, 200,
-            "the rinse");
+            L->popupCan, TeethView::kPopupCan, Edges(80, 200, -kH5, 300 - kH5), 255,
+            [&] { return WaterSpot(); }, 200, "the rinse");
       case 6:
         return RubPopup(
-            L->popupSuction, 12, pipe, 250, [&] { return Edges(130, 430, 410, 490).center(); }, 200,
-            "the water");
+            L->popupSuction, TeethView::kWaterPipe, pipe, 250,
+            [&] { return Edges(130, 430, 410, 490).center(); }, 200, "the water");
       case 7:
         if (L->cutterTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->cutterTray, 13, L->cleanSocket, "the cutter on the gum"));
+          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->cutterTray, TeethView::kCutter, L->cleanSocket,
+                                             "the cutter on the gum"));
         }
         return SwipeUntil(
-            L->cutterInHand, 14, {10, 0}, [&] { return L->surgeryStep == 8; }, "the cut");
+            L->cutterInHand, TeethView::kCutting, {10, 0}, [&] { return L->surgeryStep == 8; },
+            "the cut");
       case 8:
         if (L->drillTray->getOpacity() != 250) {
           ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->drillTray, 15, L->toothStump, "the drill on the stump"));
+              PlacePopup(L->drillTray, TeethView::kDrill, L->toothStump, "the drill on the stump"));
         }
         return SwipeUntil(
-            L->drillInHand, 16, {0, -10}, [&] { return L->surgeryStep == 9; }, "the hole");
+            L->drillInHand, TeethView::kDrilling, {0, -10}, [&] { return L->surgeryStep == 9; },
+            "the hole");
       case 9:
         if (L->screwTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->screwTray, 17, L->toothStump, "the screw driver on the stump"));
+          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->screwTray, TeethView::kScrewDriver, L->toothStump,
+                                             "the screw driver on the stump"));
         }
         return SwipeUntil(
-            L->screwPart2, 18, {0, -10}, [&] { return L->surgeryStep == 10; }, "the screw");
+            L->screwPart2, TeethView::kScrewing, {0, -10}, [&] { return L->surgeryStep == 10; },
+            "the screw");
       default:
         if (!L->wound->isVisible()) return FinishNewTooth();
         return FinishStitches();
@@ -511,7 +520,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     const Vec2 from = FreeLightPoint(tool);
     Down(Canvas(from));
 
-    EXPECT_EQ(L->activeTool, 5) << "the light was not taken";
+    EXPECT_EQ(L->activeTool, TeethView::kLight) << "the light was not taken";
     for (int i = 1; i <= 4; ++i) Move(Canvas(from + (spot - from) * (i / 4.0f)));
     Lift();
     teethzoom::Take(*this, tool);

@@ -4,6 +4,9 @@
 // both dirty jaws, each renewed from the tooth-selection panel (the close-up
 // after the magnifier is played in teeth_zoom_test.cpp). Then the edge cases
 // that can hide a real fault in these steps, and the patient.
+#include <set>
+#include <utility>
+
 #include "engine/nodes/menu.h"
 #include "engine/skeleton/skeleton.h"
 #include "host/runner/script.h"
@@ -49,6 +52,23 @@ INSTANTIATE_TEST_SUITE_P(Patients, TeethMain, ::testing::ValuesIn(kPatients), []
 // From launch with the default seed, the same play recorded as a script for
 // the headless runner and played again in a fresh run: it reaches the same
 // point, so every touch and wait of the fixture went into the script.
+// Each tool of a view has one record, and a tool in hand always has a move;
+// the taps that take no tool have nothing to move or let go.
+TEST(TeethTools, EveryToolOfAViewHasOneRecordThatMovesIt) {
+  std::set<std::pair<TeethView::View, int>> seen;
+  for (const TeethView::ToolRecord& r : TeethView::ToolTable()) {
+    if (r.tool == TeethView::kNoTool) {
+      EXPECT_NE(r.pick, nullptr);
+      EXPECT_EQ(r.move, nullptr);
+      EXPECT_EQ(r.release, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(seen.insert({r.view, r.tool}).second) << "tool " << r.tool << " twice";
+    EXPECT_NE(r.move, nullptr) << "tool " << r.tool;
+  }
+  EXPECT_EQ(seen.size(), 8u + 5u + 20u) << "the main view's, the close-up's and the popup's";
+}
+
 TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   recording = true;
   ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
@@ -124,7 +144,7 @@ TEST_F(TeethEdge, AToolDraggedPastTheSideEdgesStopsFollowingAndGoesHomeOnRelease
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(1));
   Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
   Down(Canvas(at));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kWateringCan);
   Move(Canvas({300, 200}));
   struct Case {
     float x;
@@ -140,9 +160,9 @@ TEST_F(TeethEdge, AToolDraggedPastTheSideEdgesStopsFollowingAndGoesHomeOnRelease
       EXPECT_TRUE(Near(L->wateringCan->getPosition(), before, 0)) << "finger at x " << c.x;
     }
   }
-  EXPECT_EQ(L->activeTool, 1) << "the can is still in the hand";
+  EXPECT_EQ(L->activeTool, TeethView::kWateringCan) << "the can is still in the hand";
   Lift();
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, 255, 1));
   EXPECT_FALSE(Parked(L->hintHand)) << "the hand shows the can again";
   EXPECT_FALSE(L->squareHint->isVisible());
@@ -161,10 +181,10 @@ TEST_F(TeethEdge, HalfDoneWaterKeepsItsSizeAndTheNextPassGoesOnFromIt) {
   EXPECT_NEAR(L->water->getScaleX(), 0.5f, 1e-3);
   EXPECT_EQ(L->water->getOpacity(), 252);
   Down(Canvas(PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5))));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kWateringCan);
   Move(Canvas(Finger()));
   int moves = RubUntil(
-      L->probe, inMouth, [&] { return L->activeTool == 0; }, 150, "the watering");
+      L->probe, inMouth, [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the watering");
   EXPECT_NEAR(moves, 101, 2) << "the second pass goes on from half full";
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->suctionPipe));
@@ -186,10 +206,10 @@ TEST_F(TeethEdge, HalfDoneWaterKeepsItsSizeAndTheNextPassGoesOnFromIt) {
     EXPECT_NEAR(L->water->getScaleY(), left, 0.021f);
   }
   Down(Canvas(PickPoint(L->suctionPipe, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5))));
-  ASSERT_EQ(L->activeTool, 2);
+  ASSERT_EQ(L->activeTool, TeethView::kSuctionPipe);
   Move(Canvas(Finger()));
   moves = RubUntil(
-      L->probe, sucked, [&] { return L->activeTool == 0; }, 150, "the sucking");
+      L->probe, sucked, [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the sucking");
   EXPECT_NEAR(moves, (left - 0.1f) / 0.005f + 1, 6);
 }
 
@@ -200,7 +220,7 @@ TEST_F(TeethEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(1));
   Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
   Down(Canvas(at));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kWateringCan);
   Move(Canvas(at));
   const Vec2 held = L->wateringCan->getPosition();
   const float before = L->water->getScaleX();
@@ -209,17 +229,17 @@ TEST_F(TeethEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   for (int m = 0; m < 40; ++m) h->move(Canvas(inMouth + Vec2(m % 2 ? 6.0f : -6.0f, 0)), 1);
   h->up(Canvas(inMouth), 1);
   Frame();
-  EXPECT_EQ(L->activeTool, 1);
+  EXPECT_EQ(L->activeTool, TeethView::kWateringCan);
   EXPECT_EQ(L->wateringCan->getPosition(), held) << "the can stays with the first hand";
   EXPECT_FLOAT_EQ(L->water->getScaleX(), before) << "the second hand poured water";
   Rub(L->probe, inMouth, 10);
   EXPECT_GT(L->water->getScaleX(), before) << "the first hand still pours";
   h->cancel(Canvas(Finger()));
   Frame();
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan));
   Down(Canvas(PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5))));
-  EXPECT_EQ(L->activeTool, 1) << "the can can be taken again";
+  EXPECT_EQ(L->activeTool, TeethView::kWateringCan) << "the can can be taken again";
 }
 
 TEST_F(TeethEdge, AHalfCleanedToothKeepsItsOpacityAndTheCleanerLeavesNoHandOnceTheFirstIsClean) {
@@ -278,7 +298,7 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
   Down(Canvas(CentreOf(L->plierPart2)));
-  ASSERT_EQ(L->activeTool, 7);
+  ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw);
   const float grabbed = Finger().y;
   struct Case {
     float dy;     // from the grab
@@ -293,7 +313,7 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   // Let go and taken again, it carries the teeth to the plate.
   Lift();
   Down(Canvas(CentreOf(L->plierPart2)));
-  ASSERT_EQ(L->activeTool, 7);
+  ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw);
   Move(Canvas(Finger()));
   WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
   SteerProbe(L->probe, CentreOf(L->plateTarget));
@@ -315,14 +335,14 @@ TEST_F(TeethEdge, TheMagnifierWorksOnlyWhereItOverlapsTheArrow) {
   L->magnifierTray->setOpacity(255);
   double t0 = h->time();
   Down(Canvas(PickPoint(L->magnifierTray)));
-  ASSERT_EQ(L->activeTool, 8);
+  ASSERT_EQ(L->activeTool, TeethView::kMagnifier);
   EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Zoom.png");
   eng::Sprite* arrow = L->mainArrows[0];
   EXPECT_TRUE(Near(arrow->getPosition(), {300, 480}, 10.5f));
   Move(Canvas(CentreOf(arrow) + Vec2(0, -200)));
-  EXPECT_EQ(L->activeTool, 8) << "away from the arrow nothing happens";
+  EXPECT_EQ(L->activeTool, TeethView::kMagnifier) << "away from the arrow nothing happens";
   Move(Canvas(CentreOf(arrow) + Vec2(10, 10)));
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_TRUE(Parked(arrow));
   EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
   Lift();
@@ -388,7 +408,7 @@ TEST_P(TeethLeaving, MidStepNoLaterCallbackOfTheLevelRuns) {
   Move(Canvas(at));
   Vec2 sucked = Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center();
   RubUntil(
-      L->probe, sucked, [&] { return L->activeTool == 0; }, 220, "the sucking");
+      L->probe, sucked, [&] { return L->activeTool == TeethView::kNoTool; }, 220, "the sucking");
   Lift();
   eng::NodePtr cleaner = L->cleaner->sharedFromThis();
   const Vec2 cleanerAt = cleaner->getPosition();

@@ -34,15 +34,15 @@ class TeethPopupTest : public TeethTest {
     WaitUntil([&] { return Heard(file, t0); }, limit, file);
   }
   // Takes a popup tool off its tray and makes one move on the spot.
-  void PickPopup(eng::Sprite* tray, int tool, const Rect& rule) {
+  void PickPopup(eng::Sprite* tray, TeethView::Tool tool, const Rect& rule) {
     Vec2 at = PickPoint(tray, rule);
     Down(Canvas(at));
     ASSERT_EQ(L->activeTool, tool) << "tool " << tool << " was not picked";
     Move(Canvas(at));
   }
-  void PickPopup(eng::Sprite* tray, int tool) { PickPopup(tray, tool, Visible()); }
+  void PickPopup(eng::Sprite* tray, TeethView::Tool tool) { PickPopup(tray, tool, Visible()); }
   // Takes hold of a placed tool and moves the finger by `step` `moves` times.
-  void Swipe(const eng::Node* tool, int grabbed, Vec2 step, int moves) {
+  void Swipe(const eng::Node* tool, TeethView::Tool grabbed, Vec2 step, int moves) {
     Down(Canvas(PickPoint(tool)));
     ASSERT_EQ(L->activeTool, grabbed) << "the placed tool was not taken";
     for (int m = 0; m < moves; ++m) Move(Canvas(Finger() + step));
@@ -83,8 +83,9 @@ class TeethPopupTest : public TeethTest {
     double t0 = h->time();
     Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 1) << "the lip was not taken";
-    for (int m = 0; m < 12 && L->activeTool == 1; ++m) Move(Canvas(Finger() - Vec2(0, 10)));
+    ASSERT_EQ(L->activeTool, TeethView::kLip) << "the lip was not taken";
+    for (int m = 0; m < 12 && L->activeTool == TeethView::kLip; ++m)
+      Move(Canvas(Finger() - Vec2(0, 10)));
     EXPECT_EQ(L->surgeryStep, 1);
     EXPECT_FLOAT_EQ(L->popupLip->getPositionY(), 545);
     ExpectHeard("CLEAN THE CAVITIES .mp3", t0);
@@ -98,10 +99,11 @@ class TeethPopupTest : public TeethTest {
 
   void PlayPopupBud() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupBudsBottle, 2));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupBudsBottle, TeethView::kPopupBud));
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Bud_2.png");
     int moves = RubUntil(
-        L->probe, CentreOf(L->budSpot), [&] { return L->activeTool == 0; }, 70, "the bud");
+        L->probe, CentreOf(L->budSpot), [&] { return L->activeTool == TeethView::kNoTool; }, 70,
+        "the bud");
     EXPECT_EQ(moves, 50) << "49 moves to 245, the 50th finishes";
     EXPECT_EQ(L->budSpot->getOpacity(), 255);
     EXPECT_EQ(L->surgeryStep, 2);
@@ -115,11 +117,11 @@ class TeethPopupTest : public TeethTest {
 
   void PlayInjection() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->injectionTray, 3));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->injectionTray, TeethView::kInjection));
     SteerProbe(L->probe, CentreOf(L->budSpot));
     ASSERT_EQ(L->injectionTray->getOpacity(), 250) << "the syringe is in place";
     EXPECT_TRUE(Near(L->injectionBody->getPosition(), {484, 758}));
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     EXPECT_EQ(L->handIndicationIndex, 13) << "the hand pulses over the syringe";
@@ -140,7 +142,7 @@ class TeethPopupTest : public TeethTest {
   }
 
   void PlacePuller() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->pullerTray, 4));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->pullerTray, TeethView::kPuller));
     SteerProbe(L->probe, CentreOf(L->badTooth));
     ASSERT_EQ(L->pullerTray->getOpacity(), 250) << "the puller is on the tooth";
     EXPECT_TRUE(Near(L->popupPuller->getPosition(), {467, 810}));
@@ -153,13 +155,13 @@ class TeethPopupTest : public TeethTest {
     ASSERT_NO_FATAL_FAILURE(PlacePuller());
     const float toothY = L->badTooth->getPositionY();
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 5, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, TeethView::kPullerFirstPull, {0, -10}, 4));
     EXPECT_EQ(L->pullerTray->getOpacity(), 245) << "loosened once";
     ExpectHeard("Teeth remove with plier.mp3", t0);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     double t1 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 6, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, TeethView::kPullerLastPull, {0, -10}, 4));
     EXPECT_EQ(L->pullerTray->getOpacity(), 150);
     EXPECT_EQ(L->surgeryStep, 4);
     EXPECT_EQ(Played("Teeth remove with plier.mp3", t1).size(), 1u);
@@ -173,7 +175,7 @@ class TeethPopupTest : public TeethTest {
   }
 
   void PlacePopupPlier() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupPlierTray, 7));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupPlierTray, TeethView::kPopupPlier));
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Piler2.png");
     SteerProbe(L->probe, CentreOf(L->badTooth));
     ASSERT_EQ(L->popupPlierTray->getOpacity(), 250) << "the plier is on the tooth";
@@ -185,7 +187,7 @@ class TeethPopupTest : public TeethTest {
   // Takes the loose tooth and lifts it straight up out of its socket.
   void LiftToothOut() {
     Down(Canvas(PickPoint(L->popupPlierPart2)));
-    ASSERT_EQ(L->activeTool, 9) << "the plier was not taken for the lift";
+    ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "the plier was not taken for the lift";
     for (int m = 0; m < 10 && L->badTooth->getLocalZOrder() != 105; ++m)
       Move(Canvas(Finger() + Vec2(0, 10)));
     ASSERT_EQ(L->badTooth->getLocalZOrder(), 105) << "the tooth is out of its socket";
@@ -195,7 +197,7 @@ class TeethPopupTest : public TeethTest {
   void PlayPopupPlier() {
     ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPlierPart2, 8, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPlierPart2, TeethView::kPlierLoosening, {0, -10}, 4));
     EXPECT_EQ(L->popupPlierTray->getOpacity(), 245) << "the tooth is loose";
     EXPECT_EQ(L->zoomViewHintIndex, 7);
     ExpectHeard("Teeth remove with plier.mp3", t0);
@@ -206,7 +208,7 @@ class TeethPopupTest : public TeethTest {
               "the plate to come in");
     double t1 = h->time();
     SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
-    EXPECT_EQ(L->activeTool, 0) << "the tooth lies on the plate";
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool) << "the tooth lies on the plate";
     EXPECT_EQ(L->surgeryStep, 5);
     ExpectHeard("teeth put.mp3", t1);
     EXPECT_FLOAT_EQ(L->badTooth->getScaleX(), 0.5f);
@@ -223,9 +225,10 @@ class TeethPopupTest : public TeethTest {
 
   void PlayBloodSuction() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, TeethView::kBloodPipe, PipeSpot()));
     int moves = RubUntil(
-        L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == 0; }, 80, "the blood");
+        L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == TeethView::kNoTool; }, 80,
+        "the blood");
     EXPECT_EQ(moves, 51) << "50 moves to 250, the 51st finishes";
     EXPECT_NEAR(L->socketBlood->getScaleX(), 0, 1e-4);
     EXPECT_EQ(L->cleanSocket->getOpacity(), 255);
@@ -242,9 +245,11 @@ class TeethPopupTest : public TeethTest {
 
   void PlayRinse() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupCan, 11, Edges(80, 200, -kH5, 300 - kH5)));
+    ASSERT_NO_FATAL_FAILURE(
+        PickPopup(L->popupCan, TeethView::kPopupCan, Edges(80, 200, -kH5, 300 - kH5)));
     int moves = RubUntil(
-        L->probe, WaterSpot(), [&] { return L->activeTool == 0; }, 150, "the rinse");
+        L->probe, WaterSpot(), [&] { return L->activeTool == TeethView::kNoTool; }, 150,
+        "the rinse");
     EXPECT_EQ(moves, 126) << "125 moves to 250, the 126th finishes";
     EXPECT_EQ(L->popupWater->getOpacity(), 255);
     EXPECT_FLOAT_EQ(L->popupWater->getScaleX(), 1);
@@ -258,10 +263,10 @@ class TeethPopupTest : public TeethTest {
 
   void PlayWaterSuction() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 12, PipeSpot()));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, TeethView::kWaterPipe, PipeSpot()));
     int moves = RubUntil(
-        L->probe, Edges(130, 430, 410, 490).center(), [&] { return L->activeTool == 0; }, 150,
-        "the water");
+        L->probe, Edges(130, 430, 410, 490).center(),
+        [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the water");
     EXPECT_EQ(moves, 124) << "123 moves to 9, the 124th finishes";
     EXPECT_EQ(L->popupWater->getOpacity(), 0);
     EXPECT_EQ(L->surgeryStep, 7);
@@ -274,7 +279,7 @@ class TeethPopupTest : public TeethTest {
   }
 
   void PlaceCutter() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->cutterTray, 13));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->cutterTray, TeethView::kCutter));
     SteerProbe(L->probe, CentreOf(L->cleanSocket));
     ASSERT_EQ(L->cutterTray->getOpacity(), 250) << "the cutter is on the gum";
     EXPECT_TRUE(Near(L->cutterInHand->getPosition(), {320, 730}));
@@ -285,7 +290,7 @@ class TeethPopupTest : public TeethTest {
   void PlayCut() {
     ASSERT_NO_FATAL_FAILURE(PlaceCutter());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->cutterInHand, 14, {10, 0}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->cutterInHand, TeethView::kCutting, {10, 0}, 4));
     EXPECT_EQ(L->surgeryStep, 8);
     ExpectHeard("cutter.mp3", t0);
     Lift();
@@ -297,7 +302,7 @@ class TeethPopupTest : public TeethTest {
   }
 
   void PlaceDrill() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->drillTray, 15));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->drillTray, TeethView::kDrill));
     SteerProbe(L->probe, CentreOf(L->toothStump));
     ASSERT_EQ(L->drillTray->getOpacity(), 250) << "the drill is on the stump";
     EXPECT_TRUE(L->toothFront->isVisible());
@@ -308,7 +313,7 @@ class TeethPopupTest : public TeethTest {
   void PlayDrill() {
     ASSERT_NO_FATAL_FAILURE(PlaceDrill());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->drillInHand, 16, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->drillInHand, TeethView::kDrilling, {0, -10}, 4));
     EXPECT_EQ(L->surgeryStep, 9);
     ExpectHeard("drill.mp3", t0);
     Lift();
@@ -320,7 +325,7 @@ class TeethPopupTest : public TeethTest {
   }
 
   void PlaceScrewDriver() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->screwTray, 17));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->screwTray, TeethView::kScrewDriver));
     SteerProbe(L->probe, CentreOf(L->toothStump));
     ASSERT_EQ(L->screwTray->getOpacity(), 250) << "the screw driver is on the stump";
     Lift();
@@ -330,7 +335,7 @@ class TeethPopupTest : public TeethTest {
   void PlayScrew() {
     ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->screwPart2, 18, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->screwPart2, TeethView::kScrewing, {0, -10}, 4));
     EXPECT_EQ(L->surgeryStep, 10);
     Lift();
     UntilHeard("PUT A NEW TOOTH .mp3", t0, 2.5);
@@ -350,10 +355,10 @@ class TeethPopupTest : public TeethTest {
   void PlayNewTooth() {
     double t0 = h->time();
     Down(Canvas(NewToothPoint()));
-    ASSERT_EQ(L->activeTool, 19) << "the new tooth was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kNewTooth) << "the new tooth was not taken";
     Move(Canvas(Finger()));
     SteerProbe(L->probe, CentreOf(L->toothStump));
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), {330, 534}));
     EXPECT_TRUE(L->wound->isVisible());
     EXPECT_FALSE(L->toothStump->isVisible());
@@ -370,11 +375,11 @@ class TeethPopupTest : public TeethTest {
               "the needle on its tray");
     double t0 = h->time();
     Down(Canvas(PickPoint(L->needleTray)));
-    ASSERT_EQ(L->activeTool, 20) << "the needle was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kNeedle) << "the needle was not taken";
     EXPECT_EQ(L->zoomViewHintIndex, hint);
     Move(Canvas(Finger()));
     SteerProbe(L->probe, CentreOf(stitch));
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Wait(0.7);
     EXPECT_TRUE(stitch->isVisible());
     ExpectHeard("stitches.mp3", t0);

@@ -44,7 +44,7 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
     const char* what;
     eng::Sprite* TeethView::*tool;
     eng::Sprite* TeethView::*tray;
-    int grabbed;
+    TeethView::Tool grabbed;
     Vec2 way;
     uint8_t before, after;
     const char* sound;
@@ -53,7 +53,7 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
       {"first puller pull",
        &TeethView::popupPuller,
        &TeethView::pullerTray,
-       5,
+       TeethView::kPullerFirstPull,
        {0, -1},
        250,
        245,
@@ -61,7 +61,7 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
       {"second puller pull",
        &TeethView::popupPuller,
        &TeethView::pullerTray,
-       6,
+       TeethView::kPullerLastPull,
        {0, -1},
        245,
        150,
@@ -69,16 +69,23 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
       {"plier pull",
        &TeethView::popupPlierPart2,
        &TeethView::popupPlierTray,
-       8,
+       TeethView::kPlierLoosening,
        {0, -1},
        250,
        245,
        "Teeth remove with plier.mp3"},
-      {"cut", &TeethView::cutterInHand, &TeethView::cutterTray, 14, {1, 0}, 250, 150, "cutter.mp3"},
+      {"cut",
+       &TeethView::cutterInHand,
+       &TeethView::cutterTray,
+       TeethView::kCutting,
+       {1, 0},
+       250,
+       150,
+       "cutter.mp3"},
       {"drilling",
        &TeethView::drillInHand,
        &TeethView::drillTray,
-       16,
+       TeethView::kDrilling,
        {0, -1},
        250,
        150,
@@ -86,7 +93,7 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
       {"screwing",
        &TeethView::screwPart2,
        &TeethView::screwTray,
-       18,
+       TeethView::kScrewing,
        {0, -1},
        250,
        150,
@@ -98,11 +105,11 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(PlacePuller());
   for (const Pull& pull : pulls) {
     switch (pull.grabbed) {
-      case 8:
+      case TeethView::kPlierLoosening:
         ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupPlierTray, 255, 3));
         ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
         break;
-      case 14:
+      case TeethView::kCutting:
         // The loose tooth onto the plate, then the socket cleaned.
         ASSERT_NO_FATAL_FAILURE(LiftToothOut());
         WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
@@ -116,11 +123,11 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
         ASSERT_NO_FATAL_FAILURE(PlayWaterSuction());
         ASSERT_NO_FATAL_FAILURE(PlaceCutter());
         break;
-      case 16:
+      case TeethView::kDrilling:
         ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->drillTray));
         ASSERT_NO_FATAL_FAILURE(PlaceDrill());
         break;
-      case 18:
+      case TeethView::kScrewing:
         ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->screwTray, 255, 4));
         ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
         break;
@@ -155,7 +162,7 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
 TEST_F(TeethPopupEdge, ALipOrToothLetGoHalfWayWaitsThereForTheNextGrab) {
   Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
   Down(Canvas(at));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kLip);
   Move(Canvas(at - Vec2(0, 40)));
   const float half = L->popupLip->getPositionY();
   EXPECT_NEAR(half, 621 - 40, 0.01f);
@@ -169,16 +176,16 @@ TEST_F(TeethPopupEdge, ALipOrToothLetGoHalfWayWaitsThereForTheNextGrab) {
   ASSERT_NO_FATAL_FAILURE(PlayInjection());
   ASSERT_NO_FATAL_FAILURE(PlayPuller());
   ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
-  ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPlierPart2, 8, {0, -10}, 4));
+  ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPlierPart2, TeethView::kPlierLoosening, {0, -10}, 4));
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   // Half a lift, then let go: the arrow shows the lift again.
   Down(Canvas(PickPoint(L->popupPlierPart2)));
-  ASSERT_EQ(L->activeTool, 9);
+  ASSERT_EQ(L->activeTool, TeethView::kPlierLifting);
   Move(Canvas(Finger() + Vec2(0, 20)));
   EXPECT_NE(L->badTooth->getLocalZOrder(), 105);
   Lift();
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_FALSE(Parked(L->popupPlierPart2)) << "the plier stays on the tooth";
   // Out of the socket, then let go: the hand shows the way to the plate.
   ASSERT_NO_FATAL_FAILURE(LiftToothOut());
@@ -187,7 +194,7 @@ TEST_F(TeethPopupEdge, ALipOrToothLetGoHalfWayWaitsThereForTheNextGrab) {
   EXPECT_FALSE(Parked(L->hintHand));
   EXPECT_TRUE(Parked(L->popupArrow));
   Down(Canvas(PickPoint(L->popupPlierPart2)));
-  ASSERT_EQ(L->activeTool, 9) << "taken again";
+  ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "taken again";
   Move(Canvas(Finger()));
   WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
   SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
@@ -217,7 +224,7 @@ TEST_F(TeethPopupEdge, HalfSuckedBloodWaitsForTheNextPassAndTheWaterGoesOnlyInIt
   ASSERT_NO_FATAL_FAILURE(PlayInjection());
   ASSERT_NO_FATAL_FAILURE(PlayPuller());
   ASSERT_NO_FATAL_FAILURE(PlayPopupPlier());
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, TeethView::kBloodPipe, PipeSpot()));
   Rub(L->probe, CentreOf(L->cleanSocket), 20);
   EXPECT_EQ(L->cleanSocket->getOpacity(), 100);
   EXPECT_NEAR(L->socketBlood->getScaleX(), 0.6f, 1e-4);
@@ -232,17 +239,18 @@ TEST_F(TeethPopupEdge, HalfSuckedBloodWaitsForTheNextPassAndTheWaterGoesOnlyInIt
   Wait(0.5);
   EXPECT_EQ(L->cleanSocket->getOpacity(), 100);
   EXPECT_NEAR(L->socketBlood->getScaleX(), 0.6f, 1e-4);
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, TeethView::kBloodPipe, PipeSpot()));
   double back = h->time();
   int moves = RubUntil(
-      L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == 0; }, 50, "the blood");
+      L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == TeethView::kNoTool; }, 50,
+      "the blood");
   EXPECT_EQ(moves, 31) << "it goes on from where it was";
   ExpectHeard("water suck.mp3", back);
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupCan));
   ASSERT_NO_FATAL_FAILURE(PlayRinse());
   // On the water's picture but below the rectangle: nothing.
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 12, PipeSpot()));
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, TeethView::kWaterPipe, PipeSpot()));
   const Rect water = Box(L->popupWater);
   ASSERT_GT(water.maxY(), 490 + 12 + 2);
   const Vec2 onPictureOnly{water.center().x, (490 + 12 + water.maxY() + 12) / 2};
@@ -250,8 +258,8 @@ TEST_F(TeethPopupEdge, HalfSuckedBloodWaitsForTheNextPassAndTheWaterGoesOnlyInIt
   EXPECT_TRUE(L->Touches(L->probe, L->popupWater));
   EXPECT_EQ(L->popupWater->getOpacity(), 255);
   int sucked = RubUntil(
-      L->probe, Edges(130, 430, 410, 490).center(), [&] { return L->activeTool == 0; }, 150,
-      "the water");
+      L->probe, Edges(130, 430, 410, 490).center(),
+      [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the water");
   EXPECT_EQ(sucked, 124);
 }
 
@@ -264,15 +272,15 @@ TEST_F(TeethPopupEdge, TheNewToothLetGoAwayFromThePostSlidesBackToThePlate) {
   const Rect tooth = Box(L->popupPlateTarget), plate = Box(L->popupPlate);
   ASSERT_LT(tooth.minY(), plate.minY());
   TapAt({tooth.center().x, (tooth.minY() + plate.minY()) / 2});
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   for (Vec2 away : {Vec2(200, 800), Vec2(600, 500), Vec2(360, 700)}) {
     double t0 = h->time();
     Down(Canvas(NewToothPoint()));
-    ASSERT_EQ(L->activeTool, 19);
+    ASSERT_EQ(L->activeTool, TeethView::kNewTooth);
     Move(Canvas(away));
     EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), away + Vec2(0, 50)));
     Lift();
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Wait(0.25);
     EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), onPlate)) << "back on the plate";
     ExpectHeard("put sound.mp3", t0);
@@ -288,9 +296,9 @@ TEST_F(TeethPopupEdge, AThirdNeedlePickDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(PlayToTheNewTooth(*this));
   ASSERT_NO_FATAL_FAILURE(PlayNewTooth());
   // Over the right stitch first, the needle does nothing.
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->needleTray, 20));
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->needleTray, TeethView::kNeedle));
   SteerProbe(L->probe, CentreOf(L->stitchRight));
-  EXPECT_EQ(L->activeTool, 20);
+  EXPECT_EQ(L->activeTool, TeethView::kNeedle);
   EXPECT_FALSE(L->stitchRight->isVisible());
   Lift();
   ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchLeft, 15));
@@ -305,7 +313,7 @@ TEST_F(TeethPopupEdge, AThirdNeedlePickDoesNothing) {
   L->setTouchOn();
   double t0 = h->time();
   Down(Canvas(PickPoint(L->needleTray)));
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_TRUE(Played("Tap Button.mp3", t0).empty());
   Move(Canvas(Finger() + Vec2(0, 100)));
   EXPECT_TRUE(Parked(L->needleInHand));
@@ -334,10 +342,10 @@ TEST_P(TeethPopupLeaving, NoLaterCallbackOfTheLevelRuns) {
   const char* due = "PULL THE TOOTH OUT .mp3";
   if (!leaving.inTheEnding) {
     ASSERT_NO_FATAL_FAILURE(PlacePuller());
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 5, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, TeethView::kPullerFirstPull, {0, -10}, 4));
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 6, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, TeethView::kPullerLastPull, {0, -10}, 4));
     Lift();
   } else {
     ASSERT_NO_FATAL_FAILURE(PlayPuller());

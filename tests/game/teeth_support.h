@@ -176,13 +176,13 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double t0 = h->time();
     Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 1) << "the watering can was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kWateringCan) << "the watering can was not picked";
     EXPECT_TRUE(L->squareHint->isVisible());
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Watering.png");
     Move(Canvas(at));
     Vec2 spot = Overlap(Box(L->waterArea), Edges(260, 480, 305, 385)).center();
     int moves = RubUntil(
-        L->probe, spot, [&] { return L->activeTool == 0; }, 260, "the watering");
+        L->probe, spot, [&] { return L->activeTool == TeethView::kNoTool; }, 260, "the watering");
     EXPECT_GE(moves, 200);
     EXPECT_LE(moves, 202) << "about 200 moves fill the mouth";
     EXPECT_EQ(L->water->getOpacity(), 255);
@@ -200,11 +200,11 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double t0 = h->time();
     Vec2 at = PickPoint(L->suctionPipe, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5));
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 2) << "the suction pipe was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kSuctionPipe) << "the suction pipe was not picked";
     Move(Canvas(at));
     Vec2 spot = Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center();
     int moves = RubUntil(
-        L->probe, spot, [&] { return L->activeTool == 0; }, 220, "the sucking");
+        L->probe, spot, [&] { return L->activeTool == TeethView::kNoTool; }, 220, "the sucking");
     // From the wobbling full mouth (scale 1 +- 0.02) down by 0.005 a move.
     EXPECT_GE(moves, 176);
     EXPECT_LE(moves, 188) << "about 180 moves empty the mouth";
@@ -223,7 +223,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
   void PickCleaner() {
     Vec2 at = PickPoint(L->cleaner, Edges(90, 240, -2 * kH5, 250 - 2 * kH5));
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 3) << "the cleaner was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kCleaner) << "the cleaner was not picked";
     Move(Canvas(at));
   }
   Vec2 ToothSpot(int i) const {
@@ -243,7 +243,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
       EXPECT_EQ(moves, 50) << "yellow tooth " << i;
       EXPECT_EQ(tooth->getOpacity(), 5);
     }
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     EXPECT_EQ(L->yellowTeeth[0]->getTag(), 20);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
@@ -255,10 +255,11 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
   void PlayTissue() {
     double t0 = h->time();
     Down(Canvas(PickPoint(L->tissueBox)));
-    ASSERT_EQ(L->activeTool, 4) << "the tissue was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kTissue) << "the tissue was not picked";
     Move(Canvas(Finger()));
     int moves = RubUntil(
-        L->probe, CentreOf(L->tissueDirt), [&] { return L->activeTool == 0; }, 100, "the tissue");
+        L->probe, CentreOf(L->tissueDirt), [&] { return L->activeTool == TeethView::kNoTool; }, 100,
+        "the tissue");
     EXPECT_EQ(moves, 83);
     EXPECT_EQ(L->tissueDirt->getOpacity(), 0);
     Lift();
@@ -270,7 +271,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
 
   void PickBud() {
     Down(Canvas(PickPoint(L->budsBottle)));
-    ASSERT_EQ(L->activeTool, 5) << "the cotton bud was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kBud) << "the cotton bud was not picked";
     Move(Canvas(Finger()));
   }
 
@@ -282,7 +283,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
           L->probe, CentreOf(spot), [&] { return spot->getTag() >= 10; }, 60, "a dirt spot");
       EXPECT_EQ(moves, 50) << "dirt spot " << i;
     }
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
     EXPECT_EQ(L->mainViewToolCount, 3);
@@ -317,7 +318,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double t0 = h->time();
     Vec2 at = PickPoint(L->plierTray);
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 6) << "the plier was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kPlier) << "the plier was not picked";
     ExpectHeard(p.cry, t0);
     Move(Canvas(at));
   }
@@ -328,13 +329,13 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     SteerProbe(L->probe, CentreOf(jaw));
     ASSERT_EQ(jaw->getOpacity(), 250) << "the jaw is gripped";
     EXPECT_EQ(L->plierTray->getOpacity(), 250);
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
     EXPECT_GE(h->time() - t0, 3.0 - kSlack) << "the grip takes 3 s";
     // Take hold of the plier again and pull the teeth out.
     Down(Canvas(CentreOf(L->plierPart2)));
-    ASSERT_EQ(L->activeTool, 7) << "the plier in the jaw was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw) << "the plier in the jaw was not taken";
     double pulled = h->time();
     const float dir = lower ? 1.0f : -1.0f;
     for (int m = 1; m <= 4; ++m) Move(Canvas(Finger() + Vec2(0, 10 * dir)));
@@ -345,7 +346,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     // Carry the teeth onto the plate.
     SteerProbe(L->probe, CentreOf(L->plateTarget));
     EXPECT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     WaitUntil([&] { return Heard("SELECT A TOOTH .mp3", pulled); }, 2, "the tooth choice");
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());

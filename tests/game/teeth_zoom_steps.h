@@ -29,13 +29,14 @@ using teethtest::TeethTest;
 // Where each tool of the close-up is held, and its id while held.
 struct ZoomTool {
   eng::Sprite* TeethView::*node;
-  int id;
+  TeethView::Tool id;
   Rect grip;  // level space; the tube is held anywhere
 };
-const ZoomTool kLaser{&TeethView::laser, 1, Edges(120, 280, 0, 260)};
-const ZoomTool kMachine{&TeethView::tonsilMachine, 2, Edges(300, 410, 0, 260)};
-const ZoomTool kTube{&TeethView::pasteTube, 3, Edges(-1e4f, 1e4f, -1e4f, 1e4f)};
-const ZoomTool kSuction{&TeethView::zoomSuction, 4, Edges(560, 690, 0, 260)};
+const ZoomTool kLaser{&TeethView::laser, TeethView::kLaser, Edges(120, 280, 0, 260)};
+const ZoomTool kMachine{&TeethView::tonsilMachine, TeethView::kTonsilMachine,
+                        Edges(300, 410, 0, 260)};
+const ZoomTool kTube{&TeethView::pasteTube, TeethView::kPasteTube, Edges(-1e4f, 1e4f, -1e4f, 1e4f)};
+const ZoomTool kSuction{&TeethView::zoomSuction, TeethView::kZoomSuction, Edges(560, 690, 0, 260)};
 
 inline std::string Numbered(const char* pattern, int n) {
   char name[64];
@@ -106,9 +107,9 @@ inline void OpenInfection(TeethTest& t) {
   TeethView* L = t.L;
   const double t0 = t.h->time();
   t.Down(t.Canvas(t.PickPoint(L->magnifierTray)));
-  ASSERT_EQ(L->activeTool, 8) << "the magnifier was not picked";
+  ASSERT_EQ(L->activeTool, TeethView::kMagnifier) << "the magnifier was not picked";
   t.Move(t.Canvas(t.CentreOf(L->mainArrows[0])));
-  ASSERT_EQ(L->activeTool, 0) << "the magnifier did not land";
+  ASSERT_EQ(L->activeTool, TeethView::kNoTool) << "the magnifier did not land";
   t.Lift();
   t.WaitUntil([&] { return Open(L->injuryZoomLayer) && L->isTouchEnabled(); }, 4,
               "the close-up to open");
@@ -141,12 +142,12 @@ inline void MoveLight(TeethTest& t, Vec2 to) {
   TeethView* L = t.L;
   const Vec2 from = LightGrip(t);
   t.Down(t.Canvas(from));
-  ASSERT_EQ(L->activeTool, 5) << "the light was not taken";
+  ASSERT_EQ(L->activeTool, TeethView::kLight) << "the light was not taken";
   for (int i = 1; i <= 4; ++i) t.Move(t.Canvas(from + (to - from) * (i / 4.0f)));
   EXPECT_TRUE(Near(L->litArea->getPosition(), to, 0.01f));
   EXPECT_TRUE(Near(L->zoomLight->getPosition(), to, 0.01f)) << "the light follows";
   t.Lift();
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
 }
 
 // ---- the tools ------------------------------------------------------------------------------
@@ -265,7 +266,7 @@ inline void InfectionPastes(TeethTest& t) {
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Paste.png");
     t.SteerProbe(L->probe, spot);
     ASSERT_GE(cut->getTag(), 10) << "wound " << j + 1 << " was not pasted";
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     t.ExpectHeard("cream.mp3", t0);
     t.Lift();
     t.Wait(1.0);

@@ -184,14 +184,14 @@ TEST_F(TeethCloseUp, OnlyATouchInTheLightCarriesIt) {
   const Vec2 lit = L->litArea->getPosition();
   const Vec2 outside = lit + Vec2(0, Box(L->litArea).size.height);
   Down(Canvas(outside));
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   Move(Canvas(outside + Vec2(20, 20)));
   EXPECT_TRUE(Near(L->litArea->getPosition(), lit, 0));
   EXPECT_TRUE(Near(L->zoomLight->getPosition(), lit, 0));
   Lift();
   // Past the side limits the light stays where it was.
   Down(Canvas(LightGrip(*this)));
-  ASSERT_EQ(L->activeTool, 5);
+  ASSERT_EQ(L->activeTool, TeethView::kLight);
   Move(Canvas({650, 600}));
   Move(Canvas({720, 600}));
   EXPECT_TRUE(Near(L->litArea->getPosition(), {650, 600}, 0.01f));

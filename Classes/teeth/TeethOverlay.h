@@ -1,0 +1,60 @@
+// One of the teeth level's three overlays: the tooth-selection panel, the
+// infection close-up and the surgery popup. Each is a layer of its own over
+// the level, drawn at scale 0 while closed; it scales in to open and out to
+// close, and tells the level through its closed callback once its closing
+// has run.
+//
+// Its touches are its own: the level follows one finger for the main view
+// and every overlay alike (a second hand moves nothing anywhere), moves the
+// patient's eyes with it and shows the settings panel at its end, then asks
+// the overlays in their order whether one takes the event. An open overlay
+// takes the events it has a handler for; a finger that came down on the main
+// view is taken over by an overlay that opens during the drag.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/actions/actions.h"
+#include "engine/core/layer.h"
+
+class TeethOverlay : public eng::Layer {
+ public:
+  // What the overlay does with a finger's events, in level coordinates (the
+  // overlay covers the level, so a point of the level is a point of it).
+  struct Touches {
+    std::function<void(eng::Vec2)> began, moved, ended;
+  };
+  static std::shared_ptr<TeethOverlay> create(Touches touches);
+  std::string typeName() const override { return "TeethOverlay"; }
+
+  // Open: at full size (or growing past it as it opens and closes).
+  bool IsOpen() const { return getScaleX() >= 1.0f; }
+  // Closed: shrunk to nothing.
+  bool IsClosed() const { return getScaleX() <= 0.0f; }
+  // Opening or closing, or running any other action of its own.
+  bool IsBusy() const { return getNumberOfRunningActions() > 0; }
+  // Whether it has anything to do with a moving finger: while it is not
+  // closed, the main view hears no move and no end.
+  bool FollowsMoves() const { return static_cast<bool>(touches_.moved); }
+
+  // Grows to 1.1 in `grow` s, then settles at 1 in `settle` s.
+  void Open(float grow, float settle);
+  // Runs `steps` (its closing), then tells the level it has closed.
+  void Close(std::vector<eng::FiniteActionPtr> steps);
+
+  // The finger's event, if the overlay takes it now.
+  bool TakeBegan(eng::Vec2 p) { return Take(touches_.began, p); }
+  bool TakeMoved(eng::Vec2 p) { return Take(touches_.moved, p); }
+  bool TakeEnded(eng::Vec2 p) { return Take(touches_.ended, p); }
+
+ private:
+  bool Take(const std::function<void(eng::Vec2)>& handler, eng::Vec2 p) {
+    if (!handler || !IsOpen()) return false;
+    handler(p);
+    return true;
+  }
+  Touches touches_;
+};

@@ -1,0 +1,222 @@
+// The surgery popup's scene: the close-up of the mouth, its tool panel and
+// every tool it brings, with the places the trays stand once their group is
+// up.
+#include <cstdio>
+#include <vector>
+
+#include "engine/actions/actions.h"
+#include "engine/core/layer.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/particles/particle_system.h"
+#include "engine/services/services.h"
+#include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
+#include "teeth/TeethView.h"
+#include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
+#include "toolkit/SceneHelpers.h"
+
+using namespace teeth;
+
+namespace {
+
+// The popup's tray sprites: where each starts (below the screen) and where
+// it stands once its group is up (less `I5_Height`).
+struct PopupTray {
+  eng::Sprite* TeethView::*node;
+  const char* image;
+  float x, startY, homeY;
+};
+const PopupTray kPopupTrays[] = {
+    {&TeethView::popupBudsBottle, "TeethView_Main_Tool_Bottle_Buds.png", 116, -392, 108},
+    {&TeethView::popupBudBottle, "TeethView_Main_Tool_Bud_Bottle.png", 116, -392, 108},
+    {&TeethView::popupBudCap, "TeethView_Main_Tool_Bud_Bottle_Cap.png", 116, -392, 108},
+    {&TeethView::injectionTray, "Teeth_SurgeryView_Tool_Injection_kept.png", 406, -466, 34},
+    {&TeethView::pullerTray, "Teeth_SurgeryView_Tool_Teeth_Puller_Kept.png", 619, -452, 48},
+    {&TeethView::popupPlierTray, "Teeth_SurgeryView_Tool_Piler_Kept.png", 384, -487, 13},
+    {&TeethView::popupSuction, "TeethView_Main_Tool_Suction_Use.png", 950, -1040, -540},
+    {&TeethView::popupCan, "TeethView_Main_Tool_Watering_Use.png", 138, -930, -430},
+    {&TeethView::cutterTray, "Teeth_SurgeryView_Tool_Cutter_Kept.png", 202, -459, 41},
+    {&TeethView::drillTray, "Teeth_SurgeryView_Tool_drill.png", 570, -670, -170},
+    {&TeethView::screwTray, "Teeth_SurgeryView_Tool_Drill2_Kept.png", 410, -495, 5},
+    {&TeethView::needleTray, "Teeth_SurgeryView_Tool_Niddle_Kept.png", 403, -490, 10},
+};
+
+eng::ActionPtr Breathe(float scale, float seconds) {
+  return eng::RepeatForever::create(eng::Sequence::create(
+      {eng::ScaleTo::create(seconds, scale), eng::ScaleTo::create(seconds, 1.0f)}));
+}
+
+}  // namespace
+
+eng::Vec2 TeethView::PopupHome(const eng::Node* tool) const {
+  for (const PopupTray& t : kPopupTrays)
+    if (this->*t.node == tool) return {t.x, t.homeY - H5()};
+  return kParked;
+}
+
+void TeethView::BuildSurgeryPopup() {
+  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { PopupTouchBegan(p); },
+                                     .moved = [this](eng::Vec2 p) { PopupTouchMoved(p); },
+                                     .ended = [this](eng::Vec2 p) { PopupTouchEnded(p); }});
+  surgeryPopupLayer = layer.get();
+  // Once the popup has closed at the end of the level, the curtains close.
+  layer->setOnClosed([this] { hide_MainView_Mouth(); });
+  addChild(layer, 10000);
+  eng::Layer* popup = layer.get();
+  const int who = (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1;
+
+  if (auto debris = eng::ParticleSystem::create("TeethView_Dirt_Particle.plist")) {
+    popupDebris = debris.get();
+    debris->setScale(DesignScaleMean());
+    debris->stopSystem();
+    popup->addChild(debris, 90);
+  }
+  createSprite(popup, "ZoomView_iPad_Bg.png", 384, 512, 0);
+  createSprite(
+      popup,
+      who == 2 ? "Teeth_SurgeryView_Popup_Back_Boy2.png" : "Teeth_SurgeryView_Popup_Back.png", 384,
+      545, 0);
+  if (auto* throat = createSprite(popup, "Teeth_SurgeryView_Popup_Throat.png", 130, 1009, 0)) {
+    throat->setAnchorPoint({0.5f, 1});
+    throat->runAction(Breathe(1.03f, 1.0f));
+  }
+  if (auto* tongue = createSprite(popup, "Teeth_SurgeryView_Popup_Tongue.png", 222, 472, 0)) {
+    tongue->setAnchorPoint({0.5f, 0});
+    tongue->runAction(Breathe(1.02f, 1.5f));
+  }
+  createSprite(popup, "Teeth_SurgeryView_Popup_Teeth_Cover2.png", 384, 630, 0);
+  if (auto* back = createSprite(popup, "Teeth_SurgeryView_Popup_Back_Left_Teeth.png", 71, 474, 0))
+    back->setAnchorPoint({0.5f, 0});
+  createSprite(popup, "Teeth_SurgeryView_Popup_Frame.png", 384, 545, 15);
+  createSprite(popup, "Teeth_SurgeryView_Upper_Dummy.png", 384, 512, 15);
+  createSprite(popup, "Teeth_SurgeryView_Popup_Teeth_Cover.png", 384, 630, 5);
+  popupLip = createSprite(popup, "Teeth_SurgeryView_Popup_Lip.png", 403, 621, 10);
+  badTooth = createSprite(popup, "Teeth_SurgeryView_Teeth_Taking_Out.png", 330, 542, 2);
+  badToothDirt = createSprite(popup, "Teeth_SurgeryView_Teeth_Dirt.png", 330, 542, 2);
+  createSprite(popup, "Teeth_SurgeryView_Popup_Left_Teeth.png", 192, 565, 3);
+  budSpot = createSprite(popup, "Teeth_SurgeryView_Bud_Spot.png", 368, 520, 8);
+  budSpot->setOpacity(0);
+  socketBlood = createSprite(popup, "Teeth_SurgeryView_Before_Cut.png", 325, 580, 1);
+  cleanSocket = createSprite(popup, "Teeth_SurgeryView_After_Cut.png", 325, 580, 1);
+  cleanSocket->setOpacity(0);
+  gumCut = createSprite(popup, "Teeth_SurgeryView_Cut.png", 310, 560, 1);
+  gumCut->setOpacity(0);
+  toothStump = Hidden(createSprite(popup, "Teeth_SurgeryView_Teeth_Anim1.png", 360, 555, 10));
+  drillHole = Hidden(createSprite(popup, "Teeth_SurgeryView_Dreel_Hole.png", 330, 570, 10));
+  toothFront = Hidden(createSprite(popup, "Teeth_SurgeryView_Teeth_Front.png", 360, 555, 110));
+  drillHoleFront =
+      Hidden(createSprite(popup, "Teeth_SurgeryView_Dreel_Hole_Front.png", 329, 573, 110));
+  filler = Hidden(createSprite(popup, "Teeth_SurgeryView_Filler.png", 330, 570, 10));
+  popupWater = createSprite(popup, "Teeth_SurgeryView_Water.png", 285, 390, 6);
+  popupWater->setAnchorPoint({0.5f, 0});
+  popupWater->setScale(0.2f);
+  SetOpacityPhase(popupWater, WaterPhase::kEmpty);
+  wound = Hidden(createSprite(popup, "Teeth_SurgeryView_Back_Blood.png", 367, 521, 10));
+  stitchLeft = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_L.png", 317, 498, 10));
+  stitchRight = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_R.png", 433, 537, 10));
+  toolPanel = createSprite(popup, "Teeth_SurgeryView_Tool_Panel.png", 384, -410, 100);
+  if (isIphone5) toolPanel->setScaleY(1.15f);
+
+  BuildPopupTools();
+
+  popupArrow = createSprite(popup, "ArrowIndication.png", 274, 450, 100);
+  popupArrow->setVisible(false);
+}
+
+void TeethView::BuildPopupTools() {
+  eng::Layer* popup = surgeryPopupLayer;
+  for (const PopupTray& t : kPopupTrays)
+    this->*t.node = createSprite(popup, t.image, t.x, t.startY, 100);
+
+  // The cotton bud and its two dirty tips.
+  popupBud = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Use2.png", kParked, 100);
+  popupBud->setScale(0.8f);
+  for (int i = 0; i < 2; ++i) {
+    popupBudTips[i] = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Dirt.png", 1, 1, 100);
+    popupBudTips[i]->setScale(0.8f);
+    popupBudTips[i]->setOpacity(150);
+  }
+  popupBudTips[1]->setRotation(180);
+
+  // The syringe: its body, the needle end and the plunger that empties.
+  injectionBody =
+      createSprite(popup, "Teeth_SurgeryView_Tool_Injection_Use_Part2.png", kParked, 100);
+  injectionNeedle =
+      createSprite(popup, "Teeth_SurgeryView_Tool_Injection_Use_Part1.png", kParked, 100);
+  for (eng::Sprite* s : {injectionBody, injectionNeedle}) s->setScale(0.8f);
+  if (auto picture = eng::Sprite::create("Teeth_SurgeryView_Tool_Injection_Use_Part3.png")) {
+    auto bar = eng::ProgressTimer::create(picture);
+    bar->setMidpoint({0.5f, 0});
+    bar->setBarChangeRate({0, 1});
+    bar->setAnchorPoint({0.5f, 0});
+    bar->setScale(0.8f);
+    bar->setRotation(25);
+    bar->setOpacity(100);
+    bar->setPercentage(100);
+    Park(bar.get());
+    injectionPlunger = bar.get();
+    popup->addChild(bar, 100);
+  }
+
+  popupPuller = createSprite(popup, "Teeth_SurgeryView_Tool_Teeth_Puller_Use.png", kParked, 100);
+  popupPuller->setScale(0.7f);
+  popupPuller->setRotation(-135);
+  popupPlierPart2 = createSprite(popup, "Teeth_SurgeryView_Tool_Piler_Use_Part2.png", kParked, 100);
+  popupPlierPart1 = createSprite(popup, "Teeth_SurgeryView_Tool_Piler_Use_Part1.png", kParked, 110);
+  for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1}) s->setScale(0.7f);
+  popupPlate = createSprite(popup, "Teeth_SurgeryView_Plate.png", 979, 335, 100);
+  popupPlateTarget = createSprite(popup, "Teeth_SurgeryView_Teeth_Use.png", 919, 270, 100);
+
+  BuildRepairTools();
+}
+
+// The tools of the popup's second half: the suction pipe's bubbles, the
+// watering can's jet and shower, the cutter, the drill, the screw driver and
+// the needle.
+void TeethView::BuildRepairTools() {
+  eng::Layer* popup = surgeryPopupLayer;
+  popupBubbles[0] =
+      createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 300, 1180, 0);
+  popupBubbles[0]->setRotation(-20);
+  popupBubbles[1] =
+      createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 170, 1245, 0);
+  for (eng::Sprite* b : popupBubbles) Hidden(b);
+  if (popupCan) {
+    const eng::Size c = popupCan->getContentSize();
+    popupJet = Hidden(createSprite(popupCan, "TeethView_Main_Tool_Watering_Water_Anim4.png",
+                                   135 + c.width / 2, c.height + 40, -1));
+    popupJet->setScale(1.5f);
+  }
+  if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
+    popupShower = ps.get();
+    ps->setScale(DesignScaleMean());
+    Park(ps.get());
+    ps->stopSystem();
+    popup->addChild(ps, 100);
+  }
+  cutterInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Cutter_Use.png", kParked, 100);
+  cutterInHand->setScale(0.5f);
+  cutterInHand->setRotation(-20);
+  drillInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Drill_Use.png", kParked, 100);
+  if (drillInHand) {
+    drillInHand->setScale(0.6f);
+    const eng::Size d = drillInHand->getContentSize();
+    if (auto* bit = createSprite(drillInHand, "Teeth_SurgeryView_Tool_Drill_Use.png",
+                                 d.width / 2 - 100, 75, 0)) {
+      bit->setRotation(185);
+      bit->setScale(2);
+      std::vector<std::string> frames;
+      for (int i = 1; i <= 4; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "ZoomView_TonsilMachine_Top_Part%d.png", i);
+        frames.push_back(name);
+      }
+      bit->runAction(eng::RepeatForever::create(eng::Animate::create(frames, 0.1f)));
+    }
+  }
+  screwPart2 = createSprite(popup, "Teeth_SurgeryView_Tool_Drill2_Use_Part2.png", kParked, 100);
+  screwPart1 = createSprite(popup, "Teeth_SurgeryView_Tool_Drill2_Use_Part1.png", kParked, 100);
+  for (eng::Sprite* s : {screwPart2, screwPart1}) s->setScale(0.6f);
+  needleInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Niddle_Use_Anim1.png", kParked, 100);
+}
