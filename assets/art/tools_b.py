@@ -206,6 +206,8 @@ def tongs(pen, a):
             hook = [tip, (tip[0] + side * 9, top), (tip[0] + side * 16, top + 8)]
             pen.line_to(hook, "ink", 6 + pen.line * 2)
             pen.line_to(hook, "steel", 6)
+            if not ctx:
+                pen.point("hook_%d" % ((side + 1) // 2), tip[0], tip[1])
         pen.circle(px, cy, 12)
         pen.fill(col)
         pen.circle(px, cy, 5)

@@ -335,7 +335,8 @@ class Checker:
         for row in self.placements(level):
             if patient and patient not in row.get("patients", [1, 2, 3, 4]):
                 continue
-            targets = [n for n, image, _ in shown_nodes if image == row["onto"]]
+            # "onto" may be a pattern (a target whose picture changes step by step)
+            targets = [n for n, image, _ in shown_nodes if fnmatch.fnmatchcase(image, row["onto"])]
             # "parent": the kind of node a thing must hang from to count (a
             # bolt counts once it is in the zoom view, not while carried)
             things = [n for n, image, key in shown_nodes
@@ -344,11 +345,13 @@ class Checker:
                       not squashed(n)]
             if not targets or not things:
                 continue
-            polys = self.region(row["onto"], row["region"])
-            if not polys:
+            regions = {id(n): self.region(os.path.basename(n.get("image", "")), row["region"])
+                       for n in targets}
+            bare = [n for n in targets if not regions[id(n)]]
+            if bare:
                 out.append({"check": "placement", "image": row["what"],
-                            "detail": "%s recorded no region \"%s\"" % (row["onto"],
-                                                                        row["region"])})
+                            "detail": "%s recorded no region \"%s\"" % (
+                                os.path.basename(bare[0].get("image", "")), row["region"])})
                 continue
             checked.add(row["what"])
             fx, fy = row.get("at", [0.5, 0.5])
@@ -364,11 +367,14 @@ class Checker:
                                         os.path.basename(t.get("image", "")), row["point"])})
                         break
                     x, y = to_canvas(t, *at)
+                    if not (0 <= x <= CANVAS_W and 0 <= y <= CANVAS_H):
+                        continue  # parked off the screen: not on the patient now
                 else:
                     x, y = to_canvas(t, rx + fx * w, ry + fy * h)
                 best = None
                 for target in targets:
                     p = to_picture(target, x, y)
+                    polys = regions[id(target)]
                     if p is None:
                         continue
                     d = min(0.0 if inside(poly, *p) else distance_to(poly, *p) for poly in polys)
