@@ -168,7 +168,7 @@ bool headSurgery::BeganBeforePick(eng::Vec2 p) {
       return true;
     }
     if (peelPhase == gripped + 1) {
-      if (arrows[2]) arrows[2]->setVisible(true);
+      arrows[2]->setVisible(true);
       currentTool = grabberTool;
       return true;
     }
@@ -225,7 +225,7 @@ void headSurgery::InjectSkin() {
   After(1.5f, [this] { startScaleEfact(kSkinInjected); });
   mainHint->HideHint();
   SetTagPhase(syringe, SyringePhase::kInjected);
-  syringeIcon->setOpacity(150);
+  SetOpacityPhase(syringeIcon, IconPhase::kWaiting);
 }
 
 void headSurgery::PickSyringe(eng::Vec2) {
@@ -260,22 +260,22 @@ void headSurgery::PickMarker(eng::Vec2) {
 void headSurgery::PickScalpel(eng::Vec2 p) {
   PickTool(kScalpel, scalpelIcon, scalpel, 2);
   cutPathPoint = p + kScalpelBlade;
-  ShowStartArrow(int(DotPhase::kMarked));
+  ShowStartArrow(DotPhase::kMarked);
 }
 
 void headSurgery::PickScalpel2(eng::Vec2 p) {
   PickTool(kScalpel2, scalpelIcon2, scalpel2, 2);
   cutPathPoint = p + kScalpelBlade;
-  ShowStartArrow(int(DotPhase::kCut));
+  ShowStartArrow(DotPhase::kCut);
 }
 
 void headSurgery::PickFirstGrabber(eng::Vec2) { PickGrabber(grabberIcon, grabber, kGrabber); }
 void headSurgery::PickSecondGrabber(eng::Vec2) { PickGrabber(grabberIcon2, grabber2, kGrabber2); }
 void headSurgery::MoveFirstScalpel(eng::Vec2 p) {
-  MoveScalpel(p, scalpel, int(DotPhase::kMarked), int(DotPhase::kCut), kDots);
+  MoveScalpel(p, scalpel, DotPhase::kMarked, DotPhase::kCut, kDots);
 }
 void headSurgery::MoveSecondScalpel(eng::Vec2 p) {
-  MoveScalpel(p, scalpel2, int(DotPhase::kCut), int(DotPhase::kCutTwice), 2 * kDots);
+  MoveScalpel(p, scalpel2, DotPhase::kCut, DotPhase::kCutTwice, 2 * kDots);
 }
 
 void headSurgery::PickLaser(eng::Vec2 p) {
@@ -299,8 +299,8 @@ void headSurgery::PickLaser(eng::Vec2 p) {
 
 bool headSurgery::NoNeedleIn() const { return !bubbleInserted; }
 bool headSurgery::BudBoxShut() const { return budCap->getRotation() != -90; }
-bool headSurgery::ScrewdriverOnTray() const { return InTagPhase(screwdriver, ScrewPhase::kOnTray); }
-bool headSurgery::NeedleOnTray() const { return InTagPhase(needleIcon, ScrewPhase::kOnTray); }
+bool headSurgery::ScrewdriverOnTray() const { return InTagPhase(screwdriver, TrayPhase::kOnTray); }
+bool headSurgery::NeedleOnTray() const { return InTagPhase(needleIcon, TrayPhase::kOnTray); }
 bool headSurgery::BandageNotOn() const { return !bandageOn; }
 
 void headSurgery::PickTweezers(eng::Vec2 p) {
@@ -339,13 +339,13 @@ void headSurgery::PickScrewdriver(eng::Vec2) {
   hintDisplay(9, true);
   screwdriver->stopAllActions();
   screwdriver->setRotation(0);
-  SetTagPhase(screwdriver, ScrewPhase::kInHand);
+  SetTagPhase(screwdriver, TrayPhase::kInHand);
   ShowArrows(20, 23, true);
 }
 
 void headSurgery::PickNeedle(eng::Vec2) {
   mainHint->StopScalingEffect(needleIcon);
-  SetTagPhase(needleIcon, ScrewPhase::kInHand);
+  SetTagPhase(needleIcon, TrayPhase::kInHand);
   PickTool(kNeedle, nullptr, needle, 10);
   Park(needleIcon);
 }
@@ -441,8 +441,8 @@ void headSurgery::ReleaseTweezers() {
   holdingThorn = false;
   if (thornCount == kThorns) {
     OneWayHint(1.2f, {393, 130}, {392, 562});
-    injectionIcon->setOpacity(255);
-    tweezersIcon->setOpacity(150);
+    SetOpacityPhase(injectionIcon, IconPhase::kReady);
+    SetOpacityPhase(tweezersIcon, IconPhase::kWaiting);
   } else {
     OneWayHint(1.2f, {151, 96}, {392, 562});
   }
@@ -470,7 +470,7 @@ void headSurgery::ReleaseBud() {
 
 void headSurgery::ReleaseScrewdriver() {
   screwdriver->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.0f), TagChange::create(int(ScrewPhase::kOnTray))}));
+      {eng::DelayTime::create(1.0f), TagChange::create(int(TrayPhase::kOnTray))}));
   screwdriver->runAction(eng::MoveTo::create(1.0f, kScrewdriverHome));
   RetryHint(kRetryScrewdriver);
   hintDisplay(9, false);
@@ -481,7 +481,7 @@ void headSurgery::ReleaseNeedle() {
   GlideHomeAndPark(needle, kNeedleHome);
   needleIcon->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Place::create(kNeedleHome),
-                             TagChange::create(int(ScrewPhase::kOnTray))}));
+                             TagChange::create(int(TrayPhase::kOnTray))}));
   RetryHint(kRetryNeedle);
   hintDisplay(10, false);
 }
