@@ -112,6 +112,26 @@ class headSurgery : public ScreenLayer, public ToolDesk {
     kSkinPoured = 11,
     kSkinClean = 12,
   };
+  // The hand-overs of the closing groups (compliteLayer4).
+  enum ClosingStep { kDirtCleared = 1, kBoneLayerOn = 2, kScrewsTight = 3, kScalpOn = 4 };
+
+  // The tools' hint cards, by the number of their picture ("hintPopUp%d.png").
+  enum HintCard {
+    kCardMarker = 1,
+    kCardScalpel = 2,  // both scalpels
+    kCardGrabber = 3,  // both grabbers
+    kCardLaser = 4,
+    kCardTweezers = 5,
+    kCardInjection = 6,
+    kCardBud = 7,
+    kCardScrew = 8,
+    kCardScrewdriver = 9,
+    kCardNeedle = 10,
+    kCardBandage = 11,
+    kCardSyringe = 12,
+    kCardBottle = 13,
+    kCardSwab = 14,
+  };
 
   // ---- phases kept in the sprites -------------------------------------------
   // The syringe's tag in the first group: its needle in the skin, injected.

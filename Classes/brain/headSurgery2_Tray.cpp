@@ -249,7 +249,7 @@ void headSurgery2::TwoWayHint(float delay, eng::Vec2 a, eng::Vec2 b) {
 }
 
 void headSurgery2::RetryHint(int k) {
-  hintDisplay(1, false);
+  HideHintCard();
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.1f), eng::CallFunc::create([this, k] { startScaleEfact(k); })}));
 }

@@ -168,7 +168,7 @@ void headSurgery::InjectBubble() {
   DropTool();
   appreciation_Vocal();
   SayAfter(1.0f, "WIPE IT PROPERLY .mp3", 1.29f);
-  hintDisplay(6, false);
+  hintDisplay(kCardInjection, false);
   ToolBurst({384, 512}, 0.1f);
   SetOpacityPhase(injectionIcon, IconPhase::kWaiting);
   OneWayHint(3.2f, {646, 174}, {400, 778});
@@ -216,7 +216,7 @@ void headSurgery::DirtOnPlate() {
   ++dirtCount;
   if (dirtCount != kDirt) return;
   appreciation_Vocal();
-  hintDisplay(7, false);
+  hintDisplay(kCardBud, false);
   DropTool();
   ToolBurst({384, 512}, 0.1f);
   Park(eraser);
@@ -224,7 +224,7 @@ void headSurgery::DirtOnPlate() {
       {eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)), eng::Place::create(kParked)}));
   budCap->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateTo::create(0.1f, 0)}));
   for (eng::Sprite* s : {budBox, budBottle, budCap}) SetOpacityPhase(s, IconPhase::kWaiting);
-  After(1.2f, [this] { compliteLayer4(1); });
+  After(1.2f, [this] { compliteLayer4(kDirtCleared); });
 }
 
 // The bone layer (group 5) or the scalp (group 6) carried from the plate
@@ -247,11 +247,11 @@ void headSurgery::MoveLayerBack(eng::Vec2 p, eng::Sprite* skin) {
     for (int n = 0; n < 20; ++n)
       metalStitches[n]->runAction(eng::Sequence::create(
           {Wait(0.1f * static_cast<float>(n + 1)), eng::FadeIn::create(0.2f)}));
-    After(1.0f, [this] { compliteLayer4(2); });
+    After(1.0f, [this] { compliteLayer4(kBoneLayerOn); });
   } else {
     for (eng::Sprite* s : metalStitches) s->setVisible(false);
     for (eng::Sprite* s : headScrews) s->setVisible(false);
-    After(1.0f, [this] { compliteLayer4(4); });
+    After(1.0f, [this] { compliteLayer4(kScalpOn); });
   }
 }
 
@@ -279,7 +279,7 @@ void headSurgery::MoveScrew(eng::Vec2 p) {
     DropTool();
     ++screwCount;
     if (screwCount == 4) {
-      hintDisplay(8, false);
+      hintDisplay(kCardScrew, false);
       mainHint->HideHint();
       SayAfter(1.0f, "SCREW IT PROPERLY .mp3", 1.54f);
       SetOpacityPhase(screwdriver, IconPhase::kReady);
@@ -329,10 +329,10 @@ void headSurgery::MoveScrewdriver(eng::Vec2 p) {
     headScrews[k]->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateBy::create(1.0f, 360)}));
     SayAfter(1.1f, "screw tight.mp3", 0.44f);
     if (screwCount == 8) {
-      hintDisplay(9, false);
-      After(2.0f, [this] { compliteLayer4(3); });
+      hintDisplay(kCardScrewdriver, false);
+      After(2.0f, [this] { compliteLayer4(kScrewsTight); });
     } else {
-      After(3.1f, [this] { startScaleEfact(7); });
+      After(3.1f, [this] { startScaleEfact(kRetryScrewdriver); });
     }
     return;
   }
@@ -380,7 +380,7 @@ void headSurgery::MoveBandage(eng::Vec2 p) {
   bandageOn = true;
   eng::audio().playEffect("bandage.mp3");
   appreciation_Vocal();
-  hintDisplay(11, false);
+  hintDisplay(kCardBandage, false);
   ToolBurst({384, 512}, 0.1f);
   bandageOnHead->setVisible(true);
   Park(eraser);
@@ -394,7 +394,7 @@ void headSurgery::MoveBandage(eng::Vec2 p) {
 
 void headSurgery::compliteLayer4(int k) {
   switch (k) {
-    case 1:  // clean: the bone layer waits on the plate
+    case kDirtCleared:  // the bone layer waits on the plate
       EnterStage(kBoneLayerBack);
       trayPages[4]->runAction(eng::Sequence::create(
           {Wait(3.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
@@ -407,13 +407,13 @@ void headSurgery::compliteLayer4(int k) {
       ShowArrow(2, {51, 582}, 4.0f);
       SayAfter(1.0f, "NOW PUT THE LAYER BACK .mp3", 1.67f);
       return;
-    case 2:  // the layer is back: the screws come up
+    case kBoneLayerOn:  // the screws come up
       trayPages[5]->runAction(eng::Sequence::create(
           {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0}))}));
       SayAfter(1.0f, "PUT THE SCREW ON TOP .mp3", 1.3f);
       OneWayHint(3.2f, {226, 87}, {383, 494});
       return;
-    case 3:  // screwed: the scalp waits on the plate
+    case kScrewsTight:  // the scalp waits on the plate
       EnterStage(kScalpBack);
       trayPages[5]->runAction(eng::Sequence::create(
           {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
@@ -426,13 +426,13 @@ void headSurgery::compliteLayer4(int k) {
       ShowArrow(2, {51, 582}, 4.0f);
       SayAfter(1.1f, "NOW PUT THE LAYER BACK .mp3", 1.67f);
       return;
-    case 4:  // the scalp is back: stitching
+    case kScalpOn:  // stitching
       for (int i = 0; i < kStitches; ++i)
         if (stitches[i]->getOpacity() == 0 && stitchHints[i])
           stitchHints[i]->RoundHint(StitchPoints()[i], 0);
       SayAfter(1.1f, "STITCHING TIME .mp3", 1.36f);
       appreciation_Vocal();
-      hintDisplay(10, false);
+      hintDisplay(kCardNeedle, false);
       trayPages[6]->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0})));
       OneWayHint(1.2f, {287, 107}, {383, 494});
       return;

@@ -67,7 +67,7 @@ void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng:
 
 void headSurgery::PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id) {
   const int phase = peelPhase - (tool_id == kGrabber ? 0 : 3);
-  PickTool(tool_id, icon, nullptr, 3);
+  PickTool(tool_id, icon, nullptr, kCardGrabber);
   tool->stopAllActions();
   tool->setVisible(true);
   tool->setPosition(touchPoint);
@@ -97,7 +97,7 @@ void headSurgery::MoveSyringe(eng::Vec2 p) {
 void headSurgery::MoveBottle(eng::Vec2 p) {
   bottle->setPosition(p + kBottleHeld);
   if (!BoxInView(arrows[48]).intersectsRect(BoxInView(bottle))) return;
-  hintDisplay(13, false);
+  hintDisplay(kCardBottle, false);
   DropTool();
   arrows[48]->setVisible(false);
   bottle->stopAllActions();
@@ -130,7 +130,7 @@ void headSurgery::MoveSwab(eng::Vec2 p) {
     return;
   }
   // The skin is clean.
-  hintDisplay(14, false);
+  hintDisplay(kCardSwab, false);
   DropTool();
   liquid->stopAllActions();
   liquid->setOpacity(0);
@@ -161,7 +161,7 @@ void headSurgery::MoveMarker(eng::Vec2 p) {
   // The ring is drawn.
   appreciation_Vocal();
   SayAfter(1.3f, "CUT THE LAYOR AND PEEL THE LAYOR OFF .mp3", 2.79f);
-  hintDisplay(1, false);
+  hintDisplay(kCardMarker, false);
   DropTool();
   Park(markerProbe);
   eng::Vec2 cap = ConvertBetweenView(pencilCap);
@@ -279,7 +279,7 @@ void headSurgery::PeelDropped() {
   eng::Sprite* icon = scalp ? grabberIcon : grabberIcon2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   eng::audio().playEffect("put in plate.mp3");
-  hintDisplay(3, false);
+  hintDisplay(kCardGrabber, false);
   DropTool();
   ++peelPhase;
   HideArrow(2);
@@ -327,12 +327,12 @@ void headSurgery::MoveLaser(eng::Vec2 p) {
 // The end of a cut: the scalp's, the brain skin's or the laser's.
 void headSurgery::stopTexcherUpdate() {
   switch (stage) {
-    case 1:
-    case 2: {
+    case kScalpRing:
+    case kBrainSkin: {
       const bool scalp = stage == kScalpRing;
       Park(eraser);
       ClearMask(cutMask);
-      hintDisplay(2, false);
+      hintDisplay(kCardScalpel, false);
       SayAfter(1.0f, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 2.92f);
       arrows[kStartArrow]->setVisible(false);
       if (scalp) {
@@ -357,7 +357,7 @@ void headSurgery::stopTexcherUpdate() {
       ToolBurst({384, 512}, 0.1f);
       return;
     }
-    case 3: {
+    case kLaserRing: {
       plateSkin->setVisible(false);
       ClearMask(layerMask);
       SetOpacityPhase(laserIcon, IconPhase::kWaiting);
