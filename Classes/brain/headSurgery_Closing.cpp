@@ -16,7 +16,7 @@
 #include "toolkit/HintAnimation.h"
 #include "toolkit/JellyEffects.h"
 
-using namespace brainzoom;
+using namespace zoompoints;
 
 namespace {
 

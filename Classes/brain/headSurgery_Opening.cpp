@@ -18,7 +18,7 @@
 #include "toolkit/JellyEffects.h"
 #include "toolkit/SceneHelpers.h"
 
-using namespace brainzoom;
+using namespace zoompoints;
 
 namespace {
 
