@@ -54,6 +54,7 @@ bool headSurgery::init() {
   }
   if (auto burst = ParticleSetup::create()) {
     particles = burst.get();
+    burstLayer = particles;
     addChild(burst, 100);
   }
   setTouchOn();
@@ -171,10 +172,6 @@ void headSurgery::GatedSound(const char* file, float seconds) {
 }
 
 void headSurgery::startRunSound() { loopSound.Open(); }
-
-void headSurgery::ToolBurst(eng::Vec2 at, float delay) {
-  particles->ResetParticle(false, at, delay);
-}
 
 void headSurgery::OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to) {
   mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);

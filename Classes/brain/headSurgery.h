@@ -267,7 +267,6 @@ class headSurgery : public ScreenLayer, public ToolDesk {
   // The retry hint of tool k, 1.1 s after a release that left it unfinished.
   void RetryHint(int k);
   void GatedSound(const char* file, float seconds);
-  void ToolBurst(eng::Vec2 at, float delay) override;
   void PlateIn(float seconds, float delay = 0);
   void PlateOut(float seconds, float delay = 0);
   eng::Rect PlateDropSquare() const;

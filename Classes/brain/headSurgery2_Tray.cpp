@@ -286,10 +286,6 @@ void headSurgery2::startScaleEfact(int step) {
     if (r.k == step) OneWayHint(r.delay, r.from, r.to);
 }
 
-void headSurgery2::ToolBurst(eng::Vec2 at, float delay) {
-  particles->ResetParticle(false, at, delay);
-}
-
 void headSurgery2::PromptAfter(float delay, const char* file, float seconds, eng::Node* on) {
   if (!on) on = background;
   on->runAction(
