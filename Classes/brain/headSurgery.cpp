@@ -54,6 +54,7 @@ bool headSurgery::init() {
   }
   if (auto burst = ParticleSetup::create()) {
     particles = burst.get();
+    burstLayer = particles;
     addChild(burst, 100);
   }
   setTouchOn();
@@ -71,13 +72,13 @@ bool headSurgery::init() {
   // the table stretched back.
   setPositionY(getPositionY() + static_cast<float>(I5_Height));
   setScaleY(0.8f);
-  if (headBackground) headBackground->setScaleY(1.3f * DesignScaleY());
+  headBackground->setScaleY(1.3f * DesignScaleY());
   for (int n = 20; n <= 23; ++n) {
     static const eng::Vec2 kHoles[4] = {{311, 788}, {478, 607}, {311, 419}, {143, 603}};
-    if (arrows[n]) arrows[n]->setPosition(kHoles[n - 20]);
+    arrows[n]->setPosition(kHoles[n - 20]);
   }
   BuildPopupAndStitchHints();
-  if (operatingTable) operatingTable->setScaleY(1.3f * DesignScaleY());
+  operatingTable->setScaleY(1.3f * DesignScaleY());
   return true;
 }
 
@@ -147,7 +148,6 @@ void headSurgery::SetPanelShown(bool shown) {
 // ---- feedback -----------------------------------------------------------------------
 
 void headSurgery::hintDisplay(int n, bool show) {
-  if (!hintPopup) return;
   char file[32];
   std::snprintf(file, sizeof file, "hintPopUp%d.png", n);
   hintPopup->setTexture(file);
@@ -173,16 +173,11 @@ void headSurgery::GatedSound(const char* file, float seconds) {
 
 void headSurgery::startRunSound() { loopSound.Open(); }
 
-void headSurgery::ToolBurst(eng::Vec2 at, float delay) {
-  particles->ResetParticle(false, at, delay);
-}
-
 void headSurgery::OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to) {
   mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);
 }
 
 void headSurgery::SayAfter(float delay, const char* file, float seconds) {
-  if (!headBackground) return;
   headBackground->runAction(
       eng::Sequence::create({eng::DelayTime::create(delay), SoundAction::create(file, seconds)}));
 }
@@ -237,7 +232,6 @@ void headSurgery::RetryHint(int k) {
 
 void headSurgery::ShowArrow(int n, eng::Vec2 at, float delay) {
   eng::Sprite* a = arrows[n];
-  if (!a) return;
   a->stopActionByTag(kArrowShowTag);
   a->setPosition(at);
   a->setVisible(delay <= 0);
@@ -249,21 +243,18 @@ void headSurgery::ShowArrow(int n, eng::Vec2 at, float delay) {
 
 void headSurgery::HideArrow(int n) {
   eng::Sprite* a = arrows[n];
-  if (!a) return;
   a->stopActionByTag(kArrowShowTag);
   a->setVisible(false);
 }
 
 void headSurgery::ShowArrows(int first, int last, bool show) {
-  for (int n = first; n <= last; ++n)
-    if (arrows[n]) arrows[n]->setVisible(show);
+  for (int n = first; n <= last; ++n) arrows[n]->setVisible(show);
 }
 
-void headSurgery::ShowStartArrow(int tag) {
+void headSurgery::ShowStartArrow(DotPhase phase) {
   eng::Sprite* a = arrows[kStartArrow];
-  if (!a) return;
   for (eng::Sprite* dot : cuttingDots)
-    if (dot && dot->getTag() == tag) {
+    if (InTagPhase(dot, phase)) {
       a->setPosition(dot->getPosition());
       a->setVisible(true);
       return;
@@ -273,7 +264,6 @@ void headSurgery::ShowStartArrow(int tag) {
 // ---- the plate --------------------------------------------------------------------------
 
 void headSurgery::PlateIn(float seconds, float delay) {
-  if (!plate) return;
   plate->stopAllActions();
   plate->runAction(
       eng::Sequence::create({eng::DelayTime::create(delay),
@@ -281,7 +271,6 @@ void headSurgery::PlateIn(float seconds, float delay) {
 }
 
 void headSurgery::PlateOut(float seconds, float delay) {
-  if (!plate) return;
   plate->stopAllActions();
   plate->runAction(
       eng::Sequence::create({eng::DelayTime::create(delay),
@@ -289,7 +278,7 @@ void headSurgery::PlateOut(float seconds, float delay) {
 }
 
 eng::Rect headSurgery::PlateDropSquare() const {
-  if (!plate || !plateItem) return eng::Rect(kParked.x, kParked.y, 0, 0);
+  if (!plateItem) return eng::Rect(kParked.x, kParked.y, 0, 0);
   eng::Vec2 c = convertToNodeSpace(plate->convertToWorldSpace(plateItem->getPosition()));
   return eng::Rect(c.x - 30, c.y - 30, 60, 60);
 }
@@ -320,19 +309,18 @@ void headSurgery::startScaleEfact(int k) {
     }
   switch (k) {
     case kSkinInjected:  // the disinfectant next
-      if (bottleIcon) bottleIcon->setOpacity(255);
+      SetOpacityPhase(bottleIcon, IconPhase::kReady);
       ReturnTool(syringe, syringeIcon);
       ToolBurst({372, 540}, 0.1f);
       OneWayHint(1.0f, {424, 137}, {473, 565});
       break;
     case kSkinPoured:  // the swab next
       OneWayHint(1.0f, {668, 131}, {473, 565});
-      if (swabIcon) swabIcon->setOpacity(255);
+      SetOpacityPhase(swabIcon, IconPhase::kReady);
       ToolBurst({372, 540}, 0.1f);
       break;
     case kSkinClean:  // mark the ring on the scalp
-      for (eng::Sprite* dot : cuttingDots)
-        if (dot) dot->setOpacity(80);
+      for (eng::Sprite* dot : cuttingDots) dot->setOpacity(80);
       DrawIntoMask(cutMask, headCharacterCopy);
       EnterStage(kScalpRing);
       SlidePages(0, 1, 1.2f, 0.5f);

@@ -112,6 +112,26 @@ class headSurgery : public ScreenLayer, public ToolDesk {
     kSkinPoured = 11,
     kSkinClean = 12,
   };
+  // The hand-overs of the closing groups (compliteLayer4).
+  enum ClosingStep { kDirtCleared = 1, kBoneLayerOn = 2, kScrewsTight = 3, kScalpOn = 4 };
+
+  // The tools' hint cards, by the number of their picture ("hintPopUp%d.png").
+  enum HintCard {
+    kCardMarker = 1,
+    kCardScalpel = 2,  // both scalpels
+    kCardGrabber = 3,  // both grabbers
+    kCardLaser = 4,
+    kCardTweezers = 5,
+    kCardInjection = 6,
+    kCardBud = 7,
+    kCardScrew = 8,
+    kCardScrewdriver = 9,
+    kCardNeedle = 10,
+    kCardBandage = 11,
+    kCardSyringe = 12,
+    kCardBottle = 13,
+    kCardSwab = 14,
+  };
 
   // ---- phases kept in the sprites -------------------------------------------
   // The syringe's tag in the first group: its needle in the skin, injected.
@@ -120,10 +140,20 @@ class headSurgery : public ScreenLayer, public ToolDesk {
   enum class DotPhase { kUnmarked = 10, kMarked = 20, kCut = 30, kCutTwice = 40 };
   // A layer taken back off the plate (bone layer, scalp): in the hand, back on.
   enum class SkinPhase { kInHand = 10, kBackOn = 20 };
-  // A screw icon, the screwdriver, the needle's icon: on the tray, in the hand.
-  enum class ScrewPhase { kOnTray = 10, kInHand = 20 };
-  // A thorn: held by the tweezers, out.
-  enum class ThornPhase { kHeld = 20, kOut = 30 };
+  // The screwdriver's and the needle icon's tag: on the tray, in the hand.
+  enum class TrayPhase { kOnTray = 10, kInHand = 20 };
+  // A screw icon: on the tray, in the hand, in its hole, tightened.
+  enum class ScrewPhase { kOnTray = 10, kInHand = 20, kInHole = 30, kTightened = 40 };
+  // A thorn: in the head, held by the tweezers, out.
+  enum class ThornPhase { kInHead = 10, kHeld = 20, kOut = 30 };
+  // An air bubble: whole, the needle in it, burst.
+  enum class BubblePhase { kWhole = 10, kNeedleIn = 20, kBurst = 30 };
+  // A bit of dirt: on the head, on the bud, on the plate.
+  enum class DirtPhase { kOnHead = 10, kOnBud = 20, kOnPlate = 30 };
+  // A peel (scalp, brain skin): on the head, lifted by the grabber.
+  enum class PeelPhase { kOnHead = 10, kLifted = 20 };
+  // A tray icon's opacity: ready to be taken, or waiting (dimmed).
+  enum class IconPhase : uint8_t { kWaiting = 150, kReady = 255 };
 
   // ---- state ----------------------------------------------------------------
   int artIndex = 0;
@@ -237,7 +267,6 @@ class headSurgery : public ScreenLayer, public ToolDesk {
   // The retry hint of tool k, 1.1 s after a release that left it unfinished.
   void RetryHint(int k);
   void GatedSound(const char* file, float seconds);
-  void ToolBurst(eng::Vec2 at, float delay) override;
   void PlateIn(float seconds, float delay = 0);
   void PlateOut(float seconds, float delay = 0);
   eng::Rect PlateDropSquare() const;
@@ -254,7 +283,7 @@ class headSurgery : public ScreenLayer, public ToolDesk {
     return artIndex == 4 ? art4 : plain;
   }
   // The scalpels' start arrow on the first dot whose tag is `tag`.
-  void ShowStartArrow(int tag);
+  void ShowStartArrow(DotPhase phase);
 
   // ---- the scene (headSurgery_Scene.cpp) -------------------------------------
   void BuildArrows();
@@ -335,7 +364,7 @@ class headSurgery : public ScreenLayer, public ToolDesk {
   void MoveBottle(eng::Vec2 p);
   void MoveSwab(eng::Vec2 p);
   void MoveMarker(eng::Vec2 p);
-  void MoveScalpel(eng::Vec2 p, eng::Sprite* tool, int fromTag, int toTag, int done);
+  void MoveScalpel(eng::Vec2 p, eng::Sprite* tool, DotPhase from, DotPhase to, int done);
   void MoveGrabber(eng::Vec2 p);
   void MoveLaser(eng::Vec2 p);
   void PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id);

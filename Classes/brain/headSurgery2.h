@@ -69,8 +69,6 @@ class headSurgery2 : public LevelLayer, public ToolDesk {
   // The tissue box's tag: a tissue may be taken, or one is out.
   enum class TissueBoxPhase { kReady = 10, kTissueOut = 20 };
 
-  void ToolBurst(eng::Vec2 at, float delay) override;
-
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<headSurgery2> create();
   std::string typeName() const override { return "headSurgery2"; }

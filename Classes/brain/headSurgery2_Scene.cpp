@@ -153,6 +153,7 @@ void headSurgery2::BuildMasksHintsAndArrows() {
   hint(roundHintB);
   if (auto layer = ParticleSetup::create()) {
     particles = layer.get();
+    burstLayer = particles;
     addChild(layer, 100);
   }
 

@@ -249,7 +249,7 @@ void headSurgery2::TwoWayHint(float delay, eng::Vec2 a, eng::Vec2 b) {
 }
 
 void headSurgery2::RetryHint(int k) {
-  hintDisplay(1, false);
+  HideHintCard();
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.1f), eng::CallFunc::create([this, k] { startScaleEfact(k); })}));
 }
@@ -284,10 +284,6 @@ void headSurgery2::startScaleEfact(int step) {
   }
   for (const RetryHintPath& r : kRetryHints)
     if (r.k == step) OneWayHint(r.delay, r.from, r.to);
-}
-
-void headSurgery2::ToolBurst(eng::Vec2 at, float delay) {
-  particles->ResetParticle(false, at, delay);
 }
 
 void headSurgery2::PromptAfter(float delay, const char* file, float seconds, eng::Node* on) {

@@ -12,7 +12,7 @@
 #include "toolkit/HintAnimation.h"
 #include "toolkit/JellyEffects.h"
 
-using namespace brainzoom;
+using namespace zoompoints;
 
 namespace {
 
@@ -168,7 +168,7 @@ bool headSurgery::BeganBeforePick(eng::Vec2 p) {
       return true;
     }
     if (peelPhase == gripped + 1) {
-      if (arrows[2]) arrows[2]->setVisible(true);
+      arrows[2]->setVisible(true);
       currentTool = grabberTool;
       return true;
     }
@@ -215,7 +215,7 @@ void headSurgery::BeforeRelease() {
 // ---- taking a tool up ------------------------------------------------------------------------
 
 void headSurgery::InjectSkin() {
-  hintDisplay(12, false);
+  hintDisplay(kCardSyringe, false);
   eng::audio().playEffect("Injection.mp3");
   syringe->runAction(eng::Sequence::create({eng::DelayTime::create(0.5f),
                                             ImageChange::create("1_injection_Move4.png", 0.1f),
@@ -225,22 +225,22 @@ void headSurgery::InjectSkin() {
   After(1.5f, [this] { startScaleEfact(kSkinInjected); });
   mainHint->HideHint();
   SetTagPhase(syringe, SyringePhase::kInjected);
-  syringeIcon->setOpacity(150);
+  SetOpacityPhase(syringeIcon, IconPhase::kWaiting);
 }
 
 void headSurgery::PickSyringe(eng::Vec2) {
-  PickTool(kSyringe, syringeIcon, syringe, 12);
+  PickTool(kSyringe, syringeIcon, syringe, kCardSyringe);
   arrows[49]->setVisible(true);
 }
 
 void headSurgery::PickBottle(eng::Vec2 p) {
-  PickTool(kBottle, bottleIcon, bottle, 13, true);
+  PickTool(kBottle, bottleIcon, bottle, kCardBottle, true);
   arrows[48]->setVisible(true);
   bottle->setPosition(p + kBottleHeld);
 }
 
 void headSurgery::PickSwab(eng::Vec2 p) {
-  PickTool(kSwab, swabIcon, swabLower, 14);
+  PickTool(kSwab, swabIcon, swabLower, kCardSwab);
   OneWayHint(0.2f, {246, 488}, {529, 587});
   for (eng::Sprite* s : {swabUpper, cottonBall}) {
     s->stopAllActions();
@@ -253,34 +253,34 @@ void headSurgery::PickSwab(eng::Vec2 p) {
 void headSurgery::PickMarker(eng::Vec2) {
   pencilCap->stopAllActions();
   pencilIcon->stopAllActions();
-  PickTool(kMarker, nullptr, pencil, 1);
+  PickTool(kMarker, nullptr, pencil, kCardMarker);
   Park(pencilIcon);
 }
 
 void headSurgery::PickScalpel(eng::Vec2 p) {
-  PickTool(kScalpel, scalpelIcon, scalpel, 2);
+  PickTool(kScalpel, scalpelIcon, scalpel, kCardScalpel);
   cutPathPoint = p + kScalpelBlade;
-  ShowStartArrow(int(DotPhase::kMarked));
+  ShowStartArrow(DotPhase::kMarked);
 }
 
 void headSurgery::PickScalpel2(eng::Vec2 p) {
-  PickTool(kScalpel2, scalpelIcon2, scalpel2, 2);
+  PickTool(kScalpel2, scalpelIcon2, scalpel2, kCardScalpel);
   cutPathPoint = p + kScalpelBlade;
-  ShowStartArrow(int(DotPhase::kCut));
+  ShowStartArrow(DotPhase::kCut);
 }
 
 void headSurgery::PickFirstGrabber(eng::Vec2) { PickGrabber(grabberIcon, grabber, kGrabber); }
 void headSurgery::PickSecondGrabber(eng::Vec2) { PickGrabber(grabberIcon2, grabber2, kGrabber2); }
 void headSurgery::MoveFirstScalpel(eng::Vec2 p) {
-  MoveScalpel(p, scalpel, int(DotPhase::kMarked), int(DotPhase::kCut), kDots);
+  MoveScalpel(p, scalpel, DotPhase::kMarked, DotPhase::kCut, kDots);
 }
 void headSurgery::MoveSecondScalpel(eng::Vec2 p) {
-  MoveScalpel(p, scalpel2, int(DotPhase::kCut), int(DotPhase::kCutTwice), 2 * kDots);
+  MoveScalpel(p, scalpel2, DotPhase::kCut, DotPhase::kCutTwice, 2 * kDots);
 }
 
 void headSurgery::PickLaser(eng::Vec2 p) {
   mainHint->HideHint();
-  hintDisplay(4, true);
+  hintDisplay(kCardLaser, true);
   laserSoundId = eng::audio().playEffect("laser.mp3", true);
   laserIcon->stopAllActions();
   Park(laserIcon);
@@ -299,12 +299,12 @@ void headSurgery::PickLaser(eng::Vec2 p) {
 
 bool headSurgery::NoNeedleIn() const { return !bubbleInserted; }
 bool headSurgery::BudBoxShut() const { return budCap->getRotation() != -90; }
-bool headSurgery::ScrewdriverOnTray() const { return InTagPhase(screwdriver, ScrewPhase::kOnTray); }
-bool headSurgery::NeedleOnTray() const { return InTagPhase(needleIcon, ScrewPhase::kOnTray); }
+bool headSurgery::ScrewdriverOnTray() const { return InTagPhase(screwdriver, TrayPhase::kOnTray); }
+bool headSurgery::NeedleOnTray() const { return InTagPhase(needleIcon, TrayPhase::kOnTray); }
 bool headSurgery::BandageNotOn() const { return !bandageOn; }
 
 void headSurgery::PickTweezers(eng::Vec2 p) {
-  PickTool(kTweezers, tweezersIcon, tweezers, 5);
+  PickTool(kTweezers, tweezersIcon, tweezers, kCardTweezers);
   holdingThorn = false;
   heldThorn->stopAllActions();
   heldThorn->setVisible(false);
@@ -314,20 +314,20 @@ void headSurgery::PickTweezers(eng::Vec2 p) {
 
 void headSurgery::PickInjection(eng::Vec2 p) {
   injection->setTexture("1_injection_Move1.png");
-  PickTool(kInjection, injectionIcon, injection, 6);
+  PickTool(kInjection, injectionIcon, injection, kCardInjection);
   eraser->setPosition(p + kInjectionPicked);
   ShowArrows(13, 19, true);
 }
 
 void headSurgery::PickBud(eng::Vec2) {
-  PickTool(kBud, nullptr, bud, 7);
+  PickTool(kBud, nullptr, bud, kCardBud);
   budCap->setRotation(-90);  // the box is open
 }
 
 void headSurgery::PickScrew(int k) {
   eng::Sprite* icon = screwIcons[k];
   mainHint->HideHint();
-  hintDisplay(8, true);
+  hintDisplay(kCardScrew, true);
   ShowArrows(20, 23, true);
   icon->stopAllActions();
   SetTagPhase(icon, ScrewPhase::kInHand);
@@ -336,26 +336,26 @@ void headSurgery::PickScrew(int k) {
 void headSurgery::PickScrewdriver(eng::Vec2) {
   mainHint->HideHint();
   mainHint->StopScalingEffect(screwdriver);
-  hintDisplay(9, true);
+  hintDisplay(kCardScrewdriver, true);
   screwdriver->stopAllActions();
   screwdriver->setRotation(0);
-  SetTagPhase(screwdriver, ScrewPhase::kInHand);
+  SetTagPhase(screwdriver, TrayPhase::kInHand);
   ShowArrows(20, 23, true);
 }
 
 void headSurgery::PickNeedle(eng::Vec2) {
   mainHint->StopScalingEffect(needleIcon);
-  SetTagPhase(needleIcon, ScrewPhase::kInHand);
-  PickTool(kNeedle, nullptr, needle, 10);
+  SetTagPhase(needleIcon, TrayPhase::kInHand);
+  PickTool(kNeedle, nullptr, needle, kCardNeedle);
   Park(needleIcon);
 }
 
-void headSurgery::PickBandage(eng::Vec2) { PickTool(kBandage, bandageIcon, bandage, 11); }
+void headSurgery::PickBandage(eng::Vec2) { PickTool(kBandage, bandageIcon, bandage, kCardBandage); }
 
 // ---- letting a tool go ---------------------------------------------------------------------
 
 void headSurgery::ReleaseSyringe() {
-  hintDisplay(12, false);
+  hintDisplay(kCardSyringe, false);
   mainHint->HideHint();
   ReturnTool(syringe, syringeIcon);
   arrows[49]->setVisible(false);
@@ -381,7 +381,7 @@ void headSurgery::ReleaseMarker() {
   pencilIcon->runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.0f), eng::Place::create(pencilCap->getPosition())}));
   RetryHint(kRetryMarker);
-  hintDisplay(1, false);
+  hintDisplay(kCardMarker, false);
 }
 
 void headSurgery::ReleaseScalpel() {
@@ -390,7 +390,7 @@ void headSurgery::ReleaseScalpel() {
   ReturnTool(first ? scalpel : scalpel2, first ? scalpelIcon : scalpelIcon2);
   arrows[kStartArrow]->setVisible(false);
   RetryHint(first ? kRetryScalpel : kRetryScalpel2);
-  hintDisplay(2, false);
+  hintDisplay(kCardScalpel, false);
 }
 
 void headSurgery::ReleaseGrabber() {
@@ -406,7 +406,7 @@ void headSurgery::ReleaseGrabber() {
     arrows[1]->setVisible(false);
     RetryHint(scalp ? kRetryGrabber : kRetryGrabber2);
   }
-  hintDisplay(3, false);
+  hintDisplay(kCardGrabber, false);
 }
 
 void headSurgery::ReleaseLaser() {
@@ -418,7 +418,7 @@ void headSurgery::ReleaseLaser() {
   laserIcon->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Place::create({398, 94 - 132})}));
   RetryHint(kRetryLaser);
-  hintDisplay(4, false);
+  hintDisplay(kCardLaser, false);
 }
 
 void headSurgery::ReleaseTweezers() {
@@ -441,12 +441,12 @@ void headSurgery::ReleaseTweezers() {
   holdingThorn = false;
   if (thornCount == kThorns) {
     OneWayHint(1.2f, {393, 130}, {392, 562});
-    injectionIcon->setOpacity(255);
-    tweezersIcon->setOpacity(150);
+    SetOpacityPhase(injectionIcon, IconPhase::kReady);
+    SetOpacityPhase(tweezersIcon, IconPhase::kWaiting);
   } else {
     OneWayHint(1.2f, {151, 96}, {392, 562});
   }
-  hintDisplay(5, false);
+  hintDisplay(kCardTweezers, false);
 }
 
 void headSurgery::ReleaseInjection() {
@@ -455,7 +455,7 @@ void headSurgery::ReleaseInjection() {
   ReturnTool(injection, injectionIcon);
   OneWayHint(1.2f, {377, 141}, {346, 559});
   ShowArrows(13, 19, false);
-  hintDisplay(6, false);
+  hintDisplay(kCardInjection, false);
 }
 
 void headSurgery::ReleaseBud() {
@@ -463,17 +463,17 @@ void headSurgery::ReleaseBud() {
   GlideHomeAndPark(bud, ConvertBetweenView(budBox));
   budCap->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.0f), eng::RotateTo::create(0.1f, 0)}));
-  hintDisplay(7, false);
+  hintDisplay(kCardBud, false);
   // Dirt still on the bud counts as put on the plate.
   if (carryingDirt) DirtOnPlate();
 }
 
 void headSurgery::ReleaseScrewdriver() {
   screwdriver->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.0f), TagChange::create(int(ScrewPhase::kOnTray))}));
+      {eng::DelayTime::create(1.0f), TagChange::create(int(TrayPhase::kOnTray))}));
   screwdriver->runAction(eng::MoveTo::create(1.0f, kScrewdriverHome));
   RetryHint(kRetryScrewdriver);
-  hintDisplay(9, false);
+  hintDisplay(kCardScrewdriver, false);
 }
 
 void headSurgery::ReleaseNeedle() {
@@ -481,15 +481,15 @@ void headSurgery::ReleaseNeedle() {
   GlideHomeAndPark(needle, kNeedleHome);
   needleIcon->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Place::create(kNeedleHome),
-                             TagChange::create(int(ScrewPhase::kOnTray))}));
+                             TagChange::create(int(TrayPhase::kOnTray))}));
   RetryHint(kRetryNeedle);
-  hintDisplay(10, false);
+  hintDisplay(kCardNeedle, false);
 }
 
 void headSurgery::ReleaseBandage() {
   Park(eraser);
   ReturnTool(bandage, bandageIcon);
-  hintDisplay(11, false);
+  hintDisplay(kCardBandage, false);
   OneWayHint(1.2f, {620, 93}, {364, 556});
 }
 
@@ -503,5 +503,5 @@ void headSurgery::ReleaseScrew() {
         {eng::MoveTo::create(1.0f, home), TagChange::create(int(ScrewPhase::kOnTray))}));
     OneWayHint(1.2f, {226, 87}, {383, 494});
   }
-  hintDisplay(8, false);
+  hintDisplay(kCardScrew, false);
 }

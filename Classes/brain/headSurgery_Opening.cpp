@@ -18,7 +18,7 @@
 #include "toolkit/JellyEffects.h"
 #include "toolkit/SceneHelpers.h"
 
-using namespace brainzoom;
+using namespace zoompoints;
 
 namespace {
 
@@ -43,7 +43,7 @@ eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 // One stamp of the brush per unit of the way, each turned at random, all in
 // one drawing pass of the mask.
 void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng::Vec2 to) {
-  if (!mask || !brush) return;
+  if (!brush) return;
   eng::Vec2 from = cutPathPoint;
   eng::Vec2 way = to - from;
   float distance = way.length();
@@ -67,40 +67,37 @@ void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng:
 
 void headSurgery::PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id) {
   const int phase = peelPhase - (tool_id == kGrabber ? 0 : 3);
-  PickTool(tool_id, icon, nullptr, 3);
-  if (!tool) return;
+  PickTool(tool_id, icon, nullptr, kCardGrabber);
   tool->stopAllActions();
   tool->setVisible(true);
   tool->setPosition(touchPoint);
-  if (arrows[1]) arrows[1]->setPosition(333, 617);
+  arrows[1]->setPosition(333, 617);
   if (phase == 0) {
-    if (arrows[1]) arrows[1]->setVisible(true);
+    arrows[1]->setVisible(true);
     JellyEffects::ShakingJelly_Square(tool, 0.1f, 0);
   } else {
-    if (arrows[1]) arrows[1]->setVisible(false);
-    if (arrows[2]) arrows[2]->setVisible(true);
+    arrows[1]->setVisible(false);
+    arrows[2]->setVisible(true);
   }
 }
 
 // ---- the tools at work ------------------------------------------------------------------
 
 void headSurgery::MoveSyringe(eng::Vec2 p) {
-  if (!syringe) return;
   syringe->setPosition(p);
-  if (burnProbe) burnProbe->setPosition(p + kSyringeNeedle);
-  if (!arrows[49] || !BoxInView(syringe).intersectsRect(BoxInView(arrows[49]))) return;
+  burnProbe->setPosition(p + kSyringeNeedle);
+  if (!BoxInView(syringe).intersectsRect(BoxInView(arrows[49]))) return;
   DropTool();
-  syringe->setTag(20);
+  SetTagPhase(syringe, SyringePhase::kInSkin);
   syringe->setPosition(515, 478);
   arrows[49]->setVisible(false);
   OneWayHint(1.0f, {500, 420}, {500, 495});  // press the plunger
 }
 
 void headSurgery::MoveBottle(eng::Vec2 p) {
-  if (!bottle) return;
   bottle->setPosition(p + kBottleHeld);
-  if (!arrows[48] || !BoxInView(arrows[48]).intersectsRect(BoxInView(bottle))) return;
-  hintDisplay(13, false);
+  if (!BoxInView(arrows[48]).intersectsRect(BoxInView(bottle))) return;
+  hintDisplay(kCardBottle, false);
   DropTool();
   arrows[48]->setVisible(false);
   bottle->stopAllActions();
@@ -110,36 +107,34 @@ void headSurgery::MoveBottle(eng::Vec2 p) {
        eng::MoveTo::create(0.5f, ConvertBetweenView(bottleIcon)), eng::Place::create(kParked)}));
   After(1.5f, [this] { startScaleEfact(kSkinPoured); });
   if (bottleIcon) {
-    bottleIcon->setOpacity(150);
+    SetOpacityPhase(bottleIcon, IconPhase::kWaiting);
     const float m = DesignScaleMean();
     eng::Sprite* icon = bottleIcon;
     icon->runAction(eng::Sequence::create(
         {Wait(2.0f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
   }
-  if (liquid)
-    liquid->runAction(eng::Sequence::create({Wait(0.3f), eng::FadeIn::create(0.3f),
-                                             ImageChange::create("liquid2.png", 0.2f),
-                                             ImageChange::create("liquid3.png", 0.2f)}));
+  liquid->runAction(eng::Sequence::create({Wait(0.3f), eng::FadeIn::create(0.3f),
+                                           ImageChange::create("liquid2.png", 0.2f),
+                                           ImageChange::create("liquid3.png", 0.2f)}));
 }
 
 void headSurgery::MoveSwab(eng::Vec2 p) {
-  for (eng::Sprite* s : {swabLower, swabUpper})
-    if (s) s->setPosition(p);
-  if (!cottonBall || !liquid) return;
+  for (eng::Sprite* s : {swabLower, swabUpper}) s->setPosition(p);
+  if (!liquid) return;
   cottonBall->setPosition(p + kCottonAt);
   if (!BoxInView(cottonBall).intersectsRect(kWipeArea)) return;
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
   if (liquid->getOpacity() >= 11) {
     liquid->setOpacity(static_cast<uint8_t>((liquid->getOpacity() - 5) & 0xff));
     if (liquid->getOpacity() <= 99) cottonBall->setColor({206, 135, 91});
     return;
   }
   // The skin is clean.
-  hintDisplay(14, false);
+  hintDisplay(kCardSwab, false);
   DropTool();
   liquid->stopAllActions();
   liquid->setOpacity(0);
-  if (swabIcon) swabIcon->setOpacity(150);
+  SetOpacityPhase(swabIcon, IconPhase::kWaiting);
   ToolBurst({386, 570}, 0);
   ReturnTool(swabLower, swabIcon);
   if (swabUpper) {
@@ -151,14 +146,14 @@ void headSurgery::MoveSwab(eng::Vec2 p) {
 }
 
 void headSurgery::MoveMarker(eng::Vec2 p) {
-  if (!pencil || !markerProbe) return;
+  if (!markerProbe) return;
   pencil->setPosition(p);
   markerProbe->setPosition(p + kMarkerTip);
   const eng::Rect probe = BoxInView(markerProbe);
   for (eng::Sprite* dot : cuttingDots) {
-    if (!dot || dot->getTag() != 10 || !BoxInView(dot).intersectsRect(probe)) continue;
+    if (!InTagPhase(dot, DotPhase::kUnmarked) || !BoxInView(dot).intersectsRect(probe)) continue;
     GatedSound("Marker pen.mp3", 0.52f);
-    dot->setTag(20);
+    SetTagPhase(dot, DotPhase::kMarked);
     dot->setOpacity(255);
     ++markCount;
   }
@@ -166,7 +161,7 @@ void headSurgery::MoveMarker(eng::Vec2 p) {
   // The ring is drawn.
   appreciation_Vocal();
   SayAfter(1.3f, "CUT THE LAYOR AND PEEL THE LAYOR OFF .mp3", 2.79f);
-  hintDisplay(1, false);
+  hintDisplay(kCardMarker, false);
   DropTool();
   Park(markerProbe);
   eng::Vec2 cap = ConvertBetweenView(pencilCap);
@@ -175,29 +170,28 @@ void headSurgery::MoveMarker(eng::Vec2 p) {
   if (pencilIcon && pencilCap)
     pencilIcon->runAction(
         eng::Sequence::create({Wait(1.0f), eng::Place::create(pencilCap->getPosition())}));
-  for (eng::Sprite* s : {pencilIcon, pencilCap})
-    if (s) s->setOpacity(150);
-  if (scalpelIcon) scalpelIcon->setOpacity(255);
-  for (eng::Sprite* dot : cuttingDots)
-    if (dot) dot->setOpacity(80);
+  for (eng::Sprite* s : {pencilIcon, pencilCap}) SetOpacityPhase(s, IconPhase::kWaiting);
+  SetOpacityPhase(scalpelIcon, IconPhase::kReady);
+  for (eng::Sprite* dot : cuttingDots) dot->setOpacity(80);
   OneWayHint(1.0f, {387, 78}, {348, 596});
   ToolBurst({384, 512}, 0.1f);
 }
 
 // Both scalpels: the blade erases the mask along its way and cuts the dots
 // it passes that are ready (`fromTag`), `done` cut dots in all end the cut.
-void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, int fromTag, int toTag, int done) {
-  if (!tool || !eraser) return;
+void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, DotPhase from, DotPhase to,
+                              int done) {
+  if (!eraser) return;
   tool->setPosition(p);
   EraseStroke(cutMask, eraser, p + kScalpelBlade);
   const eng::Rect blade = BoxInView(eraser);
   for (eng::Sprite* dot : cuttingDots) {
-    if (!dot || dot->getTag() != fromTag || !BoxInView(dot).intersectsRect(blade)) continue;
+    if (!InTagPhase(dot, from) || !BoxInView(dot).intersectsRect(blade)) continue;
     GatedSound("blade.mp3", 1.3f);
     dot->setOpacity(255);
-    dot->setTag(toTag);
+    SetTagPhase(dot, to);
     ++cutCount;
-    if (arrows[kStartArrow]) arrows[kStartArrow]->setVisible(false);
+    arrows[kStartArrow]->setVisible(false);
   }
   if (cutCount != done) return;
   stopTexcherUpdate();
@@ -209,7 +203,7 @@ void headSurgery::MoveGrabber(eng::Vec2 p) {
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   const int phase = peelPhase - (scalp ? 0 : 3);
-  if (!tool || !peel || !eraser) return;
+  if (!eraser) return;
   if (phase == 0 || phase == 2) {
     tool->setPosition(p);
     eraser->setPosition(p + kGrabberJaws);
@@ -224,8 +218,8 @@ void headSurgery::MoveGrabber(eng::Vec2 p) {
     if (p.x <= previousTouchPoint.x) return;
     const float diff = p.x - touchBeganPoint.x;
     eng::log("diff%2.0f", diff);
-    if (diff <= kPeelDrag || peel->getTag() != 10) return;
-    peel->setTag(20);
+    if (diff <= kPeelDrag || !InTagPhase(peel, PeelPhase::kOnHead)) return;
+    SetTagPhase(peel, PeelPhase::kLifted);
     std::vector<eng::FiniteActionPtr> frames;
     for (int n = 2; n <= 5; ++n) {
       char file[40];
@@ -252,16 +246,14 @@ void headSurgery::SnipPeel() {
   SayAfter(0.3f, "scissor pick.mp3", 0.24f);
   ++peelPhase;
   DropTool();
-  if (tool)
-    tool->runAction(eng::Sequence::create({ImageChange::create("1_Grabber_Scissors_2.png", 0.2f),
-                                           ImageChange::create("1_Grabber_Scissors_1.png", 0.3f),
-                                           eng::Hide::create()}));
+  tool->runAction(eng::Sequence::create({ImageChange::create("1_Grabber_Scissors_2.png", 0.2f),
+                                         ImageChange::create("1_Grabber_Scissors_1.png", 0.3f),
+                                         eng::Hide::create()}));
   const char* gripped =
       scalp ? ArtImage("1_Head_Skin_Pill.png", "1_Head_Skin_Pill2.png") : "1_Brain_Pill.png";
-  if (peel)
-    peel->runAction(eng::Sequence::create({Wait(0.5f), ImageChange::create(gripped, 0.1f)}));
+  peel->runAction(eng::Sequence::create({Wait(0.5f), ImageChange::create(gripped, 0.1f)}));
   OneWayHint(0.5f, {292, 629}, {512, 500});  // drag to the right
-  if (arrows[1]) arrows[1]->setVisible(false);
+  arrows[1]->setVisible(false);
   if (!scalp) {
     if (plateSkin) {
       plateSkin->setTexture("1_Brain_PillPlate.png");
@@ -273,8 +265,8 @@ void headSurgery::SnipPeel() {
 
 void headSurgery::changeVariable() {
   eng::Sprite* peel = stage == kScalpRing ? scalpPeel : brainPeel;
-  if (peel) peel->setLocalZOrder(26);
-  if (mainHint) mainHint->HideHint();
+  peel->setLocalZOrder(26);
+  mainHint->HideHint();
   ++peelPhase;
   ShowArrow(2, {51, 482}, 0.5f);
   PlateIn(1.0f);
@@ -287,17 +279,17 @@ void headSurgery::PeelDropped() {
   eng::Sprite* icon = scalp ? grabberIcon : grabberIcon2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   eng::audio().playEffect("put in plate.mp3");
-  hintDisplay(3, false);
+  hintDisplay(kCardGrabber, false);
   DropTool();
   ++peelPhase;
   HideArrow(2);
-  if (tool) tool->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
-  if (peel) peel->runAction(eng::Sequence::create({Wait(0.2f), eng::Hide::create()}));
-  if (plateSkin) plateSkin->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
+  tool->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
+  peel->runAction(eng::Sequence::create({Wait(0.2f), eng::Hide::create()}));
+  plateSkin->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
   PlateOut(1.0f, 0.5f);
   Park(eraser);
   ReturnTool(tool, icon);
-  if (icon) icon->setOpacity(150);
+  SetOpacityPhase(icon, IconPhase::kWaiting);
   if (scalp) {
     EnterStage(kBrainSkin);
     SlidePages(1, 2, 1.2f, 0.5f);
@@ -308,23 +300,22 @@ void headSurgery::PeelDropped() {
     EnterStage(kLaserRing);
     SlidePages(2, 3, 1.2f, 0.5f);
     SayAfter(1.0f, "USE HE LASER LIGHT .mp3", 1.62f);
-    for (eng::Sprite* dot : smallCuttingDots)
-      if (dot) dot->setOpacity(80);
+    for (eng::Sprite* dot : smallCuttingDots) dot->setOpacity(80);
     OneWayHint(2.0f, {419, 89}, {291, 553});
     DrawIntoMask(layerMask, layerSkin);
   }
 }
 
 void headSurgery::MoveLaser(eng::Vec2 p) {
-  if (!laser || !burnProbe) return;
+  if (!burnProbe) return;
   laser->setPosition(p);
-  if (laserLight) laserLight->setPosition(p + kLaserLight);
+  laserLight->setPosition(p + kLaserLight);
   EraseStroke(layerMask, burnProbe, p + kLaserBurn);
   const eng::Rect burn = BoxInView(burnProbe);
   for (eng::Sprite* dot : smallCuttingDots) {
-    if (!dot || dot->getTag() != 10 || !BoxInView(dot).intersectsRect(burn)) continue;
+    if (!InTagPhase(dot, DotPhase::kUnmarked) || !BoxInView(dot).intersectsRect(burn)) continue;
     dot->setOpacity(255);
-    dot->setTag(20);
+    SetTagPhase(dot, DotPhase::kMarked);
     ++cutCount;
     AddParticle(this, "LazerParticle.plist", dot->getPosition(), false, true, 50);
   }
@@ -336,53 +327,49 @@ void headSurgery::MoveLaser(eng::Vec2 p) {
 // The end of a cut: the scalp's, the brain skin's or the laser's.
 void headSurgery::stopTexcherUpdate() {
   switch (stage) {
-    case 1:
-    case 2: {
+    case kScalpRing:
+    case kBrainSkin: {
       const bool scalp = stage == kScalpRing;
       Park(eraser);
       ClearMask(cutMask);
-      hintDisplay(2, false);
+      hintDisplay(kCardScalpel, false);
       SayAfter(1.0f, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 2.92f);
-      if (arrows[kStartArrow]) arrows[kStartArrow]->setVisible(false);
+      arrows[kStartArrow]->setVisible(false);
       if (scalp) {
-        if (scalpelIcon) scalpelIcon->setOpacity(150);
-        if (grabberIcon) grabberIcon->setOpacity(255);
-        if (scalpPeel) scalpPeel->setVisible(true);
-        if (scalpSkin) scalpSkin->setVisible(false);
+        SetOpacityPhase(scalpelIcon, IconPhase::kWaiting);
+        SetOpacityPhase(grabberIcon, IconPhase::kReady);
+        scalpPeel->setVisible(true);
+        scalpSkin->setVisible(false);
         OneWayHint(1.0f, {665, 113}, {348, 596});
         ReturnTool(scalpel, scalpelIcon);
-        for (eng::Sprite* dot : cuttingDots)
-          if (dot) dot->setOpacity(80);
+        for (eng::Sprite* dot : cuttingDots) dot->setOpacity(80);
       } else {
-        if (scalpelIcon2) scalpelIcon2->setOpacity(150);
-        if (grabberIcon2) grabberIcon2->setOpacity(255);
+        SetOpacityPhase(scalpelIcon2, IconPhase::kWaiting);
+        SetOpacityPhase(grabberIcon2, IconPhase::kReady);
         OneWayHint(1.0f, {536, 96}, {348, 596});
         ReturnTool(scalpel2, scalpelIcon2);
         Park(cuttingLines[0]);
-        if (brainPeel) brainPeel->setVisible(true);
-        if (brainSkin) brainSkin->setVisible(false);
-        for (eng::Sprite* dot : cuttingDots)
-          if (dot) dot->setVisible(false);
+        brainPeel->setVisible(true);
+        brainSkin->setVisible(false);
+        for (eng::Sprite* dot : cuttingDots) dot->setVisible(false);
       }
       appreciation_Vocal();
       ToolBurst({384, 512}, 0.1f);
       return;
     }
-    case 3: {
-      if (plateSkin) plateSkin->setVisible(false);
+    case kLaserRing: {
+      plateSkin->setVisible(false);
       ClearMask(layerMask);
-      if (laserIcon) laserIcon->setOpacity(150);
+      SetOpacityPhase(laserIcon, IconPhase::kWaiting);
       Park(laserLight);
       Park(cuttingLines[1]);
       EnterStage(kThornsAndBubbles);
-      if (layerSkin) layerSkin->runAction(eng::MoveBy::create(1.0f, {800, -800}));
+      layerSkin->runAction(eng::MoveBy::create(1.0f, {800, -800}));
       SlidePages(3, 4, 2.0f, 0.5f);
-      if (laser)
-        laser->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, {398, 94}), eng::Place::create(kParked)}));
-      if (laserIcon)
-        laserIcon->runAction(
-            eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
+      laser->runAction(eng::Sequence::create(
+          {eng::MoveTo::create(1.0f, {398, 94}), eng::Place::create(kParked)}));
+      laserIcon->runAction(
+          eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
       for (eng::Sprite* dot : smallCuttingDots) Park(dot);
       SayAfter(1.0f, "REMOVE THE UNWANTED THINGS .mp3", 1.8f);
       if (laserSoundId) eng::audio().stopEffect(laserSoundId);

@@ -4,7 +4,7 @@
 
 #include "engine/base/math.h"
 
-namespace brainzoom {
+namespace zoompoints {
 
 const eng::Vec2 kBottleHeld{0, 100};
 const eng::Vec2 kCottonAt{-27, 146};
@@ -18,4 +18,4 @@ const eng::Vec2 kNeedleHome{269, 62 - 132};
 constexpr int kDots = 28;
 constexpr int kThorns = 9;
 
-}  // namespace brainzoom
+}  // namespace zoompoints

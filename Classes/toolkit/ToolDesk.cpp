@@ -1,6 +1,7 @@
 #include "toolkit/ToolDesk.h"
 
 #include "engine/services/services.h"
+#include "toolkit/ParticleSetup.h"
 
 void ToolDesk::SetUpDesk(const eng::Node* space, int count, std::vector<int> order, int none) {
   space_ = space;
@@ -133,6 +134,10 @@ void ToolDesk::ReleaseTool() {
 
 void ToolDesk::PhaseRelease() {
   if (InHand() && tools_[currentTool].onPhaseRelease) tools_[currentTool].onPhaseRelease();
+}
+
+void ToolDesk::ToolBurst(eng::Vec2 at, float delay) {
+  if (burstLayer) burstLayer->ResetParticle(false, at, delay);
 }
 
 // ---- the prompt once ---------------------------------------------------------------------

@@ -29,6 +29,8 @@
 #include "engine/nodes/sprite.h"
 #include "toolkit/DeskHelpers.h"
 
+class ParticleSetup;
+
 // Tray and page opacities: a tool may be picked only while its icon is at
 // kToolReady; kToolWaiting marks one that is on the tray but waiting or done.
 constexpr uint8_t kToolReady = 255;
@@ -142,8 +144,10 @@ class ToolDesk {
   virtual void HideAllHint() {}
   // Where the tool is picked from, shown by a hint.
   virtual void ShowToolPickHint(int /*tool*/) {}
-  // The small reward burst where a tool has finished its job.
-  virtual void ToolBurst(eng::Vec2 at, float delay) = 0;
+  // The small reward burst where a tool has finished its job: by default
+  // the level's burst layer's (`burstLayer`), none without one.
+  virtual void ToolBurst(eng::Vec2 at, float delay);
+  ParticleSetup* burstLayer = nullptr;
 
  protected:
   virtual void BeforePick(int /*tool*/, eng::Vec2 /*p*/) {}

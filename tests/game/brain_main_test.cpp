@@ -6,6 +6,7 @@
 // dim icons, the mood voice's gate, the eyes, the hair mask's pixels, the
 // menu button and the back key).
 #include <cmath>
+#include <set>
 
 #include "brain/headSurgery2_Tables.h"
 #include "brain_main_steps.h"
@@ -170,6 +171,28 @@ TEST_P(BrainKnots, EitherKnotFirstShowsItsOwnBandThenTheCutBand) {
 INSTANTIATE_TEST_SUITE_P(Order, BrainKnots, ::testing::Bool(), [](const auto& info) {
   return std::string(info.param ? "LeftFirst" : "RightFirst");
 });
+
+// The main view's tools on the desk: each comes once in the order, and each
+// has its own icon on a page of the tray, the page the desk tests it on.
+TEST_F(BrainMainEdge, EveryToolIsOnTheDeskOnceWithItsOwnIconOnItsPage) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
+  std::vector<int> order = headSurgery2::ToolOrder();
+  std::set<int> tools(order.begin(), order.end());
+  EXPECT_EQ(tools.size(), order.size()) << "a tool comes twice in the order";
+  EXPECT_EQ(order.front(), headSurgery2::kBandScissors);
+  std::set<const eng::Sprite*> icons;
+  for (int tool = 0; tool < L->ToolCount(); ++tool) {
+    const DeskTool& d = L->Desk(tool);
+    if (!tools.count(tool)) {
+      EXPECT_EQ(d.icon, nullptr) << "tool " << tool << " is on the desk but not in the order";
+      continue;
+    }
+    ASSERT_NE(d.icon, nullptr) << "tool " << tool;
+    EXPECT_TRUE(icons.insert(d.icon).second) << "tool " << tool << " shares its icon";
+    EXPECT_EQ(d.icon->getParent(), L->trayPages[d.page]) << "tool " << tool;
+    EXPECT_TRUE(d.onPick && d.onMove && d.onRelease) << "tool " << tool;
+  }
+}
 
 TEST_F(BrainMainEdge, AHairPiecePassedTwiceCountsOnceAndStillDropsHairBits) {
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));

@@ -2,6 +2,8 @@
 // cases where a child's odd touch could hide a fault.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "brain_zoom_steps.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/render_texture.h"
@@ -64,6 +66,29 @@ TEST_P(BrainZoomPlaythrough, FromTheSyringeToTheBandage) {
 INSTANTIATE_TEST_SUITE_P(EachPatient, BrainZoomPlaythrough, ::testing::Values(1, 2, 3, 4));
 
 // ---- where the view is and what it hears ------------------------------------------------
+
+// The zoom view's tools on the desk: each comes once in the order, but for
+// the four screws, which share the numbers of the first group's syringe,
+// bottle and swab; they take those places on the desk once the bone layer's
+// group begins.
+TEST_F(BrainZoomTest, TheScrewsTakeTheFirstGroupsPlacesOnTheDeskInTheBoneLayersGroup) {
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  headSurgery* z = Zoom();
+  std::map<int, int> comes;
+  for (int tool : headSurgery::ToolOrder()) ++comes[tool];
+  for (auto [tool, times] : comes) {
+    const bool shared = tool >= headSurgery::kFirstScrew && tool <= headSurgery::kSwab;
+    EXPECT_EQ(times, shared ? 2 : 1) << "tool " << tool;
+    const bool lastScrew = tool == headSurgery::kFirstScrew + 3;  // on the desk from its group on
+    EXPECT_EQ(z->Desk(tool).icon != nullptr, !lastScrew) << "tool " << tool;
+  }
+  EXPECT_EQ(z->Desk(headSurgery::kSyringe).icon, z->syringeIcon);
+  EXPECT_EQ(z->Desk(headSurgery::kSwab).icon, z->swabIcon);
+  z->EnterStage(headSurgery::kBoneLayerBack);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(z->Desk(headSurgery::kFirstScrew + k).icon, z->screwIcons[size_t(k)]) << k;
+  EXPECT_EQ(z->Desk(headSurgery::kScrewdriver).icon, z->screwdriver);
+}
 
 TEST_F(BrainZoomTest, TouchesArriveInTheViewsOwnSpace) {
   ASSERT_NO_FATAL_FAILURE(Open(3));

@@ -3,6 +3,7 @@
 // go, the order, the prompt once; and the desk's small helpers (parking,
 // rectangles, boxes between spaces, the gated sounds).
 #include "toolkit/DeskHelpers.h"
+#include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 #include "toolkit/ToolDesk.h"
 #include "toolkit_support.h"
@@ -14,7 +15,6 @@ using mmtest::ToolkitTest;
 // A desk with no layout of its own: it records what it is asked to do.
 class RecordingDesk : public ToolDesk {
  public:
-  void ToolBurst(eng::Vec2, float) override {}
   void SendHome(int tool, float) override { sentHome.push_back(tool); }
   std::vector<int> sentHome;
 };
@@ -215,6 +215,22 @@ TEST_F(ToolDeskTest, EachPromptIsHeardOnceAndCutsTheOneBefore) {
   EXPECT_EQ(audio->played, (std::vector<std::string>{"first.mp3", "second.mp3"}));
   EXPECT_NE(desk.vocalEffectId, first);
   EXPECT_TRUE(desk.vocalPlayed[2]);
+}
+
+// The reward burst is the level's burst layer's, after its delay; a level
+// without one has none.
+TEST_F(ToolDeskTest, TheBurstIsTheBurstLayersAfterItsDelay) {
+  desk.ToolBurst({100, 100}, 0.1f);
+  auto burst = ParticleSetup::create();
+  layer->addChild(burst);
+  desk.burstLayer = burst.get();
+  desk.ToolBurst({200, 300}, 0.2f);
+  runUntil(0.15);
+  EXPECT_EQ(countPlayed("particle 1.mp3"), 0u);
+  runUntil(0.3);
+  EXPECT_EQ(countPlayed("particle 1.mp3"), 1u);
+  ASSERT_FALSE(burst->getChildren().empty());
+  mmtest::expectNear(burst->getChildren().back()->getPosition(), {200, 300}, 1e-3f, "the burst");
 }
 
 // ---- the helpers ---------------------------------------------------------------------------
