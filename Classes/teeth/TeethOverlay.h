@@ -20,6 +20,13 @@
 #include "engine/actions/actions.h"
 #include "engine/core/layer.h"
 
+namespace eng {
+class ParticleSystem;
+class ProgressTimer;
+class SkeletonAnimation;
+class Sprite;
+}  // namespace eng
+
 class TeethOverlay : public eng::Layer {
  public:
   // What the overlay does with a finger's events, in level coordinates (the
@@ -27,7 +34,14 @@ class TeethOverlay : public eng::Layer {
   struct Touches {
     std::function<void(eng::Vec2)> began, moved, ended;
   };
-  static std::shared_ptr<TeethOverlay> create(Touches touches);
+  // A fresh overlay of the kind, closed.
+  template <class Overlay = TeethOverlay>
+  static std::shared_ptr<Overlay> create(Touches touches) {
+    auto overlay = std::make_shared<Overlay>();
+    static_cast<TeethOverlay&>(*overlay).touches_ = std::move(touches);
+    overlay->setScale(0);
+    return overlay;
+  }
   std::string typeName() const override { return "TeethOverlay"; }
 
   // Open: at full size (or growing past it as it opens and closes).
@@ -57,4 +71,36 @@ class TeethOverlay : public eng::Layer {
     return true;
   }
   Touches touches_;
+};
+
+// The tooth-selection panel (TeethView_Selection.cpp) and its ten designs.
+class ToothSelectionPanel : public TeethOverlay {
+ public:
+  std::string typeName() const override { return "ToothSelectionPanel"; }
+  eng::Sprite* panelTeeth[10] = {};  // each carries its DesignPhase
+};
+
+// The infection close-up (TeethView_Infection.cpp): the throat, its targets
+// and the four tools that work in its lit circle.
+class InfectionCloseUp : public TeethOverlay {
+ public:
+  std::string typeName() const override { return "InfectionCloseUp"; }
+  eng::ParticleSystem* tonsilDebris = nullptr;
+  eng::ParticleSystem* laserSparks = nullptr;
+  eng::Sprite* zoomThroat = nullptr;
+  eng::Sprite* zoomTongue = nullptr;
+  eng::Sprite* injuries[4] = {};  // suction targets
+  eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
+  eng::Sprite* cutMarks[4] = {};  // tube targets
+  eng::ProgressTimer* pasteBars[4] = {};
+  eng::SkeletonAnimation* germSkeletons[2] = {};
+  eng::Sprite* germs[2] = {};        // laser targets, hidden until hit
+  eng::Sprite* zoomLight = nullptr;  // the dark picture around the lit circle
+  eng::Sprite* litArea = nullptr;    // never shown: where the tools work
+  eng::Sprite* laser = nullptr;
+  eng::Sprite* laserBeam = nullptr;
+  eng::Sprite* tonsilMachine = nullptr;
+  eng::Sprite* tonsilMachineTop = nullptr;
+  eng::Sprite* pasteTube = nullptr;
+  eng::Sprite* zoomSuction = nullptr;
 };

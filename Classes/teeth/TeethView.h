@@ -203,22 +203,8 @@ class TeethView : public LevelLayer {
   void disableTube();
 
   // ---- the tooth-selection panel (TeethView_Selection.cpp) ------------------------
-  eng::Sprite* panelTeeth[10] = {};  // each carries its DesignPhase
 
   // ---- the infection close-up (TeethView_Infection.cpp) -----------------------------
-  eng::Sprite* injuries[4] = {};  // suction targets
-  eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
-  eng::Sprite* cutMarks[4] = {};  // tube targets
-  eng::ProgressTimer* pasteBars[4] = {};
-  eng::SkeletonAnimation* germSkeletons[2] = {};
-  eng::Sprite* germs[2] = {};        // laser targets, hidden until hit
-  eng::Sprite* zoomLight = nullptr;  // the dark picture around the lit circle
-  eng::Sprite* litArea = nullptr;    // never shown: where the tools work
-  eng::Sprite* laser = nullptr;
-  eng::Sprite* laserBeam = nullptr;
-  eng::Sprite* tonsilMachine = nullptr;
-  eng::Sprite* pasteTube = nullptr;
-  eng::Sprite* zoomSuction = nullptr;
   // Brings the popup's next group of tools up from its bottom edge.
   void next_Tool_Come_Effect();
   // After the injection: the tooth puller's turn. After the last stitch:
@@ -243,8 +229,8 @@ class TeethView : public LevelLayer {
   int surgeryStep = 0;
   int laserDone = 0, tonsilDone = 0, pasteDone = 0, injuryDone = 0;
   // The overlays, in the order they are asked for a finger's events.
-  TeethOverlay* toothSelectionLayer = nullptr;
-  TeethOverlay* injuryZoomLayer = nullptr;
+  ToothSelectionPanel* toothSelectionLayer = nullptr;
+  InfectionCloseUp* injuryZoomLayer = nullptr;
   TeethOverlay* surgeryPopupLayer = nullptr;
   float blinkWait = 0;      // the blink interval, drawn once per visit
   eng::Vec2 previousTouch;  // the touch before the latest move (level space)
@@ -375,11 +361,6 @@ class TeethView : public LevelLayer {
 
  private:
   // ---- nodes and state that only the level's own steps use --------------------
-  eng::ParticleSystem* tonsilDebris = nullptr;
-  eng::ParticleSystem* laserSparks = nullptr;
-  eng::Sprite* zoomThroat = nullptr;
-  eng::Sprite* zoomTongue = nullptr;
-  eng::Sprite* tonsilMachineTop = nullptr;
   eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
   int gripOffset = 0;
   unsigned toolSoundId = 0;

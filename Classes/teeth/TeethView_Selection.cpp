@@ -28,15 +28,16 @@ const eng::Vec2 kPanelTeeth[10] = {{156, 600}, {261, 600}, {380, 600}, {484, 600
 }  // namespace
 
 void TeethView::BuildToothSelection() {
-  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { SelectionTouchBegan(p); },
-                                     .moved = nullptr,
-                                     .ended = nullptr});
+  auto layer = TeethOverlay::create<ToothSelectionPanel>(
+      {.began = [this](eng::Vec2 p) { SelectionTouchBegan(p); },
+       .moved = nullptr,
+       .ended = nullptr});
   toothSelectionLayer = layer.get();
   addChild(layer, 100000);
   createSprite(toothSelectionLayer, "ZoomView_iPad_Bg.png", 384, 512, 0);
   createSprite(toothSelectionLayer, "TeethView_Teeth_Panel.png", 384, 512, 0);
   for (int i = 0; i < 10; ++i)
-    panelTeeth[i] =
+    toothSelectionLayer->panelTeeth[i] =
         createSprite(toothSelectionLayer, Numbered("TeethView_TeethPanel_Teeth%d.png", i + 1),
                      kPanelTeeth[i], 0);
 }
@@ -48,7 +49,7 @@ void TeethView::scale_In_Teeth_Selection_Layer() {
   hintHand->setVisible(false);
   eng::audio().playEffect("pop up open.mp3");
   toothSelectionLayer->Open(0.3f, 0.2f);
-  for (eng::Sprite* tooth : panelTeeth)
+  for (eng::Sprite* tooth : toothSelectionLayer->panelTeeth)
     if (tooth) SetOpacityPhase(tooth, DesignPhase::kChoosable);
 }
 
@@ -58,11 +59,11 @@ void TeethView::SelectionTouchBegan(eng::Vec2 p) {
   if (toothSelectionLayer->IsBusy()) return;
   int chosen = 0;
   for (int i = 0; i < 10 && !chosen; ++i) {
-    eng::Sprite* tooth = panelTeeth[i];
+    eng::Sprite* tooth = toothSelectionLayer->panelTeeth[i];
     if (tooth && InOpacityPhase(tooth, DesignPhase::kChoosable) && InBox(tooth, p)) chosen = i + 1;
   }
   if (!chosen) return;
-  eng::Sprite* tooth = panelTeeth[chosen - 1];
+  eng::Sprite* tooth = toothSelectionLayer->panelTeeth[chosen - 1];
   hintHand->setVisible(true);
   SetOpacityPhase(tooth, DesignPhase::kChosen);
   const float s = tooth->getScaleX();

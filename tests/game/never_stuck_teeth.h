@@ -493,8 +493,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // whose turn it is is held, on the canvas and inside the side limits,
   // from the middle out (the settings button may cover a corner).
   Vec2 FreeLightPoint(const teethzoom::ZoomTool& tool) const {
-    const Rect lit = Box(L->litArea);
-    const Rect grip = Overlap(Box(L->*tool.node), tool.grip);
+    const Rect lit = Box(L->injuryZoomLayer->litArea);
+    const Rect grip = Overlap(Box(L->injuryZoomLayer->*tool.node), tool.grip);
     for (int j : {3, 2, 4, 1, 5})
       for (int i = 1; i <= 9; ++i) {
         for (int side : {1, -1}) {
@@ -510,7 +510,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // Takes the tool toward `target`; when the spot its probe must reach is
   // dark, the tool is let go and the light carried there first.
   Vec2 TakeToward(const teethzoom::ZoomTool& tool, const eng::Node* target) {
-    eng::Sprite* s = L->*tool.node;
+    eng::Sprite* s = L->injuryZoomLayer->*tool.node;
     teethzoom::Take(*this, tool);
     if (HasFatalFailure()) return {};
     const Vec2 spot = teethzoom::ProbeSpot(*this, target);
@@ -532,7 +532,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   template <std::size_t N>
   void FinishJob(const teethzoom::ZoomTool& tool, eng::Sprite* (&targets)[N], const int& done,
                  const std::function<void(eng::Sprite*, Vec2)>& work, const char* what) {
-    eng::Sprite* s = L->*tool.node;
+    eng::Sprite* s = L->injuryZoomLayer->*tool.node;
     if (done) return;
     WaitUntil([&] { return s->getOpacity() == 255; }, 3, what);
     for (int guard = 0; !done && guard < int(N) + 2; ++guard) {
@@ -555,18 +555,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     WaitUntil([&] { return teethzoom::Open(L->injuryZoomLayer) && L->isTouchEnabled(); }, 4,
               "the close-up to open");
     auto steer = [&](eng::Sprite*, Vec2 spot) { SteerProbe(L->probe, spot); };
-    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kLaser, L->germs, L->laserDone, steer, "germs"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kLaser, L->injuryZoomLayer->germs, L->laserDone, steer, "germs"));
     ASSERT_NO_FATAL_FAILURE(FinishJob(
-        teethzoom::kMachine, L->tonsils, L->tonsilDone,
+        teethzoom::kMachine, L->injuryZoomLayer->tonsils, L->tonsilDone,
         [&](eng::Sprite* tonsil, Vec2 spot) {
           RubUntil(
               L->probe, spot, [&] { return tonsil->getTag() >= 10; }, 80, "a tonsil");
         },
         "tonsils"));
-    ASSERT_NO_FATAL_FAILURE(
-        FinishJob(teethzoom::kTube, L->cutMarks, L->pasteDone, steer, "the paste"));
-    ASSERT_NO_FATAL_FAILURE(
-        FinishJob(teethzoom::kSuction, L->injuries, L->injuryDone, steer, "injuries"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kTube, L->injuryZoomLayer->cutMarks, L->pasteDone,
+                                      steer, "the paste"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kSuction, L->injuryZoomLayer->injuries,
+                                      L->injuryDone, steer, "injuries"));
   }
 
   // Every step from wherever the noise left the level: the panel, the main
