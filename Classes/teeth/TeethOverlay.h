@@ -21,6 +21,7 @@
 #include "engine/core/layer.h"
 
 namespace eng {
+class Node;
 class ParticleSystem;
 class ProgressTimer;
 class SkeletonAnimation;
@@ -103,4 +104,60 @@ class InfectionCloseUp : public TeethOverlay {
   eng::Sprite* tonsilMachineTop = nullptr;
   eng::Sprite* pasteTube = nullptr;
   eng::Sprite* zoomSuction = nullptr;
+};
+
+// The surgery popup (TeethView_PopupScene.cpp builds it): the mouth in
+// close-up and its tools; the trays carry their TrayPhase.
+class SurgeryPopup : public TeethOverlay {
+ public:
+  std::string typeName() const override { return "SurgeryPopup"; }
+  eng::Sprite* popupArrow = nullptr;
+  eng::Sprite* popupPuller = nullptr;
+  eng::Sprite* popupPlierPart2 = nullptr;
+  eng::Sprite* popupPlateTarget = nullptr;  // later the new tooth on the plate
+  eng::Sprite* popupLip = nullptr;
+  eng::Sprite* badTooth = nullptr;
+  eng::Sprite* budSpot = nullptr;
+  eng::Sprite* socketBlood = nullptr;  // shrinks as the pipe sucks
+  eng::Sprite* cleanSocket = nullptr;  // shows as the blood goes
+  eng::Sprite* gumCut = nullptr;
+  eng::Sprite* toothStump = nullptr;
+  eng::Sprite* drillHole = nullptr;
+  eng::Sprite* toothFront = nullptr;
+  eng::Sprite* filler = nullptr;
+  eng::Sprite* popupWater = nullptr;
+  eng::Sprite* wound = nullptr;
+  eng::Sprite* stitchLeft = nullptr;
+  eng::Sprite* stitchRight = nullptr;
+  eng::Sprite* popupBudsBottle = nullptr;  // the one that is touched
+  eng::Sprite* popupBudBottle = nullptr;
+  eng::Sprite* popupBudCap = nullptr;
+  eng::Sprite* popupBud = nullptr;
+  eng::Sprite* injectionTray = nullptr;
+  eng::Sprite* injectionBody = nullptr;
+  eng::Sprite* injectionNeedle = nullptr;
+  eng::Node* injectionPlunger = nullptr;  // a bar that empties as it injects
+  eng::Sprite* pullerTray = nullptr;
+  eng::Sprite* popupPlierTray = nullptr;
+  eng::Sprite* popupPlate = nullptr;
+  eng::Sprite* popupSuction = nullptr;
+  eng::Sprite* popupCan = nullptr;
+  eng::Sprite* cutterTray = nullptr;
+  eng::Sprite* cutterInHand = nullptr;
+  eng::Sprite* drillTray = nullptr;
+  eng::Sprite* drillInHand = nullptr;
+  eng::Sprite* screwTray = nullptr;
+  eng::Sprite* screwPart2 = nullptr;  // the one that is touched
+  eng::Sprite* needleTray = nullptr;
+  eng::Sprite* needleInHand = nullptr;
+  eng::ParticleSystem* popupDebris = nullptr;
+  eng::Sprite* toolPanel = nullptr;
+  eng::Sprite* badToothDirt = nullptr;
+  eng::Sprite* drillHoleFront = nullptr;
+  eng::Sprite* popupBudTips[2] = {};
+  eng::Sprite* popupPlierPart1 = nullptr;
+  eng::Sprite* popupBubbles[2] = {};
+  eng::Sprite* popupJet = nullptr;
+  eng::ParticleSystem* popupShower = nullptr;
+  eng::Sprite* screwPart1 = nullptr;
 };

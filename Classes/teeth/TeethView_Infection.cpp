@@ -78,42 +78,42 @@ void TeethView::BuildInjuryZoomView() {
        .ended = [this](eng::Vec2 p) { InfectionTouchEnded(p); }});
   injuryZoomLayer = layer.get();
   addChild(layer, 10000);
-  eng::Layer* z = injuryZoomLayer;
+  InfectionCloseUp* zoom = injuryZoomLayer;
   const float uniform = DesignScaleMean();
 
-  injuryZoomLayer->tonsilDebris = StoppedParticles(z, "TeethView_Dirt_Particle.plist", 50);
-  injuryZoomLayer->laserSparks = StoppedParticles(z, "Teethview_Laser_Particle.plist", 50);
-  createSprite(z, "ZoomView_iPad_Bg.png", 384, 512, 0);
-  createSprite(z, "ZoomView_Frame_BG.png", 384, 512, 0);
-  injuryZoomLayer->zoomThroat = createSprite(z, "ZoomView_Throat.png", 376, 897, 0);
-  injuryZoomLayer->zoomThroat->setAnchorPoint({0.5f, 1.0f});
-  injuryZoomLayer->zoomThroat->runAction(Breathe(0.03f, 1.0f));
-  injuryZoomLayer->zoomTongue = createSprite(z, "ZoomView_Tongue.png", 387, 79, 0);
-  injuryZoomLayer->zoomTongue->setAnchorPoint({0.5f, 0.0f});
-  injuryZoomLayer->zoomTongue->runAction(Breathe(0.02f, 1.5f));
-  createSprite(z, "ZoomView_Frame.png", 384, 512, 0);
+  zoom->tonsilDebris = StoppedParticles(zoom, "TeethView_Dirt_Particle.plist", 50);
+  zoom->laserSparks = StoppedParticles(zoom, "Teethview_Laser_Particle.plist", 50);
+  createSprite(zoom, "ZoomView_iPad_Bg.png", 384, 512, 0);
+  createSprite(zoom, "ZoomView_Frame_BG.png", 384, 512, 0);
+  zoom->zoomThroat = createSprite(zoom, "ZoomView_Throat.png", 376, 897, 0);
+  zoom->zoomThroat->setAnchorPoint({0.5f, 1.0f});
+  zoom->zoomThroat->runAction(Breathe(0.03f, 1.0f));
+  zoom->zoomTongue = createSprite(zoom, "ZoomView_Tongue.png", 387, 79, 0);
+  zoom->zoomTongue->setAnchorPoint({0.5f, 0.0f});
+  zoom->zoomTongue->runAction(Breathe(0.02f, 1.5f));
+  createSprite(zoom, "ZoomView_Frame.png", 384, 512, 0);
 
   for (int j = 0; j < 4; ++j) {
-    injuryZoomLayer->injuries[j] =
-        createSprite(z, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
-    injuryZoomLayer->tonsils[j] = createSprite(z, kTonsilImages[j], kTonsils[j], 0);
-    injuryZoomLayer->cutMarks[j] =
-        createSprite(z, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
-    injuryZoomLayer->cutMarks[j]->setVisible(false);
+    zoom->injuries[j] =
+        createSprite(zoom, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
+    zoom->tonsils[j] = createSprite(zoom, kTonsilImages[j], kTonsils[j], 0);
+    zoom->cutMarks[j] =
+        createSprite(zoom, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
+    zoom->cutMarks[j]->setVisible(false);
     if (auto paste = eng::Sprite::create("ZoomView_Paste.png")) {
       auto bar = eng::ProgressTimer::create(paste);
-      injuryZoomLayer->pasteBars[j] = bar.get();
+      zoom->pasteBars[j] = bar.get();
       bar->setMidpoint({0.5f, 1.0f});
       bar->setRotation(20);
       bar->setPercentage(0);
       bar->setPosition(kTonsils[j]);
-      z->addChild(bar, 0);
+      zoom->addChild(bar, 0);
     }
     if (j >= 2) continue;
-    injuryZoomLayer->germSkeletons[j] =
-        createSkeletonAnimation(z, Numbered("GERM_%d.json", j + 1),
+    zoom->germSkeletons[j] =
+        createSkeletonAnimation(zoom, Numbered("GERM_%d.json", j + 1),
                                 Numbered("GERM_%d.atlas", j + 1), 1.0f, kGermSkeletons[j], 0);
-    if (eng::SkeletonAnimation* germ = injuryZoomLayer->germSkeletons[j]) {
+    if (eng::SkeletonAnimation* germ = zoom->germSkeletons[j]) {
       germ->setToSetupPose();
       germ->setAnimation(1, "Idle_EB", false);
       // The two germs wriggle out of step with each other.
@@ -123,33 +123,30 @@ void TeethView::BuildInjuryZoomView() {
           {eng::DelayTime::create(1.0f), AddAnimation::create(germ, first, false),
            AddAnimation::create(germ, second, false)})));
     }
-    injuryZoomLayer->germs[j] =
-        createSprite(z, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
-    injuryZoomLayer->germs[j]->setVisible(false);
+    zoom->germs[j] = createSprite(zoom, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
+    zoom->germs[j]->setVisible(false);
   }
 
-  injuryZoomLayer->zoomLight = createSprite(z, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
-  injuryZoomLayer->zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
-  injuryZoomLayer->litArea = createSprite(z, "ZoomView_Glass.png", 384, 512, 10);
-  injuryZoomLayer->litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
-  injuryZoomLayer->litArea->setVisible(false);
+  zoom->zoomLight = createSprite(zoom, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
+  zoom->zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
+  zoom->litArea = createSprite(zoom, "ZoomView_Glass.png", 384, 512, 10);
+  zoom->litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
+  zoom->litArea->setVisible(false);
 
-  injuryZoomLayer->laser = createSprite(z, "ZoomView_Laser.png", kLaserHome, 10);
-  injuryZoomLayer->laserBeam =
-      createSprite(injuryZoomLayer->laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
-  injuryZoomLayer->laserBeam->setVisible(false);
-  injuryZoomLayer->laserBeam->runAction(eng::RepeatForever::create(
+  zoom->laser = createSprite(zoom, "ZoomView_Laser.png", kLaserHome, 10);
+  zoom->laserBeam = createSprite(zoom->laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
+  zoom->laserBeam->setVisible(false);
+  zoom->laserBeam->runAction(eng::RepeatForever::create(
       eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
-  injuryZoomLayer->tonsilMachine =
-      createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
-  SetOpacityPhase(injuryZoomLayer->tonsilMachine, TrayPhase::kDimmed);
-  injuryZoomLayer->tonsilMachineTop = createSprite(
-      injuryZoomLayer->tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-  SetOpacityPhase(injuryZoomLayer->tonsilMachineTop, TrayPhase::kFaint);
-  injuryZoomLayer->pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  SetOpacityPhase(injuryZoomLayer->pasteTube, TrayPhase::kFaint);
-  injuryZoomLayer->zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  SetOpacityPhase(injuryZoomLayer->zoomSuction, TrayPhase::kFaint);
+  zoom->tonsilMachine = createSprite(zoom, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
+  SetOpacityPhase(zoom->tonsilMachine, TrayPhase::kDimmed);
+  zoom->tonsilMachineTop =
+      createSprite(zoom->tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
+  SetOpacityPhase(zoom->tonsilMachineTop, TrayPhase::kFaint);
+  zoom->pasteTube = createSprite(zoom, "ZoomView_Tube.png", kTubeHome, 10);
+  SetOpacityPhase(zoom->pasteTube, TrayPhase::kFaint);
+  zoom->zoomSuction = createSprite(zoom, "ZoomView_Suction.png", kSuctionHome, 10);
+  SetOpacityPhase(zoom->zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
@@ -184,12 +181,13 @@ bool TeethView::TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip,
 }
 
 bool TeethView::PickLaser(eng::Vec2 p) {
-  if (!TakeZoomTool(p, injuryZoomLayer->laser, kLaser, true, 120, 280)) return false;
-  injuryZoomLayer->laserBeam->setVisible(true);
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->laser, kLaser, true, 120, 280)) return false;
+  zoom->laserBeam->setVisible(true);
   ShowIcon("TeethView_Square_Hint_Leser.png");
   toolSoundId = eng::audio().playEffect("laser.mp3", true);
-  for (eng::Sprite* germ : injuryZoomLayer->germs)
-    if (germ->getOpacity() > 10 && Touches(injuryZoomLayer->litArea, germ)) {
+  for (eng::Sprite* germ : zoom->germs)
+    if (germ->getOpacity() > 10 && Touches(zoom->litArea, germ)) {
       eng::audio().playEffect("AWW GERMS .mp3");
       break;
     }
@@ -197,15 +195,15 @@ bool TeethView::PickLaser(eng::Vec2 p) {
 }
 
 bool TeethView::PickTonsilMachine(eng::Vec2 p) {
-  if (!TakeZoomTool(p, injuryZoomLayer->tonsilMachine, kTonsilMachine, true, 300, 410))
-    return false;
-  injuryZoomLayer->tonsilMachineTop->runAction(eng::RepeatForever::create(
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->tonsilMachine, kTonsilMachine, true, 300, 410)) return false;
+  zoom->tonsilMachineTop->runAction(eng::RepeatForever::create(
       eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
   ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
   toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
-  injuryZoomLayer->tonsilMachine->runAction(eng::RepeatForever::create(
+  zoom->tonsilMachine->runAction(eng::RepeatForever::create(
       eng::Sequence::create({eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
-  SetTexture(injuryZoomLayer->tonsilDebris, "ZoomView_Tonsil_L_Top.png");
+  SetTexture(zoom->tonsilDebris, "ZoomView_Tonsil_L_Top.png");
   return true;
 }
 
@@ -217,10 +215,11 @@ bool TeethView::PickPasteTube(eng::Vec2 p) {
 }
 
 bool TeethView::PickZoomSuction(eng::Vec2 p) {
-  if (!TakeZoomTool(p, injuryZoomLayer->zoomSuction, kZoomSuction, true, 560, 690)) return false;
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->zoomSuction, kZoomSuction, true, 560, 690)) return false;
   ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
-  for (eng::Sprite* injury : {injuryZoomLayer->injuries[0], injuryZoomLayer->injuries[2]})
-    if (injury->getOpacity() > 20 && Touches(injuryZoomLayer->litArea, injury)) {
+  for (eng::Sprite* injury : {zoom->injuries[0], zoom->injuries[2]})
+    if (injury->getOpacity() > 20 && Touches(zoom->litArea, injury)) {
       eng::audio().playEffect("SUCK THE LIQUID .mp3");
       break;
     }
@@ -259,107 +258,109 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
 }
 
 void TeethView::MoveLaser(eng::Vec2 p) {
-  injuryZoomLayer->laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
-  probe->setPosition(injuryZoomLayer->laser->getPosition() + eng::Vec2(-220, 650));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->laser->getPosition() + eng::Vec2(-220, 650));
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
-    eng::Sprite* germ = injuryZoomLayer->germs[i];
+    eng::Sprite* germ = zoom->germs[i];
     if (!germ || InTagPhase(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
         !Touches(probe, germ))
       continue;
     const eng::Vec2 at = germ->getPosition();
-    if (injuryZoomLayer->laserSparks) {
-      injuryZoomLayer->laserSparks->setPosition(at);
-      injuryZoomLayer->laserSparks->resetSystem();
+    if (zoom->laserSparks) {
+      zoom->laserSparks->setPosition(at);
+      zoom->laserSparks->resetSystem();
     }
     eng::audio().playEffect("germs kill.mp3");
     ToolBurst(at, 0.5f);
-    if (injuryZoomLayer->germSkeletons[i]) injuryZoomLayer->germSkeletons[i]->setVisible(false);
+    if (zoom->germSkeletons[i]) zoom->germSkeletons[i]->setVisible(false);
     germ->setVisible(true);
     germ->runAction(eng::Sequence::create(
         {ImageChange::create(Numbered("ZoomView_Germ%d_Press.png", i + 1), 0.1f),
          eng::DelayTime::create(0.5f), eng::FadeOut::create(0)}));
     SetTagPhase(germ, TargetTag::kDone);
   }
-  if (!AllTagged(injuryZoomLayer->germs)) return;
+  if (!AllTagged(zoom->germs)) return;
   // Both germs are gone: the tonsil machine's turn.
-  for (eng::Sprite* s : {injuryZoomLayer->tonsilMachine, injuryZoomLayer->tonsilMachineTop})
+  for (eng::Sprite* s : {zoom->tonsilMachine, zoom->tonsilMachineTop})
     SetOpacityPhase(s, TrayPhase::kReady);
   StopToolSound();
-  SetOpacityPhase(injuryZoomLayer->laser, TrayPhase::kFaint);
-  injuryZoomLayer->laser->runAction(
+  SetOpacityPhase(zoom->laser, TrayPhase::kFaint);
+  zoom->laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
-  if (injuryZoomLayer->laserBeam)
-    injuryZoomLayer->laserBeam->runAction(
+  if (zoom->laserBeam)
+    zoom->laserBeam->runAction(
         eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  SetTagPhase(injuryZoomLayer->germs[0], TargetTag::kGroupDone);
+  SetTagPhase(zoom->germs[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
 }
 
 void TeethView::MoveTonsilMachine(eng::Vec2 p) {
-  injuryZoomLayer->tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
-  probe->setPosition(injuryZoomLayer->tonsilMachine->getPosition() + eng::Vec2(-60, 750));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->tonsilMachine->getPosition() + eng::Vec2(-60, 750));
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
-    eng::Sprite* tonsil = injuryZoomLayer->tonsils[j];
+    eng::Sprite* tonsil = zoom->tonsils[j];
     if (!tonsil || InTagPhase(tonsil, TargetTag::kDone) || RubbedOut(tonsil) ||
         !Touches(probe, tonsil))
       continue;
     if (InOpacityPhase(tonsil, RubPhase::kLastRub)) {
       // Out: the wound it leaves waits for paste.
-      if (injuryZoomLayer->tonsilDebris) injuryZoomLayer->tonsilDebris->stopSystem();
+      if (zoom->tonsilDebris) zoom->tonsilDebris->stopSystem();
       SetOpacityPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
-      injuryZoomLayer->cutMarks[j]->setVisible(true);
-      SetTagPhase(injuryZoomLayer->cutMarks[j], TargetTag::kWaitingForPaste);
+      zoom->cutMarks[j]->setVisible(true);
+      SetTagPhase(zoom->cutMarks[j], TargetTag::kWaitingForPaste);
       SetTagPhase(tonsil, TargetTag::kDone);
       continue;
     }
-    if (tonsil->getOpacity() % 15 == 0 && injuryZoomLayer->tonsilDebris) {
-      injuryZoomLayer->tonsilDebris->setPosition(probe->getPosition());
-      injuryZoomLayer->tonsilDebris->resetSystem();
+    if (tonsil->getOpacity() % 15 == 0 && zoom->tonsilDebris) {
+      zoom->tonsilDebris->setPosition(probe->getPosition());
+      zoom->tonsilDebris->resetSystem();
     }
     tonsil->setOpacity(tonsil->getOpacity() - 5);
   }
-  if (!AllTagged(injuryZoomLayer->tonsils)) return;
+  if (!AllTagged(zoom->tonsils)) return;
   // All four tonsils are out: the tube's turn.
-  injuryZoomLayer->tonsilMachine->stopAllActions();
+  zoom->tonsilMachine->stopAllActions();
   StopToolSound();
-  for (eng::Sprite* s : {injuryZoomLayer->tonsilMachine, injuryZoomLayer->tonsilMachineTop})
+  for (eng::Sprite* s : {zoom->tonsilMachine, zoom->tonsilMachineTop})
     SetOpacityPhase(s, TrayPhase::kFaint);
-  injuryZoomLayer->tonsilMachine->runAction(eng::Sequence::create(
+  zoom->tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
-  injuryZoomLayer->tonsilMachineTop->stopAllActions();
-  SetTagPhase(injuryZoomLayer->tonsils[0], TargetTag::kGroupDone);
+  zoom->tonsilMachineTop->stopAllActions();
+  SetTagPhase(zoom->tonsils[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
-  SetOpacityPhase(injuryZoomLayer->pasteTube, TrayPhase::kReady);
-  injuryZoomLayer->pasteTube->runAction(
+  SetOpacityPhase(zoom->pasteTube, TrayPhase::kReady);
+  zoom->pasteTube->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void TeethView::MoveTube(eng::Vec2 p) {
-  injuryZoomLayer->pasteTube->setPosition(p);
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->pasteTube->setPosition(p);
   probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
-  while (j < 4 && !(injuryZoomLayer->cutMarks[j] &&
-                    !InTagPhase(injuryZoomLayer->cutMarks[j], TargetTag::kDone) &&
-                    Touches(probe, injuryZoomLayer->cutMarks[j])))
+  while (j < 4 && !(zoom->cutMarks[j] && !InTagPhase(zoom->cutMarks[j], TargetTag::kDone) &&
+                    Touches(probe, zoom->cutMarks[j])))
     ++j;
   if (j == 4) return;
   // One squeeze of paste into this wound, then the tube goes home by itself.
-  eng::Sprite* cut = injuryZoomLayer->cutMarks[j];
+  eng::Sprite* cut = zoom->cutMarks[j];
   const eng::Vec2 at = cut->getPosition();
-  injuryZoomLayer->pasteTube->setRotation(180);
-  injuryZoomLayer->pasteTube->setPosition(at + eng::Vec2(6, 150));
+  zoom->pasteTube->setRotation(180);
+  zoom->pasteTube->setPosition(at + eng::Vec2(6, 150));
   SetTagPhase(cut, TargetTag::kDone);
   eng::audio().playEffect("cream.mp3");
   bool moreWounds = false;
-  for (eng::Sprite* other : injuryZoomLayer->cutMarks)
+  for (eng::Sprite* other : zoom->cutMarks)
     if (other && other != cut && other->isVisible() &&
         InTagPhase(other, TargetTag::kWaitingForPaste))
       moreWounds = true;
@@ -367,35 +368,36 @@ void TeethView::MoveTube(eng::Vec2 p) {
   auto home =
       eng::Spawn::create({eng::MoveTo::create(0.2f, kTubeHome), eng::RotateTo::create(0.2f, 0)});
   if (moreWounds)
-    injuryZoomLayer->pasteTube->runAction(eng::Sequence::create({squeeze, home}));
+    zoom->pasteTube->runAction(eng::Sequence::create({squeeze, home}));
   else
-    injuryZoomLayer->pasteTube->runAction(
+    zoom->pasteTube->runAction(
         eng::Sequence::create({squeeze, eng::CallFunc::create([this] { disableTube(); }), home}));
   HideIcon();
-  if (injuryZoomLayer->pasteBars[j])
-    injuryZoomLayer->pasteBars[j]->runAction(
+  if (zoom->pasteBars[j])
+    zoom->pasteBars[j]->runAction(
         eng::Sequence::create({eng::ProgressFromTo::create(1.0f, 0, 100),
                                eng::DelayTime::create(0.5f), eng::FadeOut::create(0.5f)}));
   cut->runAction(eng::Sequence::create(
       {eng::FadeOut::create(1.0f), eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  ToolBurst(injuryZoomLayer->tonsils[j]->getPosition(), 1.0f);
-  if (AllTagged(injuryZoomLayer->cutMarks)) {
+  ToolBurst(zoom->tonsils[j]->getPosition(), 1.0f);
+  if (AllTagged(zoom->cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    SetOpacityPhase(injuryZoomLayer->zoomSuction, TrayPhase::kReady);
+    SetOpacityPhase(zoom->zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
-    SetTagPhase(injuryZoomLayer->cutMarks[0], TargetTag::kGroupDone);
+    SetTagPhase(zoom->cutMarks[0], TargetTag::kGroupDone);
   }
   TouchesOnAfter(2.0f);
   activeTool = kNoTool;
 }
 
 void TeethView::MoveZoomSuction(eng::Vec2 p) {
-  injuryZoomLayer->zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
-  probe->setPosition(injuryZoomLayer->zoomSuction->getPosition() + eng::Vec2(-380, 670));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->zoomSuction->getPosition() + eng::Vec2(-380, 670));
   bool onInjury = false;
   if (InLitArea(probe))
-    for (eng::Sprite* injury : injuryZoomLayer->injuries) {
+    for (eng::Sprite* injury : zoom->injuries) {
       if (!injury || InTagPhase(injury, TargetTag::kDone) || RubbedOut(injury) ||
           !Touches(probe, injury))
         continue;
@@ -407,12 +409,12 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
       SetTagPhase(injury, TargetTag::kDone);
     }
   if (!onInjury) StopToolSound();
-  if (!AllTagged(injuryZoomLayer->injuries)) return;
+  if (!AllTagged(zoom->injuries)) return;
   // The last injury is clean.
-  SetOpacityPhase(injuryZoomLayer->zoomSuction, TrayPhase::kFaint);
-  injuryZoomLayer->zoomSuction->runAction(eng::Sequence::create(
+  SetOpacityPhase(zoom->zoomSuction, TrayPhase::kFaint);
+  zoom->zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
-  SetTagPhase(injuryZoomLayer->injuries[0], TargetTag::kGroupDone);
+  SetTagPhase(zoom->injuries[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
@@ -427,19 +429,21 @@ void TeethView::InfectionTouchEnded(eng::Vec2 p) {
 }
 
 void TeethView::ReleaseLaser(eng::Vec2) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
   StopToolSound();
-  injuryZoomLayer->laser->stopAllActions();
-  injuryZoomLayer->laserBeam->stopAllActions();
-  injuryZoomLayer->laserBeam->setVisible(false);
-  injuryZoomLayer->laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
+  zoom->laser->stopAllActions();
+  zoom->laserBeam->stopAllActions();
+  zoom->laserBeam->setVisible(false);
+  zoom->laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
   HideIcon();
 }
 
 void TeethView::ReleaseTonsilMachine(eng::Vec2) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
   StopToolSound();
-  injuryZoomLayer->tonsilMachine->stopAllActions();
-  injuryZoomLayer->tonsilMachineTop->stopAllActions();
-  injuryZoomLayer->tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
+  zoom->tonsilMachine->stopAllActions();
+  zoom->tonsilMachineTop->stopAllActions();
+  zoom->tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
   HideIcon();
 }
 

@@ -56,21 +56,22 @@ void TeethView::scale_In_Teeth_Selection_Layer() {
 // A touch on a design while the panel stands still (not opening, not
 // closing, its prompt done) chooses it for the jaw that waits.
 void TeethView::SelectionTouchBegan(eng::Vec2 p) {
-  if (toothSelectionLayer->IsBusy()) return;
+  ToothSelectionPanel* const panel = toothSelectionLayer;
+  if (panel->IsBusy()) return;
   int chosen = 0;
   for (int i = 0; i < 10 && !chosen; ++i) {
-    eng::Sprite* tooth = toothSelectionLayer->panelTeeth[i];
+    eng::Sprite* tooth = panel->panelTeeth[i];
     if (tooth && InOpacityPhase(tooth, DesignPhase::kChoosable) && InBox(tooth, p)) chosen = i + 1;
   }
   if (!chosen) return;
-  eng::Sprite* tooth = toothSelectionLayer->panelTeeth[chosen - 1];
+  eng::Sprite* tooth = panel->panelTeeth[chosen - 1];
   hintHand->setVisible(true);
   SetOpacityPhase(tooth, DesignPhase::kChosen);
   const float s = tooth->getScaleX();
   tooth->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, s + 0.2f), eng::ScaleTo::create(0.1f, s)}));
-  toothSelectionLayer->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.2f, 1.1f),
-                              eng::ScaleTo::create(0.3f, 0.0f)});
+  panel->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.2f, 1.1f),
+                eng::ScaleTo::create(0.3f, 0.0f)});
 
   // The jaw that waits gets the chosen design.
   if (InOpacityPhase(lowerJaw, JawPhase::kOut)) {
