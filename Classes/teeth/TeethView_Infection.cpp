@@ -151,7 +151,6 @@ void TeethView::BuildInjuryZoomView() {
 
 // Called 1 s after the magnifier lands on its spot.
 void TeethView::show_Injury_ZoomView() {
-  if (!injuryZoomLayer) return;
   TouchesOnAfter(2.0f);
   eng::audio().playEffect("THERE IS SOME INFECTION EXTRACT IT NOW .mp3");
   eng::audio().playEffect("pop up open.mp3");
@@ -247,9 +246,8 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
   MoveTool(View::kCloseUp, p);
   if (laserDone && tonsilDone && pasteDone && injuryDone) {
     // The throat is healthy: the light goes out and the close-up closes.
-    if (injuryZoomLayer->zoomLight)
-      injuryZoomLayer->zoomLight->runAction(
-          eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Hide::create()}));
+    injuryZoomLayer->zoomLight->runAction(
+        eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Hide::create()}));
     setTouchOff();
     scheduleOnce([this](float) { zoomView_Completion_Particle(); }, 2.5f,
                  "zoomView_Completion_Particle");
@@ -289,9 +287,8 @@ void TeethView::MoveLaser(eng::Vec2 p) {
   SetOpacityPhase(zoom->laser, TrayPhase::kFaint);
   zoom->laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
-  if (zoom->laserBeam)
-    zoom->laserBeam->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
+  zoom->laserBeam->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
   SetTagPhase(zoom->germs[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();

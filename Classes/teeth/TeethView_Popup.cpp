@@ -118,10 +118,9 @@ bool TeethView::Inject(eng::Vec2 p) {
   popup->injectionBody->runAction(
       eng::Sequence::create({eng::MoveBy::create(1.0f, {-15, -30}), eng::DelayTime::create(0.2f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  if (popup->injectionPlunger)
-    popup->injectionPlunger->runAction(eng::Sequence::create(
-        {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
-         eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
+  popup->injectionPlunger->runAction(eng::Sequence::create(
+      {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
+       eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
   GlideHomeAndParkAfter(popup->injectionNeedle, home, 1.2f, 0.2f);
   SetOpacityPhase(popup->injectionTray, TrayPhase::kDimmed);
   ShowAfter(popup->injectionTray, 1.4f);
@@ -260,7 +259,6 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
 
 void TeethView::PlaceInjection(eng::Vec2 p) {
   SurgeryPopup* const popup = surgeryPopupLayer;
-  if (!popup->injectionPlunger) return;
   popup->injectionTray->setVisible(false);
   popup->injectionBody->setPosition(p);
   popup->injectionNeedle->setPosition(p + eng::Vec2(-27, -100));

@@ -246,14 +246,12 @@ void TeethView::SuckWater(eng::Vec2 p) {
   if (!(o < 11 && o != 0)) {
     if (!isToolSoundPlaying) {
       popup->popupWater->stopAllActions();
-      if (popup->popupBubbles[0])
-        popup->popupBubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
-             eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      if (popup->popupBubbles[1])
-        popup->popupBubbles[1]->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
-                                   eng::Hide::create(), eng::DelayTime::create(0.2f)})));
+      popup->popupBubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
+          {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
+           eng::Hide::create(), eng::DelayTime::create(0.2f)})));
+      popup->popupBubbles[1]->runAction(eng::RepeatForever::create(
+          eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
+                                 eng::Hide::create(), eng::DelayTime::create(0.2f)})));
       popup->popupSuction->runAction(Shake(0.2f));
       StartToolSound("water suck.mp3");
     }
@@ -309,10 +307,9 @@ void TeethView::Cut(eng::Vec2 p) {
       {eng::MoveBy::create(1.0f, {110, 25}), eng::DelayTime::create(0.2f),
        eng::MoveTo::create(0.2f, PopupHome(popup->cutterTray)), eng::Place::create(kParked)}));
   popup->gumCut->runAction(eng::FadeIn::create(1.0f));
-  if (popup->toothStump)
-    popup->toothStump->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.7f), eng::Show::create(),
-         eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
+  popup->toothStump->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.7f), eng::Show::create(),
+       eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
   Later(popup->socketBlood, 1.6f, eng::Hide::create());
   Later(popup->cleanSocket, 1.6f, eng::Hide::create());
   SetOpacityPhase(popup->cutterTray, TrayPhase::kDimmed);
@@ -356,10 +353,9 @@ void TeethView::Drill(eng::Vec2 p) {
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.3f), SoundAction::create("put sound.mp3", 0.4f)}));
   Later(popup->drillHole, 0.8f, eng::Show::create());
-  if (popup->drillHoleFront)
-    popup->drillHoleFront->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
-                               eng::DelayTime::create(1.0f), eng::Hide::create()}));
+  popup->drillHoleFront->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
+                             eng::DelayTime::create(1.0f), eng::Hide::create()}));
   Later(popup->toothFront, 1.8f, eng::Hide::create());
   SetOpacityPhase(popup->drillTray, TrayPhase::kDimmed);
   Later(popup->drillTray, 1.8f, eng::Show::create());

@@ -45,7 +45,6 @@ void TeethView::BuildToothSelection() {
 // Opens the panel over the mouth (0.4 s after a jaw lands on the plate),
 // every design choosable again.
 void TeethView::scale_In_Teeth_Selection_Layer() {
-  if (!toothSelectionLayer) return;
   hintHand->setVisible(false);
   eng::audio().playEffect("pop up open.mp3");
   toothSelectionLayer->Open(0.3f, 0.2f);
