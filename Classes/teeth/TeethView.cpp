@@ -222,9 +222,8 @@ void TeethView::EndOfTheLevel() {
 }
 
 void TeethView::hide_MainView_Mouth() {
-  if (curtain[2])
-    curtain[2]->runAction(eng::Sequence::create(
-        {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
+  curtain[2]->runAction(eng::Sequence::create(
+      {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
   for (int i = 0; i < 2; ++i) {
     const float dx = i == 0 ? 384.0f : -384.0f;
     curtain[i]->runAction(

@@ -29,8 +29,9 @@
 //   targets and the pulsing tool icon.
 // - TeethView_Selection.cpp, TeethView_Infection.cpp, TeethView_Popup.cpp:
 //   the tooth-selection panel, the infection close-up and the surgery popup
-//   (its tool groups and the bad tooth taken out); TeethView_PopupScene.cpp:
-//   the popup's scene and tools.
+//   (the bad tooth taken out); TeethView_PopupScene.cpp: the popup's scene,
+//   tools, opening and tool groups. TeethOverlay.h holds each overlay's
+//   nodes.
 // - TeethView_Repair.cpp: the popup's second half (the gap cleaned, drilled,
 //   screwed, a new tooth, two stitches).
 #pragma once
@@ -203,22 +204,8 @@ class TeethView : public LevelLayer {
   void disableTube();
 
   // ---- the tooth-selection panel (TeethView_Selection.cpp) ------------------------
-  eng::Sprite* panelTeeth[10] = {};  // each carries its DesignPhase
 
   // ---- the infection close-up (TeethView_Infection.cpp) -----------------------------
-  eng::Sprite* injuries[4] = {};  // suction targets
-  eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
-  eng::Sprite* cutMarks[4] = {};  // tube targets
-  eng::ProgressTimer* pasteBars[4] = {};
-  eng::SkeletonAnimation* germSkeletons[2] = {};
-  eng::Sprite* germs[2] = {};        // laser targets, hidden until hit
-  eng::Sprite* zoomLight = nullptr;  // the dark picture around the lit circle
-  eng::Sprite* litArea = nullptr;    // never shown: where the tools work
-  eng::Sprite* laser = nullptr;
-  eng::Sprite* laserBeam = nullptr;
-  eng::Sprite* tonsilMachine = nullptr;
-  eng::Sprite* pasteTube = nullptr;
-  eng::Sprite* zoomSuction = nullptr;
   // Brings the popup's next group of tools up from its bottom edge.
   void next_Tool_Come_Effect();
   // After the injection: the tooth puller's turn. After the last stitch:
@@ -243,9 +230,9 @@ class TeethView : public LevelLayer {
   int surgeryStep = 0;
   int laserDone = 0, tonsilDone = 0, pasteDone = 0, injuryDone = 0;
   // The overlays, in the order they are asked for a finger's events.
-  TeethOverlay* toothSelectionLayer = nullptr;
-  TeethOverlay* injuryZoomLayer = nullptr;
-  TeethOverlay* surgeryPopupLayer = nullptr;
+  ToothSelectionPanel* toothSelectionLayer = nullptr;
+  InfectionCloseUp* injuryZoomLayer = nullptr;
+  SurgeryPopup* surgeryPopupLayer = nullptr;
   float blinkWait = 0;      // the blink interval, drawn once per visit
   eng::Vec2 previousTouch;  // the touch before the latest move (level space)
 
@@ -303,53 +290,14 @@ class TeethView : public LevelLayer {
   eng::Sprite* hintHand = nullptr;
   eng::Sprite* lampHand = nullptr;
   eng::Sprite* mainArrows[5] = {};
-  eng::Sprite* popupArrow = nullptr;
   eng::Sprite* squareHint = nullptr;
   // Popup nodes that some hints start from; they come with the popup's tools.
-  eng::Sprite* popupPuller = nullptr;
-  eng::Sprite* popupPlierPart2 = nullptr;
-  eng::Sprite* popupPlateTarget = nullptr;  // later the new tooth on the plate
 
   // ---- the surgery popup (TeethView_Popup.cpp, TeethView_Repair.cpp) -------------------
   // Where a popup tray stands when its group is up (tall layout included).
   eng::Vec2 PopupHome(const eng::Node* tool) const;
   // The mouth in close-up.
-  eng::Sprite* popupLip = nullptr;
-  eng::Sprite* badTooth = nullptr;
-  eng::Sprite* budSpot = nullptr;
-  eng::Sprite* socketBlood = nullptr;  // shrinks as the pipe sucks
-  eng::Sprite* cleanSocket = nullptr;  // shows as the blood goes
-  eng::Sprite* gumCut = nullptr;
-  eng::Sprite* toothStump = nullptr;
-  eng::Sprite* drillHole = nullptr;
-  eng::Sprite* toothFront = nullptr;
-  eng::Sprite* filler = nullptr;
-  eng::Sprite* popupWater = nullptr;
-  eng::Sprite* wound = nullptr;
-  eng::Sprite* stitchLeft = nullptr;
-  eng::Sprite* stitchRight = nullptr;
   // Its tools: trays carry their TrayPhase.
-  eng::Sprite* popupBudsBottle = nullptr;  // the one that is touched
-  eng::Sprite* popupBudBottle = nullptr;
-  eng::Sprite* popupBudCap = nullptr;
-  eng::Sprite* popupBud = nullptr;
-  eng::Sprite* injectionTray = nullptr;
-  eng::Sprite* injectionBody = nullptr;
-  eng::Sprite* injectionNeedle = nullptr;
-  eng::Node* injectionPlunger = nullptr;  // a bar that empties as it injects
-  eng::Sprite* pullerTray = nullptr;
-  eng::Sprite* popupPlierTray = nullptr;
-  eng::Sprite* popupPlate = nullptr;
-  eng::Sprite* popupSuction = nullptr;
-  eng::Sprite* popupCan = nullptr;
-  eng::Sprite* cutterTray = nullptr;
-  eng::Sprite* cutterInHand = nullptr;
-  eng::Sprite* drillTray = nullptr;
-  eng::Sprite* drillInHand = nullptr;
-  eng::Sprite* screwTray = nullptr;
-  eng::Sprite* screwPart2 = nullptr;  // the one that is touched
-  eng::Sprite* needleTray = nullptr;
-  eng::Sprite* needleInHand = nullptr;
 
   // ---- shared step pieces --------------------------------------------------------------
   // Touches off now and on again after `delay` (the latest request wins).
@@ -375,11 +323,6 @@ class TeethView : public LevelLayer {
 
  private:
   // ---- nodes and state that only the level's own steps use --------------------
-  eng::ParticleSystem* tonsilDebris = nullptr;
-  eng::ParticleSystem* laserSparks = nullptr;
-  eng::Sprite* zoomThroat = nullptr;
-  eng::Sprite* zoomTongue = nullptr;
-  eng::Sprite* tonsilMachineTop = nullptr;
   eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
   int gripOffset = 0;
   unsigned toolSoundId = 0;
@@ -405,16 +348,6 @@ class TeethView : public LevelLayer {
   eng::ParticleSystem* dirtParticles = nullptr;
   eng::Sprite* probe2 = nullptr;
   float squareHintScale = 0.65f;
-  eng::ParticleSystem* popupDebris = nullptr;
-  eng::Sprite* toolPanel = nullptr;
-  eng::Sprite* badToothDirt = nullptr;
-  eng::Sprite* drillHoleFront = nullptr;
-  eng::Sprite* popupBudTips[2] = {};
-  eng::Sprite* popupPlierPart1 = nullptr;
-  eng::Sprite* popupBubbles[2] = {};
-  eng::Sprite* popupJet = nullptr;
-  eng::ParticleSystem* popupShower = nullptr;
-  eng::Sprite* screwPart1 = nullptr;
   // The dispatch every view's touches go through: the first record of the
   // view whose pick takes the touch, and the record of the tool in hand.
   void PickTool(View view, eng::Vec2 p);

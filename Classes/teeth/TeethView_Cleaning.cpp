@@ -99,14 +99,12 @@ void TeethView::MoveSuctionPipe(eng::Vec2 p) {
   water->stopAllActions();
   if (water->getScaleX() > 0.1f) {
     if (!isToolSoundPlaying) {
-      if (bubbles[0])
-        bubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
-             eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      if (bubbles[1])
-        bubbles[1]->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
-                                   eng::Hide::create(), eng::DelayTime::create(0.2f)})));
+      bubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
+          {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
+           eng::Hide::create(), eng::DelayTime::create(0.2f)})));
+      bubbles[1]->runAction(eng::RepeatForever::create(
+          eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
+                                 eng::Hide::create(), eng::DelayTime::create(0.2f)})));
       for (eng::Sprite* s : {suctionPipe, suctionHose}) s->runAction(Shake(0.3f));
       StartToolSound("water suck.mp3");
     }

@@ -100,9 +100,10 @@ void TeethView::BuildToolIcon() {
 // ---- the hand ------------------------------------------------------------------------------
 
 void TeethView::show_MainView_Tool_Hand_Indication() {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   // The table is chosen by the popup's scale now: a hint asked for while
   // the popup opens already belongs to it.
-  const bool popupClosed = surgeryPopupLayer->IsClosed();
+  const bool popupClosed = popup->IsClosed();
   const HandHint* found = nullptr;
   for (const HandHint& h :
        popupClosed ? std::span<const HandHint>(kMainHands) : std::span<const HandHint>(kPopupHands))
@@ -115,10 +116,11 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
     // The plier points at the lower jaw first, then at the upper one.
     if (popupClosed && row.index == 6 && !(lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty)))
       row.target = {475, 490};
-  } else if (!popupClosed && handIndicationIndex == 14 && popupPlierPart2 && popupPlateTarget) {
+  } else if (!popupClosed && handIndicationIndex == 14 && popup->popupPlierPart2 &&
+             popup->popupPlateTarget) {
     // Carry the pulled tooth from the plier to the plate, without a wait.
-    const eng::Vec2 from = popupPlierPart2->getPosition() - eng::Vec2(50, 200);
-    row = {14, false, true, from, popupPlateTarget->getPosition(), from};
+    const eng::Vec2 from = popup->popupPlierPart2->getPosition() - eng::Vec2(50, 200);
+    row = {14, false, true, from, popup->popupPlateTarget->getPosition(), from};
     restartWait = 0;
   } else {
     return;
@@ -224,7 +226,8 @@ void TeethView::show_MainView_Arrow_Indication() {
 // ---- the surgery popup's arrow ---------------------------------------------------------------
 
 void TeethView::surgery_ZoomView_Arrow_Hint_Show() {
-  eng::Sprite* a = popupArrow;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  eng::Sprite* a = popup->popupArrow;
   if (!a) return;
   a->setVisible(true);
   a->stopAllActions();
@@ -243,15 +246,15 @@ void TeethView::surgery_ZoomView_Arrow_Hint_Show() {
       a->runAction(Bob({-10, 10}));
       break;
     case 5:  // pull with the puller
-      a->runAction(Slide({0, -180}, popupPuller->getPosition() + eng::Vec2(0, 100)));
+      a->runAction(Slide({0, -180}, popup->popupPuller->getPosition() + eng::Vec2(0, 100)));
       break;
     case 6:  // pull with the plier
       high();
-      a->runAction(Slide({0, -200}, popupPlierPart2->getPosition() - eng::Vec2(200, 0)));
+      a->runAction(Slide({0, -200}, popup->popupPlierPart2->getPosition() - eng::Vec2(200, 0)));
       break;
     case 7:  // lift the tooth
       high();
-      a->runAction(Slide({0, 200}, popupPlierPart2->getPosition() - eng::Vec2(200, 250)));
+      a->runAction(Slide({0, 200}, popup->popupPlierPart2->getPosition() - eng::Vec2(200, 250)));
       break;
     case 12:  // the cut
       high();

@@ -72,46 +72,48 @@ bool AllTagged(eng::Sprite* const (&targets)[N]) {
 }  // namespace
 
 void TeethView::BuildInjuryZoomView() {
-  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { InfectionTouchBegan(p); },
-                                     .moved = [this](eng::Vec2 p) { InfectionTouchMoved(p); },
-                                     .ended = [this](eng::Vec2 p) { InfectionTouchEnded(p); }});
+  auto layer = TeethOverlay::create<InfectionCloseUp>(
+      {.began = [this](eng::Vec2 p) { InfectionTouchBegan(p); },
+       .moved = [this](eng::Vec2 p) { InfectionTouchMoved(p); },
+       .ended = [this](eng::Vec2 p) { InfectionTouchEnded(p); }});
   injuryZoomLayer = layer.get();
   addChild(layer, 10000);
-  eng::Layer* z = injuryZoomLayer;
+  InfectionCloseUp* zoom = injuryZoomLayer;
   const float uniform = DesignScaleMean();
 
-  tonsilDebris = StoppedParticles(z, "TeethView_Dirt_Particle.plist", 50);
-  laserSparks = StoppedParticles(z, "Teethview_Laser_Particle.plist", 50);
-  createSprite(z, "ZoomView_iPad_Bg.png", 384, 512, 0);
-  createSprite(z, "ZoomView_Frame_BG.png", 384, 512, 0);
-  zoomThroat = createSprite(z, "ZoomView_Throat.png", 376, 897, 0);
-  zoomThroat->setAnchorPoint({0.5f, 1.0f});
-  zoomThroat->runAction(Breathe(0.03f, 1.0f));
-  zoomTongue = createSprite(z, "ZoomView_Tongue.png", 387, 79, 0);
-  zoomTongue->setAnchorPoint({0.5f, 0.0f});
-  zoomTongue->runAction(Breathe(0.02f, 1.5f));
-  createSprite(z, "ZoomView_Frame.png", 384, 512, 0);
+  zoom->tonsilDebris = StoppedParticles(zoom, "TeethView_Dirt_Particle.plist", 50);
+  zoom->laserSparks = StoppedParticles(zoom, "Teethview_Laser_Particle.plist", 50);
+  createSprite(zoom, "ZoomView_iPad_Bg.png", 384, 512, 0);
+  createSprite(zoom, "ZoomView_Frame_BG.png", 384, 512, 0);
+  zoom->zoomThroat = createSprite(zoom, "ZoomView_Throat.png", 376, 897, 0);
+  zoom->zoomThroat->setAnchorPoint({0.5f, 1.0f});
+  zoom->zoomThroat->runAction(Breathe(0.03f, 1.0f));
+  zoom->zoomTongue = createSprite(zoom, "ZoomView_Tongue.png", 387, 79, 0);
+  zoom->zoomTongue->setAnchorPoint({0.5f, 0.0f});
+  zoom->zoomTongue->runAction(Breathe(0.02f, 1.5f));
+  createSprite(zoom, "ZoomView_Frame.png", 384, 512, 0);
 
   for (int j = 0; j < 4; ++j) {
-    injuries[j] =
-        createSprite(z, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
-    tonsils[j] = createSprite(z, kTonsilImages[j], kTonsils[j], 0);
-    cutMarks[j] = createSprite(z, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
-    cutMarks[j]->setVisible(false);
+    zoom->injuries[j] =
+        createSprite(zoom, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
+    zoom->tonsils[j] = createSprite(zoom, kTonsilImages[j], kTonsils[j], 0);
+    zoom->cutMarks[j] =
+        createSprite(zoom, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
+    zoom->cutMarks[j]->setVisible(false);
     if (auto paste = eng::Sprite::create("ZoomView_Paste.png")) {
       auto bar = eng::ProgressTimer::create(paste);
-      pasteBars[j] = bar.get();
+      zoom->pasteBars[j] = bar.get();
       bar->setMidpoint({0.5f, 1.0f});
       bar->setRotation(20);
       bar->setPercentage(0);
       bar->setPosition(kTonsils[j]);
-      z->addChild(bar, 0);
+      zoom->addChild(bar, 0);
     }
     if (j >= 2) continue;
-    germSkeletons[j] =
-        createSkeletonAnimation(z, Numbered("GERM_%d.json", j + 1),
+    zoom->germSkeletons[j] =
+        createSkeletonAnimation(zoom, Numbered("GERM_%d.json", j + 1),
                                 Numbered("GERM_%d.atlas", j + 1), 1.0f, kGermSkeletons[j], 0);
-    if (eng::SkeletonAnimation* germ = germSkeletons[j]) {
+    if (eng::SkeletonAnimation* germ = zoom->germSkeletons[j]) {
       germ->setToSetupPose();
       germ->setAnimation(1, "Idle_EB", false);
       // The two germs wriggle out of step with each other.
@@ -121,44 +123,43 @@ void TeethView::BuildInjuryZoomView() {
           {eng::DelayTime::create(1.0f), AddAnimation::create(germ, first, false),
            AddAnimation::create(germ, second, false)})));
     }
-    germs[j] = createSprite(z, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
-    germs[j]->setVisible(false);
+    zoom->germs[j] = createSprite(zoom, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
+    zoom->germs[j]->setVisible(false);
   }
 
-  zoomLight = createSprite(z, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
-  zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
-  litArea = createSprite(z, "ZoomView_Glass.png", 384, 512, 10);
-  litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
-  litArea->setVisible(false);
+  zoom->zoomLight = createSprite(zoom, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
+  zoom->zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
+  zoom->litArea = createSprite(zoom, "ZoomView_Glass.png", 384, 512, 10);
+  zoom->litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
+  zoom->litArea->setVisible(false);
 
-  laser = createSprite(z, "ZoomView_Laser.png", kLaserHome, 10);
-  laserBeam = createSprite(laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
-  laserBeam->setVisible(false);
-  laserBeam->runAction(eng::RepeatForever::create(
+  zoom->laser = createSprite(zoom, "ZoomView_Laser.png", kLaserHome, 10);
+  zoom->laserBeam = createSprite(zoom->laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
+  zoom->laserBeam->setVisible(false);
+  zoom->laserBeam->runAction(eng::RepeatForever::create(
       eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
-  tonsilMachine = createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
-  SetOpacityPhase(tonsilMachine, TrayPhase::kDimmed);
-  tonsilMachineTop =
-      createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-  SetOpacityPhase(tonsilMachineTop, TrayPhase::kFaint);
-  pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  SetOpacityPhase(pasteTube, TrayPhase::kFaint);
-  zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
+  zoom->tonsilMachine = createSprite(zoom, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
+  SetOpacityPhase(zoom->tonsilMachine, TrayPhase::kDimmed);
+  zoom->tonsilMachineTop =
+      createSprite(zoom->tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
+  SetOpacityPhase(zoom->tonsilMachineTop, TrayPhase::kFaint);
+  zoom->pasteTube = createSprite(zoom, "ZoomView_Tube.png", kTubeHome, 10);
+  SetOpacityPhase(zoom->pasteTube, TrayPhase::kFaint);
+  zoom->zoomSuction = createSprite(zoom, "ZoomView_Suction.png", kSuctionHome, 10);
+  SetOpacityPhase(zoom->zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
 void TeethView::show_Injury_ZoomView() {
-  if (!injuryZoomLayer) return;
   TouchesOnAfter(2.0f);
   eng::audio().playEffect("THERE IS SOME INFECTION EXTRACT IT NOW .mp3");
   eng::audio().playEffect("pop up open.mp3");
   injuryZoomLayer->Open(0.5f, 0.2f);
 }
 
-void TeethView::disableTube() { SetOpacityPhase(pasteTube, TrayPhase::kFaint); }
+void TeethView::disableTube() { SetOpacityPhase(injuryZoomLayer->pasteTube, TrayPhase::kFaint); }
 
-bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea); }
+bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, injuryZoomLayer->litArea); }
 
 // ---- touch began --------------------------------------------------------------------------
 
@@ -179,12 +180,13 @@ bool TeethView::TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip,
 }
 
 bool TeethView::PickLaser(eng::Vec2 p) {
-  if (!TakeZoomTool(p, laser, kLaser, true, 120, 280)) return false;
-  laserBeam->setVisible(true);
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->laser, kLaser, true, 120, 280)) return false;
+  zoom->laserBeam->setVisible(true);
   ShowIcon("TeethView_Square_Hint_Leser.png");
   toolSoundId = eng::audio().playEffect("laser.mp3", true);
-  for (eng::Sprite* germ : germs)
-    if (germ->getOpacity() > 10 && Touches(litArea, germ)) {
+  for (eng::Sprite* germ : zoom->germs)
+    if (germ->getOpacity() > 10 && Touches(zoom->litArea, germ)) {
       eng::audio().playEffect("AWW GERMS .mp3");
       break;
     }
@@ -192,29 +194,31 @@ bool TeethView::PickLaser(eng::Vec2 p) {
 }
 
 bool TeethView::PickTonsilMachine(eng::Vec2 p) {
-  if (!TakeZoomTool(p, tonsilMachine, kTonsilMachine, true, 300, 410)) return false;
-  tonsilMachineTop->runAction(eng::RepeatForever::create(
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->tonsilMachine, kTonsilMachine, true, 300, 410)) return false;
+  zoom->tonsilMachineTop->runAction(eng::RepeatForever::create(
       eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
   ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
   toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
-  tonsilMachine->runAction(eng::RepeatForever::create(
+  zoom->tonsilMachine->runAction(eng::RepeatForever::create(
       eng::Sequence::create({eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
-  SetTexture(tonsilDebris, "ZoomView_Tonsil_L_Top.png");
+  SetTexture(zoom->tonsilDebris, "ZoomView_Tonsil_L_Top.png");
   return true;
 }
 
 // The tube is held anywhere.
 bool TeethView::PickPasteTube(eng::Vec2 p) {
-  if (!TakeZoomTool(p, pasteTube, kPasteTube, false, 0, 0)) return false;
+  if (!TakeZoomTool(p, injuryZoomLayer->pasteTube, kPasteTube, false, 0, 0)) return false;
   ShowIcon("TeethView_Square_Hint_Paste.png");
   return true;
 }
 
 bool TeethView::PickZoomSuction(eng::Vec2 p) {
-  if (!TakeZoomTool(p, zoomSuction, kZoomSuction, true, 560, 690)) return false;
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->zoomSuction, kZoomSuction, true, 560, 690)) return false;
   ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
-  for (eng::Sprite* injury : {injuries[0], injuries[2]})
-    if (injury->getOpacity() > 20 && Touches(litArea, injury)) {
+  for (eng::Sprite* injury : {zoom->injuries[0], zoom->injuries[2]})
+    if (injury->getOpacity() > 20 && Touches(zoom->litArea, injury)) {
       eng::audio().playEffect("SUCK THE LIQUID .mp3");
       break;
     }
@@ -222,15 +226,15 @@ bool TeethView::PickZoomSuction(eng::Vec2 p) {
 }
 
 bool TeethView::CarryLight(eng::Vec2 p) {
-  if (!InBox(litArea, p)) return false;
+  if (!InBox(injuryZoomLayer->litArea, p)) return false;
   activeTool = kLight;
   MoveLight(p);
   return true;
 }
 
 void TeethView::MoveLight(eng::Vec2 p) {
-  litArea->setPosition(p);
-  zoomLight->setPosition(p);
+  injuryZoomLayer->litArea->setPosition(p);
+  injuryZoomLayer->zoomLight->setPosition(p);
 }
 
 void TeethView::InfectionTouchBegan(eng::Vec2 p) { PickTool(View::kCloseUp, p); }
@@ -242,9 +246,8 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
   MoveTool(View::kCloseUp, p);
   if (laserDone && tonsilDone && pasteDone && injuryDone) {
     // The throat is healthy: the light goes out and the close-up closes.
-    if (zoomLight)
-      zoomLight->runAction(
-          eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Hide::create()}));
+    injuryZoomLayer->zoomLight->runAction(
+        eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Hide::create()}));
     setTouchOff();
     scheduleOnce([this](float) { zoomView_Completion_Particle(); }, 2.5f,
                  "zoomView_Completion_Particle");
@@ -253,104 +256,108 @@ void TeethView::InfectionTouchMoved(eng::Vec2 p) {
 }
 
 void TeethView::MoveLaser(eng::Vec2 p) {
-  laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
-  probe->setPosition(laser->getPosition() + eng::Vec2(-220, 650));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->laser->getPosition() + eng::Vec2(-220, 650));
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
-    eng::Sprite* germ = germs[i];
+    eng::Sprite* germ = zoom->germs[i];
     if (!germ || InTagPhase(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
         !Touches(probe, germ))
       continue;
     const eng::Vec2 at = germ->getPosition();
-    if (laserSparks) {
-      laserSparks->setPosition(at);
-      laserSparks->resetSystem();
+    if (zoom->laserSparks) {
+      zoom->laserSparks->setPosition(at);
+      zoom->laserSparks->resetSystem();
     }
     eng::audio().playEffect("germs kill.mp3");
     ToolBurst(at, 0.5f);
-    if (germSkeletons[i]) germSkeletons[i]->setVisible(false);
+    if (zoom->germSkeletons[i]) zoom->germSkeletons[i]->setVisible(false);
     germ->setVisible(true);
     germ->runAction(eng::Sequence::create(
         {ImageChange::create(Numbered("ZoomView_Germ%d_Press.png", i + 1), 0.1f),
          eng::DelayTime::create(0.5f), eng::FadeOut::create(0)}));
     SetTagPhase(germ, TargetTag::kDone);
   }
-  if (!AllTagged(germs)) return;
+  if (!AllTagged(zoom->germs)) return;
   // Both germs are gone: the tonsil machine's turn.
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop}) SetOpacityPhase(s, TrayPhase::kReady);
+  for (eng::Sprite* s : {zoom->tonsilMachine, zoom->tonsilMachineTop})
+    SetOpacityPhase(s, TrayPhase::kReady);
   StopToolSound();
-  SetOpacityPhase(laser, TrayPhase::kFaint);
-  laser->runAction(
+  SetOpacityPhase(zoom->laser, TrayPhase::kFaint);
+  zoom->laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
-  if (laserBeam)
-    laserBeam->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  SetTagPhase(germs[0], TargetTag::kGroupDone);
+  zoom->laserBeam->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
+  SetTagPhase(zoom->germs[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
 }
 
 void TeethView::MoveTonsilMachine(eng::Vec2 p) {
-  tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
-  probe->setPosition(tonsilMachine->getPosition() + eng::Vec2(-60, 750));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->tonsilMachine->getPosition() + eng::Vec2(-60, 750));
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
-    eng::Sprite* tonsil = tonsils[j];
+    eng::Sprite* tonsil = zoom->tonsils[j];
     if (!tonsil || InTagPhase(tonsil, TargetTag::kDone) || RubbedOut(tonsil) ||
         !Touches(probe, tonsil))
       continue;
     if (InOpacityPhase(tonsil, RubPhase::kLastRub)) {
       // Out: the wound it leaves waits for paste.
-      if (tonsilDebris) tonsilDebris->stopSystem();
+      if (zoom->tonsilDebris) zoom->tonsilDebris->stopSystem();
       SetOpacityPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
-      cutMarks[j]->setVisible(true);
-      SetTagPhase(cutMarks[j], TargetTag::kWaitingForPaste);
+      zoom->cutMarks[j]->setVisible(true);
+      SetTagPhase(zoom->cutMarks[j], TargetTag::kWaitingForPaste);
       SetTagPhase(tonsil, TargetTag::kDone);
       continue;
     }
-    if (tonsil->getOpacity() % 15 == 0 && tonsilDebris) {
-      tonsilDebris->setPosition(probe->getPosition());
-      tonsilDebris->resetSystem();
+    if (tonsil->getOpacity() % 15 == 0 && zoom->tonsilDebris) {
+      zoom->tonsilDebris->setPosition(probe->getPosition());
+      zoom->tonsilDebris->resetSystem();
     }
     tonsil->setOpacity(tonsil->getOpacity() - 5);
   }
-  if (!AllTagged(tonsils)) return;
+  if (!AllTagged(zoom->tonsils)) return;
   // All four tonsils are out: the tube's turn.
-  tonsilMachine->stopAllActions();
+  zoom->tonsilMachine->stopAllActions();
   StopToolSound();
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop}) SetOpacityPhase(s, TrayPhase::kFaint);
-  tonsilMachine->runAction(eng::Sequence::create(
+  for (eng::Sprite* s : {zoom->tonsilMachine, zoom->tonsilMachineTop})
+    SetOpacityPhase(s, TrayPhase::kFaint);
+  zoom->tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
-  tonsilMachineTop->stopAllActions();
-  SetTagPhase(tonsils[0], TargetTag::kGroupDone);
+  zoom->tonsilMachineTop->stopAllActions();
+  SetTagPhase(zoom->tonsils[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
-  SetOpacityPhase(pasteTube, TrayPhase::kReady);
-  pasteTube->runAction(
+  SetOpacityPhase(zoom->pasteTube, TrayPhase::kReady);
+  zoom->pasteTube->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void TeethView::MoveTube(eng::Vec2 p) {
-  pasteTube->setPosition(p);
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->pasteTube->setPosition(p);
   probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
-  while (j < 4 && !(cutMarks[j] && !InTagPhase(cutMarks[j], TargetTag::kDone) &&
-                    Touches(probe, cutMarks[j])))
+  while (j < 4 && !(zoom->cutMarks[j] && !InTagPhase(zoom->cutMarks[j], TargetTag::kDone) &&
+                    Touches(probe, zoom->cutMarks[j])))
     ++j;
   if (j == 4) return;
   // One squeeze of paste into this wound, then the tube goes home by itself.
-  eng::Sprite* cut = cutMarks[j];
+  eng::Sprite* cut = zoom->cutMarks[j];
   const eng::Vec2 at = cut->getPosition();
-  pasteTube->setRotation(180);
-  pasteTube->setPosition(at + eng::Vec2(6, 150));
+  zoom->pasteTube->setRotation(180);
+  zoom->pasteTube->setPosition(at + eng::Vec2(6, 150));
   SetTagPhase(cut, TargetTag::kDone);
   eng::audio().playEffect("cream.mp3");
   bool moreWounds = false;
-  for (eng::Sprite* other : cutMarks)
+  for (eng::Sprite* other : zoom->cutMarks)
     if (other && other != cut && other->isVisible() &&
         InTagPhase(other, TargetTag::kWaitingForPaste))
       moreWounds = true;
@@ -358,35 +365,36 @@ void TeethView::MoveTube(eng::Vec2 p) {
   auto home =
       eng::Spawn::create({eng::MoveTo::create(0.2f, kTubeHome), eng::RotateTo::create(0.2f, 0)});
   if (moreWounds)
-    pasteTube->runAction(eng::Sequence::create({squeeze, home}));
+    zoom->pasteTube->runAction(eng::Sequence::create({squeeze, home}));
   else
-    pasteTube->runAction(
+    zoom->pasteTube->runAction(
         eng::Sequence::create({squeeze, eng::CallFunc::create([this] { disableTube(); }), home}));
   HideIcon();
-  if (pasteBars[j])
-    pasteBars[j]->runAction(
+  if (zoom->pasteBars[j])
+    zoom->pasteBars[j]->runAction(
         eng::Sequence::create({eng::ProgressFromTo::create(1.0f, 0, 100),
                                eng::DelayTime::create(0.5f), eng::FadeOut::create(0.5f)}));
   cut->runAction(eng::Sequence::create(
       {eng::FadeOut::create(1.0f), eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  ToolBurst(tonsils[j]->getPosition(), 1.0f);
-  if (AllTagged(cutMarks)) {
+  ToolBurst(zoom->tonsils[j]->getPosition(), 1.0f);
+  if (AllTagged(zoom->cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    SetOpacityPhase(zoomSuction, TrayPhase::kReady);
+    SetOpacityPhase(zoom->zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
-    SetTagPhase(cutMarks[0], TargetTag::kGroupDone);
+    SetTagPhase(zoom->cutMarks[0], TargetTag::kGroupDone);
   }
   TouchesOnAfter(2.0f);
   activeTool = kNoTool;
 }
 
 void TeethView::MoveZoomSuction(eng::Vec2 p) {
-  zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
-  probe->setPosition(zoomSuction->getPosition() + eng::Vec2(-380, 670));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->zoomSuction->getPosition() + eng::Vec2(-380, 670));
   bool onInjury = false;
   if (InLitArea(probe))
-    for (eng::Sprite* injury : injuries) {
+    for (eng::Sprite* injury : zoom->injuries) {
       if (!injury || InTagPhase(injury, TargetTag::kDone) || RubbedOut(injury) ||
           !Touches(probe, injury))
         continue;
@@ -398,12 +406,12 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
       SetTagPhase(injury, TargetTag::kDone);
     }
   if (!onInjury) StopToolSound();
-  if (!AllTagged(injuries)) return;
+  if (!AllTagged(zoom->injuries)) return;
   // The last injury is clean.
-  SetOpacityPhase(zoomSuction, TrayPhase::kFaint);
-  zoomSuction->runAction(eng::Sequence::create(
+  SetOpacityPhase(zoom->zoomSuction, TrayPhase::kFaint);
+  zoom->zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
-  SetTagPhase(injuries[0], TargetTag::kGroupDone);
+  SetTagPhase(zoom->injuries[0], TargetTag::kGroupDone);
   activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
@@ -418,31 +426,33 @@ void TeethView::InfectionTouchEnded(eng::Vec2 p) {
 }
 
 void TeethView::ReleaseLaser(eng::Vec2) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
   StopToolSound();
-  laser->stopAllActions();
-  laserBeam->stopAllActions();
-  laserBeam->setVisible(false);
-  laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
+  zoom->laser->stopAllActions();
+  zoom->laserBeam->stopAllActions();
+  zoom->laserBeam->setVisible(false);
+  zoom->laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
   HideIcon();
 }
 
 void TeethView::ReleaseTonsilMachine(eng::Vec2) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
   StopToolSound();
-  tonsilMachine->stopAllActions();
-  tonsilMachineTop->stopAllActions();
-  tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
+  zoom->tonsilMachine->stopAllActions();
+  zoom->tonsilMachineTop->stopAllActions();
+  zoom->tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
   HideIcon();
 }
 
 void TeethView::ReleasePasteTube(eng::Vec2) {
-  pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
+  injuryZoomLayer->pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
   HideIcon();
 }
 
 void TeethView::ReleaseZoomSuction(eng::Vec2) {
   isToolSoundPlaying = 0;
   StopToolSound();
-  zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
+  injuryZoomLayer->zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
   HideIcon();
 }
 

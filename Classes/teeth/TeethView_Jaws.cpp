@@ -187,9 +187,8 @@ void TeethView::DropJaw(eng::Sprite* jaw) {
   ToolBurst(jaw->getPosition(), 0);
   for (eng::Sprite* s : {plierPart2, plierPart1}) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
   // The plate carries the teeth away.
-  if (plate)
-    plate->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {979, 335})}));
+  plate->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {979, 335})}));
   plateTarget->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270})}));
   GlideHomeAndParkAfter(jaw, {919, 270}, 0.5f, 0.5f);
@@ -202,11 +201,10 @@ void TeethView::DropJaw(eng::Sprite* jaw) {
     After(1.0f, [this] { mainView_next_Tool_Come_Effect(); });
   }
   HideIcon();
-  if (toothSelectionLayer)
-    toothSelectionLayer->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.4f),
-         eng::CallFunc::create([this] { scale_In_Teeth_Selection_Layer(); }),
-         eng::DelayTime::create(1.0f), SoundAction::create("SELECT A TOOTH .mp3", 1.3f)}));
+  toothSelectionLayer->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.4f),
+       eng::CallFunc::create([this] { scale_In_Teeth_Selection_Layer(); }),
+       eng::DelayTime::create(1.0f), SoundAction::create("SELECT A TOOTH .mp3", 1.3f)}));
   activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }

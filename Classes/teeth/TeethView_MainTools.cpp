@@ -271,9 +271,8 @@ bool TeethView::PickCleaner(eng::Vec2 p) {
   show_MainView_Arrow_Indication();
   dragOffset = static_cast<int>(p.y - cleaner->getPositionY());
   ShowIcon("TeethView_Square_Hint_Cleaner.png");
-  if (cleanerTop)
-    cleanerTop->runAction(eng::RepeatForever::create(
-        eng::Animate::create(Frames("TeethView_Main_Tool_Cleaner_Top_Part%d.png", 1, 8), 0.02f)));
+  cleanerTop->runAction(eng::RepeatForever::create(
+      eng::Animate::create(Frames("TeethView_Main_Tool_Cleaner_Top_Part%d.png", 1, 8), 0.02f)));
   TapButtonSound();
   toolSoundId = eng::audio().playEffect("teeth clean tool.mp3", true);
   SetTexture(dirtParticles, "TeethView_YellowTeeth_R_Bottom_2.png");

@@ -282,12 +282,10 @@ void TeethView::char_Pain_Anim() {
   eyeballLeft->setPosition(eyeballHomeLeft);
   eyeballRight->setPosition(eyeballHomeRight);
   for (int i = 0; i < 5; ++i) drops[i]->runAction(Flash(1.5f));
-  if (whiteLeft)
-    whiteLeft->runAction(
-        Swap("TeethView_Character_Whitepart_L2.png", 1.5f, "TeethView_Character_Whitepart_L.png"));
-  if (whiteRight)
-    whiteRight->runAction(
-        Swap("TeethView_Character_Whitepart_R2.png", 1.5f, "TeethView_Character_Whitepart_R.png"));
+  whiteLeft->runAction(
+      Swap("TeethView_Character_Whitepart_L2.png", 1.5f, "TeethView_Character_Whitepart_L.png"));
+  whiteRight->runAction(
+      Swap("TeethView_Character_Whitepart_R2.png", 1.5f, "TeethView_Character_Whitepart_R.png"));
   auto squint = [](eng::Sprite* eye, eng::Vec2 by) {
     if (!eye) return;
     eye->runAction(eng::Sequence::create(

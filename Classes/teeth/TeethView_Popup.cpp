@@ -2,9 +2,9 @@
 // tooth: a close-up of one side of the open mouth with its own tool panel.
 // This half takes the bad tooth out: widen the lip, disinfect the gum with a
 // cotton bud, inject, loosen the tooth with the tooth puller, pull it out
-// with the plier and drop it on the plate. The popup's tool groups and the
-// rules every popup tool follows live here too; its scene is built in
-// TeethView_PopupScene.cpp, the repair of the gap is in TeethView_Repair.cpp.
+// with the plier and drop it on the plate. The rules every popup tool
+// follows live here too; its scene, opening and tool groups are in
+// TeethView_PopupScene.cpp, the repair of the gap in TeethView_Repair.cpp.
 //
 // A tray carries its tool's phase (`TrayPhase`): ready, placed on its
 // target, a third phase, dimmed once used. A released tool picks up at the
@@ -26,105 +26,11 @@
 
 using namespace teeth;
 
-// ---- opening and tool groups ------------------------------------------------------------
-
-void TeethView::show_surgery_ZoomView() {
-  hide_MainView_Tool_Hand_Indication();
-  hintHand->setLocalZOrder(1000000);
-  setTouchOff();
-  eng::audio().playEffect("pop up open.mp3");
-  surgeryPopupLayer->Open(0.5f, 0.2f);
-  eng::audio().playEffect("O GOD - THERE IS A CAVITY IN THE TOOTH.mp3");
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.5f), SoundAction::create("WIDEN THE LIP .mp3", 1.25f)}));
-  ++zoomViewHintIndex;
-  After(2.0f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
-  TouchesOnAfter(2.0f);
-}
-
-void TeethView::next_Tool_Come_Effect() {
-  ++zoomViewToolCount;
-  setTouchOff();
-  auto come = [this](eng::Sprite* s, float wait) {
-    if (s)
-      s->runAction(eng::Sequence::create(
-          {eng::DelayTime::create(wait), eng::MoveTo::create(0.5f, PopupHome(s))}));
-  };
-  auto away = [this](eng::Sprite* s) {
-    if (s) s->setPosition(PopupHome(s) - eng::Vec2(0, 500));
-  };
-  auto dim = [](eng::Sprite* s) {
-    if (s) SetOpacityPhase(s, TrayPhase::kDimmed);
-  };
-  auto handAfter = [this](int index) {
-    handIndicationIndex = index;
-    After(0.5f, [this] { show_MainView_Tool_Hand_Indication(); });
-  };
-  switch (zoomViewToolCount) {
-    case 1:  // the bud, the injection and the tooth puller
-      toolPanel->runAction(eng::MoveTo::create(0.5f, {384, 90 - H5()}));
-      for (eng::Sprite* s :
-           {popupBudsBottle, popupBudBottle, popupBudCap, injectionTray, pullerTray})
-        come(s, 0.5f);
-      dim(injectionTray);
-      dim(pullerTray);
-      handAfter(1);
-      TouchesOnAfter(1.0f);
-      break;
-    case 2:  // the watering can, the plier and the suction pipe
-      for (eng::Sprite* s :
-           {popupBudsBottle, popupBudBottle, popupBudCap, injectionTray, pullerTray})
-        away(s);
-      for (eng::Sprite* s : {popupCan, popupPlierTray, popupSuction}) come(s, 0.1f);
-      dim(popupCan);
-      dim(popupSuction);
-      handAfter(4);
-      TouchesOnAfter(0.7f);
-      break;
-    case 3:  // the cutter and the drill
-      for (eng::Sprite* s : {popupCan, popupPlierTray, popupSuction}) away(s);
-      come(cutterTray, 0.1f);
-      come(drillTray, 0.1f);
-      dim(drillTray);
-      handAfter(8);
-      TouchesOnAfter(0.7f);
-      break;
-    case 4:  // the screw driver
-      away(cutterTray);
-      away(drillTray);
-      come(screwTray, 0.1f);
-      handAfter(10);
-      TouchesOnAfter(0.7f);
-      break;
-    case 5:  // the needle
-      away(screwTray);
-      come(needleTray, 0.1f);
-      handAfter(12);
-      TouchesOnAfter(0.7f);
-      break;
-    default:
-      break;
-  }
-}
-
-void TeethView::surgery_ZoomView_Tool_Visible() {
-  if (surgeryStep == 3) {
-    // The gum is numb: the tooth puller's turn.
-    if (!InOpacityPhase(pullerTray, TrayPhase::kReady)) {
-      handIndicationIndex = 3;
-      show_MainView_Tool_Hand_Indication();
-      SetOpacityPhase(pullerTray, TrayPhase::kReady);
-    }
-  } else if (surgeryStep == 11) {
-    EndOfTheLevel();
-  }
-}
-
 // ---- shared pieces of the popup's tools -------------------------------------------------
 
 void TeethView::ParkPopupArrow() {
-  popupArrow->stopAllActions();
-  Park(popupArrow);
+  surgeryPopupLayer->popupArrow->stopAllActions();
+  Park(surgeryPopupLayer->popupArrow);
 }
 
 // The popup's looping tool sound stops, and may start again when the tool
@@ -160,27 +66,32 @@ void ShowAfter(eng::Node* n, float delay) {
 void TeethView::PopupTouchBegan(eng::Vec2 p) { PickTool(View::kPopup, p); }
 
 bool TeethView::GrabLip(eng::Vec2 p) {
-  if (surgeryStep != 0 || !popupLip || !InRect(p, 28, 478, 228 - H5(), 528 - H5())) return false;
+  if (surgeryStep != 0 || !surgeryPopupLayer->popupLip ||
+      !InRect(p, 28, 478, 228 - H5(), 528 - H5()))
+    return false;
   activeTool = kLip;
-  dragOffset = static_cast<int>(p.y - popupLip->getPositionY());
+  dragOffset = static_cast<int>(p.y - surgeryPopupLayer->popupLip->getPositionY());
   ParkPopupArrow();
   return true;
 }
 
 bool TeethView::PickPopupBud(eng::Vec2 p) {
-  if (!InBox(popupBudsBottle, p) || !InOpacityPhase(popupBudsBottle, TrayPhase::kReady))
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupBudsBottle, p) ||
+      !InOpacityPhase(popup->popupBudsBottle, TrayPhase::kReady))
     return false;
-  PickPopupTool(popupBudsBottle, kPopupBud, 0, "");
-  for (eng::Sprite* s : {popupBudBottle, popupBudCap}) s->stopAllActions();
-  if (popupBudBottle) {
+  PickPopupTool(popup->popupBudsBottle, kPopupBud, 0, "");
+  for (eng::Sprite* s : {popup->popupBudBottle, popup->popupBudCap}) s->stopAllActions();
+  if (popup->popupBudBottle) {
     // The cap comes off.
-    popupBudCap->setPosition(popupBudBottle->getPosition() - eng::Vec2(0, 135));
-    const int z = popupBudCap->getLocalZOrder();
-    popupBudsBottle->setLocalZOrder(z);
-    popupBudBottle->setLocalZOrder(z);
-    for (eng::Sprite* s : {popupBud, popupBudTips[0], popupBudTips[1]}) s->setLocalZOrder(z + 1);
+    popup->popupBudCap->setPosition(popup->popupBudBottle->getPosition() - eng::Vec2(0, 135));
+    const int z = popup->popupBudCap->getLocalZOrder();
+    popup->popupBudsBottle->setLocalZOrder(z);
+    popup->popupBudBottle->setLocalZOrder(z);
+    for (eng::Sprite* s : {popup->popupBud, popup->popupBudTips[0], popup->popupBudTips[1]})
+      s->setLocalZOrder(z + 1);
   }
-  for (eng::Sprite* t : popupBudTips) Hidden(t);
+  for (eng::Sprite* t : popup->popupBudTips) Hidden(t);
   zoomViewHintIndex = 2;
   surgery_ZoomView_Arrow_Hint_Show();
   ShowIcon("TeethView_Square_Hint_Bud_2.png");
@@ -188,46 +99,52 @@ bool TeethView::PickPopupBud(eng::Vec2 p) {
 }
 
 bool TeethView::PickInjection(eng::Vec2 p) {
-  if (!InBox(injectionTray, p) || !InOpacityPhase(injectionTray, TrayPhase::kReady)) return false;
-  PickPopupTool(injectionTray, kInjection, 2, "TeethView_Square_Hint_Injection.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->injectionTray, p) || !InOpacityPhase(popup->injectionTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->injectionTray, kInjection, 2, "TeethView_Square_Hint_Injection.png");
   return true;
 }
 
 bool TeethView::Inject(eng::Vec2 p) {
-  if (!InOpacityPhase(injectionTray, TrayPhase::kPlaced) || !InBox(injectionNeedle, p))
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InOpacityPhase(popup->injectionTray, TrayPhase::kPlaced) ||
+      !InBox(popup->injectionNeedle, p))
     return false;
   hide_MainView_Tool_Hand_Indication();
   eng::audio().playEffect("Injection.mp3");
   After(1.0f, [this] { appreciation_Vocal(); });
-  const eng::Vec2 home = PopupHome(injectionTray);
-  injectionBody->runAction(
+  const eng::Vec2 home = PopupHome(popup->injectionTray);
+  popup->injectionBody->runAction(
       eng::Sequence::create({eng::MoveBy::create(1.0f, {-15, -30}), eng::DelayTime::create(0.2f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  if (injectionPlunger)
-    injectionPlunger->runAction(eng::Sequence::create(
-        {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
-         eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  GlideHomeAndParkAfter(injectionNeedle, home, 1.2f, 0.2f);
-  SetOpacityPhase(injectionTray, TrayPhase::kDimmed);
-  ShowAfter(injectionTray, 1.4f);
+  popup->injectionPlunger->runAction(eng::Sequence::create(
+      {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
+       eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
+  GlideHomeAndParkAfter(popup->injectionNeedle, home, 1.2f, 0.2f);
+  SetOpacityPhase(popup->injectionTray, TrayPhase::kDimmed);
+  ShowAfter(popup->injectionTray, 1.4f);
   surgeryStep = 3;
   ParkPopupArrow();
-  ToolBurst(budSpot->getPosition(), 1.0f);
+  ToolBurst(popup->budSpot->getPosition(), 1.0f);
   TouchesOnAfter(1.5f);
   After(1.5f, [this] { surgery_ZoomView_Tool_Visible(); });
   return true;
 }
 
 bool TeethView::PickPuller(eng::Vec2 p) {
-  if (!InBox(pullerTray, p) || !InOpacityPhase(pullerTray, TrayPhase::kReady)) return false;
-  PickPopupTool(pullerTray, kPuller, 4, "TeethView_Square_Hint_Teeth_Puller.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->pullerTray, p) || !InOpacityPhase(popup->pullerTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->pullerTray, kPuller, 4, "TeethView_Square_Hint_Teeth_Puller.png");
   return true;
 }
 
 bool TeethView::GrabPuller(eng::Vec2 p) {
-  if (!InBox(popupPuller, p)) return false;
-  const bool placed = InOpacityPhase(pullerTray, TrayPhase::kPlaced);
-  if (!placed && !InOpacityPhase(pullerTray, TrayPhase::kThirdPhase)) return false;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupPuller, p)) return false;
+  const bool placed = InOpacityPhase(popup->pullerTray, TrayPhase::kPlaced);
+  if (!placed && !InOpacityPhase(popup->pullerTray, TrayPhase::kThirdPhase)) return false;
   activeTool = placed ? kPullerFirstPull : kPullerLastPull;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
@@ -236,14 +153,17 @@ bool TeethView::GrabPuller(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupPlier(eng::Vec2 p) {
-  if (!InBox(popupPlierTray, p) || !InOpacityPhase(popupPlierTray, TrayPhase::kReady)) return false;
-  PickPopupTool(popupPlierTray, kPopupPlier, 4, "TeethView_Square_Hint_Piler2.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupPlierTray, p) || !InOpacityPhase(popup->popupPlierTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->popupPlierTray, kPopupPlier, 4, "TeethView_Square_Hint_Piler2.png");
   return true;
 }
 
 bool TeethView::GrabPopupPlier(eng::Vec2 p) {
-  if (!InBox(popupPlierPart2, p)) return false;
-  if (InOpacityPhase(popupPlierTray, TrayPhase::kPlaced)) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupPlierPart2, p)) return false;
+  if (InOpacityPhase(popup->popupPlierTray, TrayPhase::kPlaced)) {
     // Take hold to pull the tooth loose.
     activeTool = kPlierLoosening;
     ParkPopupArrow();
@@ -251,21 +171,21 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
     TapButtonSound();
     return true;
   }
-  if (!InOpacityPhase(popupPlierTray, TrayPhase::kThirdPhase)) return false;
+  if (!InOpacityPhase(popup->popupPlierTray, TrayPhase::kThirdPhase)) return false;
   // Take hold to lift the loose tooth out; the plate comes in for it.
   hide_MainView_Tool_Hand_Indication();
   ParkPopupArrow();
   activeTool = kPlierLifting;
-  popupPlate->stopAllActions();
-  popupPlateTarget->stopAllActions();
-  if (badTooth->getLocalZOrder() == 105) {
+  popup->popupPlate->stopAllActions();
+  popup->popupPlateTarget->stopAllActions();
+  if (popup->badTooth->getLocalZOrder() == 105) {
     zoomViewHintIndex = 8;
     surgery_ZoomView_Arrow_Hint_Show();
   }
-  popupPlate->runAction(eng::MoveTo::create(0.8f, {579, 335}));
-  popupPlateTarget->setVisible(false);
-  popupPlateTarget->runAction(eng::MoveTo::create(0.8f, {519, 270}));
-  dragOffset = static_cast<int>(p.y - popupPlierPart2->getPositionY());
+  popup->popupPlate->runAction(eng::MoveTo::create(0.8f, {579, 335}));
+  popup->popupPlateTarget->setVisible(false);
+  popup->popupPlateTarget->runAction(eng::MoveTo::create(0.8f, {519, 270}));
+  dragOffset = static_cast<int>(p.y - popup->popupPlierPart2->getPositionY());
   TapButtonSound();
   return true;
 }
@@ -279,12 +199,14 @@ void TeethView::PopupTouchMoved(eng::Vec2 p) {
 }
 
 void TeethView::DragLip(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   // The lip only goes down, with the finger.
   const float y = p.y - static_cast<float>(dragOffset);
-  if (p.y < previousTouch.y && popupLip->getPositionY() > y) popupLip->setPositionY(y);
-  if (popupLip->getPositionY() >= 545) return;
+  if (p.y < previousTouch.y && popup->popupLip->getPositionY() > y)
+    popup->popupLip->setPositionY(y);
+  if (popup->popupLip->getPositionY() >= 545) return;
   eng::audio().playEffect("CLEAN THE CAVITIES .mp3");
-  popupLip->setPositionY(545);
+  popup->popupLip->setPositionY(545);
   surgeryStep = 1;
   activeTool = kNoTool;
   ToolBurst({270, 350}, 0);
@@ -292,41 +214,42 @@ void TeethView::DragLip(eng::Vec2 p) {
 }
 
 void TeethView::RubBudSpot(eng::Vec2 p) {
-  popupBud->setPosition(p);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupBud->setPosition(p);
   probe->setPosition(p + eng::Vec2(-85, -220));
   probe2->setPosition(p + eng::Vec2(85, 220));
-  popupBudTips[0]->setPosition(p + eng::Vec2(80, 225));
-  popupBudTips[1]->setPosition(p + eng::Vec2(-80, -225));
-  const bool first = Touches(probe, budSpot);
-  if (!first && !Touches(probe2, budSpot)) {
+  popup->popupBudTips[0]->setPosition(p + eng::Vec2(80, 225));
+  popup->popupBudTips[1]->setPosition(p + eng::Vec2(-80, -225));
+  const bool first = Touches(probe, popup->budSpot);
+  if (!first && !Touches(probe2, popup->budSpot)) {
     PopupToolSoundOff();
     return;
   }
   ParkPopupArrow();
-  const uint8_t o = budSpot->getOpacity();
+  const uint8_t o = popup->budSpot->getOpacity();
   if (o < 245 || o > 254) {
     StartToolSound("ear bud clean.mp3");
-    budSpot->setOpacity(o + 5);
+    popup->budSpot->setOpacity(o + 5);
     // The tip on the spot turns brown.
-    if (budSpot->getOpacity() <= 179 && popupBudTips[first ? 1 : 0])
-      popupBudTips[first ? 1 : 0]->setVisible(true);
+    if (popup->budSpot->getOpacity() <= 179 && popup->popupBudTips[first ? 1 : 0])
+      popup->popupBudTips[first ? 1 : 0]->setVisible(true);
     return;
   }
   // The gum is clean.
-  for (eng::Sprite* t : popupBudTips)
+  for (eng::Sprite* t : popup->popupBudTips)
     if (t) Park(t);
-  popupBudCap->setPosition(popupBudBottle->getPosition());
-  popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
-  for (eng::Sprite* s : {popupBudsBottle, popupBudBottle, popupBudCap})
+  popup->popupBudCap->setPosition(popup->popupBudBottle->getPosition());
+  popup->popupBudCap->setLocalZOrder(popup->popupBudBottle->getLocalZOrder());
+  for (eng::Sprite* s : {popup->popupBudsBottle, popup->popupBudBottle, popup->popupBudCap})
     SetOpacityPhase(s, TrayPhase::kDimmed);
   PraiseThenPrompt("USE AN INJECTION .mp3", 1.6f);
   surgeryStep = 2;
-  budSpot->setOpacity(255);
-  GlideHomeAndPark(popupBud, PopupHome(popupBudBottle), 0.2f);
-  ToolBurst(budSpot->getPosition(), 0);
+  popup->budSpot->setOpacity(255);
+  GlideHomeAndPark(popup->popupBud, PopupHome(popup->popupBudBottle), 0.2f);
+  ToolBurst(popup->budSpot->getPosition(), 0);
   activeTool = kNoTool;
   PutSound();
-  SetOpacityPhase(injectionTray, TrayPhase::kReady);
+  SetOpacityPhase(popup->injectionTray, TrayPhase::kReady);
   PopupToolSoundOff();
   HideIcon();
   handIndicationIndex = 2;
@@ -335,19 +258,19 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
 }
 
 void TeethView::PlaceInjection(eng::Vec2 p) {
-  if (!injectionPlunger) return;
-  injectionTray->setVisible(false);
-  injectionBody->setPosition(p);
-  injectionNeedle->setPosition(p + eng::Vec2(-27, -100));
-  injectionPlunger->setPosition(p + eng::Vec2(-60, -145));
-  probe->setPosition(injectionPlunger->getPosition() + eng::Vec2(-50, -110));
-  if (!Touches(probe, budSpot)) return;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->injectionTray->setVisible(false);
+  popup->injectionBody->setPosition(p);
+  popup->injectionNeedle->setPosition(p + eng::Vec2(-27, -100));
+  popup->injectionPlunger->setPosition(p + eng::Vec2(-60, -145));
+  probe->setPosition(popup->injectionPlunger->getPosition() + eng::Vec2(-50, -110));
+  if (!Touches(probe, popup->budSpot)) return;
   // The needle is in the gum; a tap on it injects.
   ParkPopupArrow();
-  injectionBody->setPosition(484, 758);
-  injectionNeedle->setPosition(457, 658);
-  injectionPlunger->setPosition(424, 613);
-  SetOpacityPhase(injectionTray, TrayPhase::kPlaced);
+  popup->injectionBody->setPosition(484, 758);
+  popup->injectionNeedle->setPosition(457, 658);
+  popup->injectionPlunger->setPosition(424, 613);
+  SetOpacityPhase(popup->injectionTray, TrayPhase::kPlaced);
   handIndicationIndex = 13;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
@@ -356,13 +279,14 @@ void TeethView::PlaceInjection(eng::Vec2 p) {
 }
 
 void TeethView::PlacePuller(eng::Vec2 p) {
-  pullerTray->setVisible(false);
-  popupPuller->setPosition(p);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->pullerTray->setVisible(false);
+  popup->popupPuller->setPosition(p);
   probe->setPosition(p + eng::Vec2(-150, -380));
-  if (!Touches(probe, badTooth)) return;
-  popupPuller->setLocalZOrder(1);
-  popupPuller->setPosition(467, 810);
-  SetOpacityPhase(pullerTray, TrayPhase::kPlaced);
+  if (!Touches(probe, popup->badTooth)) return;
+  popup->popupPuller->setLocalZOrder(1);
+  popup->popupPuller->setPosition(467, 810);
+  SetOpacityPhase(popup->pullerTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 5;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
@@ -371,14 +295,16 @@ void TeethView::PlacePuller(eng::Vec2 p) {
 }
 
 void TeethView::PullWithPuller(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
   eng::audio().playEffect("Teeth remove with plier.mp3");
-  popupPuller->runAction(
+  popup->popupPuller->runAction(
       eng::Sequence::create({eng::RotateBy::create(1.0f, 10), eng::RotateBy::create(0.5f, -10)}));
-  for (eng::Sprite* s : {badTooth, badToothDirt}) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt})
+    s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
   if (activeTool == kPullerFirstPull) {
     // Loosened once; one more pull.
-    SetOpacityPhase(pullerTray, TrayPhase::kThirdPhase);
+    SetOpacityPhase(popup->pullerTray, TrayPhase::kThirdPhase);
     activeTool = kNoTool;
     TouchesOnAfter(1.5f);
     After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
@@ -387,15 +313,15 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.7f), eng::CallFunc::create([this] { appreciation_Vocal(); }),
        eng::DelayTime::create(1.0f), SoundAction::create("PULL THE TOOTH OUT .mp3", 1.2f)}));
-  popupPuller->runAction(eng::Sequence::create(
+  popup->popupPuller->runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.7f), ZorderChange::create(100),
-       eng::MoveTo::create(0.2f, PopupHome(pullerTray)), eng::Place::create(kParked)}));
+       eng::MoveTo::create(0.2f, PopupHome(popup->pullerTray)), eng::Place::create(kParked)}));
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.8f), SoundAction::create("put sound.mp3", 0.4f)}));
-  SetOpacityPhase(pullerTray, TrayPhase::kDimmed);
-  ShowAfter(pullerTray, 1.9f);
+  SetOpacityPhase(popup->pullerTray, TrayPhase::kDimmed);
+  ShowAfter(popup->pullerTray, 1.9f);
   surgeryStep = 4;
-  ToolBurst(budSpot->getPosition(), 1.5f);
+  ToolBurst(popup->budSpot->getPosition(), 1.5f);
   ParkPopupArrow();
   activeTool = kNoTool;
   After(2.0f, [this] { next_Tool_Come_Effect(); });
@@ -404,15 +330,16 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
 }
 
 void TeethView::PlacePopupPlier(eng::Vec2 p) {
-  popupPlierTray->setVisible(false);
-  popupPlierPart2->setPosition(p);
-  popupPlierPart1->setPosition(p);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupPlierTray->setVisible(false);
+  popup->popupPlierPart2->setPosition(p);
+  popup->popupPlierPart1->setPosition(p);
   probe->setPosition(p + eng::Vec2(-110, -280));
-  if (!Touches(probe, badTooth)) return;
-  popupPlierPart2->setLocalZOrder(1);
-  popupPlierPart2->setPosition(450, 910);
-  popupPlierPart1->setPosition(450, 910);
-  SetOpacityPhase(popupPlierTray, TrayPhase::kPlaced);
+  if (!Touches(probe, popup->badTooth)) return;
+  popup->popupPlierPart2->setLocalZOrder(1);
+  popup->popupPlierPart2->setPosition(450, 910);
+  popup->popupPlierPart1->setPosition(450, 910);
+  SetOpacityPhase(popup->popupPlierTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 6;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
@@ -421,17 +348,18 @@ void TeethView::PlacePopupPlier(eng::Vec2 p) {
 }
 
 void TeethView::PullWithPlier(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
   eng::audio().playEffect("Teeth remove with plier.mp3");
-  for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
+  for (eng::Sprite* s : {popup->popupPlierPart2, popup->popupPlierPart1})
     s->runAction(
         eng::Sequence::create({eng::RotateBy::create(1.0f, 10), eng::RotateBy::create(0.5f, -10)}));
-  for (eng::Sprite* s : {badTooth, badToothDirt})
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt})
     if (s)
       s->runAction(eng::Sequence::create({eng::Spawn::create({eng::MoveBy::create(1.0f, {0, 10}),
                                                               eng::RotateTo::create(1.0f, -10)}),
                                           eng::RotateTo::create(0.5f, 0)}));
-  SetOpacityPhase(popupPlierTray, TrayPhase::kThirdPhase);
+  SetOpacityPhase(popup->popupPlierTray, TrayPhase::kThirdPhase);
   activeTool = kNoTool;
   zoomViewHintIndex = 7;
   TouchesOnAfter(1.5f);
@@ -439,39 +367,42 @@ void TeethView::PullWithPlier(eng::Vec2 p) {
 }
 
 void TeethView::LiftTooth(eng::Vec2 p) {
-  const bool out = badTooth->getLocalZOrder() == 105;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  const bool out = popup->badTooth->getLocalZOrder() == 105;
   if (!out) {
     // Still in the socket: the tooth only comes straight up.
     if (p.y > previousTouch.y)
-      for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
+      for (eng::Sprite* s : {popup->popupPlierPart2, popup->popupPlierPart1})
         s->setPositionY(p.y - static_cast<float>(dragOffset));
   } else {
-    for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
+    for (eng::Sprite* s : {popup->popupPlierPart2, popup->popupPlierPart1})
       s->setPosition(p.x, p.y - static_cast<float>(dragOffset));
   }
-  const eng::Vec2 at = popupPlierPart2->getPosition();
-  for (eng::Sprite* s : {badTooth, badToothDirt}) s->setPosition(at + eng::Vec2(-120, -350));
+  const eng::Vec2 at = popup->popupPlierPart2->getPosition();
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt})
+    s->setPosition(at + eng::Vec2(-120, -350));
   probe->setPosition(at + eng::Vec2(-150, -350));
-  if (!out && badTooth->getPositionY() > 600) {
+  if (!out && popup->badTooth->getPositionY() > 600) {
     // Out of the socket: it now goes wherever the finger goes.
-    badTooth->setLocalZOrder(105);
-    badToothDirt->setLocalZOrder(105);
-    popupPlierPart2->setLocalZOrder(100);
+    popup->badTooth->setLocalZOrder(105);
+    popup->badToothDirt->setLocalZOrder(105);
+    popup->popupPlierPart2->setLocalZOrder(100);
     handIndicationIndex = 14;
     zoomViewHintIndex = 8;
     surgery_ZoomView_Arrow_Hint_Show();
   }
-  if (Touches(probe, popupPlateTarget)) DropToothOnPlate();
+  if (Touches(probe, popup->popupPlateTarget)) DropToothOnPlate();
 }
 
 void TeethView::DropToothOnPlate() {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
   eng::audio().playEffect("teeth put.mp3");
   ParkPopupArrow();
-  const eng::Vec2 onPlate = popupPlateTarget->getPosition() + eng::Vec2(0, 30);
-  for (eng::Sprite* s : {badTooth, badToothDirt, popupPlate}) {
+  const eng::Vec2 onPlate = popup->popupPlateTarget->getPosition() + eng::Vec2(0, 30);
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt, popup->popupPlate}) {
     if (!s) continue;
-    if (s != popupPlate) {
+    if (s != popup->popupPlate) {
       s->setPosition(onPlate);
       s->setScale(0.5f);
     }
@@ -480,16 +411,16 @@ void TeethView::DropToothOnPlate() {
         eng::Sequence::create({eng::DelayTime::create(0.3f), eng::MoveBy::create(0.5f, {400, 0})}));
   }
   // What stays on the plate is the new tooth, waiting for its turn.
-  popupPlateTarget->runAction(eng::Sequence::create(
+  popup->popupPlateTarget->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.3f), eng::Show::create(), eng::MoveBy::create(0.5f, {400, 0})}));
   ToolBurst(onPlate, 0);
-  SetOpacityPhase(popupPlierTray, TrayPhase::kDimmed);
-  ShowAfter(popupPlierTray, 0.2f);
+  SetOpacityPhase(popup->popupPlierTray, TrayPhase::kDimmed);
+  ShowAfter(popup->popupPlierTray, 0.2f);
   PutSound();
-  const eng::Vec2 home = PopupHome(popupPlierTray);
-  GlideHomeAndPark(popupPlierPart2, home, 0.2f);
-  GlideHomeAndPark(popupPlierPart1, home, 0.2f);
-  SetOpacityPhase(popupSuction, TrayPhase::kReady);
+  const eng::Vec2 home = PopupHome(popup->popupPlierTray);
+  GlideHomeAndPark(popup->popupPlierPart2, home, 0.2f);
+  GlideHomeAndPark(popup->popupPlierPart1, home, 0.2f);
+  SetOpacityPhase(popup->popupSuction, TrayPhase::kReady);
   handIndicationIndex = 5;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 5;
@@ -508,14 +439,15 @@ void TeethView::ReleaseMidWork(eng::Vec2) {
 }
 
 void TeethView::ReleasePopupBud(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   show_MainView_Tool_Hand_Indication();
-  for (eng::Sprite* t : popupBudTips)
+  for (eng::Sprite* t : popup->popupBudTips)
     if (t) Park(t);
-  popupBudCap->setPosition(popupBudBottle->getPosition());
-  popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
+  popup->popupBudCap->setPosition(popup->popupBudBottle->getPosition());
+  popup->popupBudCap->setLocalZOrder(popup->popupBudBottle->getLocalZOrder());
   ParkPopupArrow();
   PutSound();
-  GlideHomeAndPark(popupBud, PopupHome(popupBudBottle), 0.2f);
+  GlideHomeAndPark(popup->popupBud, PopupHome(popup->popupBudBottle), 0.2f);
   PopupToolSoundOff();
   HideIcon();
   activeTool = kNoTool;
@@ -523,13 +455,14 @@ void TeethView::ReleasePopupBud(eng::Vec2) {
 }
 
 void TeethView::ReleaseInjection(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   show_MainView_Tool_Hand_Indication();
-  ShowAfter(injectionTray, 0.2f);
+  ShowAfter(popup->injectionTray, 0.2f);
   PutSound();
   ParkPopupArrow();
-  const eng::Vec2 home = PopupHome(injectionTray);
-  for (eng::Node* n : {static_cast<eng::Node*>(injectionBody),
-                       static_cast<eng::Node*>(injectionNeedle), injectionPlunger})
+  const eng::Vec2 home = PopupHome(popup->injectionTray);
+  for (eng::Node* n : {static_cast<eng::Node*>(popup->injectionBody),
+                       static_cast<eng::Node*>(popup->injectionNeedle), popup->injectionPlunger})
     GlideHomeAndPark(n, home, 0.2f);
   HideIcon();
   activeTool = kNoTool;
@@ -537,23 +470,25 @@ void TeethView::ReleaseInjection(eng::Vec2) {
 }
 
 void TeethView::ReleasePuller(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   show_MainView_Tool_Hand_Indication();
-  ShowAfter(pullerTray, 0.2f);
+  ShowAfter(popup->pullerTray, 0.2f);
   PutSound();
   ParkPopupArrow();
-  GlideHomeAndPark(popupPuller, PopupHome(pullerTray), 0.2f);
+  GlideHomeAndPark(popup->popupPuller, PopupHome(popup->pullerTray), 0.2f);
   HideIcon();
   activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
 void TeethView::ReleasePopupPlier(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   show_MainView_Tool_Hand_Indication();
-  ShowAfter(popupPlierTray, 0.2f);
+  ShowAfter(popup->popupPlierTray, 0.2f);
   PutSound();
   ParkPopupArrow();
-  GlideHomeAndPark(popupPlierPart2, PopupHome(popupPlierTray), 0.2f);
-  GlideHomeAndPark(popupPlierPart1, PopupHome(popupPlierTray), 0.2f);
+  GlideHomeAndPark(popup->popupPlierPart2, PopupHome(popup->popupPlierTray), 0.2f);
+  GlideHomeAndPark(popup->popupPlierPart1, PopupHome(popup->popupPlierTray), 0.2f);
   HideIcon();
   activeTool = kNoTool;
   TouchesOnAfter(0.3f);
@@ -563,7 +498,7 @@ void TeethView::ReleasePopupPlier(eng::Vec2) {
 // again: out of the socket the hand shows the way to the plate, still in it
 // the arrow shows the lift.
 void TeethView::ReleaseLiftedTooth(eng::Vec2) {
-  if (badTooth->getLocalZOrder() == 105) {
+  if (surgeryPopupLayer->badTooth->getLocalZOrder() == 105) {
     ParkPopupArrow();
     show_MainView_Tool_Hand_Indication();
   } else {

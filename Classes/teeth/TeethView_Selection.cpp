@@ -28,15 +28,16 @@ const eng::Vec2 kPanelTeeth[10] = {{156, 600}, {261, 600}, {380, 600}, {484, 600
 }  // namespace
 
 void TeethView::BuildToothSelection() {
-  auto layer = TeethOverlay::create({.began = [this](eng::Vec2 p) { SelectionTouchBegan(p); },
-                                     .moved = nullptr,
-                                     .ended = nullptr});
+  auto layer = TeethOverlay::create<ToothSelectionPanel>(
+      {.began = [this](eng::Vec2 p) { SelectionTouchBegan(p); },
+       .moved = nullptr,
+       .ended = nullptr});
   toothSelectionLayer = layer.get();
   addChild(layer, 100000);
   createSprite(toothSelectionLayer, "ZoomView_iPad_Bg.png", 384, 512, 0);
   createSprite(toothSelectionLayer, "TeethView_Teeth_Panel.png", 384, 512, 0);
   for (int i = 0; i < 10; ++i)
-    panelTeeth[i] =
+    toothSelectionLayer->panelTeeth[i] =
         createSprite(toothSelectionLayer, Numbered("TeethView_TeethPanel_Teeth%d.png", i + 1),
                      kPanelTeeth[i], 0);
 }
@@ -44,32 +45,32 @@ void TeethView::BuildToothSelection() {
 // Opens the panel over the mouth (0.4 s after a jaw lands on the plate),
 // every design choosable again.
 void TeethView::scale_In_Teeth_Selection_Layer() {
-  if (!toothSelectionLayer) return;
   hintHand->setVisible(false);
   eng::audio().playEffect("pop up open.mp3");
   toothSelectionLayer->Open(0.3f, 0.2f);
-  for (eng::Sprite* tooth : panelTeeth)
+  for (eng::Sprite* tooth : toothSelectionLayer->panelTeeth)
     if (tooth) SetOpacityPhase(tooth, DesignPhase::kChoosable);
 }
 
 // A touch on a design while the panel stands still (not opening, not
 // closing, its prompt done) chooses it for the jaw that waits.
 void TeethView::SelectionTouchBegan(eng::Vec2 p) {
-  if (toothSelectionLayer->IsBusy()) return;
+  ToothSelectionPanel* const panel = toothSelectionLayer;
+  if (panel->IsBusy()) return;
   int chosen = 0;
   for (int i = 0; i < 10 && !chosen; ++i) {
-    eng::Sprite* tooth = panelTeeth[i];
+    eng::Sprite* tooth = panel->panelTeeth[i];
     if (tooth && InOpacityPhase(tooth, DesignPhase::kChoosable) && InBox(tooth, p)) chosen = i + 1;
   }
   if (!chosen) return;
-  eng::Sprite* tooth = panelTeeth[chosen - 1];
+  eng::Sprite* tooth = panel->panelTeeth[chosen - 1];
   hintHand->setVisible(true);
   SetOpacityPhase(tooth, DesignPhase::kChosen);
   const float s = tooth->getScaleX();
   tooth->runAction(
       eng::Sequence::create({eng::ScaleTo::create(0.1f, s + 0.2f), eng::ScaleTo::create(0.1f, s)}));
-  toothSelectionLayer->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.2f, 1.1f),
-                              eng::ScaleTo::create(0.3f, 0.0f)});
+  panel->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.2f, 1.1f),
+                eng::ScaleTo::create(0.3f, 0.0f)});
 
   // The jaw that waits gets the chosen design.
   if (InOpacityPhase(lowerJaw, JawPhase::kOut)) {

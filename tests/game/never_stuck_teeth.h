@@ -295,56 +295,65 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   }
 
   void FinishInjection() {
-    if (L->injectionTray->getOpacity() != 250) {
-      ASSERT_NO_FATAL_FAILURE(
-          PlacePopup(L->injectionTray, TeethView::kInjection, L->budSpot, "the syringe in place"));
+    if (L->surgeryPopupLayer->injectionTray->getOpacity() != 250) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->injectionTray, TeethView::kInjection,
+                                         L->surgeryPopupLayer->budSpot, "the syringe in place"));
     }
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    TapAt(PickPoint(L->injectionNeedle));
+    TapAt(PickPoint(L->surgeryPopupLayer->injectionNeedle));
     ASSERT_EQ(L->surgeryStep, 3) << "the tap on the syringe was taken";
   }
 
   void FinishPuller() {
-    if (L->pullerTray->getOpacity() == 255 || L->pullerTray->getOpacity() == 150) {
-      ASSERT_NO_FATAL_FAILURE(
-          PlacePopup(L->pullerTray, TeethView::kPuller, L->badTooth, "the puller on the tooth"));
+    if (L->surgeryPopupLayer->pullerTray->getOpacity() == 255 ||
+        L->surgeryPopupLayer->pullerTray->getOpacity() == 150) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->pullerTray, TeethView::kPuller,
+                                         L->surgeryPopupLayer->badTooth,
+                                         "the puller on the tooth"));
     }
-    if (L->pullerTray->getOpacity() == 250) {
+    if (L->surgeryPopupLayer->pullerTray->getOpacity() == 250) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-          L->popupPuller, TeethView::kPullerFirstPull, {0, -10},
-          [&] { return L->pullerTray->getOpacity() == 245; }, "the tooth loosened once"));
+          L->surgeryPopupLayer->popupPuller, TeethView::kPullerFirstPull, {0, -10},
+          [&] { return L->surgeryPopupLayer->pullerTray->getOpacity() == 245; },
+          "the tooth loosened once"));
     }
     ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-        L->popupPuller, TeethView::kPullerLastPull, {0, -10}, [&] { return L->surgeryStep == 4; },
-        "the tooth loosened"));
+        L->surgeryPopupLayer->popupPuller, TeethView::kPullerLastPull, {0, -10},
+        [&] { return L->surgeryStep == 4; }, "the tooth loosened"));
   }
 
   void FinishPopupPlier() {
-    if (L->popupPlierTray->getOpacity() != 250 && L->popupPlierTray->getOpacity() != 245) {
-      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->popupPlierTray, TeethView::kPopupPlier, L->badTooth,
+    if (L->surgeryPopupLayer->popupPlierTray->getOpacity() != 250 &&
+        L->surgeryPopupLayer->popupPlierTray->getOpacity() != 245) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->popupPlierTray,
+                                         TeethView::kPopupPlier, L->surgeryPopupLayer->badTooth,
                                          "the plier on the tooth"));
     }
-    if (L->popupPlierTray->getOpacity() == 250) {
+    if (L->surgeryPopupLayer->popupPlierTray->getOpacity() == 250) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-          L->popupPlierPart2, TeethView::kPlierLoosening, {0, -10},
-          [&] { return L->popupPlierTray->getOpacity() == 245; }, "the tooth loose"));
+          L->surgeryPopupLayer->popupPlierPart2, TeethView::kPlierLoosening, {0, -10},
+          [&] { return L->surgeryPopupLayer->popupPlierTray->getOpacity() == 245; },
+          "the tooth loose"));
     }
     // The loose tooth, still in its socket or lifted out by the noise.
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    WaitUntil([&] { return L->popupPlierPart2->getNumberOfRunningActions() == 0; }, 3,
-              "the plier in the tooth");
-    Down(Canvas(PickPoint(L->popupPlierPart2)));
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlierPart2->getNumberOfRunningActions() == 0; }, 3,
+        "the plier in the tooth");
+    Down(Canvas(PickPoint(L->surgeryPopupLayer->popupPlierPart2)));
     ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "the plier was not taken for the lift";
     // A move on the spot puts the probe (shared by every tool, maybe moved
     // by another one since) back at the plier's tip.
     Move(Canvas(Finger()));
-    for (int m = 0; m < 30 && L->badTooth->getLocalZOrder() != 105; ++m)
+    for (int m = 0; m < 30 && L->surgeryPopupLayer->badTooth->getLocalZOrder() != 105; ++m)
       Move(Canvas(Finger() + Vec2(0, 10)));
-    ASSERT_EQ(L->badTooth->getLocalZOrder(), 105) << "the tooth is out of its socket";
-    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
-              "the plate to come in");
+    ASSERT_EQ(L->surgeryPopupLayer->badTooth->getLocalZOrder(), 105)
+        << "the tooth is out of its socket";
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+        "the plate to come in");
     for (int m = 0; m < 10 && L->surgeryStep == 4; ++m) {
-      SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
+      SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->popupPlateTarget));
       Frame();
     }
     ASSERT_EQ(L->surgeryStep, 5) << "the tooth lies on the plate";
@@ -353,22 +362,25 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   void FinishNewTooth() {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 2,
-              "the new tooth on the plate");
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 2,
+        "the new tooth on the plate");
     Down(Canvas(NewToothPoint()));
     ASSERT_EQ(L->activeTool, TeethView::kNewTooth) << "the new tooth was not taken";
     Move(Canvas(Finger()));
-    SteerProbe(L->probe, CentreOf(L->toothStump));
-    ASSERT_TRUE(L->wound->isVisible()) << "the new tooth is not in";
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
+    ASSERT_TRUE(L->surgeryPopupLayer->wound->isVisible()) << "the new tooth is not in";
     Lift();
   }
 
   void FinishStitches() {
-    for (eng::Sprite* stitch : {L->stitchLeft, L->stitchRight}) {
+    for (eng::Sprite* stitch :
+         {L->surgeryPopupLayer->stitchLeft, L->surgeryPopupLayer->stitchRight}) {
       if (stitch->isVisible()) continue;
-      WaitUntil([&] { return L->needleTray->isVisible() && L->isTouchEnabled(); }, 3,
-                "the needle on its tray");
-      Down(Canvas(PickPoint(L->needleTray)));
+      WaitUntil(
+          [&] { return L->surgeryPopupLayer->needleTray->isVisible() && L->isTouchEnabled(); }, 3,
+          "the needle on its tray");
+      Down(Canvas(PickPoint(L->surgeryPopupLayer->needleTray)));
       ASSERT_EQ(L->activeTool, TeethView::kNeedle) << "the needle was not taken";
       Move(Canvas(Finger()));
       SteerProbe(L->probe, CentreOf(stitch));
@@ -387,8 +399,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
         return FinishLip();
       case 1:
         return RubPopup(
-            L->popupBudsBottle, TeethView::kPopupBud, Visible(), 255,
-            [&] { return CentreOf(L->budSpot); }, 80, "the bud");
+            L->surgeryPopupLayer->popupBudsBottle, TeethView::kPopupBud, Visible(), 255,
+            [&] { return CentreOf(L->surgeryPopupLayer->budSpot); }, 80, "the bud");
       case 2:
         return FinishInjection();
       case 3:
@@ -396,58 +408,68 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       case 4:
         return FinishPopupPlier();
       case 5:
-        if (L->cleanSocket->getOpacity() != 255)
+        if (L->surgeryPopupLayer->cleanSocket->getOpacity() != 255)
           return RubPopup(
-              L->popupSuction, TeethView::kBloodPipe, pipe, 255,
-              [&] { return CentreOf(L->cleanSocket); }, 100, "the blood");
+              L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, pipe, 255,
+              [&] { return CentreOf(L->surgeryPopupLayer->cleanSocket); }, 100, "the blood");
         return RubPopup(
-            L->popupCan, TeethView::kPopupCan, Edges(80, 200, -kH5, 300 - kH5), 255,
-            [&] { return WaterSpot(); }, 200, "the rinse");
+            L->surgeryPopupLayer->popupCan, TeethView::kPopupCan, Edges(80, 200, -kH5, 300 - kH5),
+            255, [&] { return WaterSpot(); }, 200, "the rinse");
       case 6:
         return RubPopup(
-            L->popupSuction, TeethView::kWaterPipe, pipe, 250,
+            L->surgeryPopupLayer->popupSuction, TeethView::kWaterPipe, pipe, 250,
             [&] { return Edges(130, 430, 410, 490).center(); }, 200, "the water");
       case 7:
-        if (L->cutterTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->cutterTray, TeethView::kCutter, L->cleanSocket,
+        if (L->surgeryPopupLayer->cutterTray->getOpacity() != 250) {
+          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->cutterTray, TeethView::kCutter,
+                                             L->surgeryPopupLayer->cleanSocket,
                                              "the cutter on the gum"));
         }
         return SwipeUntil(
-            L->cutterInHand, TeethView::kCutting, {10, 0}, [&] { return L->surgeryStep == 8; },
-            "the cut");
+            L->surgeryPopupLayer->cutterInHand, TeethView::kCutting, {10, 0},
+            [&] { return L->surgeryStep == 8; }, "the cut");
       case 8:
-        if (L->drillTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->drillTray, TeethView::kDrill, L->toothStump, "the drill on the stump"));
+        if (L->surgeryPopupLayer->drillTray->getOpacity() != 250) {
+          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->drillTray, TeethView::kDrill,
+                                             L->surgeryPopupLayer->toothStump,
+                                             "the drill on the stump"));
         }
         return SwipeUntil(
-            L->drillInHand, TeethView::kDrilling, {0, -10}, [&] { return L->surgeryStep == 9; },
-            "the hole");
+            L->surgeryPopupLayer->drillInHand, TeethView::kDrilling, {0, -10},
+            [&] { return L->surgeryStep == 9; }, "the hole");
       case 9:
-        if (L->screwTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->screwTray, TeethView::kScrewDriver, L->toothStump,
-                                             "the screw driver on the stump"));
+        if (L->surgeryPopupLayer->screwTray->getOpacity() != 250) {
+          ASSERT_NO_FATAL_FAILURE(
+              PlacePopup(L->surgeryPopupLayer->screwTray, TeethView::kScrewDriver,
+                         L->surgeryPopupLayer->toothStump, "the screw driver on the stump"));
         }
         return SwipeUntil(
-            L->screwPart2, TeethView::kScrewing, {0, -10}, [&] { return L->surgeryStep == 10; },
-            "the screw");
+            L->surgeryPopupLayer->screwPart2, TeethView::kScrewing, {0, -10},
+            [&] { return L->surgeryStep == 10; }, "the screw");
       default:
-        if (!L->wound->isVisible()) return FinishNewTooth();
+        if (!L->surgeryPopupLayer->wound->isVisible()) return FinishNewTooth();
         return FinishStitches();
     }
   }
 
   std::string PopupState() const {
     char line[200];
-    std::snprintf(
-        line, sizeof line,
-        "popup step %d, tool %d, trays %d %d %d %d %d %d %d %d, socket %d, tooth z %d, "
-        "new tooth in %d, stitches %d%d",
-        L->surgeryStep, L->activeTool, L->injectionTray->getOpacity(), L->pullerTray->getOpacity(),
-        L->popupPlierTray->getOpacity(), L->popupSuction->getOpacity(), L->cutterTray->getOpacity(),
-        L->drillTray->getOpacity(), L->screwTray->getOpacity(), L->needleTray->getOpacity(),
-        L->cleanSocket->getOpacity(), L->badTooth->getLocalZOrder(), L->wound->isVisible(),
-        L->stitchLeft->isVisible(), L->stitchRight->isVisible());
+    std::snprintf(line, sizeof line,
+                  "popup step %d, tool %d, trays %d %d %d %d %d %d %d %d, socket %d, tooth z %d, "
+                  "new tooth in %d, stitches %d%d",
+                  L->surgeryStep, L->activeTool, L->surgeryPopupLayer->injectionTray->getOpacity(),
+                  L->surgeryPopupLayer->pullerTray->getOpacity(),
+                  L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+                  L->surgeryPopupLayer->popupSuction->getOpacity(),
+                  L->surgeryPopupLayer->cutterTray->getOpacity(),
+                  L->surgeryPopupLayer->drillTray->getOpacity(),
+                  L->surgeryPopupLayer->screwTray->getOpacity(),
+                  L->surgeryPopupLayer->needleTray->getOpacity(),
+                  L->surgeryPopupLayer->cleanSocket->getOpacity(),
+                  L->surgeryPopupLayer->badTooth->getLocalZOrder(),
+                  L->surgeryPopupLayer->wound->isVisible(),
+                  L->surgeryPopupLayer->stitchLeft->isVisible(),
+                  L->surgeryPopupLayer->stitchRight->isVisible());
     return line;
   }
 
@@ -493,8 +515,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // whose turn it is is held, on the canvas and inside the side limits,
   // from the middle out (the settings button may cover a corner).
   Vec2 FreeLightPoint(const teethzoom::ZoomTool& tool) const {
-    const Rect lit = Box(L->litArea);
-    const Rect grip = Overlap(Box(L->*tool.node), tool.grip);
+    const Rect lit = Box(L->injuryZoomLayer->litArea);
+    const Rect grip = Overlap(Box(L->injuryZoomLayer->*tool.node), tool.grip);
     for (int j : {3, 2, 4, 1, 5})
       for (int i = 1; i <= 9; ++i) {
         for (int side : {1, -1}) {
@@ -510,7 +532,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // Takes the tool toward `target`; when the spot its probe must reach is
   // dark, the tool is let go and the light carried there first.
   Vec2 TakeToward(const teethzoom::ZoomTool& tool, const eng::Node* target) {
-    eng::Sprite* s = L->*tool.node;
+    eng::Sprite* s = L->injuryZoomLayer->*tool.node;
     teethzoom::Take(*this, tool);
     if (HasFatalFailure()) return {};
     const Vec2 spot = teethzoom::ProbeSpot(*this, target);
@@ -532,7 +554,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   template <std::size_t N>
   void FinishJob(const teethzoom::ZoomTool& tool, eng::Sprite* (&targets)[N], const int& done,
                  const std::function<void(eng::Sprite*, Vec2)>& work, const char* what) {
-    eng::Sprite* s = L->*tool.node;
+    eng::Sprite* s = L->injuryZoomLayer->*tool.node;
     if (done) return;
     WaitUntil([&] { return s->getOpacity() == 255; }, 3, what);
     for (int guard = 0; !done && guard < int(N) + 2; ++guard) {
@@ -555,18 +577,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     WaitUntil([&] { return teethzoom::Open(L->injuryZoomLayer) && L->isTouchEnabled(); }, 4,
               "the close-up to open");
     auto steer = [&](eng::Sprite*, Vec2 spot) { SteerProbe(L->probe, spot); };
-    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kLaser, L->germs, L->laserDone, steer, "germs"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kLaser, L->injuryZoomLayer->germs, L->laserDone, steer, "germs"));
     ASSERT_NO_FATAL_FAILURE(FinishJob(
-        teethzoom::kMachine, L->tonsils, L->tonsilDone,
+        teethzoom::kMachine, L->injuryZoomLayer->tonsils, L->tonsilDone,
         [&](eng::Sprite* tonsil, Vec2 spot) {
           RubUntil(
               L->probe, spot, [&] { return tonsil->getTag() >= 10; }, 80, "a tonsil");
         },
         "tonsils"));
-    ASSERT_NO_FATAL_FAILURE(
-        FinishJob(teethzoom::kTube, L->cutMarks, L->pasteDone, steer, "the paste"));
-    ASSERT_NO_FATAL_FAILURE(
-        FinishJob(teethzoom::kSuction, L->injuries, L->injuryDone, steer, "injuries"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kTube, L->injuryZoomLayer->cutMarks, L->pasteDone,
+                                      steer, "the paste"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kSuction, L->injuryZoomLayer->injuries,
+                                      L->injuryDone, steer, "injuries"));
   }
 
   // Every step from wherever the noise left the level: the panel, the main

@@ -28,15 +28,17 @@ using teethtest::TeethTest;
 
 // Where each tool of the close-up is held, and its id while held.
 struct ZoomTool {
-  eng::Sprite* TeethView::*node;
+  eng::Sprite* InfectionCloseUp::*node;
   TeethView::Tool id;
   Rect grip;  // level space; the tube is held anywhere
 };
-const ZoomTool kLaser{&TeethView::laser, TeethView::kLaser, Edges(120, 280, 0, 260)};
-const ZoomTool kMachine{&TeethView::tonsilMachine, TeethView::kTonsilMachine,
+const ZoomTool kLaser{&InfectionCloseUp::laser, TeethView::kLaser, Edges(120, 280, 0, 260)};
+const ZoomTool kMachine{&InfectionCloseUp::tonsilMachine, TeethView::kTonsilMachine,
                         Edges(300, 410, 0, 260)};
-const ZoomTool kTube{&TeethView::pasteTube, TeethView::kPasteTube, Edges(-1e4f, 1e4f, -1e4f, 1e4f)};
-const ZoomTool kSuction{&TeethView::zoomSuction, TeethView::kZoomSuction, Edges(560, 690, 0, 260)};
+const ZoomTool kTube{&InfectionCloseUp::pasteTube, TeethView::kPasteTube,
+                     Edges(-1e4f, 1e4f, -1e4f, 1e4f)};
+const ZoomTool kSuction{&InfectionCloseUp::zoomSuction, TeethView::kZoomSuction,
+                        Edges(560, 690, 0, 260)};
 
 inline std::string Numbered(const char* pattern, int n) {
   char name[64];
@@ -58,13 +60,14 @@ inline void ChooseTeeth(TeethTest& t, int design) {
   t.WaitUntil([&] { return Open(L->toothSelectionLayer) && L->isTouchEnabled(); }, 4,
               "the panel standing still");
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(L->panelTeeth[i]->getOpacity(), 255) << "design " << i + 1 << " can be chosen";
+    EXPECT_EQ(L->toothSelectionLayer->panelTeeth[i]->getOpacity(), 255)
+        << "design " << i + 1 << " can be chosen";
   const bool lower = L->lowerJaw->getOpacity() == 245;
   ASSERT_TRUE(lower || L->upperJaw->getOpacity() == 245) << "no jaw waits for teeth";
   eng::Sprite* jaw = lower ? L->lowerJaw : L->upperJaw;
   eng::Sprite* newTeeth = lower ? L->newLowerTeeth : L->newUpperTeeth;
   const double t0 = t.h->time();
-  eng::Sprite* tooth = L->panelTeeth[design - 1];
+  eng::Sprite* tooth = L->toothSelectionLayer->panelTeeth[design - 1];
   t.TapAt(t.CentreOf(tooth));
   EXPECT_EQ(tooth->getOpacity(), 250);
   EXPECT_EQ(jaw->getOpacity(), 240) << "the jaw is renewed";
@@ -115,8 +118,9 @@ inline void OpenInfection(TeethTest& t) {
               "the close-up to open");
   t.ExpectHeard("THERE IS SOME INFECTION EXTRACT IT NOW .mp3", t0);
   t.ExpectHeard("pop up open.mp3", t0);
-  EXPECT_EQ(L->laser->getOpacity(), 255);
-  for (eng::Sprite* dim : {L->tonsilMachine, L->pasteTube, L->zoomSuction})
+  EXPECT_EQ(L->injuryZoomLayer->laser->getOpacity(), 255);
+  for (eng::Sprite* dim : {L->injuryZoomLayer->tonsilMachine, L->injuryZoomLayer->pasteTube,
+                           L->injuryZoomLayer->zoomSuction})
     EXPECT_LT(dim->getOpacity(), 255);
 }
 
@@ -125,7 +129,7 @@ inline void OpenInfection(TeethTest& t) {
 // A point of the lit circle that no tool covers (the tools' tops end at
 // y 271), inside the side limits.
 inline Vec2 LightGrip(TeethTest& t) {
-  Rect lit = t.Box(t.L->litArea);
+  Rect lit = t.Box(t.L->injuryZoomLayer->litArea);
   Vec2 c = lit.center();
   c.y = std::max(c.y, std::min(lit.maxY() - 2, 290.0f));
   c.x = std::clamp(c.x, 52.0f, 698.0f);
@@ -133,7 +137,7 @@ inline Vec2 LightGrip(TeethTest& t) {
 }
 // Whether the probe's box around `spot` lies well inside the lit circle's box.
 inline bool Lit(TeethTest& t, Vec2 spot) {
-  Rect lit = t.Box(t.L->litArea);
+  Rect lit = t.Box(t.L->injuryZoomLayer->litArea);
   return spot.x > lit.minX() + 20 && spot.x < lit.maxX() - 20 && spot.y > lit.minY() + 20 &&
          spot.y < lit.maxY() - 20;
 }
@@ -144,8 +148,8 @@ inline void MoveLight(TeethTest& t, Vec2 to) {
   t.Down(t.Canvas(from));
   ASSERT_EQ(L->activeTool, TeethView::kLight) << "the light was not taken";
   for (int i = 1; i <= 4; ++i) t.Move(t.Canvas(from + (to - from) * (i / 4.0f)));
-  EXPECT_TRUE(Near(L->litArea->getPosition(), to, 0.01f));
-  EXPECT_TRUE(Near(L->zoomLight->getPosition(), to, 0.01f)) << "the light follows";
+  EXPECT_TRUE(Near(L->injuryZoomLayer->litArea->getPosition(), to, 0.01f));
+  EXPECT_TRUE(Near(L->injuryZoomLayer->zoomLight->getPosition(), to, 0.01f)) << "the light follows";
   t.Lift();
   EXPECT_EQ(L->activeTool, TeethView::kNoTool);
 }
@@ -156,7 +160,7 @@ inline void MoveLight(TeethTest& t, Vec2 to) {
 // tool and its probe stand at their offsets from the finger.
 inline void Take(TeethTest& t, const ZoomTool& tool) {
   TeethView* L = t.L;
-  const Vec2 at = t.PickPoint(L->*tool.node, tool.grip);
+  const Vec2 at = t.PickPoint(L->injuryZoomLayer->*tool.node, tool.grip);
   t.Down(t.Canvas(at));
   ASSERT_EQ(L->activeTool, tool.id) << "tool " << tool.id << " was not taken";
   t.Move(t.Canvas(at));
@@ -170,7 +174,7 @@ inline Vec2 ProbeSpot(TeethTest& t, const eng::Node* target) {
 // lit, the tool is let go, the light carried there and the tool taken again.
 inline Vec2 TakeToward(TeethTest& t, const ZoomTool& tool, const eng::Node* target) {
   TeethView* L = t.L;
-  eng::Sprite* s = L->*tool.node;
+  eng::Sprite* s = L->injuryZoomLayer->*tool.node;
   const Vec2 home = s->getPosition();
   Take(t, tool);
   if (::testing::Test::HasFatalFailure()) return {};
@@ -196,43 +200,43 @@ inline void UntilHome(TeethTest& t, eng::Sprite* s, Vec2 home, double limit = 3)
 // machine lights up.
 inline void InfectionGerms(TeethTest& t) {
   TeethView* L = t.L;
-  const Vec2 home = L->laser->getPosition();
+  const Vec2 home = L->injuryZoomLayer->laser->getPosition();
   for (int i = 0; i < 2; ++i) {
     const double t0 = t.h->time();
-    eng::Sprite* germ = L->germs[i];
+    eng::Sprite* germ = L->injuryZoomLayer->germs[i];
     if (germ->getTag() == 10) continue;
     const Vec2 spot = TakeToward(t, kLaser, germ);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     t.ExpectHeard("AWW GERMS .mp3", t0);
     t.ExpectHeard("laser.mp3", t0);
-    EXPECT_TRUE(L->laserBeam->isVisible());
+    EXPECT_TRUE(L->injuryZoomLayer->laserBeam->isVisible());
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Leser.png");
     t.SteerProbe(L->probe, spot);
     ASSERT_EQ(germ->getTag(), 10) << "germ " << i + 1 << " was not hit";
     t.ExpectHeard("germs kill.mp3", t0);
     EXPECT_TRUE(germ->isVisible());
-    EXPECT_FALSE(L->germSkeletons[i]->isVisible());
+    EXPECT_FALSE(L->injuryZoomLayer->germSkeletons[i]->isVisible());
     t.Lift();
     t.Wait(0.7);
     EXPECT_EQ(germ->getOpacity(), 0) << "the germ has faded";
     EXPECT_EQ(germ->imageFile(), Numbered("ZoomView_Germ%d_Press.png", i + 1));
-    ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->laser, home));
+    ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->injuryZoomLayer->laser, home));
   }
   EXPECT_EQ(L->laserDone, 1);
-  EXPECT_EQ(L->germs[0]->getTag(), 20);
-  EXPECT_EQ(L->laser->getOpacity(), 100);
-  EXPECT_FALSE(L->laserBeam->isVisible());
-  EXPECT_EQ(L->tonsilMachine->getOpacity(), 255) << "the tonsil machine's turn";
+  EXPECT_EQ(L->injuryZoomLayer->germs[0]->getTag(), 20);
+  EXPECT_EQ(L->injuryZoomLayer->laser->getOpacity(), 100);
+  EXPECT_FALSE(L->injuryZoomLayer->laserBeam->isVisible());
+  EXPECT_EQ(L->injuryZoomLayer->tonsilMachine->getOpacity(), 255) << "the tonsil machine's turn";
 }
 
 // The tonsil machine rubbed on each tonsil until it is out (50 moves), each
 // leaving a wound; then the tube lights up.
 inline void InfectionTonsils(TeethTest& t) {
   TeethView* L = t.L;
-  const Vec2 home = L->tonsilMachine->getPosition();
+  const Vec2 home = L->injuryZoomLayer->tonsilMachine->getPosition();
   for (int j = 0; j < 4; ++j) {
     const double t0 = t.h->time();
-    eng::Sprite* tonsil = L->tonsils[j];
+    eng::Sprite* tonsil = L->injuryZoomLayer->tonsils[j];
     if (tonsil->getTag() == 10) continue;
     const Vec2 spot = TakeToward(t, kMachine, tonsil);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -241,25 +245,25 @@ inline void InfectionTonsils(TeethTest& t) {
         L->probe, spot, [&] { return tonsil->getTag() == 10; }, 60, "a tonsil");
     EXPECT_EQ(moves, 50) << "tonsil " << j + 1;
     EXPECT_EQ(tonsil->getOpacity(), 5);
-    EXPECT_TRUE(L->cutMarks[j]->isVisible()) << "the wound shows";
-    EXPECT_EQ(L->cutMarks[j]->getTag(), 1) << "the wound waits for paste";
+    EXPECT_TRUE(L->injuryZoomLayer->cutMarks[j]->isVisible()) << "the wound shows";
+    EXPECT_EQ(L->injuryZoomLayer->cutMarks[j]->getTag(), 1) << "the wound waits for paste";
     t.Lift();
-    ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->tonsilMachine, home));
+    ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->injuryZoomLayer->tonsilMachine, home));
   }
   EXPECT_EQ(L->tonsilDone, 1);
-  EXPECT_EQ(L->tonsils[0]->getTag(), 20);
-  EXPECT_EQ(L->tonsilMachine->getOpacity(), 100);
-  EXPECT_EQ(L->pasteTube->getOpacity(), 255) << "the tube's turn";
+  EXPECT_EQ(L->injuryZoomLayer->tonsils[0]->getTag(), 20);
+  EXPECT_EQ(L->injuryZoomLayer->tonsilMachine->getOpacity(), 100);
+  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), 255) << "the tube's turn";
 }
 
 // One pick of the tube per wound: its nozzle onto the wound, the paste
 // fills, the tube goes home by itself; then the suction pipe lights up.
 inline void InfectionPastes(TeethTest& t) {
   TeethView* L = t.L;
-  const Vec2 home = L->pasteTube->getPosition();
+  const Vec2 home = L->injuryZoomLayer->pasteTube->getPosition();
   for (int j = 0; j < 4; ++j) {
     const double t0 = t.h->time();
-    eng::Sprite* cut = L->cutMarks[j];
+    eng::Sprite* cut = L->injuryZoomLayer->cutMarks[j];
     if (cut->getTag() == 10) continue;
     const Vec2 spot = TakeToward(t, kTube, cut);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -270,25 +274,26 @@ inline void InfectionPastes(TeethTest& t) {
     t.ExpectHeard("cream.mp3", t0);
     t.Lift();
     t.Wait(1.0);
-    EXPECT_FLOAT_EQ(L->pasteBars[j]->getPercentage(), 100) << "the paste has filled the wound";
-    ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->pasteTube, home));
-    EXPECT_FLOAT_EQ(L->pasteTube->getRotation(), 0);
+    EXPECT_FLOAT_EQ(L->injuryZoomLayer->pasteBars[j]->getPercentage(), 100)
+        << "the paste has filled the wound";
+    ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->injuryZoomLayer->pasteTube, home));
+    EXPECT_FLOAT_EQ(L->injuryZoomLayer->pasteTube->getRotation(), 0);
     EXPECT_FALSE(cut->isVisible());
   }
   EXPECT_EQ(L->pasteDone, 1);
-  EXPECT_EQ(L->cutMarks[0]->getTag(), 20);
-  EXPECT_EQ(L->pasteTube->getOpacity(), 100) << "the tube is put away";
-  EXPECT_EQ(L->zoomSuction->getOpacity(), 255) << "the suction pipe's turn";
+  EXPECT_EQ(L->injuryZoomLayer->cutMarks[0]->getTag(), 20);
+  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), 100) << "the tube is put away";
+  EXPECT_EQ(L->injuryZoomLayer->zoomSuction->getOpacity(), 255) << "the suction pipe's turn";
 }
 
 // The suction pipe on each injury: it is sucked away at once. After the
 // last one the close-up closes by itself.
 inline void InfectionInjuries(TeethTest& t) {
   TeethView* L = t.L;
-  const Vec2 home = L->zoomSuction->getPosition();
+  const Vec2 home = L->injuryZoomLayer->zoomSuction->getPosition();
   for (int j = 0; j < 4; ++j) {
     const double t0 = t.h->time();
-    eng::Sprite* injury = L->injuries[j];
+    eng::Sprite* injury = L->injuryZoomLayer->injuries[j];
     if (injury->getTag() == 10) continue;
     const Vec2 spot = TakeToward(t, kSuction, injury);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -300,12 +305,12 @@ inline void InfectionInjuries(TeethTest& t) {
     t.Wait(0.5);
     EXPECT_FLOAT_EQ(injury->getScaleX(), 0);
     if (j < 3) {
-      ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->zoomSuction, home));
+      ASSERT_NO_FATAL_FAILURE(UntilHome(t, L->injuryZoomLayer->zoomSuction, home));
     }
   }
   EXPECT_EQ(L->injuryDone, 1);
-  EXPECT_EQ(L->injuries[0]->getTag(), 20);
-  EXPECT_EQ(L->zoomSuction->getOpacity(), 100);
+  EXPECT_EQ(L->injuryZoomLayer->injuries[0]->getTag(), 20);
+  EXPECT_EQ(L->injuryZoomLayer->zoomSuction->getOpacity(), 100);
 }
 
 // The close-up closes on its own; the cracked tooth lights up with the
@@ -316,7 +321,7 @@ inline void CrackTappable(TeethTest& t) {
   t.WaitUntil([&] { return L->injuryZoomLayer->getScaleX() <= 0 && L->isTouchEnabled(); }, 6,
               "the close-up to close");
   t.ExpectHeard("pop up close.mp3", t0);
-  EXPECT_FALSE(L->zoomLight->isVisible()) << "the light is out";
+  EXPECT_FALSE(L->injuryZoomLayer->zoomLight->isVisible()) << "the light is out";
   EXPECT_EQ(L->crack->getOpacity(), 255);
   EXPECT_EQ(L->handIndicationIndex, 8);
   EXPECT_FALSE(TeethTest::Parked(L->hintHand)) << "the hand pulses on the crack";
