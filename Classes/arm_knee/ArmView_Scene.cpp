@@ -112,9 +112,8 @@ void ArmView::BuildMainView() {
   if (who == 4) {
     // A still copy of the girl that shows only her lower half behind the body.
     patientBack = createSkeletonAnimation(this, name + ".json", name + ".atlas", 0.75f, seat, 0);
-    if (patientBack)
-      for (auto& slot : patientBack->slots())
-        if (slot.name() != "down") patientBack->setAttachment(slot.name(), "");
+    for (auto& slot : patientBack->slots())
+      if (slot.name() != "down") patientBack->setAttachment(slot.name(), "");
     HideSlot(patient, "down");
   }
 

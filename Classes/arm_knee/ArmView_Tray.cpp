@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsShown(const eng::Node* n) { return n && n->isVisible() && n->getOpacity() != 0; }
+bool IsShown(const eng::Node* n) { return n->isVisible() && n->getOpacity() != 0; }
 
 // Tray slots as written; the tall layout lowers every one by 70.
 eng::Vec2 Slot(float x, float y) { return {x, y - 70}; }

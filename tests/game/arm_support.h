@@ -514,6 +514,12 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
       if (k < 3 && !fromAnyState) Wait(2.7);
     }
     EXPECT_TRUE(L->tray.toolDone[kDrill]) << "four bolts screwed";
+    if (!fromAnyState) {
+      // The plate's bolt, thorns and new bone go with the plate's children.
+      EXPECT_EQ(L->plateBolt.get(), nullptr);
+      EXPECT_EQ(L->newBone.get(), nullptr);
+      for (const auto& t : L->plateThorn) EXPECT_EQ(t.get(), nullptr);
+    }
     double t0 = h->time();
     if (!fromAnyState || L->currentTool != kNeedle)
       WaitUntil([&] { return L->currentTool == kClosingTool; }, 3, "the closing step");

@@ -399,6 +399,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
       ASSERT_NO_FATAL_FAILURE(UntilStill(L->drawnLine, "the drawn line to grow"));
     }
     EXPECT_TRUE(L->tray.toolDone[kMarker]);
+    EXPECT_EQ(L->guideLine.get(), nullptr) << "the guide line goes after the last mark";
     EXPECT_GE(L->drawnLine->getPercentage(), 99.0f);
     Lift();
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kKnife));
