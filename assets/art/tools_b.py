@@ -629,6 +629,28 @@ def bandage(pen, a):
         pen.rect(w * 0.36, h * 0.36, w * 0.28, h * 0.28, 14)
         pen.fill("cream")
         return
+    if form == "piece" and a.get("along"):
+        # a strip of tape laid over the crown from one end to the other
+        # ("along", pixels; its ends cut square), with a pad in the middle:
+        # the scissors cut it along its length
+        (x0, y0), (x1, y1) = a["along"]
+        sw = a.get("width", 64)
+        ln = math.hypot(x1 - x0, y1 - y0) or 1
+        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+        ang = math.degrees(math.atan2(y1 - y0, x1 - x0))
+        with pen.rotated(ang, mx, my):
+            pen.rect(mx - ln / 2, my - sw / 2, ln, sw, 6)
+            pen.fill(a.get("tape", "skin_light"))
+            for end in (-1, 1):  # the snipped ends, a little frayed
+                ex = mx + end * ln / 2
+                pen.line_to([(ex - end * 5, my - sw / 2 + 4), (ex - end * 5, my + sw / 2 - 4)], "ink_soft", 1.5, 0.5)
+            pen.rect(mx - sw * 0.55, my - sw * 0.38, sw * 1.1, sw * 0.76, 8)
+            pen.fill("white")
+            for x in (mx - ln * 0.38, mx - ln * 0.28, mx + ln * 0.28, mx + ln * 0.38):
+                for y in (my - sw * 0.16, my + sw * 0.16):
+                    pen.circle(x, y, 2.5)
+                    pen.fill("ink_soft", line=False, shine=False)
+        return
     if form == "piece":
         with pen.rotated(a.get("angle", 0), w / 2, h / 2):
             pen.rect(w * 0.06, h * 0.3, w * 0.88, h * 0.4, h * 0.16)

@@ -206,16 +206,18 @@ Colour Median(std::vector<Colour> all) {
   return m;
 }
 
+// The alpha of a sprite's picture under a point of the level (0 off it).
+int AlphaAt(const headSurgery2* L, const eng::Sprite* s, Vec2 level) {
+  const eng::Image& img = s->getTexture()->image();
+  Vec2 p = s->convertToNodeSpace(L->convertToWorldSpace(level));
+  int col = int(std::floor(p.x)), row = int(std::floor(img.height - p.y));
+  if (col < 0 || row < 0 || col >= img.width || row >= img.height) return 0;
+  return img.rgba[(size_t(row) * img.width + col) * 4 + 3];
+}
+
 class HairLook : public BrainTest, public ::testing::WithParamInterface<int> {
  protected:
-  // The alpha of a sprite's picture under a level point (0 off it).
-  int Alpha(const eng::Sprite* s, Vec2 level) const {
-    const eng::Image& img = s->getTexture()->image();
-    Vec2 p = s->convertToNodeSpace(L->convertToWorldSpace(level));
-    int col = int(std::floor(p.x)), row = int(std::floor(img.height - p.y));
-    if (col < 0 || row < 0 || col >= img.width || row >= img.height) return 0;
-    return img.rgba[(size_t(row) * img.width + col) * 4 + 3];
-  }
+  int Alpha(const eng::Sprite* s, Vec2 level) const { return AlphaAt(L, s, level); }
   // Solid at the point and a little around it, away from the smoothed edges.
   bool Solid(const eng::Sprite* s, Vec2 level) const {
     for (Vec2 d : {Vec2(0, 0), Vec2(3, 0), Vec2(-3, 0), Vec2(0, 3), Vec2(0, -3)})
@@ -313,5 +315,35 @@ TEST_P(HairLook, NoBareSkinShowsOnTheScalpBetweenTheGrownBackLocks) {
 INSTANTIATE_TEST_SUITE_P(Patients, HairLook, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return "Patient" + std::to_string(info.param); });
 
+// The plaster scissors free plaster p when they have met its three cut
+// points (3p - 2 .. 3p): each of those points lies on that plaster's drawn
+// tape, or within a few units of it (the points near the picture's edge).
+TEST_F(BrainTest, EachPlastersCutPointsLieOnThatPlaster) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromBoard(3));
+  std::vector<std::string> faults;
+  for (int p = 1; p <= 4; ++p) {
+    const eng::Sprite* plaster = L->plasters[p - 1];
+    ASSERT_NE(plaster, nullptr);
+    for (int k = 3 * p - 2; k <= 3 * p; ++k) {
+      const eng::Sprite* point = L->plasterCutPoints[k - 1];
+      ASSERT_NE(point, nullptr);
+      Vec2 at = point->getPosition();
+      // the nearest solid pixel of the plaster, looked for in rings
+      float nearest = 1e9f;
+      for (float dx = -30; dx <= 30; dx += 1)
+        for (float dy = -30; dy <= 30; dy += 1)
+          if (AlphaAt(L, plaster, at + Vec2{dx, dy}) == 255)
+            nearest = std::min(nearest, std::sqrt(dx * dx + dy * dy));
+      if (nearest > 18)
+        faults.push_back(
+            "plaster " + std::to_string(p) + "'s cut point " + std::to_string(k) + " at " +
+            Where(at) +
+            (nearest > 1e8f ? " is off it" : " is " + std::to_string(int(nearest)) + " off it"));
+    }
+  }
+  std::ostringstream all;
+  for (auto& f : faults) all << "\n  " << f;
+  EXPECT_TRUE(faults.empty()) << all.str();
+}
 }  // namespace
 }  // namespace braintest
