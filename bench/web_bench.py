@@ -46,7 +46,8 @@ def main():
         b.navigate(server.url + "index.html?test")
         b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && " + BOARD_IN,
                    120)
-        print(f"{'demo':6} {'screen':14} {'presented/s':>11} {'game/real':>9} {'seconds':>8}")
+        print(f"{'demo':6} {'screen':14} {'presented/s':>11} {'game/real':>9} {'seconds':>8} "
+              f"{'ms/drawn':>8} {'uploads/s':>9} {'MB up/s':>7}")
         for demo in args.demos:
             with open(os.path.join(HERE, "..", "demo", demo + ".txt"), encoding="utf-8") as f:
                 text = f.read()
@@ -67,7 +68,9 @@ def main():
                 if secs < 1 or not screen:
                     continue
                 print(f"{demo:6} {screen:14} {t['presented'] / secs:11.1f} "
-                      f"{t['frames'] / (secs * 60):9.2f} {secs:8.1f}", flush=True)
+                      f"{t['frames'] / (secs * 60):9.2f} {secs:8.1f} "
+                      f"{t['drawnMs'] / max(1, t['presented']):8.2f} {t['uploads'] / secs:9.1f} "
+                      f"{t['uploadBytes'] / secs / 1e6:7.2f}", flush=True)
     finally:
         b.close()
         server.close()

@@ -14,10 +14,12 @@ Which package a file goes in comes from the manifest (assets/manifest/*.json):
 a level's group ("arm.json", and "brain_zoom.json" for the head level's
 zoom view) is the level's package, the shell's group the board's, any other
 group (the pieces the levels share) the shared one. The native runner then
-plays the title, the board and each level's demo under strace: what the
-title opens goes in the start package, and a file a level opens from another
-level's package (or the board from a level's or the shared one) moves to the
-shared (or the board's) one, with a line saying so. Each package is packed with emscripten's file packager for
+plays the title, the board and each level's demo (as it stands and with each
+of the four patients) under strace: what the title opens goes in the start
+package, a file of the shell that only one level opens (its story cards)
+goes with that level, and a file a level opens from another level's package
+(or the board from a level's or the shared one) moves to the shared (or the
+board's) one, with a line saying so. Each package is packed with emscripten's file packager for
 /assets, with a marker /packages/NAME written when its files are in place;
 packages.json lists each package's files."""
 import argparse
@@ -45,13 +47,18 @@ ORDER = ["start", "board", "shared"] + LEVELS
 OPEN = re.compile(r'openat\(AT_FDCWD, "((?:[^"\\]|\\.)*)", [^)]*\) = \d+')
 
 
-def opened_files(runner, script, pack, work, name):
-    """The pack's files a run of the script opens, and the sounds it plays."""
+def opened_files(runner, script, pack, work, name, patient=0):
+    """The pack's files a run of the script opens, and the sounds it plays.
+    With `patient` every level visit gets that patient; the demo's touches
+    were made for another, so the run may stop early (what it opened till
+    then still counts)."""
     log = os.path.join(work, name + ".strace")
     trace = os.path.join(work, name + ".jsonl")
+    extra = ["--patient", str(patient)] if patient else []
     subprocess.run(["strace", "-f", "-qq", "-e", "trace=openat", "-s", "4096", "-o", log,
-                    runner, "--headless", "--script", script, "--trace", trace],
-                   cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    runner, "--headless", "--script", script, "--trace", trace] + extra,
+                   cwd=work, check=not patient, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     names = set()
     prefix = os.path.realpath(pack) + "/"
     with open(log, encoding="utf-8", errors="replace") as f:
@@ -103,6 +110,14 @@ def split(files, group, start, opened):
         else:
             package[n] = package_of_group(group.get(n, ""))
     moves = []
+    # A file of the shell that only one level opens (its story cards) goes
+    # with that level.
+    for n in files:
+        if package[n] != "board" or n in opened.get("board", set()):
+            continue
+        users = [lv for lv in LEVELS if n in opened.get(lv, set())]
+        if len(users) == 1:
+            package[n] = users[0]
     # The board's screen takes nothing from the levels' packages.
     for n in sorted(opened.get("board", set())):
         if package.get(n) in LEVELS or package.get(n) == "shared":
@@ -148,11 +163,20 @@ def main():
         with open(board, "w", encoding="utf-8") as f:
             f.write("wait 4\ntap @MS_play.png\nwait 4\nscreenshot board.png\n")
         runs = {"title": title, "board": board}
-        runs.update({d: os.path.join(os.path.abspath(args.demos), d + ".txt") for d in LEVELS})
         with ThreadPoolExecutor(max_workers=3) as pool:
             jobs = {name: pool.submit(opened_files, args.runner, script, args.pack, work, name)
                     for name, script in runs.items()}
-            opened = {name: job.result() for name, job in jobs.items()}
+            # Each level's demo as it stands and with each of the four
+            # patients (their pictures and story cards differ).
+            for level in LEVELS:
+                demo = os.path.join(os.path.abspath(args.demos), level + ".txt")
+                for patient in range(5):
+                    jobs[(level, patient)] = pool.submit(opened_files, args.runner, demo,
+                                                         args.pack, work,
+                                                         f"{level}-{patient}", patient)
+            for key, job in jobs.items():
+                level = key[0] if isinstance(key, tuple) else key
+                opened.setdefault(level, set()).update(job.result())
         start = opened.pop("title")
     except (OSError, subprocess.CalledProcessError) as e:
         # Without a working strace (a machine that forbids tracing) the whole

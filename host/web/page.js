@@ -62,12 +62,15 @@ var Module = (function () {
   // for a while, is made again a little later, for as long as it takes.
   // "?fetch=demand": the levels' packages come only when a level asks
   // (the test's runs); "?failfirst=NAME,...": the first request for each of
-  // those packages fails (the test of the retry).
-  const STALL_MS = 15000;
+  // those packages fails, "?stallfirst=NAME,..." goes to a server that stops
+  // sending, "?stallms=N" gives up on a request after N ms without a byte
+  // (the tests of the retry).
+  const STALL_MS = Number(params.get('stallms')) || 15000;
   const pk = M.mmPackages = {
     queue: [], busy: null, need: '', requests: [], failures: {}, progress: {},
     buffers: {}, missing: [],
     failFirst: new Set((params.get('failfirst') || '').split(',').filter(Boolean)),
+    stallFirst: new Set((params.get('stallfirst') || '').split(',').filter(Boolean)),
   };
   M.mmPackageIn = (name) => !!(M.FS && M.FS.analyzePath('/packages/' + name).exists);
   M.getPreloadedPackage = (file) => {
@@ -110,8 +113,8 @@ var Module = (function () {
     const ctl = new AbortController();
     let stall = null, stop = '';
     const job = pk.busy = {name: name, abort: (why) => { stop = why; ctl.abort(); }};
-    const first = pk.failFirst.delete(name);
-    const url = first ? 'pack-' + name + '.missing' : 'pack-' + name + '.data';
+    const url = pk.failFirst.delete(name) ? 'pack-' + name + '.missing'
+      : 'pack-' + name + '.data' + (pk.stallFirst.delete(name) ? '?stall' : '');
     pk.requests.push(url);
     const watch = () => {
       clearTimeout(stall);

@@ -79,8 +79,8 @@ struct Page {
   // (the web bench), and each screen's presented frames and time are kept.
   bool paced = false;
   struct ScreenTime {
-    uint64_t presented = 0, frames = 0;
-    double ms = 0;
+    uint64_t presented = 0, frames = 0, uploads = 0, uploadBytes = 0;
+    double ms = 0, drawnMs = 0;  // wall time; of that, in the frames drawn
   };
   std::map<std::string, ScreenTime> screens;
   int pacedStatus = 0;
@@ -203,11 +203,19 @@ void pacedTick(double now) {
     }
     std::string error;
     switch (g.player->advance(error)) {
-      case mm::ScriptPlayer::Status::Frame:
-        g.driver->setWantsFrames(i == frames - 1);
+      case mm::ScriptPlayer::Status::Frame: {
+        const bool drawn = i == frames - 1;
+        g.driver->setWantsFrames(drawn);
+        const double t0 = emscripten_get_now();
+        const uint64_t uploads = g.driver->uploads(), bytes = g.driver->uploadedBytes();
         g.harness->frame();
+        Page::ScreenTime& now = g.screens[g.scene];
+        if (drawn) now.drawnMs += emscripten_get_now() - t0;
+        now.uploads += g.driver->uploads() - uploads;
+        now.uploadBytes += g.driver->uploadedBytes() - bytes;
         ++screen.frames;
         break;
+      }
       case mm::ScriptPlayer::Status::Ended:
         g.harness->finish();
         g.pacedStatus = 1;
@@ -491,10 +499,13 @@ EMSCRIPTEN_KEEPALIVE const char* mm_web_bench_report() {
         "\",\"screens\":{";
   bool first = true;
   for (const auto& [name, t] : g.screens) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s\"%s\":{\"presented\":%llu,\"frames\":%llu,\"ms\":%.1f}",
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "%s\"%s\":{\"presented\":%llu,\"frames\":%llu,\"ms\":%.1f,\"drawnMs\":%.1f,"
+                  "\"uploads\":%llu,\"uploadBytes\":%llu}",
                   first ? "" : ",", name.c_str(), (unsigned long long)t.presented,
-                  (unsigned long long)t.frames, t.ms);
+                  (unsigned long long)t.frames, t.ms, t.drawnMs, (unsigned long long)t.uploads,
+                  (unsigned long long)t.uploadBytes);
     out += buf;
     first = false;
   }
@@ -537,8 +548,10 @@ int main() {
   attrs.stencil = EM_FALSE;
   attrs.antialias = EM_FALSE;
   attrs.premultipliedAlpha = EM_TRUE;
-  // Screenshots read the picture back after the frame was shown.
-  attrs.preserveDrawingBuffer = EM_TRUE;
+  // The browser may hand the drawn buffer to the page's compositor as it is
+  // instead of copying it each frame; a screenshot draws and reads the
+  // picture back at once, before the page shows it.
+  attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.majorVersion = 1;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
   if (ctx <= 0) {

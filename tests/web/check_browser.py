@@ -5,7 +5,8 @@
 - each level, played in a page of its own that fetches a level's package
   only when the level asks for it, fetches its own package and the shared
   one and no other, and asks for no file before its package came; the
-  first request for one level's package fails and is made again;
+  first request for one level's package fails, for another one's it stalls,
+  and each is made again;
 - pictures at fixed game times match the headless runner's (small
   tolerance);
 - a smoke run with real mouse input: play, the board, a level opens;
@@ -27,8 +28,11 @@ from browser import Browser, BrowserError, Server  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMOS = ["shell", "arm", "knee", "brain", "teeth"]
 LEVELS = ["arm", "knee", "brain", "teeth"]
-# The level whose first package request fails.
+# The level whose first package request fails, and the one whose first
+# request stalls (the page gives up on it after STALL_MS without a byte).
 FAIL_FIRST = "teeth"
+STALL_FIRST = "knee"
+STALL_MS = 1500
 # The page's program started and the board's package in (the title then
 # takes touches).
 STARTED = ("typeof Module !== 'undefined' && Module.calledRun === true && "
@@ -284,7 +288,11 @@ def level_run(b, server, args, level, native, in_a_package, checks):
     only when the level asks: the trace is the native one, the level fetched
     its own package and the shared one and no other, and asked for no file
     before its package came. For one level the first request fails."""
-    query = "?test&fetch=demand" + (f"&failfirst={level}" if level == FAIL_FIRST else "")
+    query = "?test&fetch=demand"
+    if level == FAIL_FIRST:
+        query += f"&failfirst={level}"
+    if level == STALL_FIRST:
+        query += f"&stallfirst={level}&stallms={STALL_MS}"
     name = f"{level} demo trace"
     try:
         t0 = time.time()
@@ -309,11 +317,13 @@ def level_run(b, server, args, level, native, in_a_package, checks):
             checks.fail(name, why)
         else:
             checks.ok(name)
-        if level == FAIL_FIRST:
-            name = f"a failed request for the {level} package is made again and the level plays"
+        if level in (FAIL_FIRST, STALL_FIRST):
+            how, first = (("failed", f"pack-{level}.missing") if level == FAIL_FIRST
+                          else ("stalled", f"pack-{level}.data?stall"))
+            name = f"a {how} request for the {level} package is made again and the level plays"
             urls = pk["requests"]
-            if (pk["failures"].get(level, 0) < 1 or f"pack-{level}.missing" not in urls
-                    or f"pack-{level}.data" not in urls[urls.index(f"pack-{level}.missing"):]):
+            if (pk["failures"].get(level, 0) < 1 or first not in urls
+                    or f"pack-{level}.data" not in urls[urls.index(first):]):
                 checks.fail(name, f"requests {urls}, failures {pk['failures']}")
             elif not web or compare_lines(native.result(), web):
                 checks.fail(name, "the level's trace is not the native one")
