@@ -376,7 +376,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     eng::Node* spots[3] = {L->boneToCut, L->smallCut[0], L->smallCut[1]};
     for (int k = 0; k < 3 && !Skip(kCutter); ++k) {
       // The first two cuts are counted on the bone; the third ends the step.
-      int c = fromAnyState ? 255 - L->boneToCut->getOpacity() : k;
+      int c = fromAnyState ? int(ArmView::CutPhase::kWhole) - L->boneToCut->getOpacity() : k;
       ASSERT_TRUE(c >= 0 && c < 3) << "bone cut phase " << c;
       ASSERT_NO_FATAL_FAILURE(TakeTool(kCutter));
       Steer(kCutter, cuts[c], CentreOf(spots[c]));

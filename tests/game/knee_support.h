@@ -91,7 +91,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     if (fromAnyState) return;
     ExpectHeard("Light on.mp3", t0);
     EXPECT_EQ(L->lightSwitch->imageFile(), "Kneeview_Switch-On.png");
-    EXPECT_EQ(L->lightSwitch->getOpacity(), 254);
+    EXPECT_EQ(OpacityPhase<KneeView::SwitchPhase>(L->lightSwitch), KneeView::SwitchPhase::kOn);
     EXPECT_TRUE(L->lightBeam->isVisible());
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kIce));
     // The thorn plucker and the ointment come along, still waiting.
@@ -136,7 +136,9 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   void CarryThorn(int k) {
     double t0 = h->time();
     Steer(kThornPlucker, Grip, CentreOf(L->thorn[k]));
-    ASSERT_EQ(InUse(kThornPlucker)->getOpacity(), 254) << "thorn " << k << " taken";
+    ASSERT_EQ(OpacityPhase<KneeView::ThornPluckerPhase>(InUse(kThornPlucker)),
+              KneeView::ThornPluckerPhase::kHoldingThorn)
+        << "thorn " << k << " taken";
     EXPECT_EQ(L->thorn[k]->getScaleX(), 0.0f);
     EXPECT_EQ(InUse(kThornPlucker)->imageFile(), "Kneeview_Plucker-use_2.png");
     ExpectHeard("scissor pick.mp3", t0);
@@ -145,7 +147,9 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     // Well inside the square at the plate's bottom-left corner.
     Rect plate = Box(L->plate);
     Steer(kThornPlucker, Grip, {plate.minX() + 25, plate.minY() + 25});
-    EXPECT_EQ(InUse(kThornPlucker)->getOpacity(), 255) << "thorn " << k << " put on the plate";
+    EXPECT_EQ(OpacityPhase<KneeView::ThornPluckerPhase>(InUse(kThornPlucker)),
+              KneeView::ThornPluckerPhase::kOpen)
+        << "thorn " << k << " put on the plate";
     EXPECT_EQ(InUse(kThornPlucker)->imageFile(), "Kneeview_Plucker-use_1.png");
     ExpectHeard("put in plate.mp3", t0);
   }
@@ -165,7 +169,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     if (fromAnyState) return;
     for (auto* t : L->plateThorn) {
       EXPECT_TRUE(t->isVisible()) << "both thorns lie on the plate";
-      EXPECT_EQ(t->getOpacity(), 254);
+      EXPECT_EQ(OpacityPhase<KneeView::PlateThornPhase>(t), KneeView::PlateThornPhase::kOnPlate);
     }
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kOintment));
   }
@@ -285,7 +289,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
               "the bandage to run only its pulse");
     EXPECT_EQ(b->imageFile(), "Kneeview_Bandage_2.png");
     Tap(CanvasOf(b));
-    EXPECT_EQ(b->getOpacity(), 254) << "bandage " << k << " torn off";
+    EXPECT_EQ(OpacityPhase<KneeView::BandagePhase>(b), KneeView::BandagePhase::kTornOff)
+        << "bandage " << k << " torn off";
     EXPECT_FALSE(L->inSecondPhase);
   }
 
@@ -568,7 +573,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     ExpectHeard("REPLACE THE KNEE CAP .mp3", t0);
     // The broken knee cap out.
     Steer(kKneeCapPlucker, Centre, CentreOf(L->kneeBone));
-    ASSERT_EQ(plucker->getOpacity(), 254) << "the broken knee cap taken";
+    ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kHoldingBroken)
+        << "the broken knee cap taken";
     EXPECT_EQ(plucker->imageFile(), "PluckerWIthBrokenBone.png");
     EXPECT_FALSE(L->kneeBone->isVisible());
     ExpectHeard("knee pick.mp3", t0);
@@ -577,7 +583,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
               "the plate from the left");
     Steer(kKneeCapPlucker, Centre, OnZoomPlate());
     ExpectPluckerOn(L->zoomPlate, "the plate from the left");
-    ASSERT_EQ(plucker->getOpacity(), 253) << "the broken knee cap left on the plate";
+    ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kEmptied)
+        << "the broken knee cap left on the plate";
     EXPECT_EQ(plucker->imageFile(), "Kneeview_Plucke_Use_Big.png");
     ExpectHeard("put in plate.mp3", t0);
     // The plate leaves and comes back from the right with the new knee cap.
@@ -589,7 +596,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
         5, "the plate back from the right");
     Steer(kKneeCapPlucker, Centre, OnZoomPlate());
     ExpectPluckerOn(L->zoomPlate, "the plate from the right");
-    ASSERT_EQ(plucker->getOpacity(), 252) << "the new knee cap taken";
+    ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kHoldingNew)
+        << "the new knee cap taken";
     EXPECT_EQ(plucker->imageFile(), "PluckerWIthNewBone.png");
     // The new knee cap in.
     double put = h->time();
@@ -622,7 +630,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     for (int k = 0; k < 11; ++k) {
       double at = h->time();
       Steer(kNeedle, TopLeft, CentreOf(L->stitch[k]));
-      EXPECT_EQ(L->stitch[k]->getOpacity(), 255) << "stitch " << k + 1;
+      EXPECT_EQ(OpacityPhase<KneeView::StitchPhase>(L->stitch[k]), KneeView::StitchPhase::kSewn)
+          << "stitch " << k + 1;
       EXPECT_EQ(L->stitchCount, std::min(k + 1, 10));
       ExpectHeard("stitches.mp3", at);
     }

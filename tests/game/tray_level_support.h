@@ -219,7 +219,8 @@ class TrayLevelTest : public shelltest::ShellTest {
     WaitUntil(
         [&] {
           eng::Sprite* t = TrayOf(tool);
-          return t->getOpacity() == 255 && t->isVisible() && t->getNumberOfRunningActions() == 0;
+          return t->getOpacity() == kToolReady && t->isVisible() &&
+                 t->getNumberOfRunningActions() == 0;
         },
         limit, "the next tool");
   }
