@@ -40,8 +40,8 @@ TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsRenewed) {
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 1));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, false));
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 2));
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
   EXPECT_EQ(L->mainViewToolCount, 3);
 }
 
@@ -100,8 +100,8 @@ TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   EXPECT_NEAR(h->time(), end, kFrame);
   L = Level();
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper7.png");
   EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
   EXPECT_EQ(Played("SELECT A TOOTH .mp3").size(), 2u);
@@ -121,13 +121,13 @@ TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
     double t0 = h->time();
     TapAt(PickPoint(L->lamp));
     ExpectHeard("light off.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 255);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOff));
     EXPECT_FALSE(L->lampOn->isVisible());
     EXPECT_FALSE(L->lightCone->isVisible());
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     TapAt(PickPoint(L->lamp));
     ExpectHeard("Light on.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 250);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn));
     EXPECT_TRUE(L->lightCone->isVisible());
     Wait(2.5);
   }
@@ -135,7 +135,7 @@ TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
   EXPECT_EQ(L->mainViewToolCount, 1);
   EXPECT_TRUE(Near(L->wateringCan->getPosition(), can));
   EXPECT_EQ(L->wateringCan->getNumberOfRunningActions(), 0u) << "no tool came up again";
-  EXPECT_EQ(L->suctionPipe->getOpacity(), 150);
+  EXPECT_EQ(L->suctionPipe->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   // The watering still starts from where it was.
   ASSERT_NO_FATAL_FAILURE(PlayWatering(kPatients[0]));
 }
@@ -163,7 +163,7 @@ TEST_F(TeethEdge, AToolDraggedPastTheSideEdgesStopsFollowingAndGoesHomeOnRelease
   EXPECT_EQ(L->activeTool, TeethView::kWateringCan) << "the can is still in the hand";
   Lift();
   EXPECT_EQ(L->activeTool, TeethView::kNoTool);
-  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, 255, 1));
+  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, TeethView::TrayPhase::kReady, 1));
   EXPECT_FALSE(Parked(L->hintHand)) << "the hand shows the can again";
   EXPECT_FALSE(L->squareHint->isVisible());
 }
@@ -291,10 +291,11 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   ASSERT_NO_FATAL_FAILURE(PickPlier(kPatients[0]));
   Move(Canvas({690, Finger().y + 400}));
   SteerProbe(L->probe, {CentreOf(L->upperJaw).x + 170, CentreOf(L->upperJaw).y});
-  EXPECT_EQ(L->upperJaw->getOpacity(), 255);
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kDirty));
   SteerProbe(L->probe, CentreOf(L->upperJaw));
-  ASSERT_EQ(L->upperJaw->getOpacity(), 250) << "the upper jaw is gripped first";
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 255);
+  ASSERT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped))
+      << "the upper jaw is gripped first";
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kDirty));
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
   Down(Canvas(CentreOf(L->plierPart2)));
@@ -308,7 +309,9 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
                         {-29, false}, {-20, false}, {-30, true}};
   for (const Case& c : cases) {
     Move(Canvas({Finger().x, grabbed + c.dy}));
-    EXPECT_EQ(L->plierTray->getOpacity(), c.pulled ? 245 : 250) << "finger at " << c.dy;
+    EXPECT_EQ(L->plierTray->getOpacity(), OpacityOf(c.pulled ? TeethView::TrayPhase::kThirdPhase
+                                                             : TeethView::TrayPhase::kPlaced))
+        << "finger at " << c.dy;
   }
   // Let go and taken again, it carries the teeth to the plate.
   Lift();
@@ -317,7 +320,7 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   Move(Canvas(Finger()));
   WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
   SteerProbe(L->probe, CentreOf(L->plateTarget));
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut));
   Lift();
   // New upper teeth, then the lower jaw after it.
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 9));
@@ -344,7 +347,7 @@ TEST_F(TeethEdge, TheMagnifierWorksOnlyWhereItOverlapsTheArrow) {
   Move(Canvas(CentreOf(arrow) + Vec2(10, 10)));
   EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_TRUE(Parked(arrow));
-  EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+  EXPECT_EQ(L->magnifierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   Lift();
   WaitUntil([&] { return Heard("put sound.mp3", t0); }, 1, "the put sound");
   Wait(1.5);
