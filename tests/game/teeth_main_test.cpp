@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/actions/actions.h"
 #include "engine/nodes/menu.h"
 #include "engine/skeleton/skeleton.h"
 #include "host/runner/script.h"
@@ -113,6 +114,44 @@ class TeethEdge : public TeethTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1)); }
 };
+
+// An overlay takes a finger's events only while it is open and only those
+// it has a handler for, and says it has closed once, when its closing has
+// run (not when it starts).
+TEST_F(TeethEdge, AnOverlayTakesEventsOnlyWhileOpenAndSaysOnceWhenItHasClosed) {
+  int began = 0, moved = 0, closed = 0;
+  auto overlay = TeethOverlay::create(
+      {.began = [&](Vec2) { ++began; }, .moved = [&](Vec2) { ++moved; }, .ended = nullptr});
+  L->addChild(overlay, 100);
+  EXPECT_TRUE(overlay->IsClosed());
+  EXPECT_TRUE(overlay->FollowsMoves());
+  EXPECT_FALSE(overlay->TakeBegan({384, 512})) << "closed";
+  overlay->Open(0.3f, 0.2f);
+  Wait(0.1);
+  EXPECT_TRUE(overlay->IsBusy());
+  EXPECT_FALSE(overlay->TakeMoved({384, 512})) << "still opening";
+  Wait(0.5);
+  EXPECT_TRUE(overlay->IsOpen());
+  EXPECT_FALSE(overlay->IsBusy());
+  EXPECT_TRUE(overlay->TakeBegan({384, 512}));
+  EXPECT_TRUE(overlay->TakeMoved({384, 512}));
+  EXPECT_FALSE(overlay->TakeEnded({384, 512})) << "no handler for the end";
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(moved, 1);
+
+  overlay->setOnClosed([&] { ++closed; });
+  overlay->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.3f, 0.0f)});
+  Wait(0.3);
+  EXPECT_EQ(closed, 0) << "told before its closing had run";
+  Wait(0.4);
+  EXPECT_TRUE(overlay->IsClosed());
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(overlay->TakeBegan({384, 512}));
+  overlay->Close({eng::ScaleTo::create(0.1f, 0.0f)});
+  Wait(0.3);
+  EXPECT_EQ(closed, 1) << "the callback is heard once";
+  overlay->removeFromParent();
+}
 
 TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
   ASSERT_NO_FATAL_FAILURE(PlayLamp());
