@@ -3,6 +3,7 @@
 // rectangle given by its edges, and a few one-line effects.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/nodes/sprite.h"
 #include "engine/particles/particle_system.h"
 #include "shell/Globals.h"
+#include "toolkit/DeskHelpers.h"
+#include "toolkit/SceneHelpers.h"
 
 namespace teeth {
 
@@ -62,6 +65,33 @@ inline void Later(eng::Node* n, float delay, const eng::FiniteActionPtr& then) {
 // The dirt a particle system throws takes the look of `image`.
 inline void SetTexture(eng::ParticleSystem* ps, const std::string& image) {
   if (ps) ps->setTexture(eng::TextureCache::instance().addImage(image));
+}
+
+// A tray sprite of a tool group: its picture, where it starts (below the
+// screen) and where it stands once its group is up, at z.
+template <class Owner>
+struct TraySpot {
+  eng::Sprite* Owner::*node;
+  const char* image;
+  float x, startY, homeY;
+  int z;
+};
+
+// Makes every tray sprite of the table under `parent`, where it starts.
+template <class Owner, size_t N>
+void MakeTrays(const TraySpot<Owner> (&table)[N], Owner& owner, eng::Node* parent) {
+  for (const TraySpot<Owner>& t : table)
+    owner.*t.node = createSprite(parent, t.image, t.x, t.startY, t.z);
+}
+
+// Where `tool` stands once its group is up, `lift` lower in the tall layout;
+// parked if it is none of the table's.
+template <class Owner, size_t N>
+eng::Vec2 HomeIn(const TraySpot<Owner> (&table)[N], const Owner& owner, const eng::Node* tool,
+                 float lift) {
+  for (const TraySpot<Owner>& t : table)
+    if (owner.*t.node == tool) return {t.x, t.homeY - lift};
+  return kParked;
 }
 
 // A pull counts once the finger has gone more than 30 units the pulling way

@@ -25,15 +25,9 @@ using namespace teeth;
 
 namespace {
 
-// The tray sprites of the main view: where each starts (below the screen)
-// and where it stands once its group is up (less twice `I5_Height`).
-struct TraySprite {
-  eng::Sprite* TeethView::*node;
-  const char* image;
-  float x, startY, homeY;
-  int z;
-};
-const TraySprite kTraySprites[] = {
+// The tray sprites of the main view (their homes are twice `I5_Height`
+// lower in the tall layout).
+const TraySpot<TeethView> kTraySprites[] = {
     {&TeethView::wateringCan, "TeethView_Main_Tool_Watering_Use.png", 40, -900, -250, 100},
     {&TeethView::suctionPipe, "TeethView_Main_Tool_Suction2_Use_Part1.png", 1040, -880, -380, 100},
     {&TeethView::suctionHose, "TeethView_Main_Tool_Suction2_Use_Part2.png", 1040, -1030, -380, 100},
@@ -60,15 +54,12 @@ eng::ActionPtr Wobble(float s) {
 }  // namespace
 
 eng::Vec2 TeethView::TrayHome(const eng::Node* tool) const {
-  for (const TraySprite& t : kTraySprites)
-    if (this->*t.node == tool) return {t.x, t.homeY - 2 * H5()};
-  return kParked;
+  return HomeIn(kTraySprites, *this, tool, 2 * H5());
 }
 
 void TeethView::BuildMainTools() {
   toolTable = createSprite(this, "TeethView_Tool_Table.png", 385, -573, 99);
-  for (const TraySprite& t : kTraySprites)
-    this->*t.node = createSprite(this, t.image, t.x, t.startY, t.z);
+  MakeTrays(kTraySprites, *this, this);
 
   if (wateringCan) {
     eng::Size c = wateringCan->getContentSize();

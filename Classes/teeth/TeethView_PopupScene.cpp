@@ -20,26 +20,21 @@ using namespace teeth;
 
 namespace {
 
-// The popup's tray sprites: where each starts (below the screen) and where
-// it stands once its group is up (less `I5_Height`).
-struct PopupTray {
-  eng::Sprite* SurgeryPopup::*node;
-  const char* image;
-  float x, startY, homeY;
-};
-const PopupTray kPopupTrays[] = {
-    {&SurgeryPopup::popupBudsBottle, "TeethView_Main_Tool_Bottle_Buds.png", 116, -392, 108},
-    {&SurgeryPopup::popupBudBottle, "TeethView_Main_Tool_Bud_Bottle.png", 116, -392, 108},
-    {&SurgeryPopup::popupBudCap, "TeethView_Main_Tool_Bud_Bottle_Cap.png", 116, -392, 108},
-    {&SurgeryPopup::injectionTray, "Teeth_SurgeryView_Tool_Injection_kept.png", 406, -466, 34},
-    {&SurgeryPopup::pullerTray, "Teeth_SurgeryView_Tool_Teeth_Puller_Kept.png", 619, -452, 48},
-    {&SurgeryPopup::popupPlierTray, "Teeth_SurgeryView_Tool_Piler_Kept.png", 384, -487, 13},
-    {&SurgeryPopup::popupSuction, "TeethView_Main_Tool_Suction_Use.png", 950, -1040, -540},
-    {&SurgeryPopup::popupCan, "TeethView_Main_Tool_Watering_Use.png", 138, -930, -430},
-    {&SurgeryPopup::cutterTray, "Teeth_SurgeryView_Tool_Cutter_Kept.png", 202, -459, 41},
-    {&SurgeryPopup::drillTray, "Teeth_SurgeryView_Tool_drill.png", 570, -670, -170},
-    {&SurgeryPopup::screwTray, "Teeth_SurgeryView_Tool_Drill2_Kept.png", 410, -495, 5},
-    {&SurgeryPopup::needleTray, "Teeth_SurgeryView_Tool_Niddle_Kept.png", 403, -490, 10},
+// The popup's tray sprites (their homes are `I5_Height` lower in the tall
+// layout).
+const TraySpot<SurgeryPopup> kPopupTrays[] = {
+    {&SurgeryPopup::popupBudsBottle, "TeethView_Main_Tool_Bottle_Buds.png", 116, -392, 108, 100},
+    {&SurgeryPopup::popupBudBottle, "TeethView_Main_Tool_Bud_Bottle.png", 116, -392, 108, 100},
+    {&SurgeryPopup::popupBudCap, "TeethView_Main_Tool_Bud_Bottle_Cap.png", 116, -392, 108, 100},
+    {&SurgeryPopup::injectionTray, "Teeth_SurgeryView_Tool_Injection_kept.png", 406, -466, 34, 100},
+    {&SurgeryPopup::pullerTray, "Teeth_SurgeryView_Tool_Teeth_Puller_Kept.png", 619, -452, 48, 100},
+    {&SurgeryPopup::popupPlierTray, "Teeth_SurgeryView_Tool_Piler_Kept.png", 384, -487, 13, 100},
+    {&SurgeryPopup::popupSuction, "TeethView_Main_Tool_Suction_Use.png", 950, -1040, -540, 100},
+    {&SurgeryPopup::popupCan, "TeethView_Main_Tool_Watering_Use.png", 138, -930, -430, 100},
+    {&SurgeryPopup::cutterTray, "Teeth_SurgeryView_Tool_Cutter_Kept.png", 202, -459, 41, 100},
+    {&SurgeryPopup::drillTray, "Teeth_SurgeryView_Tool_drill.png", 570, -670, -170, 100},
+    {&SurgeryPopup::screwTray, "Teeth_SurgeryView_Tool_Drill2_Kept.png", 410, -495, 5, 100},
+    {&SurgeryPopup::needleTray, "Teeth_SurgeryView_Tool_Niddle_Kept.png", 403, -490, 10, 100},
 };
 
 eng::ActionPtr Breathe(float scale, float seconds) {
@@ -50,9 +45,7 @@ eng::ActionPtr Breathe(float scale, float seconds) {
 }  // namespace
 
 eng::Vec2 TeethView::PopupHome(const eng::Node* tool) const {
-  for (const PopupTray& t : kPopupTrays)
-    if (surgeryPopupLayer->*t.node == tool) return {t.x, t.homeY - H5()};
-  return kParked;
+  return HomeIn(kPopupTrays, *surgeryPopupLayer, tool, H5());
 }
 
 void TeethView::BuildSurgeryPopup() {
@@ -129,8 +122,7 @@ void TeethView::BuildSurgeryPopup() {
 
 void TeethView::BuildPopupTools() {
   SurgeryPopup* popup = surgeryPopupLayer;
-  for (const PopupTray& t : kPopupTrays)
-    popup->*t.node = createSprite(popup, t.image, t.x, t.startY, 100);
+  MakeTrays(kPopupTrays, *popup, popup);
 
   // The cotton bud and its two dirty tips.
   popup->popupBud = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Use2.png", kParked, 100);

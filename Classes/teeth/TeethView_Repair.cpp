@@ -473,7 +473,7 @@ void TeethView::Stitch(bool first) {
   GlideHomeAndParkAfter(popup->needleInHand, PopupHome(popup->needleTray), 0.8f, 0.2f);
   if (first) {
     popup->needleTray->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.0f), eng::Show::create(), eng::CallFunc::create([this, popup] {
+        {eng::DelayTime::create(1.0f), eng::Show::create(), eng::CallFunc::create([popup] {
            popup->needleTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
                {eng::ScaleTo::create(0.2f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)})));
          })}));

@@ -75,7 +75,9 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
                const std::function<Vec2()>& at, const std::function<bool()>& done, int limit,
                const char* what) {
     // (Some tools pulse on the tray while they wait: no wait for stillness.)
-    WaitUntil([&] { return tool->getOpacity() == 255 && L->isTouchEnabled(); }, 4, what);
+    WaitUntil(
+        [&] { return InOpacityPhase(tool, TeethView::TrayPhase::kReady) && L->isTouchEnabled(); },
+        4, what);
     Wait(0.5);
     Vec2 from = PickPoint(tool, rule);
     Down(Canvas(from));
@@ -89,10 +91,10 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   // The lamp's prompt and its pulsing hand may have gone with the noise.
   void FinishLamp() {
-    if (L->lamp->getOpacity() == 250) return;
+    if (InOpacityPhase(L->lamp, TeethView::LampPhase::kOn)) return;
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     TapAt(PickPoint(L->lamp));
-    ASSERT_EQ(L->lamp->getOpacity(), 250) << "the lamp is on";
+    ASSERT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn)) << "the lamp is on";
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
 
@@ -141,14 +143,15 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // with chosen teeth (240).
   void FinishJaw(bool lower) {
     eng::Sprite* jaw = lower ? L->lowerJaw : L->upperJaw;
-    if (jaw->getOpacity() == 255) {
+    if (InOpacityPhase(jaw, TeethView::JawPhase::kDirty)) {
       ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
       ASSERT_NO_FATAL_FAILURE(PickPlier(p));
       SteerProbe(L->probe, CentreOf(jaw));
-      ASSERT_EQ(jaw->getOpacity(), 250) << "the jaw is gripped";
+      ASSERT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped))
+          << "the jaw is gripped";
       Lift();
     }
-    if (jaw->getOpacity() == 250) {
+    if (InOpacityPhase(jaw, TeethView::JawPhase::kGripped)) {
       ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
       WaitUntil([&] { return L->plierPart2->getNumberOfRunningActions() == 0; }, 3,
                 "the plier in the jaw");
@@ -158,20 +161,22 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw) << "the plier in the jaw was not taken";
       Move(Canvas(Finger()));  // a move on the spot places the probe by the plier
       const float dir = lower ? 1.0f : -1.0f;
-      for (int m = 0; m < 8 && L->plierTray->getOpacity() != 245; ++m)
+      for (int m = 0; m < 8 && !InOpacityPhase(L->plierTray, TeethView::TrayPhase::kThirdPhase);
+           ++m)
         Move(Canvas(Finger() + Vec2(0, 10 * dir)));
       WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1,
                 "the plate to come in");
       // Taken again after the pull, the plier keeps the grip of the take
       // that pulled: it may jump on a move, and is steered again.
-      for (int m = 0; m < 10 && jaw->getOpacity() != 245; ++m) {
+      for (int m = 0; m < 10 && !InOpacityPhase(jaw, TeethView::JawPhase::kOut); ++m) {
         SteerProbe(L->probe, CentreOf(L->plateTarget));
         Frame();
       }
-      ASSERT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
+      ASSERT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut))
+          << "the teeth lie on the plate";
       Lift();
     }
-    if (jaw->getOpacity() == 245) {
+    if (InOpacityPhase(jaw, TeethView::JawPhase::kOut)) {
       ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 3));
     }
   }
@@ -195,25 +200,26 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   void FinishLevel(double limit = 12) {
     if (L->surgeryPopupLayer->getScaleX() <= 0) {
       const bool inCloseUp = L->injuryZoomLayer->getScaleX() > 0;
-      if (!inCloseUp && L->crack->getOpacity() != 255) {
+      if (!inCloseUp && !InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         ASSERT_NO_FATAL_FAILURE(FinishCleaning());
         ASSERT_NO_FATAL_FAILURE(FinishJaw(true));
         ASSERT_NO_FATAL_FAILURE(FinishJaw(false));
       }
-      if (L->crack->getOpacity() != 255) {
+      if (!InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         ASSERT_NO_FATAL_FAILURE(FinishInfection());
       }
       // The close-up may have closed before the noise: the crack is tapped
       // once it is lit and touches are on.
       WaitUntil(
           [&] {
-            return L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() == 255 &&
-                   L->isTouchEnabled();
+            return L->injuryZoomLayer->getScaleX() <= 0 &&
+                   InOpacityPhase(L->crack, TeethView::CrackPhase::kLit) && L->isTouchEnabled();
           },
           6, "the crack to tap");
       double tapped = h->time();
       TapAt(CentreOf(L->crack));
-      ASSERT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+      ASSERT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+          << "the tap on the crack was taken";
       ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
     } else {
       // The noise tapped the crack: the popup opens with its first prompt.
@@ -234,8 +240,11 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // then its first `steps` steps, played cleanly.
   void PlayIntoThePopup(int steps) {
     ASSERT_NO_FATAL_FAILURE(PlayFirst(kTeethSteps));
-    WaitUntil([&] { return L->crack->getOpacity() == 255 && L->isTouchEnabled(); }, 6,
-              "the crack to tap");
+    WaitUntil(
+        [&] {
+          return InOpacityPhase(L->crack, TeethView::CrackPhase::kLit) && L->isTouchEnabled();
+        },
+        6, "the crack to tap");
     const double tapped = h->time();
     TapAt(CentreOf(L->crack));
     ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
@@ -253,9 +262,10 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   // Takes a popup tool off its tray (once it is home at `opacity`) and rubs
   // its probe on `at` until the tool is put down by the level.
-  void RubPopup(eng::Sprite* tray, TeethView::Tool tool, const Rect& rule, uint8_t opacity,
-                const std::function<Vec2()>& at, int limit, const char* what) {
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray, opacity));
+  void RubPopup(eng::Sprite* tray, TeethView::Tool tool, const Rect& rule,
+                TeethView::TrayPhase phase, const std::function<Vec2()>& at, int limit,
+                const char* what) {
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray, phase));
     ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool, rule));
     for (int m = 0; m < limit && L->activeTool != TeethView::kNoTool; ++m) Rub(L->probe, at(), 1);
     ASSERT_EQ(L->activeTool, TeethView::kNoTool) << what << " after " << limit << " moves";
@@ -295,7 +305,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   }
 
   void FinishInjection() {
-    if (L->surgeryPopupLayer->injectionTray->getOpacity() != 250) {
+    if (!InOpacityPhase(L->surgeryPopupLayer->injectionTray, TeethView::TrayPhase::kPlaced)) {
       ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->injectionTray, TeethView::kInjection,
                                          L->surgeryPopupLayer->budSpot, "the syringe in place"));
     }
@@ -305,16 +315,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   }
 
   void FinishPuller() {
-    if (L->surgeryPopupLayer->pullerTray->getOpacity() == 255 ||
-        L->surgeryPopupLayer->pullerTray->getOpacity() == 150) {
+    if (InOpacityPhase(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kReady) ||
+        InOpacityPhase(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kDimmed)) {
       ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->pullerTray, TeethView::kPuller,
                                          L->surgeryPopupLayer->badTooth,
                                          "the puller on the tooth"));
     }
-    if (L->surgeryPopupLayer->pullerTray->getOpacity() == 250) {
+    if (InOpacityPhase(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kPlaced)) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
           L->surgeryPopupLayer->popupPuller, TeethView::kPullerFirstPull, {0, -10},
-          [&] { return L->surgeryPopupLayer->pullerTray->getOpacity() == 245; },
+          [&] {
+            return InOpacityPhase(L->surgeryPopupLayer->pullerTray,
+                                  TeethView::TrayPhase::kThirdPhase);
+          },
           "the tooth loosened once"));
     }
     ASSERT_NO_FATAL_FAILURE(SwipeUntil(
@@ -323,16 +336,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   }
 
   void FinishPopupPlier() {
-    if (L->surgeryPopupLayer->popupPlierTray->getOpacity() != 250 &&
-        L->surgeryPopupLayer->popupPlierTray->getOpacity() != 245) {
+    if (!InOpacityPhase(L->surgeryPopupLayer->popupPlierTray, TeethView::TrayPhase::kPlaced) &&
+        !InOpacityPhase(L->surgeryPopupLayer->popupPlierTray, TeethView::TrayPhase::kThirdPhase)) {
       ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->popupPlierTray,
                                          TeethView::kPopupPlier, L->surgeryPopupLayer->badTooth,
                                          "the plier on the tooth"));
     }
-    if (L->surgeryPopupLayer->popupPlierTray->getOpacity() == 250) {
+    if (InOpacityPhase(L->surgeryPopupLayer->popupPlierTray, TeethView::TrayPhase::kPlaced)) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
           L->surgeryPopupLayer->popupPlierPart2, TeethView::kPlierLoosening, {0, -10},
-          [&] { return L->surgeryPopupLayer->popupPlierTray->getOpacity() == 245; },
+          [&] {
+            return InOpacityPhase(L->surgeryPopupLayer->popupPlierTray,
+                                  TeethView::TrayPhase::kThirdPhase);
+          },
           "the tooth loose"));
     }
     // The loose tooth, still in its socket or lifted out by the noise.
@@ -399,8 +415,9 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
         return FinishLip();
       case 1:
         return RubPopup(
-            L->surgeryPopupLayer->popupBudsBottle, TeethView::kPopupBud, Visible(), 255,
-            [&] { return CentreOf(L->surgeryPopupLayer->budSpot); }, 80, "the bud");
+            L->surgeryPopupLayer->popupBudsBottle, TeethView::kPopupBud, Visible(),
+            TeethView::TrayPhase::kReady, [&] { return CentreOf(L->surgeryPopupLayer->budSpot); },
+            80, "the bud");
       case 2:
         return FinishInjection();
       case 3:
@@ -410,17 +427,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       case 5:
         if (L->surgeryPopupLayer->cleanSocket->getOpacity() != 255)
           return RubPopup(
-              L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, pipe, 255,
+              L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, pipe,
+              TeethView::TrayPhase::kReady,
               [&] { return CentreOf(L->surgeryPopupLayer->cleanSocket); }, 100, "the blood");
         return RubPopup(
             L->surgeryPopupLayer->popupCan, TeethView::kPopupCan, Edges(80, 200, -kH5, 300 - kH5),
-            255, [&] { return WaterSpot(); }, 200, "the rinse");
+            TeethView::TrayPhase::kReady, [&] { return WaterSpot(); }, 200, "the rinse");
       case 6:
         return RubPopup(
-            L->surgeryPopupLayer->popupSuction, TeethView::kWaterPipe, pipe, 250,
-            [&] { return Edges(130, 430, 410, 490).center(); }, 200, "the water");
+            L->surgeryPopupLayer->popupSuction, TeethView::kWaterPipe, pipe,
+            TeethView::TrayPhase::kPlaced, [&] { return Edges(130, 430, 410, 490).center(); }, 200,
+            "the water");
       case 7:
-        if (L->surgeryPopupLayer->cutterTray->getOpacity() != 250) {
+        if (!InOpacityPhase(L->surgeryPopupLayer->cutterTray, TeethView::TrayPhase::kPlaced)) {
           ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->cutterTray, TeethView::kCutter,
                                              L->surgeryPopupLayer->cleanSocket,
                                              "the cutter on the gum"));
@@ -429,7 +448,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
             L->surgeryPopupLayer->cutterInHand, TeethView::kCutting, {10, 0},
             [&] { return L->surgeryStep == 8; }, "the cut");
       case 8:
-        if (L->surgeryPopupLayer->drillTray->getOpacity() != 250) {
+        if (!InOpacityPhase(L->surgeryPopupLayer->drillTray, TeethView::TrayPhase::kPlaced)) {
           ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->drillTray, TeethView::kDrill,
                                              L->surgeryPopupLayer->toothStump,
                                              "the drill on the stump"));
@@ -438,7 +457,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
             L->surgeryPopupLayer->drillInHand, TeethView::kDrilling, {0, -10},
             [&] { return L->surgeryStep == 9; }, "the hole");
       case 9:
-        if (L->surgeryPopupLayer->screwTray->getOpacity() != 250) {
+        if (!InOpacityPhase(L->surgeryPopupLayer->screwTray, TeethView::TrayPhase::kPlaced)) {
           ASSERT_NO_FATAL_FAILURE(
               PlacePopup(L->surgeryPopupLayer->screwTray, TeethView::kScrewDriver,
                          L->surgeryPopupLayer->toothStump, "the screw driver on the stump"));
@@ -596,7 +615,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // view, the close-up, the popup; then the closing words.
   void FinishFromAnywhere(double limit = 12) {
     if (L->surgeryPopupLayer->getScaleX() <= 0) {
-      if (L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() != 255) {
+      if (L->injuryZoomLayer->getScaleX() <= 0 &&
+          !InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         if (L->toothSelectionLayer->getScaleX() > 0) {
           ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 4));
         }
@@ -607,18 +627,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
           ASSERT_NO_FATAL_FAILURE(teethzoom::OpenInfection(*this));
         }
       }
-      if (L->crack->getOpacity() != 255) {
+      if (!InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         ASSERT_NO_FATAL_FAILURE(FinishCloseUp());
       }
       WaitUntil(
           [&] {
-            return L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() == 255 &&
-                   L->isTouchEnabled();
+            return L->injuryZoomLayer->getScaleX() <= 0 &&
+                   InOpacityPhase(L->crack, TeethView::CrackPhase::kLit) && L->isTouchEnabled();
           },
           6, "the crack to tap");
       const double tapped = h->time();
       TapAt(CentreOf(L->crack));
-      ASSERT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+      ASSERT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+          << "the tap on the crack was taken";
       ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
     }
     WaitUntil([&] { return L->surgeryPopupLayer->getScaleX() == 1 && L->isTouchEnabled(); }, 4,

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/actions/actions.h"
 #include "engine/nodes/menu.h"
 #include "engine/skeleton/skeleton.h"
 #include "host/runner/script.h"
@@ -40,8 +41,8 @@ TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsRenewed) {
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 1));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, false));
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 2));
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
   EXPECT_EQ(L->mainViewToolCount, 3);
 }
 
@@ -100,8 +101,8 @@ TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   EXPECT_NEAR(h->time(), end, kFrame);
   L = Level();
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper7.png");
   EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
   EXPECT_EQ(Played("SELECT A TOOTH .mp3").size(), 2u);
@@ -114,6 +115,44 @@ class TeethEdge : public TeethTest {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1)); }
 };
 
+// An overlay takes a finger's events only while it is open and only those
+// it has a handler for, and says it has closed once, when its closing has
+// run (not when it starts).
+TEST_F(TeethEdge, AnOverlayTakesEventsOnlyWhileOpenAndSaysOnceWhenItHasClosed) {
+  int began = 0, moved = 0, closed = 0;
+  auto overlay = TeethOverlay::create(
+      {.began = [&](Vec2) { ++began; }, .moved = [&](Vec2) { ++moved; }, .ended = nullptr});
+  L->addChild(overlay, 100);
+  EXPECT_TRUE(overlay->IsClosed());
+  EXPECT_TRUE(overlay->FollowsMoves());
+  EXPECT_FALSE(overlay->TakeBegan({384, 512})) << "closed";
+  overlay->Open(0.3f, 0.2f);
+  Wait(0.1);
+  EXPECT_TRUE(overlay->IsBusy());
+  EXPECT_FALSE(overlay->TakeMoved({384, 512})) << "still opening";
+  Wait(0.5);
+  EXPECT_TRUE(overlay->IsOpen());
+  EXPECT_FALSE(overlay->IsBusy());
+  EXPECT_TRUE(overlay->TakeBegan({384, 512}));
+  EXPECT_TRUE(overlay->TakeMoved({384, 512}));
+  EXPECT_FALSE(overlay->TakeEnded({384, 512})) << "no handler for the end";
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(moved, 1);
+
+  overlay->setOnClosed([&] { ++closed; });
+  overlay->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.3f, 0.0f)});
+  Wait(0.3);
+  EXPECT_EQ(closed, 0) << "told before its closing had run";
+  Wait(0.4);
+  EXPECT_TRUE(overlay->IsClosed());
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(overlay->TakeBegan({384, 512}));
+  overlay->Close({eng::ScaleTo::create(0.1f, 0.0f)});
+  Wait(0.3);
+  EXPECT_EQ(closed, 1) << "the callback is heard once";
+  overlay->removeFromParent();
+}
+
 TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
   ASSERT_NO_FATAL_FAILURE(PlayLamp());
   const Vec2 can = L->wateringCan->getPosition();
@@ -121,13 +160,13 @@ TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
     double t0 = h->time();
     TapAt(PickPoint(L->lamp));
     ExpectHeard("light off.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 255);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOff));
     EXPECT_FALSE(L->lampOn->isVisible());
     EXPECT_FALSE(L->lightCone->isVisible());
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     TapAt(PickPoint(L->lamp));
     ExpectHeard("Light on.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 250);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn));
     EXPECT_TRUE(L->lightCone->isVisible());
     Wait(2.5);
   }
@@ -135,7 +174,7 @@ TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
   EXPECT_EQ(L->mainViewToolCount, 1);
   EXPECT_TRUE(Near(L->wateringCan->getPosition(), can));
   EXPECT_EQ(L->wateringCan->getNumberOfRunningActions(), 0u) << "no tool came up again";
-  EXPECT_EQ(L->suctionPipe->getOpacity(), 150);
+  EXPECT_EQ(L->suctionPipe->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   // The watering still starts from where it was.
   ASSERT_NO_FATAL_FAILURE(PlayWatering(kPatients[0]));
 }
@@ -163,7 +202,7 @@ TEST_F(TeethEdge, AToolDraggedPastTheSideEdgesStopsFollowingAndGoesHomeOnRelease
   EXPECT_EQ(L->activeTool, TeethView::kWateringCan) << "the can is still in the hand";
   Lift();
   EXPECT_EQ(L->activeTool, TeethView::kNoTool);
-  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, 255, 1));
+  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, TeethView::TrayPhase::kReady, 1));
   EXPECT_FALSE(Parked(L->hintHand)) << "the hand shows the can again";
   EXPECT_FALSE(L->squareHint->isVisible());
 }
@@ -291,10 +330,11 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   ASSERT_NO_FATAL_FAILURE(PickPlier(kPatients[0]));
   Move(Canvas({690, Finger().y + 400}));
   SteerProbe(L->probe, {CentreOf(L->upperJaw).x + 170, CentreOf(L->upperJaw).y});
-  EXPECT_EQ(L->upperJaw->getOpacity(), 255);
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kDirty));
   SteerProbe(L->probe, CentreOf(L->upperJaw));
-  ASSERT_EQ(L->upperJaw->getOpacity(), 250) << "the upper jaw is gripped first";
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 255);
+  ASSERT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped))
+      << "the upper jaw is gripped first";
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kDirty));
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
   Down(Canvas(CentreOf(L->plierPart2)));
@@ -308,7 +348,9 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
                         {-29, false}, {-20, false}, {-30, true}};
   for (const Case& c : cases) {
     Move(Canvas({Finger().x, grabbed + c.dy}));
-    EXPECT_EQ(L->plierTray->getOpacity(), c.pulled ? 245 : 250) << "finger at " << c.dy;
+    EXPECT_EQ(L->plierTray->getOpacity(), OpacityOf(c.pulled ? TeethView::TrayPhase::kThirdPhase
+                                                             : TeethView::TrayPhase::kPlaced))
+        << "finger at " << c.dy;
   }
   // Let go and taken again, it carries the teeth to the plate.
   Lift();
@@ -317,7 +359,7 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   Move(Canvas(Finger()));
   WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
   SteerProbe(L->probe, CentreOf(L->plateTarget));
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut));
   Lift();
   // New upper teeth, then the lower jaw after it.
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 9));
@@ -344,7 +386,7 @@ TEST_F(TeethEdge, TheMagnifierWorksOnlyWhereItOverlapsTheArrow) {
   Move(Canvas(CentreOf(arrow) + Vec2(10, 10)));
   EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_TRUE(Parked(arrow));
-  EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+  EXPECT_EQ(L->magnifierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   Lift();
   WaitUntil([&] { return Heard("put sound.mp3", t0); }, 1, "the put sound");
   Wait(1.5);

@@ -21,10 +21,12 @@ class TeethPopupTest : public TeethTest {
  public:
   // ---- waits ------------------------------------------------------------------------------
   // A popup tray whose group has come up: home, still, at `opacity`.
-  void UntilOnPopupTray(eng::Sprite* tool, uint8_t opacity = 255, double limit = 4) {
+  void UntilOnPopupTray(eng::Sprite* tool,
+                        TeethView::TrayPhase phase = TeethView::TrayPhase::kReady,
+                        double limit = 4) {
     WaitUntil(
         [&] {
-          return tool->getNumberOfRunningActions() == 0 && tool->getOpacity() == opacity &&
+          return tool->getNumberOfRunningActions() == 0 && InOpacityPhase(tool, phase) &&
                  tool->isVisible() && Near(tool->getPosition(), L->PopupHome(tool)) &&
                  L->isTouchEnabled();
         },
@@ -56,7 +58,7 @@ class TeethPopupTest : public TeethTest {
     L->crack->setOpacity(255);
     double t0 = h->time();
     TapAt(PickPoint(L->crack));
-    EXPECT_EQ(L->crack->getOpacity(), 0);
+    EXPECT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped));
     ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(t0));
   }
   // After the tap on the crack at `t0`: the popup opens over the mouth, the
@@ -93,7 +95,8 @@ class TeethPopupTest : public TeethTest {
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupBudsBottle));
     EXPECT_EQ(L->zoomViewToolCount, 1);
-    EXPECT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(), 150)
+    EXPECT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed))
         << "the injection waits for the bud";
     EXPECT_EQ(L->handIndicationIndex, 1);
     ExpectHandAt({265, 90}, {445, 470});
@@ -113,7 +116,8 @@ class TeethPopupTest : public TeethTest {
     Lift();
     UntilHeard("USE AN INJECTION .mp3", t0, 2.5);
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->injectionTray));
-    EXPECT_EQ(L->surgeryPopupLayer->popupBudsBottle->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->popupBudsBottle->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
     EXPECT_TRUE(Parked(L->surgeryPopupLayer->popupBud));
   }
 
@@ -121,7 +125,9 @@ class TeethPopupTest : public TeethTest {
     double t0 = h->time();
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->injectionTray, TeethView::kInjection));
     SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->budSpot));
-    ASSERT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(), 250) << "the syringe is in place";
+    ASSERT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the syringe is in place";
     EXPECT_TRUE(Near(L->surgeryPopupLayer->injectionBody->getPosition(), {484, 758}));
     EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
@@ -138,15 +144,19 @@ class TeethPopupTest : public TeethTest {
     auto* plunger = dynamic_cast<eng::ProgressTimer*>(L->surgeryPopupLayer->injectionPlunger);
     ASSERT_NE(plunger, nullptr);
     EXPECT_EQ(plunger->getPercentage(), 0) << "the syringe is empty";
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->pullerTray, 255, 2));
+    ASSERT_NO_FATAL_FAILURE(
+        UntilOnPopupTray(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kReady, 2));
     EXPECT_EQ(L->handIndicationIndex, 3);
-    EXPECT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlacePuller() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->pullerTray, TeethView::kPuller));
     SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->badTooth));
-    ASSERT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(), 250) << "the puller is on the tooth";
+    ASSERT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the puller is on the tooth";
     EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPuller->getPosition(), {467, 810}));
     EXPECT_EQ(L->surgeryPopupLayer->popupPuller->getLocalZOrder(), 1);
     Lift();
@@ -159,14 +169,17 @@ class TeethPopupTest : public TeethTest {
     double t0 = h->time();
     ASSERT_NO_FATAL_FAILURE(
         Swipe(L->surgeryPopupLayer->popupPuller, TeethView::kPullerFirstPull, {0, -10}, 4));
-    EXPECT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(), 245) << "loosened once";
+    EXPECT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kThirdPhase))
+        << "loosened once";
     ExpectHeard("Teeth remove with plier.mp3", t0);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     double t1 = h->time();
     ASSERT_NO_FATAL_FAILURE(
         Swipe(L->surgeryPopupLayer->popupPuller, TeethView::kPullerLastPull, {0, -10}, 4));
-    EXPECT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
     EXPECT_EQ(L->surgeryStep, 4);
     EXPECT_EQ(Played("Teeth remove with plier.mp3", t1).size(), 1u);
     Lift();
@@ -175,7 +188,8 @@ class TeethPopupTest : public TeethTest {
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupPlierTray));
     EXPECT_EQ(L->zoomViewToolCount, 2);
     EXPECT_TRUE(Parked(L->surgeryPopupLayer->popupPuller));
-    EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getOpacity(), 150)
+    EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed))
         << "the pipe waits for the tooth";
   }
 
@@ -184,7 +198,8 @@ class TeethPopupTest : public TeethTest {
         PickPopup(L->surgeryPopupLayer->popupPlierTray, TeethView::kPopupPlier));
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Piler2.png");
     SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->badTooth));
-    ASSERT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(), 250)
+    ASSERT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
         << "the plier is on the tooth";
     EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlierPart2->getPosition(), {450, 910}));
     Lift();
@@ -207,7 +222,9 @@ class TeethPopupTest : public TeethTest {
     double t0 = h->time();
     ASSERT_NO_FATAL_FAILURE(
         Swipe(L->surgeryPopupLayer->popupPlierPart2, TeethView::kPlierLoosening, {0, -10}, 4));
-    EXPECT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(), 245) << "the tooth is loose";
+    EXPECT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kThirdPhase))
+        << "the tooth is loose";
     EXPECT_EQ(L->zoomViewHintIndex, 7);
     ExpectHeard("Teeth remove with plier.mp3", t0);
     Lift();
@@ -228,7 +245,8 @@ class TeethPopupTest : public TeethTest {
     EXPECT_TRUE(L->surgeryPopupLayer->popupPlateTarget->isVisible())
         << "the new tooth waits on the plate";
     EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlateTarget->getPosition(), {919, 270}));
-    EXPECT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   // ---- the second half: the gap repaired ----------------------------------------------------
@@ -248,7 +266,8 @@ class TeethPopupTest : public TeethTest {
     Lift();
     UntilHeard("USE LIQUID TO CLEAN PROPERLY.mp3", t0, 2.5);
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupCan));
-    EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   // A point in the water's box at every size it takes (it grows upwards
@@ -263,14 +282,17 @@ class TeethPopupTest : public TeethTest {
         L->probe, WaterSpot(), [&] { return L->activeTool == TeethView::kNoTool; }, 150,
         "the rinse");
     EXPECT_EQ(moves, 126) << "125 moves to 250, the 126th finishes";
-    EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(), 255);
+    EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(),
+              OpacityOf(TeethView::WaterPhase::kFull));
     EXPECT_FLOAT_EQ(L->surgeryPopupLayer->popupWater->getScaleX(), 1);
     EXPECT_EQ(L->surgeryStep, 6);
     ExpectHeard("water sprayer.mp3", t0);
     Lift();
     UntilHeard("USE THE SUCTION PIPE .mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupSuction, 250));
-    EXPECT_EQ(L->surgeryPopupLayer->popupCan->getOpacity(), 150);
+    ASSERT_NO_FATAL_FAILURE(
+        UntilOnPopupTray(L->surgeryPopupLayer->popupSuction, TeethView::TrayPhase::kPlaced));
+    EXPECT_EQ(L->surgeryPopupLayer->popupCan->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlayWaterSuction() {
@@ -281,20 +303,25 @@ class TeethPopupTest : public TeethTest {
         L->probe, Edges(130, 430, 410, 490).center(),
         [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the water");
     EXPECT_EQ(moves, 124) << "123 moves to 9, the 124th finishes";
-    EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(), 0);
+    EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(),
+              OpacityOf(TeethView::WaterPhase::kEmpty));
     EXPECT_EQ(L->surgeryStep, 7);
     ExpectHeard("water suck.mp3", t0);
     Lift();
     UntilHeard("USE THE CUTTER .mp3", t0, 2.5);
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->cutterTray));
     EXPECT_EQ(L->zoomViewToolCount, 3);
-    EXPECT_EQ(L->surgeryPopupLayer->drillTray->getOpacity(), 150) << "the drill waits for the cut";
+    EXPECT_EQ(L->surgeryPopupLayer->drillTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the drill waits for the cut";
   }
 
   void PlaceCutter() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->cutterTray, TeethView::kCutter));
     SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->cleanSocket));
-    ASSERT_EQ(L->surgeryPopupLayer->cutterTray->getOpacity(), 250) << "the cutter is on the gum";
+    ASSERT_EQ(L->surgeryPopupLayer->cutterTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the cutter is on the gum";
     EXPECT_TRUE(Near(L->surgeryPopupLayer->cutterInHand->getPosition(), {320, 730}));
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
@@ -318,7 +345,9 @@ class TeethPopupTest : public TeethTest {
   void PlaceDrill() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->drillTray, TeethView::kDrill));
     SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
-    ASSERT_EQ(L->surgeryPopupLayer->drillTray->getOpacity(), 250) << "the drill is on the stump";
+    ASSERT_EQ(L->surgeryPopupLayer->drillTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the drill is on the stump";
     EXPECT_TRUE(L->surgeryPopupLayer->toothFront->isVisible());
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
@@ -342,7 +371,8 @@ class TeethPopupTest : public TeethTest {
   void PlaceScrewDriver() {
     ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->screwTray, TeethView::kScrewDriver));
     SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
-    ASSERT_EQ(L->surgeryPopupLayer->screwTray->getOpacity(), 250)
+    ASSERT_EQ(L->surgeryPopupLayer->screwTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
         << "the screw driver is on the stump";
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
@@ -412,7 +442,8 @@ class TeethPopupTest : public TeethTest {
     ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchRight, 16));
     *stitchedAt = h->time() - 0.7;
     EXPECT_EQ(L->surgeryStep, 11);
-    EXPECT_EQ(L->surgeryPopupLayer->needleTray->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->needleTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlayWholePopup(double* stitchedAt) {

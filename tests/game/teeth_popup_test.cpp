@@ -106,7 +106,8 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
   for (const Pull& pull : pulls) {
     switch (pull.grabbed) {
       case TeethView::kPlierLoosening:
-        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupPlierTray, 255, 3));
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupPlierTray,
+                                                 TeethView::TrayPhase::kReady, 3));
         ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
         break;
       case TeethView::kCutting:
@@ -131,7 +132,8 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
         ASSERT_NO_FATAL_FAILURE(PlaceDrill());
         break;
       case TeethView::kScrewing:
-        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->screwTray, 255, 4));
+        ASSERT_NO_FATAL_FAILURE(
+            UntilOnPopupTray(L->surgeryPopupLayer->screwTray, TeethView::TrayPhase::kReady, 4));
         ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
         break;
       default:
@@ -268,7 +270,8 @@ TEST_F(TeethPopupEdge, HalfSuckedBloodWaitsForTheNextPassAndTheWaterGoesOnlyInIt
   const Vec2 onPictureOnly{water.center().x, (490 + 12 + water.maxY() + 12) / 2};
   Rub(L->probe, onPictureOnly, 10);
   EXPECT_TRUE(L->Touches(L->probe, L->surgeryPopupLayer->popupWater));
-  EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(), 255);
+  EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(),
+            OpacityOf(TeethView::WaterPhase::kFull));
   int sucked = RubUntil(
       L->probe, Edges(130, 430, 410, 490).center(),
       [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the water");
@@ -320,7 +323,8 @@ TEST_F(TeethPopupEdge, AThirdNeedlePickDoesNothing) {
   const double stitchedAt = h->time() - 0.7;
   Wait(0.4);
   ASSERT_TRUE(L->surgeryPopupLayer->needleTray->isVisible());
-  EXPECT_EQ(L->surgeryPopupLayer->needleTray->getOpacity(), 150);
+  EXPECT_EQ(L->surgeryPopupLayer->needleTray->getOpacity(),
+            OpacityOf(TeethView::TrayPhase::kDimmed));
   // The touches are off until the end; even with them on, the tray does not
   // give a third needle.
   EXPECT_FALSE(L->isTouchEnabled());

@@ -16,6 +16,13 @@
 #include "teeth/TeethView.h"
 #include "tray_level_support.h"
 
+// The opacity a phase of the teeth level is kept as, for the expectations
+// that print it.
+template <class Phase>
+constexpr uint8_t OpacityOf(Phase phase) {
+  return static_cast<uint8_t>(phase);
+}
+
 namespace teethtest {
 
 using eng::Rect;
@@ -135,11 +142,12 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
   void UntilTouchable(double limit = 4) {
     WaitUntil([&] { return L->isTouchEnabled(); }, limit, "touches back on");
   }
-  // A tray tool whose group has come up: home, still, at `opacity`.
-  void UntilOnTray(eng::Sprite* tool, uint8_t opacity = 255, double limit = 4) {
+  // A tray tool whose group has come up: home, still, at `phase`.
+  void UntilOnTray(eng::Sprite* tool, TeethView::TrayPhase phase = TeethView::TrayPhase::kReady,
+                   double limit = 4) {
     WaitUntil(
         [&] {
-          return tool->getNumberOfRunningActions() == 0 && tool->getOpacity() == opacity &&
+          return tool->getNumberOfRunningActions() == 0 && InOpacityPhase(tool, phase) &&
                  Near(tool->getPosition(), L->TrayHome(tool)) && L->isTouchEnabled();
         },
         limit, "the tool on its tray");
@@ -162,14 +170,15 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double t0 = h->time();
     TapAt(PickPoint(L->lamp));
     ExpectHeard("Light on.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 250);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn));
     EXPECT_TRUE(L->lampOn->isVisible());
     EXPECT_TRUE(L->lightCone->isVisible());
     EXPECT_TRUE(Parked(L->lampHand));
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan));
     ExpectHeard("USE WATER .mp3", t0);
     EXPECT_EQ(L->mainViewToolCount, 1);
-    EXPECT_EQ(L->suctionPipe->getOpacity(), 150) << "the pipe waits for the water";
+    EXPECT_EQ(L->suctionPipe->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the pipe waits for the water";
   }
 
   void PlayWatering(const Patient& p) {
@@ -185,7 +194,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
         L->probe, spot, [&] { return L->activeTool == TeethView::kNoTool; }, 260, "the watering");
     EXPECT_GE(moves, 200);
     EXPECT_LE(moves, 202) << "about 200 moves fill the mouth";
-    EXPECT_EQ(L->water->getOpacity(), 255);
+    EXPECT_EQ(L->water->getOpacity(), OpacityOf(TeethView::WaterPhase::kFull));
     EXPECT_FLOAT_EQ(L->water->getScaleY(), 1);
     EXPECT_GT(L->water->getNumberOfRunningActions(), 0u) << "the water wobbles";
     Lift();
@@ -193,7 +202,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     WaitUntil([&] { return Heard("SUCK THE WATER WITH THE PIPE .mp3", t0); }, 2.5,
               "the suction prompt");
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->suctionPipe));
-    EXPECT_EQ(L->wateringCan->getOpacity(), 150);
+    EXPECT_EQ(L->wateringCan->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlaySuction() {
@@ -208,14 +217,15 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     // From the wobbling full mouth (scale 1 +- 0.02) down by 0.005 a move.
     EXPECT_GE(moves, 176);
     EXPECT_LE(moves, 188) << "about 180 moves empty the mouth";
-    EXPECT_EQ(L->water->getOpacity(), 0);
+    EXPECT_EQ(L->water->getOpacity(), OpacityOf(TeethView::WaterPhase::kEmpty));
     EXPECT_EQ(L->water->getScaleX(), 0);
     ExpectHeard("water suck.mp3", t0);
     Lift();
     WaitUntil([&] { return Heard("CLEAN THE TEETH.mp3", t0); }, 2.5, "the cleaning prompt");
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->cleaner));
     EXPECT_EQ(L->mainViewToolCount, 2);
-    EXPECT_EQ(L->tissueBox->getOpacity(), 150) << "the tissue waits for the cleaner";
+    EXPECT_EQ(L->tissueBox->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the tissue waits for the cleaner";
   }
 
   // Picks the cleaner and puts its head on the spot of yellow tooth i that
@@ -247,8 +257,8 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     EXPECT_EQ(L->yellowTeeth[0]->getTag(), 20);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    EXPECT_EQ(L->tissueBox->getOpacity(), 255);
-    EXPECT_EQ(L->cleaner->getOpacity(), 150);
+    EXPECT_EQ(L->tissueBox->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady));
+    EXPECT_EQ(L->cleaner->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
     EXPECT_EQ(L->handIndicationIndex, 4);
   }
 
@@ -265,8 +275,8 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     Lift();
     WaitUntil([&] { return Heard("CLEAN THE TEETH.mp3", t0); }, 2, "the cleaning prompt");
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    EXPECT_EQ(L->budsBottle->getOpacity(), 255);
-    EXPECT_EQ(L->tissueBox->getOpacity(), 150);
+    EXPECT_EQ(L->budsBottle->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady));
+    EXPECT_EQ(L->tissueBox->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PickBud() {
@@ -287,7 +297,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
     EXPECT_EQ(L->mainViewToolCount, 3);
-    EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+    EXPECT_EQ(L->magnifierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   // Plays every step before `step` (0 lamp, 1 watering can, 2 suction pipe,
@@ -327,8 +337,8 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     ASSERT_NO_FATAL_FAILURE(PickPlier(p));
     double t0 = h->time();
     SteerProbe(L->probe, CentreOf(jaw));
-    ASSERT_EQ(jaw->getOpacity(), 250) << "the jaw is gripped";
-    EXPECT_EQ(L->plierTray->getOpacity(), 250);
+    ASSERT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped)) << "the jaw is gripped";
+    EXPECT_EQ(L->plierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kPlaced));
     EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
@@ -339,13 +349,15 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double pulled = h->time();
     const float dir = lower ? 1.0f : -1.0f;
     for (int m = 1; m <= 4; ++m) Move(Canvas(Finger() + Vec2(0, 10 * dir)));
-    ASSERT_EQ(L->plierTray->getOpacity(), 245) << "pulled 40 units";
+    ASSERT_EQ(L->plierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kThirdPhase))
+        << "pulled 40 units";
     ExpectHeard(p.cry, pulled);
     WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1,
               "the plate to come in");
     // Carry the teeth onto the plate.
     SteerProbe(L->probe, CentreOf(L->plateTarget));
-    EXPECT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
+    EXPECT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut))
+        << "the teeth lie on the plate";
     EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     WaitUntil([&] { return Heard("SELECT A TOOTH .mp3", pulled); }, 2, "the tooth choice");

@@ -60,27 +60,30 @@ inline void ChooseTeeth(TeethTest& t, int design) {
   t.WaitUntil([&] { return Open(L->toothSelectionLayer) && L->isTouchEnabled(); }, 4,
               "the panel standing still");
   for (int i = 0; i < 10; ++i)
-    EXPECT_EQ(L->toothSelectionLayer->panelTeeth[i]->getOpacity(), 255)
+    EXPECT_EQ(L->toothSelectionLayer->panelTeeth[i]->getOpacity(),
+              OpacityOf(TeethView::DesignPhase::kChoosable))
         << "design " << i + 1 << " can be chosen";
-  const bool lower = L->lowerJaw->getOpacity() == 245;
-  ASSERT_TRUE(lower || L->upperJaw->getOpacity() == 245) << "no jaw waits for teeth";
+  const bool lower = InOpacityPhase(L->lowerJaw, TeethView::JawPhase::kOut);
+  ASSERT_TRUE(lower || InOpacityPhase(L->upperJaw, TeethView::JawPhase::kOut))
+      << "no jaw waits for teeth";
   eng::Sprite* jaw = lower ? L->lowerJaw : L->upperJaw;
   eng::Sprite* newTeeth = lower ? L->newLowerTeeth : L->newUpperTeeth;
   const double t0 = t.h->time();
   eng::Sprite* tooth = L->toothSelectionLayer->panelTeeth[design - 1];
   t.TapAt(t.CentreOf(tooth));
-  EXPECT_EQ(tooth->getOpacity(), 250);
-  EXPECT_EQ(jaw->getOpacity(), 240) << "the jaw is renewed";
+  EXPECT_EQ(tooth->getOpacity(), OpacityOf(TeethView::DesignPhase::kChosen));
+  EXPECT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed)) << "the jaw is renewed";
   EXPECT_TRUE(newTeeth->isVisible());
   EXPECT_EQ(newTeeth->imageFile(),
             Numbered(lower ? "Tooth_Fit_Lower%d.png" : "Tooth_Fit_Upper%d.png", design));
   EXPECT_TRUE(t.Heard("GOOD CHOICE .mp3", t0) || t.Heard("GOOD SELECTION .mp3", t0));
   t.WaitUntil([&] { return L->toothSelectionLayer->getScaleX() <= 0; }, 1, "the panel to close");
-  const bool both = L->lowerJaw->getOpacity() <= 245 && L->upperJaw->getOpacity() <= 245;
+  const bool both = TeethView::PulledOut(L->lowerJaw) && TeethView::PulledOut(L->upperJaw);
   if (both) {
     t.WaitUntil([&] { return t.Heard("USE THE MAGNIFIES .mp3", t0); }, 2, "the magnifier prompt");
-    EXPECT_EQ(L->plierTray->getOpacity(), 150) << "the plier is put away";
-    EXPECT_EQ(L->magnifierTray->getOpacity(), 255);
+    EXPECT_EQ(L->plierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the plier is put away";
+    EXPECT_EQ(L->magnifierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady));
     EXPECT_GT(L->magnifierTray->getNumberOfRunningActions(), 0u) << "the magnifier pulses";
     EXPECT_EQ(L->handIndicationIndex, 7);
     ASSERT_NO_FATAL_FAILURE(t.UntilTouchable());
@@ -118,7 +121,7 @@ inline void OpenInfection(TeethTest& t) {
               "the close-up to open");
   t.ExpectHeard("THERE IS SOME INFECTION EXTRACT IT NOW .mp3", t0);
   t.ExpectHeard("pop up open.mp3", t0);
-  EXPECT_EQ(L->injuryZoomLayer->laser->getOpacity(), 255);
+  EXPECT_EQ(L->injuryZoomLayer->laser->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady));
   for (eng::Sprite* dim : {L->injuryZoomLayer->tonsilMachine, L->injuryZoomLayer->pasteTube,
                            L->injuryZoomLayer->zoomSuction})
     EXPECT_LT(dim->getOpacity(), 255);
@@ -224,9 +227,11 @@ inline void InfectionGerms(TeethTest& t) {
   }
   EXPECT_EQ(L->laserDone, 1);
   EXPECT_EQ(L->injuryZoomLayer->germs[0]->getTag(), 20);
-  EXPECT_EQ(L->injuryZoomLayer->laser->getOpacity(), 100);
+  EXPECT_EQ(L->injuryZoomLayer->laser->getOpacity(), OpacityOf(TeethView::TrayPhase::kFaint));
   EXPECT_FALSE(L->injuryZoomLayer->laserBeam->isVisible());
-  EXPECT_EQ(L->injuryZoomLayer->tonsilMachine->getOpacity(), 255) << "the tonsil machine's turn";
+  EXPECT_EQ(L->injuryZoomLayer->tonsilMachine->getOpacity(),
+            OpacityOf(TeethView::TrayPhase::kReady))
+      << "the tonsil machine's turn";
 }
 
 // The tonsil machine rubbed on each tonsil until it is out (50 moves), each
@@ -252,8 +257,10 @@ inline void InfectionTonsils(TeethTest& t) {
   }
   EXPECT_EQ(L->tonsilDone, 1);
   EXPECT_EQ(L->injuryZoomLayer->tonsils[0]->getTag(), 20);
-  EXPECT_EQ(L->injuryZoomLayer->tonsilMachine->getOpacity(), 100);
-  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), 255) << "the tube's turn";
+  EXPECT_EQ(L->injuryZoomLayer->tonsilMachine->getOpacity(),
+            OpacityOf(TeethView::TrayPhase::kFaint));
+  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady))
+      << "the tube's turn";
 }
 
 // One pick of the tube per wound: its nozzle onto the wound, the paste
@@ -282,8 +289,10 @@ inline void InfectionPastes(TeethTest& t) {
   }
   EXPECT_EQ(L->pasteDone, 1);
   EXPECT_EQ(L->injuryZoomLayer->cutMarks[0]->getTag(), 20);
-  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), 100) << "the tube is put away";
-  EXPECT_EQ(L->injuryZoomLayer->zoomSuction->getOpacity(), 255) << "the suction pipe's turn";
+  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), OpacityOf(TeethView::TrayPhase::kFaint))
+      << "the tube is put away";
+  EXPECT_EQ(L->injuryZoomLayer->zoomSuction->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady))
+      << "the suction pipe's turn";
 }
 
 // The suction pipe on each injury: it is sucked away at once. After the
@@ -310,7 +319,7 @@ inline void InfectionInjuries(TeethTest& t) {
   }
   EXPECT_EQ(L->injuryDone, 1);
   EXPECT_EQ(L->injuryZoomLayer->injuries[0]->getTag(), 20);
-  EXPECT_EQ(L->injuryZoomLayer->zoomSuction->getOpacity(), 100);
+  EXPECT_EQ(L->injuryZoomLayer->zoomSuction->getOpacity(), OpacityOf(TeethView::TrayPhase::kFaint));
 }
 
 // The close-up closes on its own; the cracked tooth lights up with the
@@ -322,11 +331,12 @@ inline void CrackTappable(TeethTest& t) {
               "the close-up to close");
   t.ExpectHeard("pop up close.mp3", t0);
   EXPECT_FALSE(L->injuryZoomLayer->zoomLight->isVisible()) << "the light is out";
-  EXPECT_EQ(L->crack->getOpacity(), 255);
+  EXPECT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kLit));
   EXPECT_EQ(L->handIndicationIndex, 8);
   EXPECT_FALSE(TeethTest::Parked(L->hintHand)) << "the hand pulses on the crack";
   t.TapAt(t.CentreOf(L->crack));
-  EXPECT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+  EXPECT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+      << "the tap on the crack was taken";
   EXPECT_TRUE(TeethTest::Parked(L->hintHand));
 }
 

@@ -68,7 +68,8 @@ TEST_F(TeethTest, TheRecordedCloseUpPlaysTheSameWhenTheRunnerPlaysItAgain) {
   L = Level();
   ASSERT_NE(L, nullptr);
   EXPECT_EQ(L->injuryDone, 1);
-  EXPECT_EQ(L->crack->getOpacity(), 0) << "the crack took the tap";
+  EXPECT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+      << "the crack took the tap";
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper8.png");
   EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
 }
@@ -92,14 +93,16 @@ TEST_F(TeethPanel, TouchesWhileItOpensAreIgnoredAndAllTenComeBackNextTime) {
   eng::Sprite* third = L->toothSelectionLayer->panelTeeth[2];
   ASSERT_TRUE(panel->getNumberOfRunningActions() > 0) << "the prompt still runs on the panel";
   TapAt(CentreOf(third));
-  EXPECT_EQ(third->getOpacity(), 255) << "chosen during the prompt";
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 245);
+  EXPECT_EQ(third->getOpacity(), OpacityOf(TeethView::DesignPhase::kChoosable))
+      << "chosen during the prompt";
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut));
   ASSERT_NO_FATAL_FAILURE(ChooseTeeth(*this, 3));
 
   // The other jaw; the panel is asked to open again, touches on, and is
   // tapped while it grows (at scale 1.1 it already takes the touch).
   ASSERT_NO_FATAL_FAILURE(PlayJaw(kPatients[0], false));
-  EXPECT_EQ(third->getOpacity(), 255) << "the design chosen last time is back";
+  EXPECT_EQ(third->getOpacity(), OpacityOf(TeethView::DesignPhase::kChoosable))
+      << "the design chosen last time is back";
   L->toothSelectionLayer->stopAllActions();
   panel->setScale(0);
   L->setTouchOn();
@@ -114,8 +117,10 @@ TEST_F(TeethPanel, TouchesWhileItOpensAreIgnoredAndAllTenComeBackNextTime) {
     }
   }
   EXPECT_GT(taps, 0) << "no tap fell on the panel while it grew";
-  EXPECT_EQ(L->toothSelectionLayer->panelTeeth[4]->getOpacity(), 255);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245) << "nothing was chosen";
+  EXPECT_EQ(L->toothSelectionLayer->panelTeeth[4]->getOpacity(),
+            OpacityOf(TeethView::DesignPhase::kChoosable));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut))
+      << "nothing was chosen";
   ASSERT_NO_FATAL_FAILURE(ChooseTeeth(*this, 5));
   EXPECT_EQ(L->newLowerTeeth->imageFile(), "Tooth_Fit_Lower3.png");
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper5.png");
@@ -234,7 +239,7 @@ TEST_F(TeethCloseUp, ATonsilLetGoKeepsItsProgressAndTheTubePastesOneWoundPerPick
   EXPECT_EQ(L->injuryZoomLayer->cutMarks[1]->getTag(), 1)
       << "the second wound waits for the next pick";
   Lift();
-  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), 255)
+  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady))
       << "more wounds wait: the tube stays ready";
   EXPECT_FALSE(Near(L->injuryZoomLayer->pasteTube->getPosition(), tubeAt, 0) &&
                L->injuryZoomLayer->pasteTube->getNumberOfRunningActions() == 0)
@@ -266,7 +271,7 @@ TEST_P(TeethCloseUpLeaving, NoLaterCallbackOfTheCloseUpRuns) {
     h->back();
   }
   Wait(1.4);  // during the fade
-  EXPECT_EQ(crack->getOpacity(), 250) << "the crack lit up";
+  EXPECT_EQ(crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kWaiting)) << "the crack lit up";
   EXPECT_GE(zoom->getScaleX(), 1.0f) << "the close-up went on closing";
   EXPECT_TRUE(Played("pop up close.mp3", t0).empty());
   Wait(0.5);
