@@ -717,6 +717,18 @@ def head_top(pen, a):
         pen.fill(skin)
     pen.ellipse(cx, cy, rx, ry)
     pen.fill(skin, shine=False)
+    if a.get("stubble"):
+        # the shaved crown's stubble, the same as on the scalp the doctor
+        # cuts out of it ("stubble_disc": that scalp's oval, in pixels)
+        from .body_head import _marks
+
+        c = pen.ctx
+        c.save()
+        pen.ellipse(cx, cy, rx, ry)
+        c.clip()
+        sx_, sy_, srx, sry = a.get("stubble_disc", [cx, cy, rx, ry])
+        _marks(pen, "stubble", sx_, sy_, srx, sry, a["stubble"], 5)
+        c.restore()
     soft_shadow(pen, cx, cy, rx, ry, 0.22)
     pen.ellipse(cx, cy, rx, ry)
     pen.stroke()
