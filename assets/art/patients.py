@@ -717,6 +717,24 @@ def head_top(pen, a):
         pen.fill(skin)
     pen.ellipse(cx, cy, rx, ry)
     pen.fill(skin, shine=False)
+    if a.get("stubble"):
+        # the shaved crown's stubble, the same as on the scalp the doctor
+        # cuts out of it ("stubble_disc": that scalp's oval, in pixels)
+        from .body_head import _marks
+
+        c = pen.ctx
+        c.save()
+        pen.ellipse(cx, cy, rx, ry)
+        c.clip()
+        sx_, sy_, srx, sry = a.get("stubble_disc", [cx, cy, rx, ry])
+        # and that scalp's light and shade, so where a tool shows the scalp
+        # through the head the two match
+        from .body_shapes import darker, soft_spot
+
+        soft_spot(pen, sx_ - srx * 0.25, sy_ - sry * 0.3, srx * 0.45, sry * 0.3, "white", 0.3)
+        soft_spot(pen, sx_, sy_ + sry, srx, sry * 0.4, darker(skin, 0.7), 0.3)
+        _marks(pen, "stubble", sx_, sy_, srx, sry, a["stubble"], 5)
+        c.restore()
     soft_shadow(pen, cx, cy, rx, ry, 0.22)
     pen.ellipse(cx, cy, rx, ry)
     pen.stroke()
