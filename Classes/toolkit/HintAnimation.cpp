@@ -81,7 +81,7 @@ bool HintAnimation::init() {
   addChild(tapHand, 0);
   tapHandSprite = tapHand.get();
 
-  arrowSprite = createSprite(this, "ArrowIndication2.png", 10000, 10000, 20);
+  arrowSprite = createSprite(this, "ArrowIndication2.png", kParked, 20);
 
   // The handlers only remember the touch; every layer gets the touch, so the
   // level beneath is not hindered.
