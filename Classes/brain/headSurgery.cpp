@@ -285,7 +285,8 @@ eng::Rect headSurgery::PlateDropSquare() const {
 
 // ---- hand-overs between tools -------------------------------------------------------------
 
-// Retry hints (k 1..8) and the hand-overs of the first group (k 10..12).
+// The retry hints (kRetryMarker ... kRetryNeedle) and the hand-overs of the
+// first group (kSkinInjected, kSkinPoured, kSkinClean).
 void headSurgery::startScaleEfact(int k) {
   struct Retry {
     int k;
