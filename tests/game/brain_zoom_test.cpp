@@ -292,7 +292,7 @@ TEST_F(BrainZoomTest, TheLaserIsTakenWhateverItsIconsOpacity) {
   ASSERT_NO_FATAL_FAILURE(Open(1));
   headSurgery* z = Zoom();
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomAnaesthesia, brainzoom::ZoomLaser));
-  z->laserIcon->setOpacity(150);
+  SetOpacityPhase(z->laserIcon, headSurgery::IconPhase::kWaiting);
   const double t0 = h->time();
   brainzoom::Take(*this, z->laserIcon);
   EXPECT_EQ(z->currentTool, headSurgery::kLaser);
