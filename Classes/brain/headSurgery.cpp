@@ -278,7 +278,6 @@ void headSurgery::PlateOut(float seconds, float delay) {
 }
 
 eng::Rect headSurgery::PlateDropSquare() const {
-  if (!plateItem) return eng::Rect(kParked.x, kParked.y, 0, 0);
   eng::Vec2 c = convertToNodeSpace(plate->convertToWorldSpace(plateItem->getPosition()));
   return eng::Rect(c.x - 30, c.y - 30, 60, 60);
 }
