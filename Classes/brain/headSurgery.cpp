@@ -278,14 +278,14 @@ void headSurgery::PlateOut(float seconds, float delay) {
 }
 
 eng::Rect headSurgery::PlateDropSquare() const {
-  if (!plateItem) return eng::Rect(kParked.x, kParked.y, 0, 0);
   eng::Vec2 c = convertToNodeSpace(plate->convertToWorldSpace(plateItem->getPosition()));
   return eng::Rect(c.x - 30, c.y - 30, 60, 60);
 }
 
 // ---- hand-overs between tools -------------------------------------------------------------
 
-// Retry hints (k 1..8) and the hand-overs of the first group (k 10..12).
+// The retry hints (kRetryMarker ... kRetryNeedle) and the hand-overs of the
+// first group (kSkinInjected, kSkinPoured, kSkinClean).
 void headSurgery::startScaleEfact(int k) {
   struct Retry {
     int k;

@@ -39,7 +39,6 @@ eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 // ---- the tools at work ------------------------------------------------------------------
 
 void headSurgery::MoveTweezers(eng::Vec2 p) {
-  if (!burnProbe) return;
   tweezers->setPosition(p);
   tweezersTip->setPosition(p);
   burnProbe->setPosition(p + kTweezersTip);
@@ -56,18 +55,14 @@ void headSurgery::MoveTweezers(eng::Vec2 p) {
     holdingThorn = true;
     SetTagPhase(thorn, ThornPhase::kHeld);
     thorn->setVisible(false);
-    if (plateItem) {
-      plateItem->runAction(eng::JumpBy::create(0.2f, {0, 0}, 10, 1));
-      plateItem->setVisible(false);
-    }
-    if (heldThorn) {
-      char file[32];
-      std::snprintf(file, sizeof file, "1_Thrones_%d.png", j + 1);
-      heldThorn->stopAllActions();
-      heldThorn->setRotation(0);
-      heldThorn->setTexture(file);
-      heldThorn->setVisible(true);
-    }
+    plateItem->runAction(eng::JumpBy::create(0.2f, {0, 0}, 10, 1));
+    plateItem->setVisible(false);
+    char file[32];
+    std::snprintf(file, sizeof file, "1_Thrones_%d.png", j + 1);
+    heldThorn->stopAllActions();
+    heldThorn->setRotation(0);
+    heldThorn->setTexture(file);
+    heldThorn->setVisible(true);
     tweezers->setTexture("1_Twizzers_use_2.png");
     tweezersTip->setVisible(true);
     PlateIn(0.5f);
@@ -82,10 +77,8 @@ void headSurgery::MoveTweezers(eng::Vec2 p) {
     SetTagPhase(thorn, ThornPhase::kOut);
     thorn->setLocalZOrder(23);
     thorn->setPosition(burnProbe->getPosition());
-    if (plateItem) {
-      plateItem->setTexture(thorn->getTexture());
-      plateItem->setVisible(true);
-    }
+    plateItem->setTexture(thorn->getTexture());
+    plateItem->setVisible(true);
     tweezers->setTexture("1_Twizzers_use_1.png");
     tweezersTip->setVisible(false);
     heldThorn->setVisible(false);
@@ -114,7 +107,6 @@ void headSurgery::ThornCounted() {
 }
 
 void headSurgery::MoveInjection(eng::Vec2 p) {
-  if (!burnProbe) return;
   injection->setPosition(p);
   burnProbe->setPosition(p + kInjectionNeedle);
   const eng::Rect needlePoint = BoxInView(burnProbe);
@@ -154,12 +146,10 @@ void headSurgery::InjectBubble() {
                                               ImageChange::create("1_injection_Move3.png", 0.1f),
                                               ImageChange::create("1_injection_Move4.png", 0.1f),
                                               ImageChange::create("1_injection_Move5.png", 0.1f)}));
-  if (injectionIcon) {
-    const float m = DesignScaleMean();
-    eng::Sprite* icon = injectionIcon;
-    icon->runAction(eng::Sequence::create(
-        {Wait(last ? 3.0f : 1.5f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
-  }
+  const float m = DesignScaleMean();
+  eng::Sprite* icon = injectionIcon;
+  icon->runAction(eng::Sequence::create(
+      {Wait(last ? 3.0f : 1.5f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
   bubbles[i]->runAction(eng::Sequence::create(
       {ImageChange::create(i < 3 ? "1_Bubble_1_2.png" : "1_Bubble_2_2.png", 0.2f),
        eng::ScaleTo::create(0.2f, 0)}));
@@ -176,7 +166,6 @@ void headSurgery::InjectBubble() {
 }
 
 void headSurgery::MoveBud(eng::Vec2 p) {
-  if (!eraser) return;
   bud->setPosition(p);
   eraser->setPosition(p + kBudTip);
   const eng::Rect tip = BoxInView(eraser);
@@ -204,14 +193,10 @@ void headSurgery::DirtOnPlate() {
   eng::audio().playEffect("put in plate.mp3");
   HideArrow(2);
   SetTagPhase(dirt, DirtPhase::kOnPlate);
-  if (plateItem) {
-    plateItem->setTexture("1_hade_Dirt_1.png");
-    plateItem->setVisible(true);
-  }
-  if (bud) {
-    bud->stopAllActions();
-    bud->setTexture("1_Bud_Use.png");
-  }
+  plateItem->setTexture("1_hade_Dirt_1.png");
+  plateItem->setVisible(true);
+  bud->stopAllActions();
+  bud->setTexture("1_Bud_Use.png");
   PlateOut(0.5f);
   ++dirtCount;
   if (dirtCount != kDirt) return;
@@ -286,18 +271,16 @@ void headSurgery::MoveScrew(eng::Vec2 p) {
       OneWayHint(1.2f, {553, 105}, {383, 494});
       // The hole arrows come back for the screwdriver (shown when it is taken).
       static const eng::Vec2 kHoles[4] = {{311, 788}, {478, 607}, {311, 419}, {143, 603}};
-      for (int n = 0; n < 4; ++n)
-        if (arrows[20 + n]) {
-          arrows[20 + n]->setPosition(kHoles[n]);
-          arrows[20 + n]->setVisible(false);
-        }
+      for (int n = 0; n < 4; ++n) {
+        arrows[20 + n]->setPosition(kHoles[n]);
+        arrows[20 + n]->setVisible(false);
+      }
     }
     return;
   }
 }
 
 void headSurgery::MoveScrewdriver(eng::Vec2 p) {
-  if (!eraser) return;
   screwdriver->setPosition(InParentOf(screwdriver, p));
   eraser->setPosition(p + kScrewdriverTip);
   const eng::Rect tip = BoxInView(eraser);
@@ -339,7 +322,6 @@ void headSurgery::MoveScrewdriver(eng::Vec2 p) {
 }
 
 void headSurgery::MoveNeedle(eng::Vec2 p) {
-  if (!eraser) return;
   needle->setPosition(p);
   eraser->setPosition(p + kNeedleTip);
   const eng::Rect tip = BoxInView(eraser);
@@ -399,10 +381,8 @@ void headSurgery::compliteLayer4(int k) {
       trayPages[4]->runAction(eng::Sequence::create(
           {Wait(3.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
       plateItem->setVisible(false);
-      if (plateSkin) {
-        plateSkin->setTexture("1_Hade_LayerSkinPlate.png");
-        plateSkin->setVisible(true);
-      }
+      plateSkin->setTexture("1_Hade_LayerSkinPlate.png");
+      plateSkin->setVisible(true);
       PlateIn(1.0f, 3.0f);
       ShowArrow(2, {51, 582}, 4.0f);
       SayAfter(1.0f, "NOW PUT THE LAYER BACK .mp3", 1.67f);
@@ -418,10 +398,8 @@ void headSurgery::compliteLayer4(int k) {
       trayPages[5]->runAction(eng::Sequence::create(
           {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
       plateItem->setVisible(false);
-      if (plateSkin) {
-        plateSkin->setTexture(ArtImage("1_Head_Skin_PillPlate.png", "1_Head_Skin_PillPlate2.png"));
-        plateSkin->setVisible(true);
-      }
+      plateSkin->setTexture(ArtImage("1_Head_Skin_PillPlate.png", "1_Head_Skin_PillPlate2.png"));
+      plateSkin->setVisible(true);
       PlateIn(1.0f, 3.0f);
       ShowArrow(2, {51, 582}, 4.0f);
       SayAfter(1.1f, "NOW PUT THE LAYER BACK .mp3", 1.67f);

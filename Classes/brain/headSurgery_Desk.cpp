@@ -32,7 +32,7 @@ struct ZoomTool {
 };
 
 // clang-format off
-const ZoomTool kOpeningTools[] = {
+const ZoomTool kZoomTools[] = {
     {Z::kSyringe, &Z::syringeIcon, Z::kNumbing, Z::kNumbing, Z::kNumbing, true, nullptr,
      &Z::PickSyringe, &Z::MoveSyringe, &Z::ReleaseSyringe},
     {Z::kBottle, &Z::bottleIcon, Z::kNumbing, Z::kNumbing, Z::kNumbing, true, nullptr,
@@ -105,7 +105,7 @@ void headSurgery::AddToDesk(int tool, eng::Sprite* icon, Stage pickStage, Stage 
 void headSurgery::LoadTools() {
   SetUpDesk(this, kTools, ToolOrder(), kNoTool);
   std::vector<int> pickOrder;
-  for (const ZoomTool& t : kOpeningTools) {
+  for (const ZoomTool& t : kZoomTools) {
     std::function<bool()> can;
     if (t.canPick) can = [this, f = t.canPick] { return (this->*f)(); };
     AddToDesk(

@@ -43,7 +43,6 @@ eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 // One stamp of the brush per unit of the way, each turned at random, all in
 // one drawing pass of the mask.
 void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng::Vec2 to) {
-  if (!brush) return;
   eng::Vec2 from = cutPathPoint;
   eng::Vec2 way = to - from;
   float distance = way.length();
@@ -106,13 +105,11 @@ void headSurgery::MoveBottle(eng::Vec2 p) {
       {Wait(0.2f), eng::RotateTo::create(0.2f, -90), Wait(1.0f), eng::RotateTo::create(0.1f, 0),
        eng::MoveTo::create(0.5f, ConvertBetweenView(bottleIcon)), eng::Place::create(kParked)}));
   After(1.5f, [this] { startScaleEfact(kSkinPoured); });
-  if (bottleIcon) {
-    SetOpacityPhase(bottleIcon, IconPhase::kWaiting);
-    const float m = DesignScaleMean();
-    eng::Sprite* icon = bottleIcon;
-    icon->runAction(eng::Sequence::create(
-        {Wait(2.0f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
-  }
+  SetOpacityPhase(bottleIcon, IconPhase::kWaiting);
+  const float m = DesignScaleMean();
+  eng::Sprite* icon = bottleIcon;
+  icon->runAction(
+      eng::Sequence::create({Wait(2.0f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
   liquid->runAction(eng::Sequence::create({Wait(0.3f), eng::FadeIn::create(0.3f),
                                            ImageChange::create("liquid2.png", 0.2f),
                                            ImageChange::create("liquid3.png", 0.2f)}));
@@ -120,7 +117,6 @@ void headSurgery::MoveBottle(eng::Vec2 p) {
 
 void headSurgery::MoveSwab(eng::Vec2 p) {
   for (eng::Sprite* s : {swabLower, swabUpper}) s->setPosition(p);
-  if (!liquid) return;
   cottonBall->setPosition(p + kCottonAt);
   if (!BoxInView(cottonBall).intersectsRect(kWipeArea)) return;
   mainHint->HideHint();
@@ -137,16 +133,13 @@ void headSurgery::MoveSwab(eng::Vec2 p) {
   SetOpacityPhase(swabIcon, IconPhase::kWaiting);
   ToolBurst({386, 570}, 0);
   ReturnTool(swabLower, swabIcon);
-  if (swabUpper) {
-    swabUpper->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)), eng::Place::create(kParked)}));
-  }
+  swabUpper->runAction(eng::Sequence::create(
+      {eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)), eng::Place::create(kParked)}));
   cottonBall->runAction(eng::MoveBy::create(1.0f, {0, -1200}));
   After(1.2f, [this] { startScaleEfact(kSkinClean); });
 }
 
 void headSurgery::MoveMarker(eng::Vec2 p) {
-  if (!markerProbe) return;
   pencil->setPosition(p);
   markerProbe->setPosition(p + kMarkerTip);
   const eng::Rect probe = BoxInView(markerProbe);
@@ -181,7 +174,6 @@ void headSurgery::MoveMarker(eng::Vec2 p) {
 // it passes that are ready (`fromTag`), `done` cut dots in all end the cut.
 void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, DotPhase from, DotPhase to,
                               int done) {
-  if (!eraser) return;
   tool->setPosition(p);
   EraseStroke(cutMask, eraser, p + kScalpelBlade);
   const eng::Rect blade = BoxInView(eraser);
@@ -203,7 +195,6 @@ void headSurgery::MoveGrabber(eng::Vec2 p) {
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   const int phase = peelPhase - (scalp ? 0 : 3);
-  if (!eraser) return;
   if (phase == 0 || phase == 2) {
     tool->setPosition(p);
     eraser->setPosition(p + kGrabberJaws);
@@ -255,10 +246,8 @@ void headSurgery::SnipPeel() {
   OneWayHint(0.5f, {292, 629}, {512, 500});  // drag to the right
   arrows[1]->setVisible(false);
   if (!scalp) {
-    if (plateSkin) {
-      plateSkin->setTexture("1_Brain_PillPlate.png");
-      plateSkin->setVisible(false);
-    }
+    plateSkin->setTexture("1_Brain_PillPlate.png");
+    plateSkin->setVisible(false);
     PlateIn(1.0f);
   }
 }
@@ -307,7 +296,6 @@ void headSurgery::PeelDropped() {
 }
 
 void headSurgery::MoveLaser(eng::Vec2 p) {
-  if (!burnProbe) return;
   laser->setPosition(p);
   laserLight->setPosition(p + kLaserLight);
   EraseStroke(layerMask, burnProbe, p + kLaserBurn);

@@ -119,10 +119,8 @@ void headSurgery::BuildArrows() {
   }
   arrows[2]->setLocalZOrder(25);
   // The scalpels' start arrow, shown on the first dot still to cut.
-  if (arrows[kStartArrow]) {
-    arrows[kStartArrow]->setPosition(129, 5780);
-    arrows[kStartArrow]->setLocalZOrder(22);
-  }
+  arrows[kStartArrow]->setPosition(129, 5780);
+  arrows[kStartArrow]->setLocalZOrder(22);
   if (arrows[49]) arrows[49]->setPosition(438, 663);  // where the anaesthesia goes
   if (arrows[48]) arrows[48]->setPosition(355, 621);  // where the disinfectant goes
 }
@@ -186,10 +184,8 @@ void headSurgery::BuildPieces() {
     std::snprintf(file, sizeof file, "1_Cutting_Lines%d.png", i + 1);
     cuttingLines[i] = Make(this, file, {385, 528}, 20);
   }
-  if (cuttingLines[1]) {
-    cuttingLines[1]->setLocalZOrder(10);
-    Park(cuttingLines[1]);
-  }
+  cuttingLines[1]->setLocalZOrder(10);
+  Park(cuttingLines[1]);
   for (int i = 0; i < 20; ++i) {
     std::snprintf(file, sizeof file, "1_Metal_Stiches_%d.png", i + 1);
     metalStitches[i] = Make(this, file, {385, 528}, 10);
@@ -234,18 +230,14 @@ void headSurgery::BuildPieces() {
   for (int i = 0; i < 28; ++i) {
     std::snprintf(file, sizeof file, "CuttingDot_%d.png", i + 1);
     cuttingDots[i] = Make(this, file, CuttingDotPoints()[i], 22);
-    if (cuttingDots[i]) {
-      SetTagPhase(cuttingDots[i], DotPhase::kUnmarked);
-      cuttingDots[i]->setOpacity(0);
-    }
+    SetTagPhase(cuttingDots[i], DotPhase::kUnmarked);
+    cuttingDots[i]->setOpacity(0);
   }
   for (int i = 0; i < 28; ++i) {
     std::snprintf(file, sizeof file, "smallCuttingDot_%d.png", i + 1);
     smallCuttingDots[i] = Make(this, file, SmallCuttingDotPoints()[i], 25);
-    if (smallCuttingDots[i]) {
-      SetTagPhase(smallCuttingDots[i], DotPhase::kUnmarked);
-      smallCuttingDots[i]->setOpacity(0);
-    }
+    SetTagPhase(smallCuttingDots[i], DotPhase::kUnmarked);
+    smallCuttingDots[i]->setOpacity(0);
   }
   operatingTable = Make(this, "1_head_Table.png", {384, 152 - kTall}, 20);
 }
@@ -344,10 +336,8 @@ void headSurgery::BuildOpeningTools() {
   const float m = DesignScaleMean();
   cottonBall->setScale(0.6f * m);
   markerProbe->setScale(m);
-  if (eraser) {
-    eraser->setScale(m);
-    eraser->setBlendFunc(eng::BlendFunc::erase());
-  }
+  eraser->setScale(m);
+  eraser->setBlendFunc(eng::BlendFunc::erase());
   burnProbe->setBlendFunc(eng::BlendFunc::erase());
   OneWayHint(1.0f, {216, 98}, {473, 565});
 }
@@ -421,11 +411,9 @@ void headSurgery::BuildPlate() {
 
 void headSurgery::BuildPopupAndStitchHints() {
   hintPopup = Hide(createSprite(this, "hintPopUp1.png", {100, 930}, 50));
-  if (hintPopup) {
-    hintPopup->setScale(0.65f);
-    hintPopup->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {eng::ScaleTo::create(0.2f, 0.75f), eng::ScaleTo::create(0.2f, 0.65f)})));
-  }
+  hintPopup->setScale(0.65f);
+  hintPopup->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      {eng::ScaleTo::create(0.2f, 0.75f), eng::ScaleTo::create(0.2f, 0.65f)})));
   for (auto*& hint : stitchHints) {
     auto layer = HintAnimation::create();
     hint = layer.get();

@@ -27,9 +27,9 @@ inline const Vec2 kMistAt{-125, 253};
 // is up and still.
 inline bool Usable(const eng::Sprite* icon) {
   const eng::Node* page = icon->getParent();
-  return icon->getOpacity() == 255 && icon->getScaleX() > 0 && icon->isVisible() &&
-         icon->getNumberOfRunningActions() == 0 && page->getPosition() == Vec2(0, 0) &&
-         page->getNumberOfRunningActions() == 0;
+  return InOpacityPhase(icon, headSurgery2::IconPhase::kReady) && icon->getScaleX() > 0 &&
+         icon->isVisible() && icon->getNumberOfRunningActions() == 0 &&
+         page->getPosition() == Vec2(0, 0) && page->getNumberOfRunningActions() == 0;
 }
 
 inline void UntilUsable(BrainTest& t, const eng::Sprite* icon, const char* what, double limit = 6) {
@@ -89,7 +89,7 @@ inline void CutBand(BrainTest& t, bool leftFirst = true) {
   t.Wait(1.4);
   EXPECT_EQ(L->band->imageFile(), leftFirst ? "Pato5.png" : "Pato2.png");
   ASSERT_NO_FATAL_FAILURE(CutKnot(t, !leftFirst));
-  EXPECT_EQ(L->band->getTag(), 30);
+  EXPECT_EQ(TagPhase<headSurgery2::BandPhase>(L->band), headSurgery2::BandPhase::kBothKnotsCut);
   EXPECT_EQ(L->shownPage, 1);
   t.Wait(1.4);
   EXPECT_EQ(L->band->imageFile(), "Pato3.png");
@@ -102,7 +102,7 @@ inline void CutBand(BrainTest& t, bool leftFirst = true) {
 
 inline int FirstUncutPiece(headSurgery2* L) {
   for (int i = 0; i < L->HairPieceCount(); ++i)
-    if (L->hairPieces[i]->getTag() == 10) return i;
+    if (InTagPhase(L->hairPieces[i], headSurgery2::Spot::kToDo)) return i;
   return -1;
 }
 
@@ -125,7 +125,8 @@ inline void CutHair(BrainTest& t) {
   EXPECT_FALSE(L->headHair->isVisible()) << "the short hair moves into the mask";
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE TRIMMER .mp3", t0));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->trimmerIcon, "the trimmer"));
-  EXPECT_EQ(L->hairScissorsIcon->getOpacity(), 150);
+  EXPECT_EQ(OpacityPhase<headSurgery2::IconPhase>(L->hairScissorsIcon),
+            headSurgery2::IconPhase::kWaiting);
 }
 
 // ---- the trimmer ---------------------------------------------------------------------
@@ -136,9 +137,10 @@ inline void Trim(BrainTest& t) {
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->trimmerIcon, "the trimmer"));
   ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->trimmerIcon, headSurgery2::kTrimmer));
   for (auto* point : L->trimPoints) {
-    if (point->getTag() != 10) continue;
+    if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
     WorkAt(t, point->getPosition(), kTrimmerWork);
-    ASSERT_EQ(point->getTag(), 20) << "a trim point was missed";
+    ASSERT_EQ(TagPhase<headSurgery2::Spot>(point), headSurgery2::Spot::kDone)
+        << "a trim point was missed";
     t.Wait(0.05);
   }
   EXPECT_EQ(L->trimCount, 37);
@@ -165,10 +167,11 @@ inline void Wipe(BrainTest& t) {
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->tissueBox, "the tissue box"));
   ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->tissueBox, headSurgery2::kTissue));
   for (auto* spot : L->dirtSpots) {
-    if (spot->getTag() != 10) continue;
+    if (!InTagPhase(spot, headSurgery2::Spot::kToDo)) continue;
     // The tissue hangs above the finger.
     Vec2 finger = spot->getPosition() - Vec2(0, 50);
-    ASSERT_NO_FATAL_FAILURE(RubUntil(t, finger, [&] { return spot->getTag() == 20; }));
+    ASSERT_NO_FATAL_FAILURE(
+        RubUntil(t, finger, [&] { return InTagPhase(spot, headSurgery2::Spot::kDone); }));
     if (L->currentTool == headSurgery2::kNoTool) break;
   }
   EXPECT_EQ(L->dirtCount, 7);
@@ -181,9 +184,9 @@ inline void Wipe(BrainTest& t) {
 
 // ---- the syringe ---------------------------------------------------------------------
 
-inline int BubbleWithTag(headSurgery2* L, int tag) {
+inline int BubbleIn(headSurgery2* L, headSurgery2::BubblePhase phase) {
   for (int i = 0; i < 6; ++i)
-    if (L->bubbles[i]->getTag() == tag) return i;
+    if (InTagPhase(L->bubbles[i], phase)) return i;
   return -1;
 }
 
@@ -212,7 +215,7 @@ inline void Inject(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
   for (int guard = 0; guard < 6 && L->injectionCount < 6; ++guard) {
-    int i = BubbleWithTag(L, 10);
+    int i = BubbleIn(L, headSurgery2::BubblePhase::kWhole);
     ASSERT_GE(i, 0);
     ASSERT_NO_FATAL_FAILURE(InsertNeedle(t, i));
     ASSERT_NO_FATAL_FAILURE(PressSyringe(t));
@@ -252,9 +255,10 @@ inline void Swab(BrainTest& t) {
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->swabIcon, "the swab"));
   ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->swabIcon, headSurgery2::kSwab));
   for (auto* rash : L->rashes) {
-    if (rash->getTag() != 10) continue;
+    if (!InTagPhase(rash, headSurgery2::Spot::kToDo)) continue;
     Vec2 finger = rash->getPosition() - kSwabWork;
-    ASSERT_NO_FATAL_FAILURE(RubUntil(t, finger, [&] { return rash->getTag() == 20; }));
+    ASSERT_NO_FATAL_FAILURE(
+        RubUntil(t, finger, [&] { return InTagPhase(rash, headSurgery2::Spot::kDone); }));
     if (L->currentTool == headSurgery2::kNoTool) break;
   }
   EXPECT_EQ(L->rashCount, 9);
@@ -297,9 +301,9 @@ inline void CutPlasters(BrainTest& t) {
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->plasterScissorsIcon, "the plaster scissors"));
   ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->plasterScissorsIcon, headSurgery2::kPlasterScissors));
   for (auto* point : L->plasterCutPoints) {
-    if (point->getTag() != 10) continue;
+    if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
     WorkAt(t, point->getPosition(), kPlasterBladesWork);
-    ASSERT_EQ(point->getTag(), 20);
+    ASSERT_EQ(TagPhase<headSurgery2::Spot>(point), headSurgery2::Spot::kDone);
     t.Wait(0.05);
   }
   EXPECT_EQ(L->plasterCount, 4);
@@ -318,7 +322,7 @@ inline void Spray(BrainTest& t) {
   Vec2 finger = L->headSkin->getPosition() - kMistAt;
   ASSERT_NO_FATAL_FAILURE(RubUntil(
       t, finger, [&] { return L->currentTool == headSurgery2::kNoTool; }, 140));
-  EXPECT_EQ(L->headSkin->getTag(), 20);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->headSkin), headSurgery2::Spot::kDone);
   EXPECT_EQ(L->hairPieces[0]->getOpacity(), 254);
   LetGo(t);
 }

@@ -207,7 +207,7 @@ TEST_F(BrainMainEdge, AHairPiecePassedTwiceCountsOnceAndStillDropsHairBits) {
   WorkAt(*this, piece, kBladesWork);
   int counted = L->hairCutCount;
   ASSERT_GE(counted, 1);
-  EXPECT_EQ(L->hairPieces[0]->getTag(), 20);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->hairPieces[0]), headSurgery2::Spot::kDone);
   EXPECT_NE(L->arrows[0]->getPosition(), piece) << "the arrow moves on to hair still there";
   WorkAt(*this, piece + Vec2(0, 300), kBladesWork);
   Wait(0.2);
@@ -271,9 +271,9 @@ TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
   // one more counts it.
   for (int k = 0; k < 15; ++k) Move(OnScreen(*this, spot + Vec2(k % 2 ? 3.0f : -3.0f, 0)));
   EXPECT_EQ(L->dirtSpots[0]->getOpacity(), 0);
-  EXPECT_EQ(L->dirtSpots[0]->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->dirtSpots[0]), headSurgery2::Spot::kToDo);
   Move(OnScreen(*this, spot));
-  EXPECT_EQ(L->dirtSpots[0]->getTag(), 20);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->dirtSpots[0]), headSurgery2::Spot::kDone);
   LetGo(*this);
 }
 
@@ -293,15 +293,16 @@ TEST_F(BrainMainEdge, ASyringeLeftInABubbleStaysThereAndATapInjectsOnlyThatBubbl
   WorkAt(*this, between, kNeedleWork);
   ASSERT_TRUE(L->injectionInserted);
   int taken = 0;
-  for (auto* b : L->bubbles) taken += b->getTag() == 20;
+  for (auto* b : L->bubbles) taken += InTagPhase(b, headSurgery2::BubblePhase::kNeedleIn);
   EXPECT_EQ(taken, 1) << "the needle went into more than one bubble";
-  int bubble = BubbleWithTag(L, 20);
+  int bubble = BubbleIn(L, headSurgery2::BubblePhase::kNeedleIn);
   Vec2 rest = L->injection->getPosition();
   LetGo(*this);
   Wait(1.0);
   EXPECT_EQ(L->injection->getPosition(), rest) << "the syringe left the bubble";
   ASSERT_NO_FATAL_FAILURE(PressSyringe(*this));
-  EXPECT_EQ(L->bubbles[bubble]->getTag(), 30);
+  EXPECT_EQ(TagPhase<headSurgery2::BubblePhase>(L->bubbles[bubble]),
+            headSurgery2::BubblePhase::kBurst);
   EXPECT_FALSE(L->injectionInserted);
   EXPECT_FALSE(L->isTouchEnabled()) << "touches wait while the syringe empties";
   Wait(0.6);
@@ -317,7 +318,7 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   // Dim icons on the first tray page with tools: nothing is taken.
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
   for (eng::Sprite* dim : {L->trimmerIcon, L->tissueBox}) {
-    EXPECT_EQ(dim->getOpacity(), 150);
+    EXPECT_EQ(OpacityPhase<headSurgery2::IconPhase>(dim), headSurgery2::IconPhase::kWaiting);
     Down(CanvasOf(dim));
     EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
     Up(CanvasOf(dim));

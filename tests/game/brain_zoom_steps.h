@@ -75,7 +75,7 @@ inline bool PageUp(BrainTest& t, int page) {
 }
 // An icon can be taken: full opacity, grown back, resting on a page that is up.
 inline bool Usable(BrainTest& t, const eng::Sprite* icon, int page) {
-  return icon->getOpacity() == 255 && icon->getScaleX() > 0.9f &&
+  return InOpacityPhase(icon, headSurgery::IconPhase::kReady) && icon->getScaleX() > 0.9f &&
          icon->getNumberOfRunningActions() == 0 && PageUp(t, page);
 }
 inline void UntilUsable(BrainTest& t, const eng::Sprite* icon, int page, const char* what) {
@@ -118,7 +118,8 @@ inline void ZoomAnaesthesia(BrainTest& t) {
   ASSERT_EQ(z->currentTool, headSurgery::kSyringe);
   // The syringe's box onto the pulsing arrow at the injection spot.
   SteerTo(t, z->syringe, CentreOf(t, z->arrows[49]));
-  ASSERT_EQ(z->syringe->getTag(), 20) << "the needle did not go in";
+  ASSERT_EQ(TagPhase<headSurgery::SyringePhase>(z->syringe), headSurgery::SyringePhase::kInSkin)
+      << "the needle did not go in";
   Lift(t);
   t.Wait(0.1);
   Vec2 press = CentreOf(t, z->syringe);
@@ -264,20 +265,21 @@ inline void ZoomLaser(BrainTest& t) {
 
 // ---- group 4: thorns, bubbles, dirt ----------------------------------------------------------
 
-inline eng::Sprite* FirstTagged(auto& pieces, int tag) {
+// The first piece in the given phase.
+inline eng::Sprite* FirstIn(auto& pieces, auto phase) {
   for (eng::Sprite* s : pieces)
-    if (s && s->getTag() == tag) return s;
+    if (s && InTagPhase(s, phase)) return s;
   return nullptr;
 }
 
 // Takes what the tool finds under its probe and drops it on the plate, one
 // piece after the other in a single touch.
-inline void ToPlate(BrainTest& t, const eng::Node* probe, auto& pieces, const bool& carrying,
-                    const int& count, int all) {
+inline void ToPlate(BrainTest& t, const eng::Node* probe, auto& pieces, auto onHead,
+                    const bool& carrying, const int& count, int all) {
   headSurgery* z = Z(t);
   for (int guard = 0; count < all && guard < 3 * all; ++guard) {
     if (!carrying) {
-      eng::Sprite* next = FirstTagged(pieces, 10);
+      eng::Sprite* next = FirstIn(pieces, onHead);
       ASSERT_NE(next, nullptr);
       SteerTo(t, probe, next->getPosition());
       continue;
@@ -295,7 +297,8 @@ inline void ZoomThorns(BrainTest& t) {
   const double t0 = t.h->time();
   Take(t, z->tweezersIcon);
   ASSERT_EQ(z->currentTool, headSurgery::kTweezers);
-  ToPlate(t, z->burnProbe, z->thorns, z->holdingThorn, z->thornCount, 9);
+  ToPlate(t, z->burnProbe, z->thorns, headSurgery::ThornPhase::kInHead, z->holdingThorn,
+          z->thornCount, 9);
   Lift(t);
   ExpectPrompt(t, "USE THE INJECTOION .mp3", t0);
   UntilUsable(t, z->injectionIcon, 4, "the injection");
@@ -308,7 +311,7 @@ inline void InjectNextBubble(BrainTest& t) {
   UntilUsable(t, z->injectionIcon, 4, "the injection");
   Take(t, z->injectionIcon);
   ASSERT_EQ(z->currentTool, headSurgery::kInjection);
-  eng::Sprite* bubble = FirstTagged(z->bubbles, 10);
+  eng::Sprite* bubble = FirstIn(z->bubbles, headSurgery::BubblePhase::kWhole);
   ASSERT_NE(bubble, nullptr);
   SteerTo(t, z->burnProbe, bubble->getPosition());
   ASSERT_TRUE(z->bubbleInserted) << "bubble " << before;
@@ -329,7 +332,8 @@ inline void ZoomBubbles(BrainTest& t) {
     ASSERT_EQ(z->bubbleCount, n + 1);
   }
   ExpectPrompt(t, "WIPE IT PROPERLY .mp3", t0);
-  t.WaitUntil([&] { return z->budBox->getOpacity() == 255; }, 3, "the cotton buds");
+  t.WaitUntil([&] { return InOpacityPhase(z->budBox, headSurgery::IconPhase::kReady); }, 3,
+              "the cotton buds");
 }
 
 inline void ZoomDirt(BrainTest& t) {
@@ -337,7 +341,8 @@ inline void ZoomDirt(BrainTest& t) {
   const double t0 = t.h->time();
   Take(t, z->budBox);
   ASSERT_EQ(z->currentTool, headSurgery::kBud);
-  ToPlate(t, z->eraser, z->dirtBits, z->carryingDirt, z->dirtCount, 5);
+  ToPlate(t, z->eraser, z->dirtBits, headSurgery::DirtPhase::kOnHead, z->carryingDirt, z->dirtCount,
+          5);
   Lift(t);
   ExpectPrompt(t, "NOW PUT THE LAYER BACK .mp3", t0, 4);
   EXPECT_EQ(z->stage, headSurgery::kBoneLayerBack);
@@ -352,10 +357,12 @@ inline void LayerBack(BrainTest& t, eng::Sprite* skin) {
       [&] { return z->arrows[2]->isVisible() && z->plate->getNumberOfRunningActions() == 0; }, 6,
       "the layer on the plate");
   DownAt(t, CentreOf(t, z->plateSkin));
-  ASSERT_EQ(skin->getTag(), 10) << "the layer was not taken";
+  ASSERT_EQ(TagPhase<headSurgery::SkinPhase>(skin), headSurgery::SkinPhase::kInHand)
+      << "the layer was not taken";
   MoveTo(t, Finger(t));
   SteerTo(t, skin, CentreOf(t, z->arrows[2]));
-  ASSERT_EQ(skin->getTag(), 20) << "the layer is not back";
+  ASSERT_EQ(TagPhase<headSurgery::SkinPhase>(skin), headSurgery::SkinPhase::kBackOn)
+      << "the layer is not back";
   Lift(t);
 }
 
@@ -372,7 +379,8 @@ inline void ZoomScrews(BrainTest& t) {
   const double t0 = t.h->time();
   for (int k = 0; k < 4; ++k) {
     eng::Sprite* screw = z->screwIcons[k];
-    t.WaitUntil([&] { return screw->getTag() == 10; }, 2, "a screw on the tray");
+    t.WaitUntil([&] { return InTagPhase(screw, headSurgery::ScrewPhase::kOnTray); }, 2,
+                "a screw on the tray");
     DownAt(t, CentreOf(t, screw));
     ASSERT_EQ(z->currentTool, headSurgery::kFirstScrew + k);
     MoveTo(t, Finger(t));
@@ -383,7 +391,8 @@ inline void ZoomScrews(BrainTest& t) {
     ASSERT_NE(hole, nullptr);
     Vec2 a = hole->getPosition();
     SteerTo(t, screw, {a.x + 78, a.y - 62});
-    ASSERT_EQ(screw->getTag(), 30) << "screw " << k;
+    ASSERT_EQ(TagPhase<headSurgery::ScrewPhase>(screw), headSurgery::ScrewPhase::kInHole)
+        << "screw " << k;
     Lift(t);
   }
   ExpectPrompt(t, "SCREW IT PROPERLY .mp3", t0);
@@ -394,11 +403,15 @@ inline void ZoomScrewdriver(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   for (int k = z->screwCount - 4; k < 4; ++k) {
-    t.WaitUntil([&] { return z->screwdriver->getTag() == 10 && Usable(t, z->screwdriver, 5); }, 5,
-                "the screwdriver home");
+    t.WaitUntil(
+        [&] {
+          return InTagPhase(z->screwdriver, headSurgery::TrayPhase::kOnTray) &&
+                 Usable(t, z->screwdriver, 5);
+        },
+        5, "the screwdriver home");
     Take(t, z->screwdriver);
     ASSERT_EQ(z->currentTool, headSurgery::kScrewdriver);
-    eng::Sprite* screw = FirstTagged(z->screwIcons, 30);
+    eng::Sprite* screw = FirstIn(z->screwIcons, headSurgery::ScrewPhase::kInHole);
     ASSERT_NE(screw, nullptr);
     // (on the way the blade may turn another screw first: one screw a take)
     SteerTo(t, z->eraser, CentreOf(t, screw));
@@ -437,7 +450,8 @@ inline void ZoomStitches(BrainTest& t) {
   ASSERT_EQ(z->stitchCount, 13);
   Lift(t);
   ExpectPrompt(t, "PUT THE BANDAGE .mp3", t0);
-  t.WaitUntil([&] { return z->bandageIcon->getOpacity() == 255; }, 3, "the bandage");
+  t.WaitUntil([&] { return InOpacityPhase(z->bandageIcon, headSurgery::IconPhase::kReady); }, 3,
+              "the bandage");
 }
 
 inline void ZoomBandage(BrainTest& t) {

@@ -154,7 +154,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors"));
     ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->plasterScissorsIcon, headSurgery2::kPlasterScissors));
     for (auto* point : L->plasterCutPoints) {
-      if (point->getTag() != 10) continue;
+      if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
       WorkAt(*this, point->getPosition(), kPlasterBladesWork);
       Wait(0.05);
     }
@@ -171,7 +171,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
       ASSERT_NO_FATAL_FAILURE(PlayZoom());
     }
     ASSERT_NO_FATAL_FAILURE(FinishPlasters());
-    if (L->headSkin->getTag() != 20) {
+    if (!InTagPhase(L->headSkin, headSurgery2::Spot::kDone)) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));
     }
     WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
@@ -185,7 +185,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     }
     ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors", 8));
     ASSERT_NO_FATAL_FAILURE(FinishPlasters());
-    if (L->headSkin->getTag() != 20) {
+    if (!InTagPhase(L->headSkin, headSurgery2::Spot::kDone)) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));
     }
     WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
