@@ -35,6 +35,11 @@ constexpr int kLargestShared = kLargestOnPage;
 // frame draws it again.
 constexpr uint64_t kColdFrames = 120;
 
+// What the renderer's copies of the pictures may hold (their own textures and
+// the pages) before a frame's new pictures push out those the frame does not
+// draw, least lately drawn first. The pictures a frame draws always stay.
+constexpr size_t kDefaultTextureBudget = size_t(24) << 20;
+
 struct Page : TexturePage {
   SDL_Texture* tex = nullptr;
   int live = 0;  // pictures on it
@@ -48,12 +53,20 @@ struct Handle {
   Page* page = nullptr;  // where it shares a page: its pixels start at (x, y)
   int x = 0, y = 0;
   uint64_t lastDrawn = 0;  // the frame that last drew it
+  uint64_t wanted = 0;     // the frame that is to draw it
   // Let go of for not being drawn; `wasShared`: it sat on a page.
   bool evicted = false, wasShared = false;
   // The texels that are not fully clear: [cx0, cx1) x [cy0, cy1), empty when
   // there are none; `opaque`: every texel is.
   int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   bool opaque = false;
+  // The part of the picture the renderer holds (its own texture, or its place
+  // on a page), from (ox, oy), tw x th texels: all of it, or the texels that
+  // are not fully clear and one clear texel round them (what sampling at
+  // their edge reads).
+  int ox = 0, oy = 0, tw = 0, th = 0;
+  bool whole = false;  // held whole from now on
+  size_t ownBytes() const { return page ? 0 : size_t(tw) * size_t(th) * 4; }
 };
 
 // The box of a picture's texels that are not fully clear (all four bytes
@@ -95,15 +108,85 @@ struct SdlRenderDriver::State {
   int pageSize = kPageSize;
   std::unordered_set<Handle*> handles;  // every picture the renderer holds
   uint64_t frame = 0;                   // frames drawn so far
+  size_t budget = kDefaultTextureBudget;
 
   // Lets go of every picture no frame has drawn for kColdFrames.
   void evictCold() {
+    for (Handle* h : handles)
+      if (h->tex && frame - h->lastDrawn >= kColdFrames) evict(h);
+  }
+
+  void evict(Handle* h) {
+    h->evicted = true;
+    h->wasShared = h->page != nullptr;
+    release(h);
+  }
+
+  // Bytes of the pictures on the renderer: their own textures and the pages.
+  size_t residentBytes() const {
+    size_t bytes = 0;
+    for (const Handle* h : handles)
+      if (h->tex) bytes += h->ownBytes();
+    for (const auto& page : pages) bytes += size_t(page->size) * size_t(page->size) * 4;
+    return bytes;
+  }
+
+  // Makes room for `incoming` bytes of pictures the frame draws that are not
+  // on the renderer yet, within the budget: the pictures the frame does not
+  // draw go, least lately drawn first; a page goes whole, once none of its
+  // pictures is drawn. Returns the bytes let go of.
+  size_t makeRoom(size_t incoming) {
+    size_t held = residentBytes();
+    if (held + incoming <= budget) return 0;
+    struct Unit {
+      uint64_t lastDrawn;
+      size_t bytes;
+      Handle* own;  // or the page's
+      Page* page;
+    };
+    std::vector<Unit> units;
+    std::vector<std::pair<Page*, Unit>> onPages;
+    for (const auto& page : pages)
+      onPages.push_back(
+          {page.get(), {0, size_t(page->size) * size_t(page->size) * 4, nullptr, page.get()}});
+    auto unitOf = [&](Page* page) -> Unit* {
+      for (auto& [p, u] : onPages)
+        if (p == page) return &u;
+      return nullptr;
+    };
     for (Handle* h : handles) {
-      if (!h->tex || frame - h->lastDrawn < kColdFrames) continue;
-      h->evicted = true;
-      h->wasShared = h->page != nullptr;
-      release(h);
+      if (!h->tex) continue;
+      if (!h->page) {
+        if (h->wanted != frame) units.push_back({h->lastDrawn, h->ownBytes(), h, nullptr});
+        continue;
+      }
+      Unit* u = unitOf(h->page);
+      if (!u) continue;
+      if (h->wanted == frame) u->bytes = 0;  // the page stays
+      u->lastDrawn = std::max(u->lastDrawn, h->lastDrawn);
     }
+    for (auto& [p, u] : onPages)
+      if (u.bytes > 0) units.push_back(u);
+    // Least lately drawn first; of those drawn last in the same frame, the
+    // largest.
+    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+      return a.lastDrawn != b.lastDrawn ? a.lastDrawn < b.lastDrawn : a.bytes > b.bytes;
+    });
+    size_t freed = 0;
+    for (const Unit& u : units) {
+      if (held + incoming <= budget + freed) break;
+      if (u.own) {
+        evict(u.own);
+      } else {
+        // Its pictures go one by one; the last takes the page with it.
+        std::vector<Handle*> on;
+        for (Handle* h : handles)
+          if (h->tex && h->page == u.page) on.push_back(h);
+        for (Handle* h : on) evict(h);
+      }
+      freed += u.bytes;
+    }
+    return freed;
   }
 
   // The handle lets go of its texture or of its place on a page (the page
@@ -120,7 +203,7 @@ struct SdlRenderDriver::State {
     Page* page = h->page;
     h->page = nullptr;
     h->tex = nullptr;
-    page->giveBack(h->x - kBorder, h->y - kBorder, h->w + 2 * kBorder, h->h + 2 * kBorder);
+    page->giveBack(h->x - kBorder, h->y - kBorder, h->tw + 2 * kBorder, h->th + 2 * kBorder);
     if (--page->live > 0) return;
     live.erase(page->tex);
     SDL_DestroyTexture(page->tex);
@@ -217,6 +300,22 @@ SDL_Texture* SdlRenderDriver::createTexture(const Image& img) const {
   return t;
 }
 
+namespace {
+
+// The handle is the picture on the renderer as it is now.
+bool current(const Texture& tex, const Handle& h) {
+  return !h.evicted && tex.driverRevision == tex.revision() && h.w == tex.pixelsWide() &&
+         h.h == tex.pixelsHigh();
+}
+
+}  // namespace
+
+void SdlRenderDriver::setTextureBudget(size_t bytes) { state_->budget = bytes; }
+
+size_t SdlRenderDriver::textureBudget() const { return state_->budget; }
+
+size_t SdlRenderDriver::residentBytes() const { return state_->residentBytes(); }
+
 SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   const int width = tex.pixelsWide(), height = tex.pixelsHigh();
   if (width <= 0 || height <= 0) return {};
@@ -224,9 +323,13 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   bool mine = h && h->owner.lock().get() == state_.get();
   auto placeFor = [](const Handle* hp) {
     Place p{hp->tex, 0, 0, 1, 1};
-    if (hp->page) {
-      const float size = float(hp->page->size);
-      p = {hp->tex, hp->x / size, hp->y / size, (hp->x + hp->w) / size, (hp->y + hp->h) / size};
+    if (hp->page || hp->tw != hp->w || hp->th != hp->h) {
+      // Where the whole picture would lie, its held part at (x, y) of the
+      // texture.
+      const float sw = float(hp->page ? hp->page->size : hp->tw);
+      const float sh = float(hp->page ? hp->page->size : hp->th);
+      const int x = hp->x - hp->ox, y = hp->y - hp->oy;
+      p = {hp->tex, float(x) / sw, float(y) / sh, float(x + hp->w) / sw, float(y + hp->h) / sh};
     }
     p.blank = hp->cx1 <= hp->cx0;
     p.opaque = hp->opaque;
@@ -238,8 +341,7 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     }
     return p;
   };
-  if (mine && !h->evicted && tex.driverRevision == tex.revision() && h->w == width &&
-      h->h == height) {
+  if (mine && current(tex, *h)) {
     h->lastDrawn = state_->frame;
     return placeFor(h);
   }
@@ -260,7 +362,9 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
                                              [&](const auto& page) { return page->fits(bw, bh); })))
     state_->evictCold();
   // Let go of (now or earlier): uploaded anew below.
+  bool whole = tex.changeable() || wholeNow_.count(&tex) > 0;
   if (mine && h->evicted) {
+    whole = whole || h->whole;
     tex.driverHandle.reset();
     h = nullptr;
     mine = false;
@@ -275,18 +379,34 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     state_->release(h);
     mine = false;
   }
-  if (!mine || h->w != img.width || h->h != img.height) {
-    auto* nh = new Handle{nullptr, img.width, img.height, std::weak_ptr<void>(state_)};
+  // A picture that may change keeps all its texels on the renderer; one that
+  // does not, only those that show (and all, once a frame draws more of it).
+  const bool crop = !whole;
+  const bool fresh =
+      !mine || h->w != img.width || h->h != img.height || h->tw != h->w || h->th != h->h;
+  if (fresh) {
+    auto* nh = new Handle{};
+    nh->w = img.width, nh->h = img.height, nh->owner = state_, nh->whole = whole;
+    measureContent(img, *nh);
+    nh->tw = img.width, nh->th = img.height;
+    if (crop && nh->cx1 > nh->cx0) {
+      nh->ox = std::max(nh->cx0 - 1, 0), nh->oy = std::max(nh->cy0 - 1, 0);
+      nh->tw = std::min(nh->cx1 + 1, img.width) - nh->ox;
+      nh->th = std::min(nh->cy1 + 1, img.height) - nh->oy;
+    } else if (crop) {
+      nh->tw = nh->th = 1;  // one clear texel shows what a blank picture shows
+    }
+    const int pw = nh->tw + 2 * kBorder, ph = nh->th + 2 * kBorder;
     if (onPage) {
       for (auto& page : state_->pages)
-        if (page->place(bw, bh, nh->x, nh->y)) {
+        if (page->place(pw, ph, nh->x, nh->y)) {
           nh->page = page.get();
           break;
         }
       if (!nh->page) {
         auto page = std::make_unique<Page>(state_->pageSize);
         page->tex = makeTexture(renderer_, page->size, page->size);
-        if (page->tex && page->place(bw, bh, nh->x, nh->y)) {
+        if (page->tex && page->place(pw, ph, nh->x, nh->y)) {
           state_->live.insert(page->tex);
           nh->page = page.get();
           state_->pages.push_back(std::move(page));
@@ -298,13 +418,14 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     if (nh->page) {
       ++nh->page->live;
       nh->tex = nh->page->tex;
-      std::vector<uint8_t> padded = pictureWithBorder(img, kBorder);
-      SDL_Rect at{nh->x, nh->y, bw, bh};
-      SDL_UpdateTexture(nh->tex, &at, padded.data(), bw * 4);
+      std::vector<uint8_t> padded =
+          pictureWithBorder(img, kBorder, {nh->ox, nh->oy, nh->tw, nh->th});
+      SDL_Rect at{nh->x, nh->y, pw, ph};
+      SDL_UpdateTexture(nh->tex, &at, padded.data(), pw * 4);
       nh->x += kBorder;
       nh->y += kBorder;
     } else {
-      nh->tex = makeTexture(renderer_, img.width, img.height);
+      nh->tex = makeTexture(renderer_, nh->tw, nh->th);
       if (!nh->tex) {
         if (state_->reported.insert(tex.key()).second)
           log("Window: cannot upload texture \"%s\" (%dx%d): %s", tex.key().c_str(), img.width,
@@ -327,8 +448,11 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     });
     h = nh;
   }
-  if (!h->page) SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
-  measureContent(img, *h);
+  if (!h->page) {
+    const uint8_t* from = &img.rgba[(size_t(h->oy) * size_t(img.width) + size_t(h->ox)) * 4];
+    SDL_UpdateTexture(h->tex, nullptr, from, img.width * 4);
+  }
+  if (!fresh) measureContent(img, *h);
   h->lastDrawn = state_->frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
@@ -498,7 +622,65 @@ Cut cutToBox(const Vertex* v, const Box& keep, Vertex out[4]) {
   return Cut::Part;
 }
 
+// Whether drawing the command reads only the part of its picture the renderer
+// holds (`h` null: a part not known yet): each quad maps no more of the
+// picture than that part, or is cut down to what of the picture is not clear,
+// as the frame cuts such quads. (The renderer draws nothing of a call that
+// reaches past its texture's edges, and a page holds other pictures there.)
+bool readsOnlyItsPart(const DrawCommand& cmd, const Handle* h) {
+  if (!isQuads(cmd) || !clearLeavesBelow(cmd.blend)) return false;
+  float pu0 = 0, pu1 = -1, pv0 = 0, pv1 = -1;
+  if (h) {
+    pu0 = float(h->ox) / float(h->w), pu1 = float(h->ox + h->tw) / float(h->w);
+    pv0 = float(h->oy) / float(h->h), pv1 = float(h->oy + h->th) / float(h->h);
+  }
+  for (size_t q = 0; q < cmd.vertices.size() / 4; ++q) {
+    const Vertex* v = &cmd.vertices[q * 4];
+    float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
+    bool oneColour = true;
+    for (int k = 1; k < 4; ++k) {
+      u0 = std::min(u0, v[k].u), u1 = std::max(u1, v[k].u);
+      v0 = std::min(v0, v[k].v), v1 = std::max(v1, v[k].v);
+      oneColour = oneColour && v[k].color == v[0].color;
+    }
+    if (u0 >= pu0 && u1 <= pu1 && v0 >= pv0 && v1 <= pv1) continue;
+    const float det = (v[1].u - v[0].u) * (v[2].v - v[0].v) - (v[2].u - v[0].u) * (v[1].v - v[0].v);
+    if (!oneColour || !isParallelogram(v) || std::fabs(det) < 1e-9f) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+void SdlRenderDriver::wantPictures(const std::vector<const DrawCommand*>& shown) {
+  size_t incoming = 0;
+  std::unordered_set<const Texture*> counted;
+  wholeNow_.clear();
+  for (const DrawCommand* cmd : shown) {
+    const Texture& tex = *cmd->texture;
+    const int w = tex.pixelsWide(), h = tex.pixelsHigh();
+    if (w <= 0 || h <= 0) continue;
+    auto* hp = static_cast<Handle*>(tex.driverHandle.get());
+    if (hp && hp->owner.lock().get() == state_.get() && current(tex, *hp)) {
+      const bool part = hp->tw != hp->w || hp->th != hp->h;
+      if (!part || readsOnlyItsPart(*cmd, hp)) {
+        hp->wanted = state_->frame;
+        continue;
+      }
+      // Drawn where more than the part held shows: it is held whole from
+      // now on.
+      hp->whole = true;
+      state_->evict(hp);
+    } else if (!readsOnlyItsPart(*cmd, nullptr)) {
+      wholeNow_.insert(&tex);  // uploaded whole
+    }
+    if (!counted.insert(&tex).second) continue;
+    incoming += size_t(w) * size_t(h) <= size_t(kLargestShared)
+                    ? size_t(w + 2 * kBorder) * size_t(h + 2 * kBorder) * 4
+                    : size_t(w) * size_t(h) * 4;
+  }
+  evictedBytes_ += state_->makeRoom(incoming);
+}
 
 void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   int w = 0, h = 0;
@@ -572,14 +754,41 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     const float mx = 2.0f / sx, my = 2.0f / sy;
     keep = {band.x0 - mx, band.y0 - my, band.x1 + mx, band.y1 + my};
   }
+  // A command of which nothing shows: off the canvas (a sprite parked out of
+  // sight), or under the cover and outside its band. Its picture is not
+  // uploaded for it.
+  const Box whole{0, 0, canvas.width, canvas.height};
+  auto hiddenWhole = [&](size_t c, bool quads) {
+    const bool below = covered && c < coverCmd;
+    if (below && band.empty()) return true;
+    const Box& seen = below ? keep : whole;
+    const DrawCommand& cmd = cmds[c];
+    if (!quads) return !boxOf(cmd.vertices.data(), cmd.vertices.size()).meets(seen);
+    for (size_t q = 0; q < cmd.vertices.size() / 4; ++q)
+      if (boxOf(&cmd.vertices[q * 4], 4).meets(seen)) return false;
+    return true;
+  };
+  // The pictures this frame draws stay on the renderer; those it does not
+  // make room for its new ones when the budget is reached.
+  {
+    std::vector<const DrawCommand*> shown;
+    for (size_t c = 0; c < cmds.size(); ++c) {
+      const DrawCommand& cmd = cmds[c];
+      if (!cmd.texture || cmd.vertices.empty() || cmd.indices.size() < 3) continue;
+      if (!hiddenWhole(c, isQuads(cmd))) shown.push_back(&cmd);
+    }
+    wantPictures(shown);
+  }
   auto emit = [&](const Place& place, const Vertex* v, size_t n, const uint16_t* idx, size_t ni) {
     const int base = int(colors_.size());
     const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
     for (size_t k = 0; k < n; ++k) {
       xy_.push_back(ox + v[k].pos.x * sx);
       xy_.push_back(oy + (top - v[k].pos.y) * sy);
-      uv_.push_back(place.u0 + v[k].u * du);
-      uv_.push_back(place.v0 + v[k].v * dv);
+      // Within the texture: the renderer refuses a call reaching past its
+      // edges by a rounding error.
+      uv_.push_back(std::clamp(place.u0 + v[k].u * du, 0.0f, 1.0f));
+      uv_.push_back(std::clamp(place.v0 + v[k].v * dv, 0.0f, 1.0f));
       colors_.push_back(v[k].color);
     }
     for (size_t k = 0; k < ni; ++k) idx_.push_back(base + idx[k]);
@@ -591,8 +800,7 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     const bool quads = isQuads(cmd);
     const bool allBelow = covered && c < coverCmd;
     const bool partBelow = covered && c == coverCmd;
-    if (allBelow && (band.empty() ||
-                     (!quads && !boxOf(cmd.vertices.data(), cmd.vertices.size()).meets(keep)))) {
+    if (hiddenWhole(c, quads)) {
       hiddenQuads_ += cmd.indices.size() / 6;
       continue;
     }

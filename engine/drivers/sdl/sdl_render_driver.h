@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -87,6 +88,18 @@ class SdlRenderDriver : public RenderDriver {
   size_t lastTrimmedQuads() const { return trimmedQuads_; }
   uint64_t uploads() const { return uploads_; }
 
+  // The renderer's copies of the pictures (their own textures and the shared
+  // pages) are kept within this many bytes: before a frame uploads pictures
+  // past it, the pictures that frame does not draw go, least lately drawn
+  // first, and are uploaded again when a frame draws them again. The
+  // pictures one frame draws always stay, whatever they take.
+  void setTextureBudget(size_t bytes);
+  size_t textureBudget() const;
+  // Bytes the renderer holds for pictures now, and let go of for the budget
+  // so far.
+  size_t residentBytes() const;
+  size_t evictedBytes() const { return evictedBytes_; }
+
  private:
   struct State;
   SDL_Renderer* renderer_;
@@ -100,6 +113,13 @@ class SdlRenderDriver : public RenderDriver {
   bool wantFrames_ = true;
   size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0;
   uint64_t uploads_ = 0;
+  size_t evictedBytes_ = 0;
+  // Pictures the frame draws where a page would need all of them.
+  std::unordered_set<const Texture*> wholeNow_;
+
+  // The pictures the frame about to be drawn shows: they stay, and room is
+  // made for those not on the renderer yet.
+  void wantPictures(const std::vector<const DrawCommand*>& shown);
 };
 
 // The renderer's blend mode (an SDL_BlendMode value) for a blend function:
