@@ -108,12 +108,19 @@ TEST_F(WindowTest, AnyOtherShapeShowsTheCanvasLetterboxedWithPlainBars) {
   auto green = solidTexture("green", {0, 255, 0, 255});
   for (const Case& c : cases) {
     SDL_SetWindowSize(window_, c.w, c.h);
-    // The display resizes the window's buffers when it gets round to it:
-    // one frame shown first, as a resized window's first frame is.
-    SDL_PumpEvents();
-    driver_->presentFrame(DrawList(), kCanvas);
-    driver_->present();
-    SDL_Delay(50);
+    // The display resizes the window's buffers when it gets round to it
+    // (later on a busy machine): empty frames are shown until the driver
+    // draws into the new size, for two seconds at most.
+    for (int tries = 0; tries < 40; ++tries) {
+      SDL_PumpEvents();
+      driver_->presentFrame(DrawList(), kCanvas);
+      driver_->present();
+      const eng::Letterbox& now = driver_->picture();
+      if (tries > 0 && now.x == c.want.x && now.y == c.want.y && now.w == c.want.w &&
+          now.h == c.want.h)
+        break;
+      SDL_Delay(50);
+    }
     SDL_PumpEvents();
     DrawList list;
     // The whole canvas red, and a green strip reaching well past its left,
