@@ -111,6 +111,7 @@ struct Handle {
   uint64_t lastDrawn = 0;
   // Let go of for not being drawn; `wasShared`: it sat on a page.
   bool evicted = false, wasShared = false;
+  PictureContent content{};  // measured at each upload
 };
 
 }  // namespace
@@ -211,6 +212,7 @@ WebGlDriver::Place WebGlDriver::placeOf(Texture& tex) {
       const float size = float(hp->page->size);
       p = {hp->tex, hp->x / size, hp->y / size, (hp->x + hp->w) / size, (hp->y + hp->h) / size};
     }
+    p.content = hp->content;
     return p;
   };
   if (mine && !h->evicted && tex.driverRevision == tex.revision() && h->w == width &&
@@ -303,6 +305,7 @@ WebGlDriver::Place WebGlDriver::placeOf(Texture& tex) {
                     img.rgba.data());
   }
   h->lastDrawn = s.frame;
+  h->content = measurePictureContent(img);
   tex.driverRevision = tex.revision();
   ++uploads_;
   uploadedBytes_ += uint64_t(img.width) * uint64_t(img.height) * 4;
@@ -353,25 +356,43 @@ void WebGlDriver::presentFrame(const DrawList& frame, Size canvas) {
   glEnableVertexAttribArray(GLuint(s.aColor));
 
   batchTex_ = 0;
-  for (const DrawCommand& cmd : frame.commands()) {
-    if (cmd.vertices.empty() || cmd.indices.size() < 3) continue;
-    Place place{s.white, 0, 0, 1, 1};
-    if (cmd.texture) place = placeOf(*cmd.texture);
-    const GLuint tex = place.texture;
-    if (!tex) continue;
-    const size_t base = vertexData_.size();
+  const std::vector<DrawCommand>& cmds = frame.commands();
+  // The place of the command last asked about: the cull asks about a
+  // command, then draws its pieces.
+  size_t placed = cmds.size();
+  Place place;
+  auto placeFor = [&](size_t c) -> const Place& {
+    if (c != placed) {
+      placed = c;
+      place = Place{s.white, 0, 0, 1, 1};
+      place.content.opaque = true;
+      if (cmds[c].texture) place = placeOf(*cmds[c].texture);
+    }
+    return place;
+  };
+  auto contentOf = [&](const DrawCommand& cmd) {
+    return placeFor(size_t(&cmd - cmds.data())).content;
+  };
+  auto draw = [&](size_t c, const Vertex* v, size_t nv, const uint16_t* idx, size_t ni) {
+    const Place& at = placeFor(c);
+    const GLuint tex = at.texture;
+    if (!tex) return;
+    const DrawCommand& cmd = cmds[c];
     if (tex != batchTex_ || !(cmd.blend == batchBlend_) ||
-        base + cmd.vertices.size() > kMaxBatchVertices) {
+        vertexData_.size() + nv > kMaxBatchVertices) {
       flush();
       batchTex_ = tex;
       batchBlend_ = cmd.blend;
     }
     const size_t first = vertexData_.size();
-    const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
-    for (const Vertex& v : cmd.vertices)
-      vertexData_.push_back({v.pos.x, v.pos.y, place.u0 + v.u * du, place.v0 + v.v * dv, v.color});
-    for (uint16_t i : cmd.indices) indices_.push_back(uint16_t(first + i));
-  }
+    const float du = at.u1 - at.u0, dv = at.v1 - at.v0;
+    for (size_t k = 0; k < nv; ++k)
+      vertexData_.push_back(
+          {v[k].pos.x, v[k].pos.y, at.u0 + v[k].u * du, at.v0 + v[k].v * dv, v[k].color});
+    for (size_t k = 0; k < ni; ++k) indices_.push_back(uint16_t(first + idx[k]));
+  };
+  cull_ = cullFrame(frame, canvas, float(outW_) / canvas.width, float(outH_) / canvas.height,
+                    contentOf, draw);
   flush();
 }
 

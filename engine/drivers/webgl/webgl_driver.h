@@ -4,7 +4,10 @@
 // revision changes; small pictures that do not change share page textures
 // (engine/core/texture_pages.h), and draw commands that follow one another
 // on the same texture with the same blend go to the GPU as one draw call,
-// as in the window driver, so both make the same draw calls. A picture no
+// as in the window driver, so both make the same draw calls. As there, what
+// an opaque picture over the whole canvas hides and the fully clear margins
+// of pictures are not drawn (engine/core/frame_cull.h): the browser's
+// software WebGL pays for every pixel it fills. A picture no
 // frame has drawn for two seconds leaves the GPU when a new texture or page
 // is made, and is uploaded again from its file when drawn again.
 #pragma once
@@ -15,6 +18,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/draw.h"
+#include "engine/core/frame_cull.h"
 #include "engine/core/texture.h"
 
 namespace eng {
@@ -45,6 +49,9 @@ class WebGlDriver : public RenderDriver {
 
   // What the last frame cost, and every upload so far.
   size_t lastDrawCalls() const { return drawCalls_; }
+  // Quads of the last frame left out (under an opaque picture spanning the
+  // canvas, or wholly clear) and cut down to what of them shows.
+  const CullCounts& lastCull() const { return cull_; }
   uint64_t uploads() const { return uploads_; }
   uint64_t uploadedBytes() const { return uploadedBytes_; }
   size_t liveTextures() const;
@@ -57,6 +64,7 @@ class WebGlDriver : public RenderDriver {
   struct Place {
     unsigned texture = 0;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    PictureContent content{};  // of the picture itself (the white texel: opaque)
   };
   Place placeOf(Texture& tex);
   void flush();
@@ -73,6 +81,7 @@ class WebGlDriver : public RenderDriver {
   bool wantFrames_ = true;
   int outW_ = 768, outH_ = 1024;
   size_t drawCalls_ = 0;
+  CullCounts cull_;
   uint64_t uploads_ = 0, uploadedBytes_ = 0;
   DrawList scratch_;
 };
