@@ -108,33 +108,38 @@ TEST_F(WindowTest, AnyOtherShapeShowsTheCanvasLetterboxedWithPlainBars) {
   auto green = solidTexture("green", {0, 255, 0, 255});
   for (const Case& c : cases) {
     SDL_SetWindowSize(window_, c.w, c.h);
-    // The display resizes the window's buffers when it gets round to it
-    // (later on a busy machine): empty frames are shown until the driver
-    // draws into the new size, for two seconds at most.
-    for (int tries = 0; tries < 40; ++tries) {
-      SDL_PumpEvents();
-      driver_->presentFrame(DrawList(), kCanvas);
-      driver_->present();
-      const eng::Letterbox& now = driver_->picture();
-      if (tries > 0 && now.x == c.want.x && now.y == c.want.y && now.w == c.want.w &&
-          now.h == c.want.h)
-        break;
-      SDL_Delay(50);
-    }
-    SDL_PumpEvents();
     DrawList list;
     // The whole canvas red, and a green strip reaching well past its left,
     // right and top edges (as scenes' sprites do): nothing shows on the bars.
     quad(list, red, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
     quad(list, green, BlendFunc::alphaPremultiplied(), -400, 900, 1168, 1400);
-    driver_->presentFrame(list, kCanvas);
     const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
+    // The display resizes the window's buffers when it gets round to it
+    // (later on a busy machine): the frame is shown again until it is drawn
+    // into the new size, for two seconds at most, and then looked at.
+    eng::Image img;
+    for (int tries = 0; tries < 40; ++tries) {
+      SDL_PumpEvents();
+      driver_->presentFrame(list, kCanvas);
+      img = driver_->readPixels();
+      const eng::Letterbox& now = driver_->picture();
+      auto shows = [&](int x, int y, Color4B want) {
+        Color4B p = pixel(img, x, y);
+        return std::abs(p.r - want.r) <= 3 && std::abs(p.g - want.g) <= 3 &&
+               std::abs(p.b - want.b) <= 3;
+      };
+      if (img.width == c.w && img.height == c.h && now.w == c.want.w && now.h == c.want.h &&
+          shows(now.x + now.w - 3, now.y + now.h - 3, {255, 0, 0, 255}) &&
+          shows(now.x + now.w - 3, now.y + 2, {0, 255, 0, 255}))
+        break;
+      driver_->present();
+      SDL_Delay(50);
+    }
     const eng::Letterbox& pic = driver_->picture();
     EXPECT_EQ(pic.x, c.want.x) << name;
     EXPECT_EQ(pic.y, c.want.y) << name;
     EXPECT_EQ(pic.w, c.want.w) << name;
     EXPECT_EQ(pic.h, c.want.h) << name;
-    eng::Image img = driver_->readPixels();
     ASSERT_EQ(img.width, c.w) << name;
     ASSERT_EQ(img.height, c.h) << name;
     size_t barPixels = 0, wrong = 0;
