@@ -44,7 +44,14 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     ASSERT_NO_FATAL_FAILURE(TapPicture());
   }
 
+  // The whole zoom view played cleanly, also inside a probe's finish.
   void PlayZoom() {
+    const bool probing = fromAnyState;
+    fromAnyState = false;
+    ASSERT_NO_FATAL_FAILURE(PlayZoomCleanly());
+    fromAnyState = probing;
+  }
+  void PlayZoomCleanly() {
     ASSERT_NE(Zoom(), nullptr);
     Wait(0.4);  // the zoom view grows to its full size
     ASSERT_NO_FATAL_FAILURE(brainzoom::PlayZoomView(*this));
