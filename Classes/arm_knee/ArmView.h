@@ -103,8 +103,6 @@ class ArmView : public TrayLevel {
   void PlayToolPickAnimation(eng::Vec2 point);
   void playStartingVocal();
   void playEndingVocal();
-  // Tool burst of the particle layer.
-  void ToolBurst(eng::Vec2 at, float delay) override;
 
   // ---- tray and main-view steps (ArmView_Tray.cpp, ArmView_MainSteps.cpp)
   // The arm's tools, one record each.

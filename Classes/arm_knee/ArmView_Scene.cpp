@@ -67,6 +67,7 @@ void ArmView::BuildLevelContent() {
   plateBolt = Hidden(createSprite(plate, "Armview_screw1.png", 70, 50));
   auto layer = ParticleSetup::create();
   particles = layer.get();
+  burstLayer = particles;
   addChild(layer, 20);
   plasterTool = createSprite(this, "Armview_KeptPlaster.png", 1000, 50, 22);
   plasterOnArm = Hidden(createSprite(this, "Armview_Plaster_On_Hand_1.png", 377.03f, 283.34f, 22));
@@ -359,8 +360,6 @@ void ArmView::PlayToolPickAnimation(eng::Vec2 point) {
                                       : "Sad_Right_Cross_Down";
   patient->setAnimation(0, name, false);
 }
-
-void ArmView::ToolBurst(eng::Vec2 at, float delay) { particles->ResetParticle(false, at, delay); }
 
 // ---- opening and end --------------------------------------------------------------
 

@@ -100,7 +100,6 @@ class KneeView : public TrayLevel {
   void StopClockSound();
   // The end sequence has run: it took the light switch's picture away.
   bool EndingBegun() const { return InOpacityPhase(lightSwitch, SwitchPhase::kEndingBegun); }
-  void ToolBurst(eng::Vec2 at, float delay) override;
 
   // ---- the tray (KneeView_MainSteps.cpp) -----------------------------------
   static const std::vector<ToolRecord<KneeView>>& ToolTable();

@@ -73,6 +73,7 @@ void KneeView::BuildLevelContent() {
   kneeBrace->setScale(0.3f);
   auto layer = ParticleSetup::create();
   particles = layer.get();
+  burstLayer = particles;
   addChild(layer, 20);
 
   // Tall layout: the pictures behind the level are stretched to the taller
@@ -324,8 +325,6 @@ void KneeView::DisablexRay() {
 void KneeView::StopClockSound() {
   if (clockSoundId) eng::audio().stopEffect(clockSoundId);
 }
-
-void KneeView::ToolBurst(eng::Vec2 at, float delay) { particles->ResetParticle(false, at, delay); }
 
 // ---- opening and end ------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "platform/demoClass.h"
 #include "shell/Globals.h"
 #include "shell/MainScreen.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
@@ -101,7 +102,7 @@ void LanguageSelection::FlagChosen(int tag) {
   eng::store().flush();
   eng::store().setInt("MyMultiLanguageID", LanguageID);
   eng::store().flush();
-  setPosition(10000, 10000);
+  Park(this);
   demoClass::My_LanguageCodeIs(LanguageID);
   for (auto* menu : flagMenus)
     if (menu) menu->setEnabled(false);

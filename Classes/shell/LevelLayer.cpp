@@ -7,6 +7,7 @@
 #include "shell/LevelScreen.h"
 #include "shell/SettingPanal.h"
 #include "shell/Story.h"
+#include "toolkit/DeskHelpers.h"
 
 bool LevelLayer::IsStoryShowing() const { return story && story->getScaleY() >= 1.0f; }
 
@@ -29,8 +30,8 @@ void LevelLayer::AddSettingPanel(int z, float showDelay) {
   if (!panel) return;
   settingPanel = panel.get();
   addChild(panel, z);
-  if (auto* next = panel->menuOfNext()) next->setPosition(10000, 10000);
-  if (auto* prev = panel->menuOfPrev()) prev->setPosition(10000, 10000);
+  Park(panel->menuOfNext());
+  Park(panel->menuOfPrev());
   panel->setPositionY(static_cast<float>(I5_Height));
   panel->runAction(eng::Sequence::create(
       {eng::Hide::create(), eng::DelayTime::create(showDelay), eng::Show::create()}));

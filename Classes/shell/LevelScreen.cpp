@@ -17,6 +17,7 @@
 #include "shell/MainScreen.h"
 #include "shell/VeskMultiLanguageString.h"
 #include "teeth/TeethView.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
@@ -73,7 +74,7 @@ bool LevelScreen::init() {
   background = createSprite(this, "LevelScreen_bg.png", 384, 512, 0);
   BuildLevels();
   BuildTrees();
-  treeParticle = AddParticle(this, "Tree_Touch.plist", eng::Vec2(10000, 10000), true, false, 50);
+  treeParticle = AddParticle(this, "Tree_Touch.plist", kParked, true, false, 50);
   if (treeParticle) treeParticle->setScale(1.0f);
   BuildButtons();
 
@@ -155,7 +156,7 @@ void LevelScreen::BuildTrees() {
 void LevelScreen::BuildButtons() {
   languageButton = createButton(
       this, "Setting_Multi.png", "Setting_Multi.png",
-      [this](eng::MenuItem* item) { multi_Lang_Clicked(item); }, 10000, 10000);
+      [this](eng::MenuItem* item) { multi_Lang_Clicked(item); }, kParked.x, kParked.y);
   backButton = createButton(
       this, "Setting_Prev.png", "Setting_Prev.png",
       [this](eng::MenuItem* item) { back_Clicked(item); }, 50, 1014);

@@ -13,6 +13,7 @@
 #include "shell/LanguageSelection.h"
 #include "shell/LevelScreen.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
@@ -70,7 +71,7 @@ bool MainScreen::init() {
   const eng::Vec2 cloudAt[4] = {{680, 700}, {300, 850}, {100, 600}, {-300, 800}};
   for (int i = 0; i < 4; ++i) clouds[i] = createSprite(this, "MS_cloud.png", cloudAt[i], 0);
   scheduleUpdate([this](float) { move_Cloud(); }, "move_Cloud");
-  for (auto*& timer : busyTimer) timer = createSprite(this, "MS_cloud.png", 10000, 10000, 0);
+  for (auto*& timer : busyTimer) timer = createSprite(this, "MS_cloud.png", kParked, 0);
 
   // Characters and their idle looks.
   BuildCharacters();
@@ -86,7 +87,7 @@ bool MainScreen::init() {
       tree->setAnchorPoint({0.5f, 0.0f});
       tree->setScale(1.0f);
     }
-  treeParticle = AddParticle(this, "Tree_Touch.plist", eng::Vec2(10000, 10000), true, false, 1);
+  treeParticle = AddParticle(this, "Tree_Touch.plist", kParked, true, false, 1);
   if (treeParticle) treeParticle->setScale(1.0f);
   BuildButtons();
 
@@ -171,7 +172,7 @@ void MainScreen::BuildButtons() {
     eng::Vec2 at;
   };
   const ButtonSetup setup[4] = {
-      {kLanguageTag, "Setting_Multi.png", {10000, 10000}},
+      {kLanguageTag, "Setting_Multi.png", kParked},
       {kEffectsTag,
        isPlaySFX ? "Setting_Micon.png" : "Setting_Micof.png",
        {710, 970.0f - 2 * I5_Height}},

@@ -82,8 +82,17 @@ inline void CutKnot(BrainTest& t, bool left) {
 }
 
 // Both knots, in either order, then the band falls and page 1 comes up.
+// With `fromAnyState`: the knots still tied, left first.
 inline void CutBand(BrainTest& t, bool leftFirst = true) {
   headSurgery2* L = t.L;
+  if (t.fromAnyState) {
+    for (bool left : {true, false}) {
+      if (left ? L->leftKnotCut : L->rightKnotCut) continue;
+      ASSERT_NO_FATAL_FAILURE(CutKnot(t, left));
+      t.Wait(1.4);
+    }
+    return;
+  }
   double t0 = t.h->time();
   ASSERT_NO_FATAL_FAILURE(CutKnot(t, leftFirst));
   t.Wait(1.4);
@@ -211,8 +220,18 @@ inline void PressSyringe(BrainTest& t) {
   t.Up(t.CanvasOf(L->injection));
 }
 
+// With `fromAnyState`: a syringe waiting in a bubble is pressed first, then
+// the bubbles still whole (nothing when all six are done).
 inline void Inject(BrainTest& t) {
   headSurgery2* L = t.L;
+  if (t.fromAnyState) {
+    if (L->injectionCount >= 6) return;
+    if (L->injectionInserted) {
+      ASSERT_NO_FATAL_FAILURE(PressSyringe(t));
+      t.Wait(0.6);
+    }
+    if (L->injectionCount >= 6) return;
+  }
   double t0 = t.h->time();
   for (int guard = 0; guard < 6 && L->injectionCount < 6; ++guard) {
     int i = BubbleIn(L, headSurgery2::BubblePhase::kWhole);
@@ -237,12 +256,20 @@ inline void OintmentOn(BrainTest& t, bool right) {
   LetGo(t);
 }
 
+// Out of play: a cut's arrow once its ointment is on.
+inline bool Parked(const eng::Node* n) { return n->getPositionX() > 5000; }
+
+// Both cuts, the right first. With `fromAnyState`: the cuts whose arrow is
+// still up, and no prompt expected.
 inline void Ointment(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
-  ASSERT_NO_FATAL_FAILURE(OintmentOn(t, true));
-  ASSERT_NO_FATAL_FAILURE(OintmentOn(t, false));
+  for (bool right : {true, false}) {
+    if (t.fromAnyState && (L->ointmentCount >= 2 || Parked(L->arrows[right ? 12 : 13]))) continue;
+    ASSERT_NO_FATAL_FAILURE(OintmentOn(t, right));
+  }
   t.WaitUntil([&] { return L->ointmentCount == 2; }, 4, "both cuts");
+  if (t.fromAnyState) return;
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SWOB.mp3", t0, 6));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->swabIcon, "the swab"));
 }
@@ -294,19 +321,30 @@ inline void AfterZoom(BrainTest& t, double closedAt) {
 
 // ---- the plasters --------------------------------------------------------------------
 
+// With `fromAnyState`: the cut points still to do (nothing when all four
+// plasters are off), and no prompt expected.
 inline void CutPlasters(BrainTest& t) {
   headSurgery2* L = t.L;
+  if (t.fromAnyState && L->plasterCount >= 4) return;
   double t0 = t.h->time();
-  for (auto* plaster : L->plasters) EXPECT_TRUE(plaster->isVisible());
+  if (!t.fromAnyState) {
+    for (auto* plaster : L->plasters) EXPECT_TRUE(plaster->isVisible());
+  }
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->plasterScissorsIcon, "the plaster scissors"));
   ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->plasterScissorsIcon, headSurgery2::kPlasterScissors));
   for (auto* point : L->plasterCutPoints) {
     if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
     WorkAt(t, point->getPosition(), kPlasterBladesWork);
-    ASSERT_EQ(TagPhase<headSurgery2::Spot>(point), headSurgery2::Spot::kDone);
+    if (!t.fromAnyState) {
+      ASSERT_EQ(TagPhase<headSurgery2::Spot>(point), headSurgery2::Spot::kDone);
+    }
     t.Wait(0.05);
   }
   EXPECT_EQ(L->plasterCount, 4);
+  if (t.fromAnyState) {
+    LetGo(t);
+    return;
+  }
   EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SPRAY TO GROW THE HAIR AGAIN .mp3", t0));

@@ -28,6 +28,7 @@ class BrainTest : public trayleveltest::TrayLevelTest<headSurgery2> {
   using Base::Down;
   using Base::ExpectHeard;
   using Base::Frame;
+  using Base::fromAnyState;
   using Base::h;
   using Base::Heard;
   using Base::IndexOf;

@@ -81,6 +81,16 @@ inline bool Usable(BrainTest& t, const eng::Sprite* icon, int page) {
 inline void UntilUsable(BrainTest& t, const eng::Sprite* icon, int page, const char* what) {
   t.WaitUntil([&] { return Usable(t, icon, page); }, 6, what);
 }
+// An icon that was taken and let go comes back to its place: waits until it
+// stands still away from the parking place and can be touched.
+inline void UntilBack(BrainTest& t, const eng::Sprite* icon, int page, const char* what) {
+  t.WaitUntil(
+      [&] {
+        return icon->getPositionX() < 5000 && icon->getNumberOfRunningActions() == 0 &&
+               icon->getScaleX() > 0.9f && PageUp(t, page);
+      },
+      6, what);
+}
 inline void ExpectPrompt(BrainTest& t, const char* file, double t0, double limit = 4) {
   t.WaitUntil([&] { return t.Heard(file, t0); }, limit, file);
 }
@@ -250,15 +260,20 @@ inline void ZoomPeelBrainSkin(BrainTest& t) {
 
 // ---- group 3: the laser ---------------------------------------------------------------------
 
+// With `fromAnyState`: once the laser's icon is back (the noise may have
+// taken it), and the group not checked.
 inline void ZoomLaser(BrainTest& t) {
   headSurgery* z = Z(t);
+  if (t.fromAnyState) UntilBack(t, z->laserIcon, 3, "the laser");
   const double t0 = t.h->time();
   Take(t, z->laserIcon);
   ASSERT_EQ(z->currentTool, headSurgery::kLaser);
   SteerThrough(t, z->burnProbe, Ring(headSurgery::SmallCuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, 84);
   Lift(t);
-  EXPECT_EQ(z->stage, headSurgery::kThornsAndBubbles);
+  if (!t.fromAnyState) {
+    EXPECT_EQ(z->stage, headSurgery::kThornsAndBubbles);
+  }
   ExpectPrompt(t, "REMOVE THE UNWANTED THINGS .mp3", t0);
   UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
 }
@@ -292,15 +307,18 @@ inline void ToPlate(BrainTest& t, const eng::Node* probe, auto& pieces, auto onH
   ASSERT_EQ(count, all);
 }
 
+// With `fromAnyState`: once the tweezers can be taken, the thorns still in
+// the head, and no prompt expected.
 inline void ZoomThorns(BrainTest& t) {
   headSurgery* z = Z(t);
+  if (t.fromAnyState) UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
   const double t0 = t.h->time();
   Take(t, z->tweezersIcon);
   ASSERT_EQ(z->currentTool, headSurgery::kTweezers);
   ToPlate(t, z->burnProbe, z->thorns, headSurgery::ThornPhase::kInHead, z->holdingThorn,
           z->thornCount, 9);
   Lift(t);
-  ExpectPrompt(t, "USE THE INJECTOION .mp3", t0);
+  if (!t.fromAnyState) ExpectPrompt(t, "USE THE INJECTOION .mp3", t0);
   UntilUsable(t, z->injectionIcon, 4, "the injection");
 }
 
@@ -324,14 +342,27 @@ inline void InjectNextBubble(BrainTest& t) {
   t.Wait(0.6);
 }
 
+// With `fromAnyState`: a syringe left in a bubble is pressed first, then the
+// bubbles still there, and no prompt expected.
 inline void ZoomBubbles(BrainTest& t) {
   headSurgery* z = Z(t);
-  const double t0 = t.h->time();
-  for (int n = 0; n < 7; ++n) {
-    ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
-    ASSERT_EQ(z->bubbleCount, n + 1);
+  if (t.fromAnyState) {
+    if (z->bubbleInserted) {
+      Vec2 press = CentreOf(t, z->injection);
+      DownAt(t, press);
+      UpAt(t, press);
+      ASSERT_FALSE(z->bubbleInserted) << "the press was not taken";
+      t.Wait(0.6);
+    }
+    while (z->bubbleCount < 7) ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
+  } else {
+    const double t0 = t.h->time();
+    for (int n = 0; n < 7; ++n) {
+      ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
+      ASSERT_EQ(z->bubbleCount, n + 1);
+    }
+    ExpectPrompt(t, "WIPE IT PROPERLY .mp3", t0);
   }
-  ExpectPrompt(t, "WIPE IT PROPERLY .mp3", t0);
   t.WaitUntil([&] { return InOpacityPhase(z->budBox, headSurgery::IconPhase::kReady); }, 3,
               "the cotton buds");
 }

@@ -44,7 +44,14 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     ASSERT_NO_FATAL_FAILURE(TapPicture());
   }
 
+  // The whole zoom view played cleanly, also inside a probe's finish.
   void PlayZoom() {
+    const bool probing = fromAnyState;
+    fromAnyState = false;
+    ASSERT_NO_FATAL_FAILURE(PlayZoomCleanly());
+    fromAnyState = probing;
+  }
+  void PlayZoomCleanly() {
     ASSERT_NE(Zoom(), nullptr);
     Wait(0.4);  // the zoom view grows to its full size
     ASSERT_NO_FATAL_FAILURE(brainzoom::PlayZoomView(*this));
@@ -54,6 +61,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
 
   // The first `n` of the points, played cleanly.
   void PlayFirst(int n) {
+    fromAnyState = false;
     void (*const steps[])(BrainTest&) = {CutHair, Trim, Wipe, Inject, Ointment, Swab, Magnify};
     for (int i = 0; i < n; ++i) {
       if (i == 0) {
@@ -92,42 +100,15 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     ASSERT_NO_FATAL_FAILURE(brainzoom::PlayFirstTools(*this, tools));
   }
 
-  bool Parked(const eng::Node* n) const { return n->getPositionX() > 5000; }
   bool ZoomDone() const {
     return Heard("USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 0) && L->shownPage >= 4 &&
            !isOpenZoomView;
   }
 
-  // ---- the main view, each step from where it stands ----------------------------------
-  void FinishBand() {
-    for (bool left : {true, false}) {
-      if (left ? L->leftKnotCut : L->rightKnotCut) continue;
-      ASSERT_NO_FATAL_FAILURE(CutKnot(*this, left));
-      Wait(1.4);
-    }
-  }
-
-  void FinishInjection() {
-    if (L->injectionCount >= 6) return;
-    if (L->injectionInserted) {
-      ASSERT_NO_FATAL_FAILURE(PressSyringe(*this));
-      Wait(0.6);
-    }
-    if (L->injectionCount < 6) {
-      ASSERT_NO_FATAL_FAILURE(Inject(*this));
-    }
-  }
-
-  void FinishOintment() {
-    for (bool right : {true, false}) {
-      if (L->ointmentCount >= 2 || Parked(L->arrows[right ? 12 : 13])) continue;
-      ASSERT_NO_FATAL_FAILURE(OintmentOn(*this, right));
-    }
-    WaitUntil([&] { return L->ointmentCount == 2; }, 4, "both cuts");
-  }
-
+  // ---- the main view, each step from where it stands (the playthrough's own
+  // steps with `fromAnyState`) ----------------------------------------------------------
   void FinishMainView() {
-    ASSERT_NO_FATAL_FAILURE(FinishBand());
+    ASSERT_NO_FATAL_FAILURE(CutBand(*this));
     if (L->hairCutCount < L->HairPieceCount()) {
       ASSERT_NO_FATAL_FAILURE(CutHair(*this));
     }
@@ -137,8 +118,8 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     if (L->dirtCount < 7) {
       ASSERT_NO_FATAL_FAILURE(Wipe(*this));
     }
-    ASSERT_NO_FATAL_FAILURE(FinishInjection());
-    ASSERT_NO_FATAL_FAILURE(FinishOintment());
+    ASSERT_NO_FATAL_FAILURE(Inject(*this));
+    ASSERT_NO_FATAL_FAILURE(Ointment(*this));
     if (L->rashCount < 9) {
       ASSERT_NO_FATAL_FAILURE(Swab(*this));
     }
@@ -148,29 +129,16 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     WaitUntil([&] { return Zoom() != nullptr; }, 2, "the zoom view");
   }
 
-  // The plaster scissors over the plasters still on the head.
-  void FinishPlasters() {
-    if (L->plasterCount >= 4) return;
-    ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors"));
-    ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->plasterScissorsIcon, headSurgery2::kPlasterScissors));
-    for (auto* point : L->plasterCutPoints) {
-      if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
-      WorkAt(*this, point->getPosition(), kPlasterBladesWork);
-      Wait(0.05);
-    }
-    EXPECT_EQ(L->plasterCount, 4);
-    LetGo(*this);
-  }
-
   // Every step from here, then the closing words within `limit` s.
   void FinishLevel(double limit = 10) {
+    fromAnyState = true;
     if (!ZoomDone()) {
       if (!isOpenZoomView) {
         ASSERT_NO_FATAL_FAILURE(FinishMainView());
       }
       ASSERT_NO_FATAL_FAILURE(PlayZoom());
     }
-    ASSERT_NO_FATAL_FAILURE(FinishPlasters());
+    ASSERT_NO_FATAL_FAILURE(CutPlasters(*this));
     if (!InTagPhase(L->headSkin, headSurgery2::Spot::kDone)) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));
     }
@@ -180,11 +148,12 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
   // The noise played inside the zoom view: the rest of the view from where
   // it stands (unless the noise finished it), the plasters and the spray.
   void FinishFromTheZoom(double limit = 10) {
+    fromAnyState = true;
     if (Zoom()) {
       ASSERT_NO_FATAL_FAILURE(brainzoom::FinishZoomView(*this));
     }
     ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors", 8));
-    ASSERT_NO_FATAL_FAILURE(FinishPlasters());
+    ASSERT_NO_FATAL_FAILURE(CutPlasters(*this));
     if (!InTagPhase(L->headSkin, headSurgery2::Spot::kDone)) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));
     }

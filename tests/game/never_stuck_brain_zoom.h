@@ -76,17 +76,6 @@ inline std::string ZoomState(BrainTest& t) {
   return line;
 }
 
-// An icon that was taken and let go comes back to its place: waits until it
-// stands still away from the parking place and can be touched.
-inline void UntilBack(BrainTest& t, const eng::Sprite* icon, int page, const char* what) {
-  t.WaitUntil(
-      [&] {
-        return icon->getPositionX() < 5000 && icon->getNumberOfRunningActions() == 0 &&
-               icon->getScaleX() > 0.9f && PageUp(t, page);
-      },
-      6, what);
-}
-
 // The syringe into the scalp unless the noise left it there, then the press.
 inline void FinishAnaesthesia(BrainTest& t) {
   headSurgery* z = Z(t);
@@ -153,45 +142,6 @@ inline void FinishPeel(BrainTest& t, eng::Sprite* icon, int firstPhase) {
   ASSERT_EQ(z->peelPhase, firstPhase + 3) << "the skin is not on the plate";
   Lift(t);
   ExpectPrompt(t, firstPhase == 0 ? "PEL ANOTHEWR LAYER .mp3" : "USE HE LASER LIGHT .mp3", t0);
-}
-
-inline void FinishLaser(BrainTest& t) {
-  headSurgery* z = Z(t);
-  UntilBack(t, z->laserIcon, 3, "the laser");
-  const double t0 = t.h->time();
-  Take(t, z->laserIcon);
-  ASSERT_EQ(z->currentTool, headSurgery::kLaser);
-  SteerThrough(t, z->burnProbe, Ring(headSurgery::SmallCuttingDotPoints()), 6);
-  ASSERT_EQ(z->cutCount, 84);
-  Lift(t);
-  ExpectPrompt(t, "REMOVE THE UNWANTED THINGS .mp3", t0);
-  UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
-}
-
-inline void FinishThorns(BrainTest& t) {
-  headSurgery* z = Z(t);
-  UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
-  Take(t, z->tweezersIcon);
-  ASSERT_EQ(z->currentTool, headSurgery::kTweezers);
-  ToPlate(t, z->burnProbe, z->thorns, headSurgery::ThornPhase::kInHead, z->holdingThorn,
-          z->thornCount, 9);
-  Lift(t);
-  UntilUsable(t, z->injectionIcon, 4, "the injection");
-}
-
-// The bubbles still there; a syringe left in one is pressed first.
-inline void FinishBubbles(BrainTest& t) {
-  headSurgery* z = Z(t);
-  if (z->bubbleInserted) {
-    Vec2 press = CentreOf(t, z->injection);
-    DownAt(t, press);
-    UpAt(t, press);
-    ASSERT_FALSE(z->bubbleInserted) << "the press was not taken";
-    t.Wait(0.6);
-  }
-  while (z->bubbleCount < 7) ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
-  t.WaitUntil([&] { return InOpacityPhase(z->budBox, headSurgery::IconPhase::kReady); }, 3,
-              "the cotton buds");
 }
 
 inline void FinishDirt(BrainTest& t) {
@@ -310,11 +260,11 @@ inline void FinishTool(BrainTest& t, ZoomTool tool) {
     case kGrabber2Tool:
       return FinishPeel(t, z->grabberIcon2, 3);
     case kLaserTool:
-      return FinishLaser(t);
+      return ZoomLaser(t);
     case kTweezersTool:
-      return FinishThorns(t);
+      return ZoomThorns(t);
     case kInjectionTool:
-      return FinishBubbles(t);
+      return ZoomBubbles(t);
     case kBudTool:
       return FinishDirt(t);
     case kBoneLayerTool:
@@ -350,8 +300,10 @@ inline void FinishZoomView(BrainTest& t) {
   EXPECT_FALSE(isOpenZoomView);
 }
 
-// The first `n` tools of the view, played cleanly.
+// The first `n` tools of the view, played cleanly by the finishing steps
+// (`fromAnyState`: each waits for its icon first).
 inline void PlayFirstTools(BrainTest& t, int n) {
+  t.fromAnyState = true;
   for (int i = 0; i < n; ++i) {
     ASSERT_NO_FATAL_FAILURE(FinishTool(t, static_cast<ZoomTool>(i)));
   }
