@@ -23,6 +23,9 @@ struct SDL_Texture;
 
 namespace eng {
 
+class FramePlanner;
+class TexelCells;
+
 // Where a canvas of `canvas`'s proportions shows on an output of outW x outH
 // pixels: the largest centred rectangle of that shape (the whole output when
 // the shapes agree); what is left either side is bars.
@@ -73,6 +76,9 @@ class SdlRenderDriver : public RenderDriver {
     // texels reaches); `blank`: nowhere. `opaque`: every texel opaque.
     float cu0 = 0, cv0 = 0, cu1 = 1, cv1 = 1;
     bool blank = false, opaque = false;
+    // The picture's texels, cell by cell (engine/core/overdraw.h); null for
+    // a texture the driver did not place.
+    const TexelCells* cells = nullptr;
   };
   Place placeOf(Texture& tex);
   // An SDL texture of an image the host owns (premultiplied pixels); the
@@ -80,17 +86,28 @@ class SdlRenderDriver : public RenderDriver {
   SDL_Texture* createTexture(const Image& premultiplied) const;
 
   // What the last frame cost: renderer calls, and the quads it left out
-  // (hidden under an opaque picture over the whole canvas, or showing only
-  // clear texels) or drew cut down to where their picture shows.
+  // (hidden under opaque pictures drawn after them, or showing only clear
+  // texels) or drew cut down to where they show.
   size_t lastDrawCalls() const { return drawCalls_; }
   size_t lastHiddenQuads() const { return hiddenQuads_; }
   size_t lastTrimmedQuads() const { return trimmedQuads_; }
+  // The output pixels the last frame's pictures filled (each pixel as
+  // often as it was drawn over, about).
+  double lastFilledPixels() const { return filled_; }
+  // The same, by command of the frame.
+  const std::vector<double>& lastFilledByCommand() const { return filledBy_; }
   uint64_t uploads() const { return uploads_; }
+  // Off: frames are drawn whole, every command in order, nothing left out
+  // or cut (to compare the pixels with).
+  void setPlanning(bool on);
 
  private:
   struct State;
   SDL_Renderer* renderer_;
   std::shared_ptr<State> state_;
+  std::unique_ptr<FramePlanner> planner_;
+  std::vector<Place> places_;     // this frame's, by command
+  std::vector<uint8_t> placed_;   // whether places_ holds the command's
   SDL_Texture* white_ = nullptr;  // solid-colour commands draw with it
   std::vector<float> xy_, uv_;
   std::vector<Color4B> colors_;
@@ -99,6 +116,8 @@ class SdlRenderDriver : public RenderDriver {
   bool drawn_ = false;
   bool wantFrames_ = true;
   size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0;
+  double filled_ = 0;
+  std::vector<double> filledBy_;
   uint64_t uploads_ = 0;
 };
 
