@@ -191,7 +191,16 @@ SDL_Texture* SdlRenderDriver::createTexture(const Image& img) const {
   return t;
 }
 
-SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
+bool SdlRenderDriver::holds(const Texture& tex) const {
+  auto* h = static_cast<const Handle*>(tex.driverHandle.get());
+  return h && h->owner.lock().get() == state_.get() && !h->evicted &&
+         tex.driverRevision == tex.revision() && h->w == tex.pixelsWide() &&
+         h->h == tex.pixelsHigh();
+}
+
+SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) { return placeOf(tex, nullptr); }
+
+SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measured) {
   const int width = tex.pixelsWide(), height = tex.pixelsHigh();
   if (width <= 0 || height <= 0) return {};
   auto* h = static_cast<Handle*>(tex.driverHandle.get());
@@ -307,7 +316,11 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     h = nh;
   }
   if (!h->page) SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
-  h->cells = TexelCells(img);
+  // Measured already when the frame was planned, from these same pixels.
+  if (measured && measured->width() == img.width && measured->height() == img.height)
+    h->cells = std::move(*measured);
+  else
+    h->cells = TexelCells(img);
   h->lastDrawn = state_->frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
@@ -350,12 +363,26 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   auto placeFor = [&](size_t c) -> const Place& {
     if (!placed_[c]) {
       placed_[c] = 1;
-      places_[c] = cmds[c].texture ? placeOf(*cmds[c].texture) : Place{white_, 0, 0, 1, 1};
+      places_[c] =
+          cmds[c].texture ? placeOf(*cmds[c].texture, &measured_[c]) : Place{white_, 0, 0, 1, 1};
     }
     return places_[c];
   };
+  // A picture the renderer does not hold yet is measured while the frame
+  // is planned (from the top down) and uploaded when it is drawn (from the
+  // bottom up), so the pictures of a screen go onto the pages in the order
+  // they are drawn, and one the frame hides is not uploaded at all.
+  measured_.assign(cmds.size(), TexelCells{});
   const std::vector<DrawPiece>& pieces =
       planner_->plan(frame, {box.x, box.y, box.w, box.h, canvas}, [&](size_t c) {
+        Texture& tex = *cmds[c].texture;
+        if (!holds(tex) && !placed_[c]) {
+          const Image& img = tex.image();
+          if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4)
+            return static_cast<const TexelCells*>(nullptr);
+          measured_[c] = TexelCells(img);
+          return static_cast<const TexelCells*>(&measured_[c]);
+        }
         const Place& p = placeFor(c);
         return p.texture ? p.cells : nullptr;
       });

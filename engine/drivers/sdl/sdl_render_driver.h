@@ -16,15 +16,13 @@
 
 #include "engine/core/director.h"
 #include "engine/core/draw.h"
+#include "engine/core/overdraw.h"
 #include "engine/core/texture.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace eng {
-
-class FramePlanner;
-class TexelCells;
 
 // Where a canvas of `canvas`'s proportions shows on an output of outW x outH
 // pixels: the largest centred rectangle of that shape (the whole output when
@@ -81,6 +79,9 @@ class SdlRenderDriver : public RenderDriver {
     const TexelCells* cells = nullptr;
   };
   Place placeOf(Texture& tex);
+  // Whether the renderer holds `tex` as it is now (placeOf would upload
+  // nothing).
+  bool holds(const Texture& tex) const;
   // An SDL texture of an image the host owns (premultiplied pixels); the
   // caller destroys it. Null on failure.
   SDL_Texture* createTexture(const Image& premultiplied) const;
@@ -103,12 +104,16 @@ class SdlRenderDriver : public RenderDriver {
 
  private:
   struct State;
+  // `measured`: the picture's cells, taken from its pixels as they are now
+  // (moved into the handle at upload).
+  Place placeOf(Texture& tex, TexelCells* measured);
   SDL_Renderer* renderer_;
   std::shared_ptr<State> state_;
   std::unique_ptr<FramePlanner> planner_;
-  std::vector<Place> places_;     // this frame's, by command
-  std::vector<uint8_t> placed_;   // whether places_ holds the command's
-  SDL_Texture* white_ = nullptr;  // solid-colour commands draw with it
+  std::vector<Place> places_;         // this frame's, by command
+  std::vector<uint8_t> placed_;       // whether places_ holds the command's
+  std::vector<TexelCells> measured_;  // pictures measured before their upload
+  SDL_Texture* white_ = nullptr;      // solid-colour commands draw with it
   std::vector<float> xy_, uv_;
   std::vector<Color4B> colors_;
   std::vector<int> idx_;
