@@ -278,9 +278,9 @@ void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Ren
   driver.present();
   std::printf(
       "%s: %zu quads in %zu batches per frame, %zu draw calls (%zu quads hidden or clear, "
-      "%zu cut to what shows)\n",
+      "%zu cut to what shows; %zu pieces drawn)\n",
       name, list.quadCount(), list.commands().size(), calls, driver.lastHiddenQuads(),
-      driver.lastTrimmedQuads());
+      driver.lastTrimmedQuads(), driver.lastPieces());
   std::printf("  pixels filled: %.2f canvases; pictures uploaded a frame: %.2f\n", row.filled,
               row.uploads);
   std::printf("  process CPU a presented frame: game %7.3f ms, floor %7.3f ms\n", row.game.process,

@@ -288,6 +288,11 @@ TEST(FramePlannerTest, PlannedFramesDrawTheSamePixelsAndLeaveOutWhatIsHiddenOrCl
         return &it->second;
       });
       EXPECT_EQ(planner.hiddenQuads(), c.hidden) << name;
+      // Grouped as a window groups them, every picture on one page.
+      static const int page = 0;
+      planner.group(frame, [&](size_t i) -> const void* {
+        return frame.commands()[i].texture ? static_cast<const void*>(&page) : &measured;
+      });
       const DrawList drawn = planned(frame, pieces);
       const double before = filled(frame, w, h), after = filled(drawn, w, h);
       if (c.fewerPixels)
@@ -326,4 +331,40 @@ TEST(FramePlannerTest, PicturesWhollyHiddenAreNotAskedFor) {
   EXPECT_EQ(std::count(asked.begin(), asked.end(), small.get()), 0);
   EXPECT_EQ(std::count(asked.begin(), asked.end(), bg.get()), 1) << "the room shows, asked once";
   EXPECT_EQ(std::count(asked.begin(), asked.end(), head.get()), 1);
+}
+
+TEST(FramePlannerTest, PiecesOnOnePageJoinOneRunUnlessSomethingBetweenOverlapsThem) {
+  auto a = picture("a", 8, 8, [](int x, int) { return Color4B{uint8_t(x * 30), 0, 0, 128}; });
+  auto b = picture("b", 8, 8, [](int, int y) { return Color4B{0, uint8_t(y * 30), 0, 128}; });
+  auto c = picture("c", 8, 8, [](int, int) { return Color4B{0, 0, 200, 128}; });
+  struct Case {
+    std::string name;
+    float bx;  // where b stands: a and c share a page, b has a texture of its own
+    size_t runs;
+  };
+  const std::vector<Case> cases = {
+      {"b apart from c: c joins a's run", 500, 2},
+      {"b under c: c stays after b", 130, 3},
+  };
+  for (const Case& k : cases) {
+    DrawList frame;
+    quad(frame, a, 0, 0, 100, 100);
+    quad(frame, b, k.bx, 0, k.bx + 100, 100);
+    quad(frame, c, 150, 0, 250, 100);
+    std::map<size_t, TexelCells> cells;
+    FramePlanner planner;
+    planner.plan(frame, {0, 0, 768, 1024, kCanvas}, [&](size_t i) {
+      return &cells.emplace(i, TexelCells(frame.commands()[i].texture->image())).first->second;
+    });
+    static const int page = 0, own = 0;
+    const auto& runs = planner.group(frame, [&](size_t i) -> const void* {
+      return frame.commands()[i].texture == b ? &own : &page;
+    });
+    EXPECT_EQ(runs.size(), k.runs) << k.name;
+    Image whole = makeImage(768, 1024, {0, 0, 0, 255}), grouped = whole;
+    rasterize(frame, whole, canvasToImageTransform(kCanvas, 768, 1024));
+    rasterize(planned(frame, planner.pieces()), grouped,
+              canvasToImageTransform(kCanvas, 768, 1024));
+    EXPECT_LE(compare(whole, grouped).most, 1) << k.name;
+  }
 }

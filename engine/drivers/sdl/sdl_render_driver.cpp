@@ -388,6 +388,7 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
       });
   hiddenQuads_ = planner_->hiddenQuads();
   trimmedQuads_ = planner_->cutQuads();
+  pieces_ = pieces.size();
 
   // Pieces on the same texture (a shared page) with the same blend go to
   // the renderer in one call, in runs that keep the frame's pixels.

@@ -92,6 +92,8 @@ class SdlRenderDriver : public RenderDriver {
   size_t lastDrawCalls() const { return drawCalls_; }
   size_t lastHiddenQuads() const { return hiddenQuads_; }
   size_t lastTrimmedQuads() const { return trimmedQuads_; }
+  // The quads and pieces of quads the last frame drew.
+  size_t lastPieces() const { return pieces_; }
   // The output pixels the last frame's pictures filled (each pixel as
   // often as it was drawn over, about).
   double lastFilledPixels() const { return filled_; }
@@ -120,7 +122,7 @@ class SdlRenderDriver : public RenderDriver {
   Letterbox picture_;
   bool drawn_ = false;
   bool wantFrames_ = true;
-  size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0;
+  size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0, pieces_ = 0;
   double filled_ = 0;
   std::vector<double> filledBy_;
   uint64_t uploads_ = 0;
