@@ -1,8 +1,10 @@
 // The window render back end: draws the director's frames with an SDL
 // renderer. Every texture's premultiplied pixels are uploaded once (and
 // again when their revision changes), pictures that do not change onto
-// shared page textures; the draw commands that follow one another on the
-// same page with the same blend become one geometry call. The canvas keeps
+// shared page textures. A frame is drawn only where it shows (what later
+// opaque pictures cover and what is clear is left out, engine/core/overdraw.h),
+// and its pieces on the same page with the same blend become one geometry
+// call wherever nothing drawn between them overlaps them. The canvas keeps
 // its shape: it fills the largest centred rectangle of its proportions the
 // output holds, and the rest of the output stays plain black bars.
 //
