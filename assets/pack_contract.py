@@ -183,6 +183,8 @@ def main(argv=None):
             kind = "full" if art.get("full") else "cut-out"
             if name in rows:
                 kind += ", working points"
+            if art.get("tinted") == "hair":
+                kind += ", drawn pale: the level tints it in each child's hair colour"
             out.append("| `%s` | %d x %d | %s |\n" % (name, r["size"][0], r["size"][1], kind))
     out.append("\n### Sounds (%d, MP3)\n\n| Sound | Kind |\n|---|---|\n" % len(m["sounds"]))
     for name, r in sorted(m["sounds"].items()):

@@ -14,6 +14,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from browser import Browser, Server  # noqa: E402
 
+# The board's package in: the title takes touches (an older build: the
+# whole pack in).
+BOARD_IN = ("(Module.mmPackageIn ? Module.mmPackageIn('board') : Module.mmRestReady)")
+# Bytes the page fetched so far: every request that has ended, and the
+# package still coming.
+FETCHED = """(() => {
+  let n = 0;
+  for (const e of performance.getEntriesByType('resource')) n += e.encodedBodySize || 0;
+  const pk = Module.mmPackages;
+  if (pk && pk.busy && pk.progress[pk.busy.name]) n += pk.progress[pk.busy.name][0];
+  return n;
+})()"""
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -31,9 +44,10 @@ def main():
     b = Browser(width=w, height=h)
     try:
         b.navigate(server.url + "index.html?test")
-        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && Module.mmRestReady",
+        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && " + BOARD_IN,
                    120)
-        print(f"{'demo':6} {'screen':14} {'presented/s':>11} {'game/real':>9} {'seconds':>8}")
+        print(f"{'demo':6} {'screen':14} {'presented/s':>11} {'game/real':>9} {'seconds':>8} "
+              f"{'ms/drawn':>8} {'uploads/s':>9} {'MB up/s':>7}")
         for demo in args.demos:
             with open(os.path.join(HERE, "..", "demo", demo + ".txt"), encoding="utf-8") as f:
                 text = f.read()
@@ -54,7 +68,9 @@ def main():
                 if secs < 1 or not screen:
                     continue
                 print(f"{demo:6} {screen:14} {t['presented'] / secs:11.1f} "
-                      f"{t['frames'] / (secs * 60):9.2f} {secs:8.1f}", flush=True)
+                      f"{t['frames'] / (secs * 60):9.2f} {secs:8.1f} "
+                      f"{t['drawnMs'] / max(1, t['presented']):8.2f} {t['uploads'] / secs:9.1f} "
+                      f"{t['uploadBytes'] / secs / 1e6:7.2f}", flush=True)
     finally:
         b.close()
         server.close()
@@ -62,8 +78,9 @@ def main():
 
 def measure_loading(web):
     import gzip
-    for name in ("merrymend.wasm", "merrymend.js", "pack-start.js", "pack-start.data",
-                 "pack-rest.js", "pack-rest.data"):
+    order = json.load(open(os.path.join(web, "packages.json")))["order"]
+    for name in ["merrymend.wasm", "merrymend.js"] + [f"pack-{p}.{e}" for p in order
+                                                      for e in ("js", "data")]:
         data = open(os.path.join(web, name), "rb").read()
         print(f"{name:16} {len(data) / 1e6:7.2f} MB, gzipped {len(gzip.compress(data, 9)) / 1e6:7.2f} MB")
     server = Server(web)
@@ -80,14 +97,12 @@ def measure_loading(web):
                 b.navigate(server.url + "index.html?mute")
                 b.wait_for("typeof Module !== 'undefined' && Module.mmFirstFrameShown === true", 300)
                 first = time.time() - t0
-                start_bytes = sum(e["params"].get("encodedDataLength", 0) for e in b.events
-                                  if e.get("method") == "Network.loadingFinished")
+                start_bytes = b.evaluate(FETCHED)
                 # The title's play button takes touches 3 s of game time after launch, and
-                # the page once the rest of the pack is in.
-                b.wait_for("Module._mm_web_test_time() >= 3.0 && Module.mmRestReady", 300)
+                # the page once the board's package is in.
+                b.wait_for("Module._mm_web_test_time() >= 3.0 && " + BOARD_IN, 300)
                 title = time.time() - t0
-                got = sum(e["params"].get("encodedDataLength", 0) for e in b.events
-                          if e.get("method") == "Network.loadingFinished")
+                got = b.evaluate(FETCHED)
                 print(f"{label:10} first frame {first:6.2f} s ({start_bytes / 1e6:.2f} MB fetched "
                       f"by then), title taking touches {title:6.2f} s ({got / 1e6:.2f} MB)")
             finally:

@@ -30,3 +30,12 @@ bool ArmView::init() {
   scheduleOnce([this](float) { AddStory(); }, 0.001f, "AddStory");
   return true;
 }
+
+// ---- the tags of the in-use images -------------------------------------------------
+
+int ArmView::HeldThorn() const { return tray.inUseImage[kTweezers]->getTag(); }
+void ArmView::SetHeldThorn(int thorn) { tray.inUseImage[kTweezers]->setTag(thorn); }
+int ArmView::SyringeSpot() const { return tray.inUseImage[kInjection]->getTag(); }
+void ArmView::SetSyringeSpot(int spot) { tray.inUseImage[kInjection]->setTag(spot); }
+int ArmView::BoltsPlaced() const { return tray.inUseImage[kSteelPlate]->getTag(); }
+void ArmView::SetBoltsPlaced(int bolts) { tray.inUseImage[kSteelPlate]->setTag(bolts); }

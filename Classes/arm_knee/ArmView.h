@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "arm_knee/LevelPhases.h"
+#include "arm_knee/NodeHandle.h"
 #include "arm_knee/TrayMachinery.h"
 
 namespace eng {
@@ -43,6 +45,50 @@ class ArmView : public TrayLevel {
   // The order in which the tools come.
   static const std::vector<int>& ToolOrder();
 
+  // ---- phases, kept in the sprites (read and written through LevelPhases.h) --
+  // The tweezers' in-use image: open, or holding the thorn its tag names.
+  enum class TweezersPhase : uint8_t { kOpen = 255, kHoldingThorn = 254 };
+  // The first injection's syringe: in the hand, or waiting at the spot its
+  // tag names for the tap that injects. The second syringe is set back to
+  // kInHand once it has injected.
+  enum class SyringePhase : uint8_t { kInHand = 255, kWaitingForTap = 254 };
+  // An injection spot on the arm.
+  enum class InjectionSpotPhase : uint8_t { kToInject = 255, kInjected = 254 };
+  // A gel scratch: its opacity leaves full once gelled (and fades out after),
+  // its tag keeps that it was.
+  enum class GelPhase : uint8_t { kBare = 255, kGelled = 254 };
+  enum class GelMark : int { kGelled = 1 };
+  // The knife's in-use image: not yet in the cut, or in it (its hint shown).
+  enum class KnifePhase : uint8_t { kOutside = 255, kInCut = 254 };
+  // The skin spreader's in-use image once it is set on the cut.
+  enum class SpreaderPhase : uint8_t { kSet = 254 };
+  // The bone the cutter cuts: whole, then after each of its first two cuts.
+  enum class CutPhase : uint8_t { kWhole = 255, kFirstCut = 254, kSecondCut = 253 };
+  // The infected bone, as the plucker swaps it for the new one: in the arm,
+  // in the plucker, on the plate (the new bone comes), the new bone in the
+  // plucker, the new bone in the arm.
+  enum class BonePhase : uint8_t {
+    kInArm = 255,
+    kInPlucker = 254,
+    kOnPlate = 253,
+    kNewInPlucker = 252,
+    kNewInArm = 251,
+  };
+  // The plate: at rest, or something was taken from it (a bolt, the needle).
+  enum class PlatePhase : uint8_t { kAtRest = 255, kTakenFrom = 254 };
+  // A bolt: on the plate, in its hole, screwed in by the drill.
+  enum class BoltPhase : uint8_t { kOnPlate = 254, kInHole = 255, kScrewed = 254 };
+  // A stitch of the closed cut: not yet sewn (unseen), or sewn.
+  enum class StitchPhase : uint8_t { kToSew = 0, kSewn = 255 };
+  // Which thorn the tweezers hold, which spot the syringe waits at, how many
+  // bolts the steel plate has in its holes: the tags of those in-use images.
+  int HeldThorn() const;
+  void SetHeldThorn(int thorn);
+  int SyringeSpot() const;
+  void SetSyringeSpot(int spot);
+  int BoltsPlaced() const;
+  void SetBoltsPlaced(int bolts);
+
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<ArmView> create();
   std::string typeName() const override { return "ArmView"; }
@@ -68,7 +114,7 @@ class ArmView : public TrayLevel {
   void OnToolPicked(int tool, eng::Vec2 touch) override;
   void CheckToolComplete();
 
-  // ---- zoom-view steps and plaster (ArmView_Zoom.cpp) ---------------------
+  // ---- zoom-view steps and plaster (ArmView_Zoom.cpp, ArmView_Closing.cpp) -
   void EnableGear();
 
   // ---- level state -----------------------------------------------------------
@@ -87,7 +133,7 @@ class ArmView : public TrayLevel {
 
   // ---- nodes of the main view -------------------------------------------------
   eng::SkeletonAnimation* patient = nullptr;
-  eng::SkeletonAnimation* patientBack = nullptr;
+  eng::SkeletonAnimation* patientBack = nullptr;  // made for patient 4 only
   eng::Sprite* bodyBack = nullptr;
   eng::Sprite* bodyFront = nullptr;
   eng::Sprite* arm = nullptr;
@@ -104,15 +150,17 @@ class ArmView : public TrayLevel {
   eng::Sprite* iceCube = nullptr;
   eng::Sprite* cutterBlade = nullptr;
   eng::Sprite* plate = nullptr;
-  eng::Sprite* plateThorn[4] = {};
-  eng::Sprite* plateBolt = nullptr;
+  // The plate's thorns and bolt, and the new bone on it, go once the bolts
+  // are screwed in (the new bone is made only when the old one is on the plate).
+  NodeHandle<eng::Sprite> plateThorn[4];
+  NodeHandle<eng::Sprite> plateBolt;
   eng::Sprite* bolt[4] = {};
   eng::Sprite* plasterTool = nullptr;
   eng::Sprite* plasterOnArm = nullptr;
   eng::Sprite* clock = nullptr;
   eng::Sprite* stitchesDone = nullptr;
   eng::Sprite* smallCut[2] = {};
-  eng::Sprite* newBone = nullptr;
+  NodeHandle<eng::Sprite> newBone;
   ParticleSetup* particles = nullptr;
   HintAnimation* mainHint[3] = {};
   HintAnimation* spotHint[4] = {};
@@ -211,6 +259,7 @@ class ArmView : public TrayLevel {
   void StepCutter();
   void StepPlucker();
   void RepickPlucker(eng::Vec2 p);
+  // From the steel plate on (ArmView_Closing.cpp).
   void StepSteelPlate();
   void TakeBolt(eng::Vec2 p);
   void CarryBolt(eng::Vec2 p, eng::Vec2 previous);

@@ -32,7 +32,7 @@ const int kCutSteps[4] = {26, 17, 11, 10};
 const char* const kPatientSkeletons[4] = {"Boy_1", "Boy_2", "girl_1", "girl_2"};
 
 eng::Sprite* Hidden(eng::Sprite* s) {
-  if (s) s->setVisible(false);
+  s->setVisible(false);
   return s;
 }
 
@@ -62,19 +62,18 @@ void ArmView::BuildLevelContent() {
   // Bolts, the plate's bolt, the bursts, the plaster.
   for (int k = 0; k < 4; ++k) {
     bolt[k] = createSprite(this, "Armview_screw1.png", kParked, 22);
-    if (bolt[k]) bolt[k]->setOpacity(254);
+    SetOpacityPhase(bolt[k], BoltPhase::kOnPlate);
   }
   plateBolt = Hidden(createSprite(plate, "Armview_screw1.png", 70, 50));
-  if (auto layer = ParticleSetup::create()) {
-    particles = layer.get();
-    addChild(layer, 20);
-  }
+  auto layer = ParticleSetup::create();
+  particles = layer.get();
+  addChild(layer, 20);
   plasterTool = createSprite(this, "Armview_KeptPlaster.png", 1000, 50, 22);
   plasterOnArm = Hidden(createSprite(this, "Armview_Plaster_On_Hand_1.png", 377.03f, 283.34f, 22));
 
   // Tall layout: the background is stretched to the taller canvas (the
   // layer itself is lowered and scaled by the level's set-up).
-  if (isIphone5 && background) background->setScaleY(1.3f);
+  if (isIphone5) background->setScaleY(1.3f);
 
   scheduleOnce([this](float) { playStartingVocal(); }, 1.5f, "playStartingVocal");
   scheduleUpdate([this](float) { CheckToolComplete(); }, "CheckToolComplete");
@@ -108,18 +107,14 @@ void ArmView::BuildMainView() {
   std::string name = kPatientSkeletons[who - 1];
   eng::Vec2 seat(W / 2, 30 - W / 4);
   patient = createSkeletonAnimation(this, name + ".json", name + ".atlas", 0.75f, seat, 1);
-  if (patient) {
-    patient->setAnimation(0, "Sad", false);
-    for (const char* part : {"Shirt", "Hand", "Neck", "Pent", "Body"})
-      HideSlotSubStr(patient, part);
-  }
+  patient->setAnimation(0, "Sad", false);
+  for (const char* part : {"Shirt", "Hand", "Neck", "Pent", "Body"}) HideSlotSubStr(patient, part);
   if (who == 4) {
     // A still copy of the girl that shows only her lower half behind the body.
     patientBack = createSkeletonAnimation(this, name + ".json", name + ".atlas", 0.75f, seat, 0);
-    if (patientBack)
-      for (auto& slot : patientBack->slots())
-        if (slot.name() != "down") patientBack->setAttachment(slot.name(), "");
-    if (patient) HideSlot(patient, "down");
+    for (auto& slot : patientBack->slots())
+      if (slot.name() != "down") patientBack->setAttachment(slot.name(), "");
+    HideSlot(patient, "down");
   }
 
   bodyBack = createSprite(this, who == 2 ? "Armview_Body_Back black.png" : "Armview_Body_Back.png",
@@ -127,10 +122,8 @@ void ArmView::BuildMainView() {
   bodyFront = createSprite(this, "Armview_Body_Front.png", 359, 405, 20);
   arm = createSprite(this, "Armview_Arm.png", 380, 286, 19);
   chairPanel = createSprite(this, "Armview_Panel_Sittingview.png", W / 2, 0, 18);
-  if (chairPanel) {
-    chairPanel->setAnchorPoint({0.5f, 0.4f});
-    chairPanel->setScaleY(1.1f);
-  }
+  chairPanel->setAnchorPoint({0.5f, 0.4f});
+  chairPanel->setScaleY(1.1f);
 
   iceBruise = createSprite(this, "Armview_Injury_Ice.png", 581, 285, 20);
   budInjury[0] = createSprite(this, "Armview_Injury_Bud_1.png", 432, 231, 20);
@@ -139,17 +132,15 @@ void ArmView::BuildMainView() {
   gelInjury[1] = createSprite(this, "Armview_Injury_tube_1.png", 430, 271, 20);
   injectionSpot[0] = createSprite(this, "Armview_Injury_Injection_1.png", 394, 276, 20);
   injectionSpot[1] = createSprite(this, "Armview_Injury_Injection_1.png", 511, 257, 20);
-  if (injectionSpot[1]) {
-    injectionSpot[1]->setFlippedX(true);
-    injectionSpot[1]->setFlippedY(true);
-    injectionSpot[1]->setScale(1.25f);
-  }
+  injectionSpot[1]->setFlippedX(true);
+  injectionSpot[1]->setFlippedY(true);
+  injectionSpot[1]->setScale(1.25f);
   const eng::Vec2 thornAt[4] = {{219, 230}, {353, 273}, {496, 251}, {550, 271}};
   for (int k = 0; k < 4; ++k) {
     char file[64];
     std::snprintf(file, sizeof file, "Armview_Thrones_%d.png", k + 1);
     thorn[k] = createSprite(this, file, thornAt[k], 20);
-    if (thorn[k]) thorn[k]->setAnchorPoint(k == 0 ? eng::Vec2(0, 0) : eng::Vec2(1, 0));
+    thorn[k]->setAnchorPoint(k == 0 ? eng::Vec2(0, 0) : eng::Vec2(1, 0));
   }
   zoomSpot = createSprite(this, "Armview_Zoom_Injury.png", 559, 241, 20);
   sprayInjury[0] = createSprite(this, "Armview_Spary_Injury_1.png", 488, 223, 20);
@@ -158,62 +149,55 @@ void ArmView::BuildMainView() {
 
 void ArmView::BuildTray() {
   plate = createSprite(this, "Kneeview_Plate.png", -300, 475, 22);
-  if (plate) {
-    plate->setAnchorPoint({0, 0.5f});
-    plate->setFlippedX(true);
-  }
+  plate->setAnchorPoint({0, 0.5f});
+  plate->setFlippedX(true);
   const eng::Vec2 onPlate[4] = {{150, 45}, {180, 50}, {165, 50}, {165, 65}};
   for (int k = 0; k < 4; ++k) {
     plateThorn[k] = Hidden(createSprite(plate, "Kneeview_Thron_2.png", onPlate[k]));
-    if (plateThorn[k]) plateThorn[k]->setRotation(70);
+    plateThorn[k]->setRotation(70);
   }
 
   LoadTools(ToolTable(), ToolOrder(), 21, 22);
   // The last tools wait off the tray at the cutter's height; the needle
   // hangs from its middle.
   for (int i = kCutter; i <= kNeedle; ++i)
-    if (eng::Sprite* t = tray.trayImage[i]) t->setPositionY(tray.toolSlot[kCutter].y);
-  if (eng::Sprite* needle = tray.trayImage[kNeedle]) needle->setAnchorPoint({0.5f, 0.5f});
+    tray.trayImage[i]->setPositionY(tray.toolSlot[kCutter].y);
+  tray.trayImage[kNeedle]->setAnchorPoint({0.5f, 0.5f});
   for (int i : {kInjection, kSecondInjection}) {
-    if (tray.trayImage[i]) tray.trayImage[i]->setRotation(-40);
-    if (tray.inUseImage[i]) tray.inUseImage[i]->setRotation(-40);
+    tray.trayImage[i]->setRotation(-40);
+    tray.inUseImage[i]->setRotation(-40);
   }
 
   // The bud box: box, single bud, bundle of buds and the cap on the shadow.
-  if (eng::Sprite* shadow = tray.trayImage[kBuds]) {
-    eng::Vec2 mid(shadow->getContentSize().width / 2, shadow->getContentSize().height / 2);
-    const char* parts[4] = {"Armview_Box.png", "Armview_Bud.png", "Armview_Buds.png",
-                            "Armview_Cap.png"};
-    for (int k = 0; k < 4; ++k) budBoxParts[k] = createSprite(shadow, parts[k], mid, 6);
-    budCap = budBoxParts[3];
-    tray.trayParts[kBuds].assign(budBoxParts, budBoxParts + 4);
-  }
+  eng::Sprite* shadow = tray.trayImage[kBuds];
+  eng::Vec2 mid(shadow->getContentSize().width / 2, shadow->getContentSize().height / 2);
+  const char* parts[4] = {"Armview_Box.png", "Armview_Bud.png", "Armview_Buds.png",
+                          "Armview_Cap.png"};
+  for (int k = 0; k < 4; ++k) budBoxParts[k] = createSprite(shadow, parts[k], mid, 6);
+  budCap = budBoxParts[3];
+  tray.trayParts[kBuds].assign(budBoxParts, budBoxParts + 4);
   // The ice cube on its plate.
-  if (eng::Sprite* icePlate = tray.trayImage[kIce])
-    iceCube = createSprite(icePlate, "Kneeview_Ice_1.png",
-                           eng::Vec2(icePlate->getContentSize().width / 2, 135), 6);
+  eng::Sprite* icePlate = tray.trayImage[kIce];
+  iceCube = createSprite(icePlate, "Kneeview_Ice_1.png",
+                         eng::Vec2(icePlate->getContentSize().width / 2, 135), 6);
   // The ice goes home to its cube, which dims once the spray comes.
   tray.home[kIce] = iceCube;
   tray.trayParts[kIce] = {iceCube};
   // The cutter's blade turns behind its handle.
-  if (eng::Sprite* cutter = tray.inUseImage[kCutter])
-    cutterBlade = createSprite(cutter, "Armview_Cutter.png", eng::Vec2(87, 107), -1);
+  cutterBlade =
+      createSprite(tray.inUseImage[kCutter], "Armview_Cutter.png", eng::Vec2(87, 107), -1);
 
   // The clock of the knee level sits off the left edge.
   clock = createSprite(this, "Knewview_CLOCK_CLOCK.png", -120, 446, 0);
-  if (clock) {
-    eng::Size c = clock->getContentSize();
-    eng::Sprite* dial =
-        createSprite(clock, "Knewview_CLOCK_BIG-DIAL.png", c.width / 2 - 9, c.height / 2 - 3);
-    if (dial) dial->setAnchorPoint({0.39f, 0.47f});
-  }
+  eng::Size c = clock->getContentSize();
+  eng::Sprite* dial =
+      createSprite(clock, "Knewview_CLOCK_BIG-DIAL.png", c.width / 2 - 9, c.height / 2 - 3);
+  dial->setAnchorPoint({0.39f, 0.47f});
   stitchesDone = Hidden(createSprite(this, "Armview stichesComplete.png", 533.72f, 238.39f, 19));
   smallCut[0] = Hidden(createSprite(this, "Armview_CutSmall.png", 391, 696, 50));
   smallCut[1] = Hidden(createSprite(this, "Armview_CutSmall.png", 485, 508, 50));
-  if (smallCut[1]) {
-    smallCut[1]->setFlippedX(true);
-    smallCut[1]->setFlippedY(true);
-  }
+  smallCut[1]->setFlippedX(true);
+  smallCut[1]->setFlippedY(true);
 }
 
 void ArmView::BuildZoomView() {
@@ -223,13 +207,13 @@ void ArmView::BuildZoomView() {
   zoomLayer->setScaleX(0);
 
   zoomBackground = createBackground(zoomLayer, "Armview_I-Pad_zoom.png");
-  if (zoomBackground) zoomBackground->setPosition(384.05f, 592.12f);
+  zoomBackground->setPosition(384.05f, 592.12f);
   zoomArm = createSprite(zoomLayer, "Armview_Leg.png", 384, 592.12f, 2);
   underside = createSprite(zoomLayer, "Armview_Back-Side-Part.png", 444, 599, 0);
   infectedBone = createSprite(zoomLayer, "Armview_Born_1.png", 429, 609, 0);
   boneToCut = createSprite(zoomLayer, "Armview_Cut-Born.png", 430, 638, 0);
   guideLine = Hidden(createSprite(zoomLayer, "Armview_Line.png", 374, 626, 6));
-  if (guideLine) guideLine->setOpacity(155);
+  guideLine->setOpacity(155);
 
   auto line = MakeBar("Armview_Line.png", {0.5f, 1});
   line->setPosition(374, 626);
@@ -243,11 +227,10 @@ void ArmView::BuildZoomView() {
   const float lift = 2.5f * I5_Height;
   skinFlap[0] = createSprite(zoomLayer, "Armview_Big_1.png", 616, 803 + lift, 20);
   skinFlap[1] = createSprite(zoomLayer, "Armview_Big_2.png", 557, 812 + lift, 20);
-  for (auto* flap : skinFlap)
-    if (flap) flap->setOpacity(0);
+  for (auto* flap : skinFlap) flap->setOpacity(0);
   // The one arm of the pack is light skin; the brown-skinned boy's is tinted to his skin.
   for (eng::Sprite* s : {arm, zoomArm, skinFlap[0], skinFlap[1]})
-    if (s && Which_Character == 2) s->setColor({190, 141, 101});
+    if (Which_Character == 2) s->setColor({190, 141, 101});
 }
 
 void ArmView::FillPointLists() {
@@ -262,18 +245,18 @@ void ArmView::FillPointLists() {
 
   spreaderHalf[0] = Hidden(createSprite(zoomLayer, "ArmView_BigPluckerUse.png", 285, 534, 10));
   spreaderHalf[1] = Hidden(createSprite(zoomLayer, "ArmView_BigPluckerUse.png", 480, 710, 10));
-  if (spreaderHalf[0]) spreaderHalf[0]->setRotation(-3);
-  if (spreaderHalf[1]) spreaderHalf[1]->setRotation(-190);
+  spreaderHalf[0]->setRotation(-3);
+  spreaderHalf[1]->setRotation(-190);
 
   boltPoints = {{536, 542}, {508, 590}, {480, 645}, {452, 692}};
   drillPoints = {{652, 422}, {626, 471}, {596, 526}, {570, 574}};
 
   for (int k = 0; k < 10; ++k) {
     stitch[k] = createSprite(zoomLayer, "Armview_Stich.png", 580.0f - 28 * k, 430.0f + 31 * k, 10);
-    if (stitch[k]) stitch[k]->setOpacity(0);
+    SetOpacityPhase(stitch[k], StitchPhase::kToSew);
   }
   pool = createSprite(zoomLayer, "Armview_liquid_4.png", 420, 580, 5);
-  if (pool) pool->setScale(0);
+  pool->setScale(0);
   auto gel = MakeBar("ArmView_Tube_1.png", {0.5f, 0});
   gel->setPosition(369, 595);
   gel->setScale(0.5f, 1);
@@ -288,8 +271,7 @@ void ArmView::BuildPlasterChooser() {
   addChild(layer, 25);
   plasterChooser->setAnchorPoint({0.5f, 1});
   plasterChooser->setScaleY(0);
-  if (eng::Sprite* bg = createBackground(plasterChooser, "Armview_Bg_IpadBlack.png"))
-    bg->setScaleY(1.2f);
+  createBackground(plasterChooser, "Armview_Bg_IpadBlack.png")->setScaleY(1.2f);
   createSprite(plasterChooser, "Armview_Frame.png", W / 2, H / 2);
   const eng::Vec2 at[6] = {{180, 600}, {360, 600}, {540, 600}, {180, 420}, {360, 420}, {540, 420}};
   for (int n = 0; n < 6; ++n) {
@@ -303,7 +285,6 @@ void ArmView::BuildHintLayers() {
   tray.hintLayers.clear();
   auto add = [this]() -> HintAnimation* {
     auto layer = HintAnimation::create();
-    if (!layer) return nullptr;
     addChild(layer, 21);
     tray.hintLayers.push_back(layer.get());
     return layer.get();
@@ -317,7 +298,6 @@ void ArmView::BuildHintLayers() {
 // ---- the plate ------------------------------------------------------------------
 
 void ArmView::ShowPlate() {
-  if (!plate) return;
   if (!isZoomOpen) {
     MoveToPositionEffect(plate, {0, 475}, 0);
     return;
@@ -330,14 +310,12 @@ void ArmView::ShowPlate() {
 }
 
 void ArmView::HidePlate() {
-  if (!plate) return;
   MoveToPositionEffect(plate, isZoomOpen ? eng::Vec2(1010, 475) : eng::Vec2(-300, 475), 0);
 }
 
 // ---- the patient's moods ----------------------------------------------------------
 
 void ArmView::PlayAnimations() {
-  if (!patient) return;
   if (patient->getCurrent(0) && patient->getNext(0)) return;
   uint32_t r = eng::random().next() % 10;
   if (r <= 5) {
@@ -357,7 +335,7 @@ void ArmView::PlayAnimations() {
 }
 
 void ArmView::PlayAnimationContinous(const std::string& name) {
-  if (!patient || !zoomBackground || zoomBackground->getNumberOfRunningActions() > 0) return;
+  if (zoomBackground->getNumberOfRunningActions() > 0) return;
   patient->clearTracks();
   patient->setAnimation(0, name, false);
   PlayAnimationSound(name);
@@ -375,7 +353,6 @@ void ArmView::PlayAnimationSound(const std::string& name) {
 }
 
 void ArmView::PlayToolPickAnimation(eng::Vec2 point) {
-  if (!patient) return;
   patient->clearTracks();
   const char* name = point.x < 256    ? "Sad_Left_Cross_Down"
                      : point.x <= 512 ? "Sad_Down"
@@ -383,9 +360,7 @@ void ArmView::PlayToolPickAnimation(eng::Vec2 point) {
   patient->setAnimation(0, name, false);
 }
 
-void ArmView::ToolBurst(eng::Vec2 at, float delay) {
-  if (particles) particles->ResetParticle(false, at, delay);
-}
+void ArmView::ToolBurst(eng::Vec2 at, float delay) { particles->ResetParticle(false, at, delay); }
 
 // ---- opening and end --------------------------------------------------------------
 
@@ -399,11 +374,9 @@ void ArmView::playEndingVocal() {
         if (settingPanel) settingPanel->OpenSettingPanl();
       },
       3.0f, "OpenSettingPanl");
-  if (patient) {
-    patient->setAnimation(0, "Happy", false);
-    patient->addAnimation(0, "Happy", false);
-  }
+  patient->setAnimation(0, "Happy", false);
+  patient->addAnimation(0, "Happy", false);
   PlayAnimationSound("Happy");
-  if (particles) particles->ResetParticle(true, {0, 0}, 3.0f);
+  particles->ResetParticle(true, {0, 0}, 3.0f);
   eng::audio().playEffect("YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3");
 }

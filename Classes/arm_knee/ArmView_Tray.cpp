@@ -14,7 +14,7 @@
 
 namespace {
 
-bool IsShown(const eng::Node* n) { return n && n->isVisible() && n->getOpacity() != 0; }
+bool IsShown(const eng::Node* n) { return n->isVisible() && n->getOpacity() != 0; }
 
 // Tray slots as written; the tall layout lowers every one by 70.
 eng::Vec2 Slot(float x, float y) { return {x, y - 70}; }
@@ -303,18 +303,17 @@ void ArmView::TouchEnded(eng::Vec2 p) {
 // ---- picks and releases of single tools -------------------------------------------
 
 void ArmView::PickBud(eng::Vec2) {
-  if (budCap) budCap->setVisible(false);
-  if (eng::Sprite* bud = tray.inUseImage[kBuds]) bud->setTexture("Armview_Bud_Use.png");
+  budCap->setVisible(false);
+  eng::Sprite* bud = tray.inUseImage[kBuds];
+  bud->setTexture("Armview_Bud_Use.png");
 }
 
-void ArmView::PickIce(eng::Vec2) {
-  if (iceCube) iceCube->setVisible(false);
-}
+void ArmView::PickIce(eng::Vec2) { iceCube->setVisible(false); }
 
 void ArmView::ReleaseBud() {
   eng::Sprite* bud = tray.inUseImage[kBuds];
-  if (budCap) budCap->setVisible(true);
-  if (bud && bud->isVisible()) ThrowBudAway();
+  budCap->setVisible(true);
+  if (bud->isVisible()) ThrowBudAway();
   ReturnTool(kBuds, 0.5f);
 }
 
@@ -322,42 +321,38 @@ void ArmView::ReleaseTweezers() {
   eng::Sprite* tweezers = tray.inUseImage[kTweezers];
   HidePlate();
   ReturnTool(kTweezers, 0);
-  if (tweezers && tweezers->getOpacity() == 254) DropHeldThorn();
+  if (OpacityPhase<TweezersPhase>(tweezers) == TweezersPhase::kHoldingThorn) DropHeldThorn();
 }
 
 void ArmView::ThrowBudAway() {
   eng::Sprite* bud = tray.inUseImage[kBuds];
-  if (!bud) return;
   eng::Sprite* copy =
       createSprite(this, bud->imageFile(), bud->getPosition(), bud->getLocalZOrder());
-  if (copy) {
-    copy->setAnchorPoint(bud->getAnchorPoint());
-    copy->runAction(
-        eng::Sequence::create({eng::Spawn::create({eng::JumpTo::create(0.5f, {384, -500}, 150, 1),
-                                                   eng::RotateBy::create(0.5f, 360)}),
-                               eng::RemoveSelf::create()}));
-  }
+  copy->setAnchorPoint(bud->getAnchorPoint());
+  copy->runAction(
+      eng::Sequence::create({eng::Spawn::create({eng::JumpTo::create(0.5f, {384, -500}, 150, 1),
+                                                 eng::RotateBy::create(0.5f, 360)}),
+                             eng::RemoveSelf::create()}));
   bud->setVisible(false);
   bud->runAction(eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Show::create()}));
 }
 
 void ArmView::DropHeldThorn() {
   eng::Sprite* tweezers = tray.inUseImage[kTweezers];
-  if (!tweezers) return;
-  tweezers->setOpacity(255);
+  SetOpacityPhase(tweezers, TweezersPhase::kOpen);
   tweezers->setTexture("Armview_Open_Twiz.png");
   eng::Rect box = tweezers->getBoundingBox();
   eng::Vec2 from(box.maxX() - 50, box.maxY());
   eng::Vec2 to(from.x + 150, -50);
   ThrowCopy(this, "Kneeview_Thron_2.png", from, 25, to, 150, from.distance(to) * 0.003f);
   for (auto* t : thorn)
-    if (t && t->isVisible()) return;
+    if (t->isVisible()) return;
   if (!tray.toolDone[kTweezers]) FinishTweezers();
 }
 
 void ArmView::FinishTweezers() {
   FinishStep(kTweezers, OnlyNext());
-  for (auto* t : plateThorn)
+  for (eng::Sprite* t : plateThorn)
     if (t) t->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Hide::create()}));
 }
 
@@ -373,24 +368,24 @@ void TapArrow(HintAnimation* h, eng::Vec2 at, float rotation) {
 
 void ArmView::HintBuds() {
   for (int k = 0; k < 2; ++k)
-    if (budInjury[k] && budInjury[k]->getOpacity() != 0 && mainHint[1 + k])
+    if (budInjury[k]->getOpacity() != 0)
       mainHint[1 + k]->ShowArrowHint(budInjury[k]->getPosition() + eng::Vec2(0, 50), -180, 0, 0);
 }
 
 void ArmView::HintThorns() {
   for (int k = 0; k < 4; ++k)
-    if (thorn[k] && thorn[k]->isVisible())
+    if (thorn[k]->isVisible())
       TapArrow(spotHint[k], thorn[k]->getBoundingBox().center(), 30 + eng::random().next01() * 30);
 }
 
 void ArmView::HintInjection() {
   for (int k = 0; k < 2; ++k)
-    if (injectionSpot[k] && injectionSpot[k]->getScaleX() > 0)
+    if (injectionSpot[k]->getScaleX() > 0)
       TapArrow(mainHint[1 + k], injectionSpot[k]->getPosition(), -180);
 }
 
 void ArmView::HintIce() {
-  if (mainHint[0]) mainHint[0]->OneWayHintAnimation(0, 543.77f, 229.52f, 606.66f, 336.29f, -2, 1);
+  mainHint[0]->OneWayHintAnimation(0, 543.77f, 229.52f, 606.66f, 336.29f, -2, 1);
 }
 
 void ArmView::HintSpray() {
@@ -403,19 +398,13 @@ void ArmView::HintGel() {
     if (IsShown(gelInjury[k])) TapArrow(mainHint[1 + k], gelInjury[k]->getPosition(), -180);
 }
 
-void ArmView::HintMagnifier() {
-  if (zoomSpot) TapArrow(mainHint[0], zoomSpot->getPosition(), -180);
-}
+void ArmView::HintMagnifier() { TapArrow(mainHint[0], zoomSpot->getPosition(), -180); }
 
 void ArmView::HintSecondInjection() { TapArrow(mainHint[0], {476, 673}, -180); }
 
-void ArmView::HintDisinfectant() {
-  if (pool) TapArrow(mainHint[0], InLevel(pool), -180);
-}
+void ArmView::HintDisinfectant() { TapArrow(mainHint[0], InLevel(pool), -180); }
 
-void ArmView::HintRoller() {
-  if (mainHint[0]) mainHint[0]->TwoWayHintAnimation(0, 342, 476, 537, 654, -2, 2);
-}
+void ArmView::HintRoller() { mainHint[0]->TwoWayHintAnimation(0, 342, 476, 537, 654, -2, 2); }
 
 void ArmView::HintMarker() {
   for (int k = markerCount; k < 6; ++k)
@@ -427,26 +416,24 @@ void ArmView::HintKnife() {
     TapArrow(mainHint[0], ConvertBetween(zoomLayer, this, cutPath[knifeIndex]), 0);
 }
 
-void ArmView::HintInfectedBone() {
-  if (infectedBone) TapArrow(mainHint[0], InLevel(infectedBone), 0);
-}
+void ArmView::HintInfectedBone() { TapArrow(mainHint[0], InLevel(infectedBone), 0); }
 
 void ArmView::HintCutter() {
-  if (!boneToCut) return;
-  if (boneToCut->getOpacity() == 255 && infectedBone)
+  CutPhase phase = OpacityPhase<CutPhase>(boneToCut);
+  if (phase == CutPhase::kWhole)
     TapArrow(mainHint[0], InLevel(infectedBone), 0);
-  else if (boneToCut->getOpacity() == 254 && smallCut[0])
+  else if (phase == CutPhase::kFirstCut)
     TapArrow(mainHint[0], InLevel(smallCut[0]), 180);
-  else if (boneToCut->getOpacity() == 253 && smallCut[1])
+  else if (phase == CutPhase::kSecondCut)
     TapArrow(mainHint[0], InLevel(smallCut[1]), 0);
 }
 
 void ArmView::HintDrill() {
   for (int k = 0; k < 4; ++k)
-    if (bolt[k] && bolt[k]->getOpacity() == 255) TapArrow(spotHint[k], InLevel(bolt[k]), 270);
+    if (OpacityPhase<BoltPhase>(bolt[k]) == BoltPhase::kInHole)
+      TapArrow(spotHint[k], InLevel(bolt[k]), 270);
 }
 
 void ArmView::HintStitch() {
-  if (stitchCount < 10 && stitch[stitchCount])
-    TapArrow(mainHint[0], InLevel(stitch[stitchCount]), 90);
+  if (stitchCount < 10) TapArrow(mainHint[0], InLevel(stitch[stitchCount]), 90);
 }

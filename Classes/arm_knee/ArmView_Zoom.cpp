@@ -1,9 +1,7 @@
-// The arm level's surgery proper, inside the zoom view: second injection,
-// disinfectant, roller, marker, knife, skin spreader, bone cutter, bone
-// plucker, steel plate and bolts, drill, closing of the skin, stitches, and
-// finally the choice of a plaster design that ends the level.
-#include <cstdio>
-
+// The arm level's surgery proper, inside the zoom view, up to the new bone:
+// second injection, disinfectant, roller, marker, knife, skin spreader, bone
+// cutter and bone plucker. The steel plate and what follows it are in
+// ArmView_Closing.cpp.
 #include "arm_knee/ArmView.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
@@ -19,33 +17,19 @@ namespace {
 const eng::Vec2 kInjectionPoint{464, 700};
 const eng::Vec2 kPlateHint{614.66f, 393.13f};
 const eng::Vec2 kNewBoneHint{425.01f, 614.79f};
-const eng::Vec2 kBoltHint{620.60f, 381.63f};
 const int kBladeTurnTag = 7713;
 
 }  // namespace
 
 // ---- picking and release in the zoom view ---------------------------------------------
 
-void ArmView::PickPlaster(eng::Vec2 p) {
-  if (plasterTool && plasterTool->getBoundingBox().containsPoint(p)) {
-    isDragging = true;
-    TapButtonSound();
-    plasterTool->setTexture("Armview_KeptPlasterUse.png");
-    tray.HidePanel();
-  }
-}
-
 void ArmView::PickSecondInjection(eng::Vec2) {
-  if (tray.inUseImage[kSecondInjection])
-    tray.inUseImage[kSecondInjection]->setTexture("Kneeview_Injection_5.png");
+  tray.inUseImage[kSecondInjection]->setTexture("Kneeview_Injection_5.png");
 }
 
-void ArmView::PickMarker(eng::Vec2) {
-  if (guideLine) guideLine->setVisible(true);
-}
+void ArmView::PickMarker(eng::Vec2) { guideLine->setVisible(true); }
 
 void ArmView::PickCutter(eng::Vec2) {
-  if (!cutterBlade) return;
   cutterBlade->stopActionByTag(kBladeTurnTag);
   auto turn = eng::RepeatForever::create(eng::RotateBy::create(0.1f, 90));
   turn->setTag(kBladeTurnTag);
@@ -54,36 +38,36 @@ void ArmView::PickCutter(eng::Vec2) {
 
 void ArmView::RepickPlucker(eng::Vec2 p) {
   eng::Sprite* plucker = tray.inUseImage[kPlucker];
-  if (!plucker || !infectedBone || infectedBone->getOpacity() < 252) return;
+  BonePhase phase = OpacityPhase<BonePhase>(infectedBone);
+  if (phase < BonePhase::kNewInPlucker) return;
   if (!plucker->getBoundingBox().containsPoint(p)) return;
-  int phase = infectedBone->getOpacity();
-  if (mainHint[0]) {
-    if (phase == 254 || phase == 253) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
-    if (phase == 252) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
-  }
+  if (phase == BonePhase::kInPlucker || phase == BonePhase::kOnPlate)
+    mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 0.1f);
+  if (phase == BonePhase::kNewInPlucker) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
   isDragging = true;
   TapButtonSound();
   tray.HidePanel();
 }
 
 void ArmView::ReleaseMarker() {
-  if (guideLine) guideLine->setVisible(false);
+  guideLine->setVisible(false);
   ReturnTool(kMarker, 0);
 }
 
 void ArmView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[kKnife]) knife->setOpacity(255);
+  eng::Sprite* knife = tray.inUseImage[kKnife];
+  SetOpacityPhase(knife, KnifePhase::kOutside);
   ReturnTool(kKnife, 0);
 }
 
 void ArmView::ReleaseCutter() {
-  if (cutterBlade) cutterBlade->stopActionByTag(kBladeTurnTag);
+  cutterBlade->stopActionByTag(kBladeTurnTag);
   ReturnTool(kCutter, 0);
 }
 
 // The plucker holding a bone is laid down beside the wound, not sent home.
 void ArmView::ReleasePlucker() {
-  if (infectedBone && infectedBone->getOpacity() != 255) {
+  if (OpacityPhase<BonePhase>(infectedBone) != BonePhase::kInArm) {
     HideAllHint();
     MoveToPositionEffect(tray.inUseImage[kPlucker], {280, 600}, 0);
     return;
@@ -95,7 +79,7 @@ void ArmView::ReleasePlucker() {
 
 void ArmView::StepSecondInjection() {
   eng::Sprite* syringe = tray.inUseImage[kSecondInjection];
-  if (!syringe || tray.toolDone[kSecondInjection]) return;
+  if (tray.toolDone[kSecondInjection]) return;
   eng::Rect box = syringe->getBoundingBox();
   eng::Vec2 corner(box.minX(), box.maxY());
   if (!SquareAround(corner, 60).containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
@@ -103,24 +87,19 @@ void ArmView::StepSecondInjection() {
   inSecondPhase = true;
   isDragging = false;
   syringe->runAction(eng::MoveTo::create(1.0f, {650, 500}));
-  if (mainHint[0]) {
-    mainHint[0]->HideHint();
-    mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() + 1);
-    mainHint[0]->ShowTapHintHand({520, 625}, 0, 0);
-  }
+  mainHint[0]->HideHint();
+  mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() + 1);
+  mainHint[0]->ShowTapHintHand({520, 625}, 0, 0);
 }
 
 void ArmView::TapSecondInjection(eng::Vec2 p) {
   eng::Sprite* syringe = tray.inUseImage[kSecondInjection];
-  if (!syringe || tray.toolDone[kSecondInjection] || !syringe->getBoundingBox().containsPoint(p))
-    return;
+  if (tray.toolDone[kSecondInjection] || !syringe->getBoundingBox().containsPoint(p)) return;
   eng::audio().playEffect("Injection.mp3");
-  if (mainHint[0]) {
-    mainHint[0]->HideHint();
-    mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
-  }
+  mainHint[0]->HideHint();
+  mainHint[0]->setLocalZOrder(syringe->getLocalZOrder() - 1);
   FinishStep(kSecondInjection, OnlyNext());
-  syringe->setOpacity(255);
+  SetOpacityPhase(syringe, SyringePhase::kInHand);
   syringe->runAction(eng::Sequence::create(
       {eng::Animate::create(
            {"Kneeview_Injection_5.png", "Kneeview_Injection_4.png", "Kneeview_Injection_3.png",
@@ -129,18 +108,18 @@ void ArmView::TapSecondInjection(eng::Vec2 p) {
        eng::DelayTime::create(1.1f), ImageChange::create("Kneeview_Injection_5.png")}));
   ReturnTool(kSecondInjection, 1);
   inSecondPhase = false;
-  if (drawnLine) ToolBurst(InLevel(drawnLine), 1);
+  ToolBurst(InLevel(drawnLine), 1);
 }
 
 // ---- disinfectant -------------------------------------------------------------------
 
 void ArmView::StepDisinfectant() {
   eng::Sprite* bottle = tray.inUseImage[kDisinfectant];
-  if (!bottle || tray.toolDone[kDisinfectant]) return;
+  if (tray.toolDone[kDisinfectant]) return;
   if (!bottle->getBoundingBox().containsPoint(ConvertBetween(zoomLayer, this, kInjectionPoint)))
     return;
   PlaySfxContinous("liquid Drop.mp3", 0.39f);
-  if (mainHint[0]) mainHint[0]->HideHint();
+  mainHint[0]->HideHint();
   isDragging = false;
   bottle->runAction(
       eng::Sequence::create({eng::Spawn::create({eng::MoveTo::create(0.5f, {520, 800}),
@@ -155,16 +134,13 @@ void ArmView::StepDisinfectant() {
   drop->runAction(eng::Sequence::create({eng::DelayTime::create(1.0f),
                                          eng::ScaleTo::create(0.8f, UniformScale()),
                                          eng::RemoveSelf::create()}));
-  if (pool)
-    pool->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
+  pool->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.5f), eng::ScaleTo::create(1.0f, 0.3f * UniformScale())}));
   ReturnTool(kDisinfectant, 2);
-  if (tray.trayImage[kRoller])
-    tray.trayImage[kRoller]->runAction(eng::FadeTo::create(2.0f, kToolReady));
-  if (tray.trayImage[kDisinfectant])
-    tray.trayImage[kDisinfectant]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
+  tray.trayImage[kRoller]->runAction(eng::FadeTo::create(2.0f, kToolReady));
+  tray.trayImage[kDisinfectant]->runAction(eng::FadeTo::create(2.0f, kToolWaiting));
   FinishStep(kDisinfectant, OnlyDone());
-  if (pool) ToolBurst(InLevel(pool), 1);
+  ToolBurst(InLevel(pool), 1);
   tray.ShowPanel();
 }
 
@@ -172,12 +148,12 @@ void ArmView::StepDisinfectant() {
 
 void ArmView::StepRoller() {
   eng::Sprite* roller = tray.inUseImage[kRoller];
-  if (!roller || !pool || tray.toolDone[kRoller]) return;
+  if (tray.toolDone[kRoller]) return;
   eng::Rect box = roller->getBoundingBox();
   eng::Vec2 point = ConvertBetween(this, zoomLayer, {box.minX(), box.midY()});
   if (eng::Rect(400, 560, 440, 600).containsPoint(point) && pool->getScale() < 1) {
     PlaySfxContinous("Cleaner Use.mp3", 1);
-    if (mainHint[0]) mainHint[0]->HideHint();
+    mainHint[0]->HideHint();
     float grown = pool->getScale() + 0.005f;
     pool->setScale(grown);
   }
@@ -193,7 +169,7 @@ void ArmView::StepRoller() {
 
 void ArmView::StepMarker() {
   eng::Sprite* marker = tray.inUseImage[kMarker];
-  if (!marker || !drawnLine || tray.toolDone[kMarker]) return;
+  if (tray.toolDone[kMarker]) return;
   if (markerCount < 0 || markerCount > 5) return;
   eng::Rect box = marker->getBoundingBox();
   eng::Vec2 tip(box.minX(), box.maxY());
@@ -203,10 +179,10 @@ void ArmView::StepMarker() {
   AddParticle(this, "MarkerParticle.plist", mark, false, true, marker->getLocalZOrder());
   eng::audio().playEffect("Marker pen.mp3");
   if (markerCount < 5) {
-    if (markHint[markerCount]) markHint[markerCount]->HideHint();
+    markHint[markerCount]->HideHint();
     ++markerCount;
   } else {
-    if (guideLine) guideLine->setVisible(false);
+    guideLine->setVisible(false);
     HideAllHint();
     FinishStep(kMarker, {.burst = true,
                          .burstAt = InLevel(drawnLine),
@@ -223,35 +199,33 @@ void ArmView::StepMarker() {
 
 void ArmView::StepKnife() {
   eng::Sprite* knife = tray.inUseImage[kKnife];
-  if (!knife || !cutNode) return;
   eng::Rect box = knife->getBoundingBox();
   eng::Vec2 tip(box.minX(), box.maxY());
   int last = static_cast<int>(cutPath.size()) - 1;
   if (knifeIndex < 0 || knifeIndex > last) return;
   eng::Vec2 next = ConvertBetween(zoomLayer, this, cutPath[knifeIndex]);
-  if (BoxIn(this, cutNode).containsPoint(tip) && knife->getOpacity() == 255) {
-    knife->setOpacity(254);
-    if (mainHint[0]) {
-      mainHint[0]->HideHint();
-      mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
-    }
+  if (BoxIn(this, cutNode).containsPoint(tip) &&
+      OpacityPhase<KnifePhase>(knife) == KnifePhase::kOutside) {
+    SetOpacityPhase(knife, KnifePhase::kInCut);
+    mainHint[0]->HideHint();
+    mainHint[0]->OneWayHintAnimation(0, next.x, next.y, 490, 490, -2, 2);
   }
   if (!SquareAround(next, 40).containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0)
     return;
-  if (mainHint[0]) mainHint[0]->HideHint();
+  mainHint[0]->HideHint();
   PlaySfxContinous("blade.mp3", 1.3f);
   AddParticle(this, "KnifeParticle.plist", next, false, true, knife->getLocalZOrder());
   if (knifeIndex < last) {
     ++knifeIndex;
   } else if (!tray.toolDone[kKnife]) {
-    knife->setOpacity(255);
+    SetOpacityPhase(knife, KnifePhase::kOutside);
     HideAllHint();
     FinishStep(kKnife, {.returnTool = false, .showPanel = false});
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
-    if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
+    drawnLine->runAction(eng::FadeOut::create(1.0f));
     ReturnTool(kKnife, 0);
     ToolBurst(InLevel(cutNode), 1);
-    if (tray.trayImage[kKnife]) tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, 150));
+    tray.trayImage[kKnife]->runAction(eng::FadeTo::create(0.5f, kToolUsed));
     tray.SwingHintCardUp();
   }
   if (cutNode->getPercentage() < 95) cutNode->setPercentage(cutNode->getPercentage() + 1.5f);
@@ -261,55 +235,45 @@ void ArmView::StepKnife() {
 
 void ArmView::StepSpreader() {
   eng::Sprite* spreader = tray.inUseImage[kSpreader];
-  if (!spreader || !drawnLine || tray.toolDone[kSpreader]) return;
+  if (tray.toolDone[kSpreader]) return;
   eng::Vec2 line = InLevel(drawnLine);
   if (!SquareAround(line, 100).containsPoint(spreader->getBoundingBox().center())) return;
   eng::audio().playEffect("Claw Use.mp3");
   HideAllHint();
   isDragging = false;
   inSecondPhase = true;
-  spreader->setOpacity(254);
+  SetOpacityPhase(spreader, SpreaderPhase::kSet);
   FinishStep(kSpreader, OnlyNext());
   spreader->runAction(
       eng::Sequence::create({eng::MoveTo::create(0.5f, {375, 407}), eng::Hide::create()}));
   for (auto* half : spreaderHalf)
-    if (half)
-      half->runAction(eng::Sequence::create(
-          {eng::DelayTime::create(0.5f), eng::Show::create(), eng::DelayTime::create(0.5f)}));
+    half->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(0.5f), eng::Show::create(), eng::DelayTime::create(0.5f)}));
   ToolBurst(line, 1);
-  for (auto* flap : skinFlap)
-    if (flap) flap->runAction(eng::FadeTo::create(0.1f, 255));
-  if (mainHint[0]) {
-    mainHint[0]->HideHint();
-    float y = 760 + 2.5f * I5_Height;
-    mainHint[0]->OneWayHintAnimation(0, 571, y, 707, y, -2, 1);
-  }
+  for (auto* flap : skinFlap) flap->runAction(eng::FadeTo::create(0.1f, 255));
+  mainHint[0]->HideHint();
+  float y = 760 + 2.5f * I5_Height;
+  mainHint[0]->OneWayHintAnimation(0, 571, y, 707, y, -2, 1);
 }
 
 // The swipe to the right on the skin opens the wound.
 void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
-  if (!skinFlap[0] || !BoxIn(this, skinFlap[0]).containsPoint(p)) return;
+  if (!BoxIn(this, skinFlap[0]).containsPoint(p)) return;
   if (p.distance(touchStart) <= 50 || p.x <= previous.x) return;
   eng::audio().playEffect("Skin pull.mp3");
   inSecondPhase = false;
   HideAllHint();
-  if (skinFlap[1]) skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {130, 0}));
-  if (tray.inUseImage[kSpreader]) tray.inUseImage[kSpreader]->setVisible(false);
-  if (spreaderHalf[0]) {
-    spreaderHalf[0]->setVisible(true);
-    spreaderHalf[0]->runAction(eng::MoveTo::create(0.25f, {276, 495}));
-  }
-  if (spreaderHalf[1]) {
-    spreaderHalf[1]->setVisible(true);
-    spreaderHalf[1]->runAction(eng::MoveTo::create(0.4f, {615, 751}));
-  }
-  if (cutNode) cutNode->setVisible(false);
-  if (zoomArm) {
-    std::vector<std::string> frames;
-    for (int k = 1; k <= 7; ++k)
-      frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
-    zoomArm->runAction(eng::Animate::create(frames, 0.05f));
-  }
+  skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {130, 0}));
+  tray.inUseImage[kSpreader]->setVisible(false);
+  spreaderHalf[0]->setVisible(true);
+  spreaderHalf[0]->runAction(eng::MoveTo::create(0.25f, {276, 495}));
+  spreaderHalf[1]->setVisible(true);
+  spreaderHalf[1]->runAction(eng::MoveTo::create(0.4f, {615, 751}));
+  cutNode->setVisible(false);
+  std::vector<std::string> frames;
+  for (int k = 1; k <= 7; ++k)
+    frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
+  zoomArm->runAction(eng::Animate::create(frames, 0.05f));
   ToolEntry(kCutter, kSteelPlate, 1.5f);
 }
 
@@ -317,16 +281,15 @@ void ArmView::SwipeOpen(eng::Vec2 p, eng::Vec2 previous) {
 
 void ArmView::StepCutter() {
   eng::Sprite* cutter = tray.inUseImage[kCutter];
-  if (!cutter || !boneToCut) return;
   eng::Rect box = cutter->getBoundingBox();
-  int phase = boneToCut->getOpacity();
+  CutPhase phase = OpacityPhase<CutPhase>(boneToCut);
   eng::Vec2 at;
-  if (phase == 255 && BoxIn(this, boneToCut).containsPoint({box.maxX(), box.maxY()})) {
+  if (phase == CutPhase::kWhole && BoxIn(this, boneToCut).containsPoint({box.maxX(), box.maxY()})) {
     at = boneToCut->getPosition();
-  } else if (phase == 254 && smallCut[0] &&
+  } else if (phase == CutPhase::kFirstCut &&
              BoxIn(this, smallCut[0]).containsPoint({box.maxX() - 50, box.minY()})) {
     at = ConvertBetween(this, zoomLayer, smallCut[0]->getPosition());
-  } else if (phase == 253 && smallCut[1] &&
+  } else if (phase == CutPhase::kSecondCut &&
              BoxIn(this, smallCut[1]).containsPoint({box.midX() - 50, box.maxY()})) {
     at = ConvertBetween(this, zoomLayer, smallCut[1]->getPosition());
   } else {
@@ -335,30 +298,30 @@ void ArmView::StepCutter() {
   isDragging = false;
   tray.ShowPanel();
   PlaySfxContinous("Cutter 2.mp3", 1.56f);
-  if (mainHint[0]) mainHint[0]->HideHint();
+  mainHint[0]->HideHint();
   AddParticle(zoomLayer, "CutterParticle.plist", at, false, true, 10);
   ReturnTool(kCutter, 1.5f);
   auto after = [](float wait, eng::FiniteActionPtr a) {
     return eng::Sequence::create({eng::DelayTime::create(wait), std::move(a)});
   };
-  if (phase == 255) {
+  if (phase == CutPhase::kWhole) {
     cutter->runAction(eng::Sequence::create(
         {eng::MoveTo::create(0.5f, {350, 515}), eng::MoveTo::create(0.5f, {370, 460})}));
-    boneToCut->setOpacity(254);
+    SetOpacityPhase(boneToCut, CutPhase::kFirstCut);
     boneToCut->setLocalZOrder(15);
     boneToCut->runAction(
         after(1.0f, eng::Spawn::create({eng::JumpTo::create(0.5f, {800, 500}, 100, 1),
                                         eng::RotateBy::create(0.5f, 360)})));
     cutter->runAction(after(2.5f, eng::RotateBy::create(0.1f, 90)));
-  } else if (phase == 254) {
-    boneToCut->setOpacity(253);
+  } else if (phase == CutPhase::kFirstCut) {
+    SetOpacityPhase(boneToCut, CutPhase::kSecondCut);
     cutter->runAction(eng::MoveTo::create(0.5f, {245, 770}));
-    if (smallCut[0]) smallCut[0]->runAction(after(0.5f, eng::Show::create()));
+    smallCut[0]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(1.5f, eng::RotateBy::create(0.1f, 180)));
   } else {
     FinishStep(kCutter, OnlyNext(1.5f));
     cutter->runAction(eng::MoveTo::create(0.5f, {626, 432}));
-    if (smallCut[1]) smallCut[1]->runAction(after(0.5f, eng::Show::create()));
+    smallCut[1]->runAction(after(0.5f, eng::Show::create()));
     cutter->runAction(after(2.0f, eng::RotateTo::create(0.1f, 0)));
   }
 }
@@ -367,383 +330,56 @@ void ArmView::StepCutter() {
 
 void ArmView::StepPlucker() {
   eng::Sprite* plucker = tray.inUseImage[kPlucker];
-  if (!plucker || !infectedBone || !plate) return;
   eng::Vec2 point = plucker->getBoundingBox().center();
-  int phase = infectedBone->getOpacity();
+  BonePhase phase = OpacityPhase<BonePhase>(infectedBone);
   bool onBone = BoxIn(this, infectedBone).containsPoint(point);
   bool onPlate = plate->getBoundingBox().containsPoint(point);
-  if (phase == 255 && onBone) {
+  if (phase == BonePhase::kInArm && onBone) {
     PlaySfxContinous("plucker pick.mp3", 1);
-    infectedBone->setOpacity(254);
+    SetOpacityPhase(infectedBone, BonePhase::kInPlucker);
     HideAllHint();
     ShowPlate();
-    for (auto* c : smallCut)
-      if (c) c->setVisible(false);
+    for (auto* c : smallCut) c->setVisible(false);
     plucker->setTexture("Plucker_ClosedWIthBrokenbone.png");
     infectedBone->setTexture("Armview_Born-Blank-Part.png");
-    if (mainHint[0]) {
-      mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
-      mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 1);
-    }
-  } else if (phase == 254 && onPlate) {
+    mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
+    mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 1);
+  } else if (phase == BonePhase::kInPlucker && onPlate) {
     HideAllHint();
-    infectedBone->setOpacity(253);
+    SetOpacityPhase(infectedBone, BonePhase::kOnPlate);
     PlaySfxContinous("put in plate.mp3", 1);
-    if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
+    mainHint[0]->ShowTapHintArrow(kPlateHint, 180, 3.5f);
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
     eng::Sprite* old = createSprite(this, "Armview_Born_1.png", point, 25);
     old->setScale(0.35f);
     old->runAction(eng::Sequence::create({eng::JumpTo::create(0.5f, {617, 446}, 100, 1),
                                           eng::CallFunc::create([this] { HidePlate(); }),
                                           eng::MoveBy::create(0.5f, {250, 0})}));
-    newBone = createSprite(plate, "Armview_Full-Born.png", eng::Vec2(80, 50), 25);
-    if (newBone) {
-      newBone->setScale(0.35f);
-      newBone->setVisible(false);
-      newBone->runAction(
-          eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
-                                 eng::CallFunc::create([this] { ShowPlate(); }),
-                                 SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
-    }
-  } else if (phase == 253 && onPlate && newBone && newBone->getNumberOfRunningActions() == 0) {
+    eng::Sprite* bone = createSprite(plate, "Armview_Full-Born.png", eng::Vec2(80, 50), 25);
+    bone->setScale(0.35f);
+    bone->setVisible(false);
+    bone->runAction(eng::Sequence::create({eng::DelayTime::create(3.0f), eng::Show::create(),
+                                           eng::CallFunc::create([this] { ShowPlate(); }),
+                                           SoundAction::create("PLACE THE NEW BONE .mp3", 2)}));
+    newBone = bone;
+  } else if (phase == BonePhase::kOnPlate && onPlate && newBone &&
+             newBone->getNumberOfRunningActions() == 0) {
     PlaySfxContinous("plucker pick.mp3", 1);
     HidePlate();
     HideAllHint();
-    if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
-    infectedBone->setOpacity(252);
+    mainHint[0]->ShowTapHintArrow(kNewBoneHint, 180, 0.5f);
+    SetOpacityPhase(infectedBone, BonePhase::kNewInPlucker);
     newBone->setVisible(false);
     plucker->setTexture("ArmView_Plucker_Use.png");
-  } else if (phase == 252 && onBone) {
+  } else if (phase == BonePhase::kNewInPlucker && onBone) {
     isDragging = false;
     HideAllHint();
     PlaySfxContinous("put in plate.mp3", 1);
-    infectedBone->setOpacity(251);
+    SetOpacityPhase(infectedBone, BonePhase::kNewInArm);
     infectedBone->setTexture("Armview_Full-Born.png");
     plucker->setTexture("Kneeview_Plucker-use_Arm.png");
     ReturnTool(kPlucker, 1);
-    if (tray.trayImage[kPlucker]) tray.trayImage[kPlucker]->setOpacity(kToolWaiting);
+    tray.trayImage[kPlucker]->setOpacity(kToolWaiting);
     FinishStep(kPlucker, OnlyNext());
-  }
-}
-
-// ---- steel plate and bolts ----------------------------------------------------------
-
-void ArmView::StepSteelPlate() {
-  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
-  if (!steel || !infectedBone || tray.toolDone[kSteelPlate]) return;
-  eng::Vec2 bone = InLevel(infectedBone);
-  if (!steel->getBoundingBox().containsPoint(bone)) return;
-  steel->setOpacity(kToolWaiting);
-  isDragging = false;
-  ShowPlate();
-  if (mainHint[0]) mainHint[0]->HideHint();
-  inSecondPhase = true;
-  if (plateBolt) plateBolt->setVisible(true);
-  steel->setTag(0);
-  Reparent(steel, zoomLayer, steel->getLocalZOrder());
-  steel->runAction(eng::MoveTo::create(1.0f, {462, 475}));
-  eng::audio().playEffect("PUT BOLTS ON IT .mp3");
-  if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kBoltHint, 180, 1);
-}
-
-void ArmView::TakeBolt(eng::Vec2 p) {
-  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
-  if (!steel || !plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p))
-    return;
-  int n = steel->getTag();
-  if (n < 0 || n > 3 || !bolt[n]) return;
-  TapButtonSound();
-  TapButtonSound();
-  isDragging = true;
-  if (plateBolt) {
-    plateBolt->stopAllActions();
-    plateBolt->setScale(0);
-  }
-  plate->setOpacity(254);
-  bolt[n]->setPosition(ConvertBetween(this, bolt[n]->getParent(), p + eng::Vec2(0, 50)));
-  tray.HidePanel();
-  HideAllHint();
-  for (int k = 3; k >= 0; --k)
-    if (!boltPlaced[k] && spotHint[k])
-      spotHint[k]->ShowTapHintArrow(ConvertBetween(zoomLayer, this, boltPoints[k]), 50, 0);
-}
-
-void ArmView::CarryBolt(eng::Vec2 p, eng::Vec2) {
-  if (!isDragging) return;
-  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
-  if (!steel) return;
-  int n = steel->getTag();
-  if (n < 0 || n > 3 || !bolt[n]) return;
-  eng::Sprite* b = bolt[n];
-  b->setPosition(ConvertBetween(this, b->getParent(), p + eng::Vec2(0, 50)));
-  eng::Rect box = BoxIn(this, b);
-  for (int k = 0; k < 4; ++k) {
-    if (boltPlaced[k] || !box.containsPoint(ConvertBetween(zoomLayer, this, boltPoints[k])))
-      continue;
-    isDragging = false;
-    tray.ShowPanel();
-    boltPlaced[k] = true;
-    if (plate) plate->setOpacity(255);
-    if (spotHint[k]) spotHint[k]->HideHint();
-    b->setOpacity(255);
-    if (plateBolt) plateBolt->runAction(eng::ScaleTo::create(1.0f, 1));
-    Reparent(b, zoomLayer, steel->getLocalZOrder() + 1);
-    b->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.5f, boltPoints[k])));
-    steel->setTag(n + 1);
-    if (n + 1 < 4) return;
-    for (int j = 0; j < 4; ++j)
-      if (bolt[j])
-        bolt[j]->runAction(eng::Sequence::create(
-            {eng::DelayTime::create(0.5f),
-             eng::Place::create(ConvertBetween(zoomLayer, bolt[j]->getParent(), boltPoints[j]))}));
-    eng::audio().playEffect("SCREW THE PLATE .mp3");
-    inSecondPhase = false;
-    HidePlate();
-    MoveToPositionEffect(tray.trayImage[kDrill], tray.toolSlot[kDrill], 0.5f);
-    if (tray.inUseImage[kDrill] && bolt[0])
-      tray.inUseImage[kDrill]->setLocalZOrder(bolt[0]->getLocalZOrder() + 1);
-    tray.ShowPanel();
-    EnableTool(kDrill, 0);
-    return;
-  }
-}
-
-// A bolt let go away from every hole goes back onto the plate.
-void ArmView::DropBolt() {
-  eng::Sprite* steel = tray.inUseImage[kSteelPlate];
-  isDragging = false;
-  tray.ShowPanel();
-  if (plate) plate->setOpacity(255);
-  HideAllHint();
-  int n = steel ? steel->getTag() : -1;
-  if (n >= 0 && n < 4 && bolt[n] && plate) {
-    eng::Rect box = plate->getBoundingBox();
-    MoveToPositionEffect(
-        bolt[n], ConvertBetween(this, bolt[n]->getParent(), {box.minX() + 70, box.midY() - 10}), 0);
-  }
-  if (mainHint[0]) mainHint[0]->ShowTapHintArrow(kBoltHint, 180, 1);
-}
-
-// ---- drill --------------------------------------------------------------------------
-
-void ArmView::StepDrill() {
-  eng::Sprite* drill = tray.inUseImage[kDrill];
-  if (!drill) return;
-  eng::Rect box = drill->getBoundingBox();
-  eng::Vec2 point(box.minX(), box.midY() + 30);
-  for (int k = 0; k < 4; ++k) {
-    eng::Sprite* b = bolt[k];
-    if (!b || b->getOpacity() != 255 || !BoxIn(this, b).containsPoint(point)) continue;
-    tray.ShowPanel();
-    eng::audio().playEffect("drill.mp3");
-    isDragging = false;
-    HideAllHint();
-    b->setOpacity(254);
-    drill->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.3f, drillPoints[k]), eng::MoveBy::create(0.9f, {-30, -15})}));
-    drill->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.3f),
-         eng::Repeat::create(eng::Sequence::create({eng::RotateBy::create(0.02f, -3),
-                                                    eng::RotateBy::create(0.02f, 3)}),
-                             15)}));
-    b->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.3f),
-         eng::Spawn::create(
-             {eng::Animate::create(
-                  {"Armview_screw1.png", "Armview_screw2.png", "Armview_screw3.png"}, 0.3f),
-              eng::MoveBy::create(0.9f, {-10, -13})})}));
-    ReturnTool(kDrill, 1.5f);
-    if (spotHint[k]) spotHint[k]->HideHint();
-    ToolBurst(InLevel(b), 1);
-    break;
-  }
-  for (auto* b : bolt)
-    if (!b || b->getOpacity() != 254) return;
-  if (tray.toolDone[kDrill]) return;
-  FinishStep(kDrill, {.enableNext = false, .returnTool = false, .showPanel = false});
-  if (plate) plate->removeAllChildren();
-  plateBolt = nullptr;
-  newBone = nullptr;
-  for (auto*& t : plateThorn) t = nullptr;
-  if (tray.trayImage[kDrill]) tray.trayImage[kDrill]->setOpacity(150);
-  inSecondPhase = true;
-  if (mainHint[0]) {
-    float y = 760 + 2.5f * I5_Height;
-    mainHint[0]->OneWayHintAnimation(2.5f, 707, y, 571, y, -2, 2);
-  }
-  scheduleOnce([this](float) { EnableGear(); }, 2.0f, "EnableGear");
-}
-
-// ---- closing the skin ---------------------------------------------------------------
-
-void ArmView::EnableGear() {
-  currentTool = kClosingTool;
-  eng::audio().playEffect("NOW CLOSE THE SCAR .mp3");
-}
-
-// The swipe to the left on the skin closes the wound.
-void ArmView::SwipeClose(eng::Vec2 p, eng::Vec2 previous) {
-  if (!skinFlap[0] || !BoxIn(this, skinFlap[0]).containsPoint(p)) return;
-  if (p.distance(touchStart) <= 50 || p.x >= previous.x) return;
-  eng::audio().playEffect("Skin pull back.mp3");
-  isDragging = false;
-  HideAllHint();
-  tray.ShowPanel();
-  if (skinFlap[1]) skinFlap[1]->runAction(eng::MoveBy::create(0.5f, {-130, 0}));
-  for (auto* flap : skinFlap)
-    if (flap) MoveToPositionEffect(flap, {flap->getPositionX(), 1200}, 0.6f);
-  if (spreaderHalf[0]) {
-    spreaderHalf[0]->setVisible(true);
-    spreaderHalf[0]->runAction(eng::Sequence::create({eng::MoveTo::create(0.25f, {292, 534}),
-                                                      eng::DelayTime::create(0.15f),
-                                                      eng::MoveTo::create(0.5f, {-600, 495})}));
-  }
-  if (spreaderHalf[1]) {
-    spreaderHalf[1]->setVisible(true);
-    spreaderHalf[1]->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.4f, {516, 704}), eng::MoveTo::create(0.5f, {-600, 495})}));
-  }
-  auto hideSoon = [](eng::Node* n) {
-    if (n) n->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Hide::create()}));
-  };
-  for (auto* b : bolt) hideSoon(b);
-  hideSoon(tray.inUseImage[kSteelPlate]);
-  if (zoomArm) {
-    std::vector<std::string> frames;
-    for (int k = 7; k >= 1; --k)
-      frames.push_back("Armview_Hand_Animation_" + std::to_string(k) + ".png");
-    zoomArm->runAction(eng::Animate::create(frames, 0.05f));
-  }
-  ReturnTool(kSpreader, 1);
-
-  currentTool = kNeedle;
-  if (mainHint[0]) {
-    if (plate) mainHint[0]->setLocalZOrder(plate->getLocalZOrder() + 1);
-    mainHint[0]->BlinkHint({630, 380}, 2.5f);
-  }
-  scheduleOnce([this](float) { ShowPlate(); }, 2.0f, "ShowPlate");
-  if (eng::Sprite* needle = tray.inUseImage[kNeedle]) {
-    needle->setPosition(1000, 300);
-    MoveToPositionEffect(needle, {626, 300}, 2);
-  }
-}
-
-// ---- stitches -----------------------------------------------------------------------
-
-void ArmView::TakeNeedle(eng::Vec2 p) {
-  if (!plate || plate->getOpacity() != 255 || !plate->getBoundingBox().containsPoint(p)) return;
-  HideAllHint();
-  TapButtonSound();
-  isDragging = true;
-  tray.HidePanel();
-  plate->setOpacity(254);
-  if (tray.inUseImage[kNeedle]) tray.inUseImage[kNeedle]->setPosition(p);
-  ShowToolHint(kNeedle);
-}
-
-void ArmView::Stitch(eng::Vec2 p, eng::Vec2) {
-  if (!isDragging) return;
-  eng::Sprite* needle = tray.inUseImage[kNeedle];
-  if (!needle || tray.toolDone[kNeedle]) return;
-  needle->setPosition(p);
-  if (stitchCount < 0 || stitchCount > 9 || !stitch[stitchCount]) return;
-  eng::Rect box = needle->getBoundingBox();
-  eng::Rect tip = SquareAround({box.minX(), box.maxY()}, 10);
-  if (!tip.intersectsRect(BoxIn(this, stitch[stitchCount]))) return;
-  stitch[stitchCount]->setOpacity(255);
-  eng::audio().playEffect("stitches.mp3");
-  ++stitchCount;
-  if (stitchCount < 10) {
-    if (mainHint[0] && stitch[stitchCount])
-      mainHint[0]->ShowArrowHint(InLevel(stitch[stitchCount]), 0, 0, 1);
-    return;
-  }
-  FinishSurgery();
-}
-
-void ArmView::LetGoNeedle() {
-  tray.ShowPanel();
-  if (plate) plate->setOpacity(255);
-  isDragging = false;
-  HideAllHint();
-  MoveToPositionEffect(tray.inUseImage[kNeedle], {626, 300}, 0);
-}
-
-// After the tenth stitch the zoom view closes for good and the plaster comes.
-void ArmView::FinishSurgery() {
-  const float W = My_ScreenSize.width;
-  if (stitchesDone) stitchesDone->setVisible(true);
-  isPlasterStage = true;
-  inSecondPhase = false;
-  if (tray.inUseImage[kMagnifier]) tray.inUseImage[kMagnifier]->setVisible(false);
-  FinishStep(kNeedle, {.enableNext = false, .returnTool = false});
-  if (chairPanel && arm) chairPanel->setLocalZOrder(arm->getLocalZOrder() - 1);
-  if (tray.inUseImage[kNeedle])
-    tray.inUseImage[kNeedle]->runAction(eng::MoveBy::create(0.5f, {768, 0}));
-  if (plasterTool)
-    plasterTool->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(2.5f), eng::MoveTo::create(0.5f, {W / 2, 70})}));
-  HideAllHint();
-  HidePlate();
-  if (infectedBone) ToolBurst(InLevel(infectedBone), 0.5f);
-  if (zoomLayer) {
-    zoomLayer->setAnchorPoint({0.5f, 0});
-    zoomLayer->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.5f), eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 0))}));
-  }
-  if (zoomSpot) zoomSpot->setVisible(false);
-  for (int i : {kCutter, kPlucker, kDrill}) MoveToPositionEffect(tray.trayImage[i], {1000, 100}, 0);
-  currentTool = -1;
-}
-
-// ---- plaster --------------------------------------------------------------------------
-
-void ArmView::MovePlaster(eng::Vec2 p) {
-  if (!plasterTool) return;
-  plasterTool->setPosition(p);
-  const float W = My_ScreenSize.width;
-  if (!plasterTool->getBoundingBox().containsPoint({W / 2, 250})) return;
-  isDragging = false;
-  inSecondPhase = true;
-  plasterTool->stopAllActions();
-  plasterTool->setPosition(kParked);
-  if (plasterChooser)
-    plasterChooser->runAction(eng::EaseBounceOut::create(eng::ScaleTo::create(0.5f, 1)));
-  tray.ShowPanel();
-}
-
-void ArmView::ReleasePlaster() {
-  isDragging = false;
-  tray.ShowPanel();
-  HideAllHint();
-  if (plasterTool) MoveToPositionEffect(plasterTool, {My_ScreenSize.width / 2, 80}, 0);
-}
-
-void ArmView::ChoosePlaster(eng::Vec2 p) {
-  const float W = My_ScreenSize.width, H = My_ScreenSize.height;
-  for (int n = 1; n <= 6; ++n) {
-    if (!thumbnail[n - 1] || !BoxIn(this, thumbnail[n - 1]).containsPoint(p)) continue;
-    TapButtonSound();
-    isHappyMode = true;
-    inSecondPhase = false;
-    HideAllHint();
-    char file[64];
-    std::snprintf(file, sizeof file, "Armview_Plaster_On_Hand_%d.png", n);
-    eng::Sprite* flying = createSprite(this, file, W / 2, H / 2, 25);
-    flying->setVisible(false);
-    eng::Vec2 to = plasterOnArm ? plasterOnArm->getPosition() : eng::Vec2(W / 2, H / 2);
-    flying->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create(),
-                               eng::MoveTo::create(0.5f, to), eng::RemoveSelf::create()}));
-    if (plasterChooser)
-      plasterChooser->runAction(eng::EaseBounceIn::create(eng::ScaleTo::create(0.5f, 1, 0)));
-    if (plasterOnArm) {
-      plasterOnArm->setTexture(file);
-      plasterOnArm->runAction(
-          eng::Sequence::create({eng::DelayTime::create(1.0f), eng::Show::create()}));
-      ToolBurst(plasterOnArm->getPosition(), 0.5f);
-    }
-    scheduleOnce([this](float) { playEndingVocal(); }, 2.0f, "playEndingVocal");
-    return;
   }
 }

@@ -52,13 +52,13 @@ bool KneeView::init() {
 // in its second phase, or the knee brace at the end.
 void KneeView::TouchBegan(eng::Vec2 p) {
   touchPoint = p;
-  if (!isZoomOpen && lightSwitch && lightSwitch->getOpacity() == 255 &&
+  if (!isZoomOpen && OpacityPhase<SwitchPhase>(lightSwitch) == SwitchPhase::kOff &&
       lightSwitch->getBoundingBox().containsPoint(p)) {
     SwitchOnLight();
     return;
   }
-  if (kneeBrace && !isBraceFitted && currentTool == -1 && !isDragging &&
-      kneeBrace->getBoundingBox().containsPoint(p) && lightSwitch && !lightSwitch->isVisible()) {
+  if (!isBraceFitted && currentTool == -1 && !isDragging &&
+      kneeBrace->getBoundingBox().containsPoint(p) && EndingBegun()) {
     // Taken up, it stops gliding in.
     kneeBrace->stopAllActions();
     isDragging = true;
@@ -92,3 +92,8 @@ void KneeView::TouchEnded(eng::Vec2 p) {
   }
   if (!inSecondPhase) ReleaseTool();
 }
+
+// ---- the tag of the thorn plucker --------------------------------------------------
+
+int KneeView::HeldThorn() const { return tray.inUseImage[kThornPlucker]->getTag(); }
+void KneeView::SetHeldThorn(int thorn) { tray.inUseImage[kThornPlucker]->setTag(thorn); }

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "arm_knee/LevelPhases.h"
+#include "arm_knee/NodeHandle.h"
 #include "arm_knee/TrayMachinery.h"
 
 namespace eng {
@@ -44,6 +46,39 @@ class KneeView : public TrayLevel {
   // The order in which the tools come.
   static const std::vector<int>& ToolOrder();
 
+  // ---- phases, kept in the sprites (read and written through LevelPhases.h) --
+  // The light switch: off (the dark start), or switched on.
+  // (kEndingBegun: the end of the level has taken the switch's own picture
+  // away; its beam stays.)
+  enum class SwitchPhase : uint8_t { kOff = 255, kOn = 254, kEndingBegun = 0 };
+  // The thorn plucker's in-use image: open, or holding the thorn its tag
+  // names.
+  enum class ThornPluckerPhase : uint8_t { kOpen = 255, kHoldingThorn = 254 };
+  // A thorn's place on the plate, once the plucker has put it there.
+  enum class PlateThornPhase : uint8_t { kOnPlate = 254 };
+  // An ointment spot: bare, or creamed (it fades out after).
+  enum class OintmentSpotPhase : uint8_t { kBare = 255, kCreamed = 254 };
+  // An injection spot: to inject, or the syringe has settled at it.
+  enum class InjectionSpotPhase : uint8_t { kToInject = 255, kSyringeAt = 254 };
+  // A bandage: on the leg (or still to be put on), or torn off.
+  enum class BandagePhase : uint8_t { kOn = 255, kTornOff = 254 };
+  // The knife's in-use image: not yet in the cut, or in it (its hint shown).
+  enum class KnifePhase : uint8_t { kOutside = 255, kInCut = 254 };
+  // The knee-cap plucker's in-use image, as it swaps the broken knee cap for
+  // the new one: empty, holding the broken one, emptied on the plate, holding
+  // the new one.
+  enum class KneeCapPhase : uint8_t {
+    kEmpty = 255,
+    kHoldingBroken = 254,
+    kEmptied = 253,
+    kHoldingNew = 252,
+  };
+  // A stitch of the closed cut: not yet sewn (unseen), or sewn.
+  enum class StitchPhase : uint8_t { kToSew = 0, kSewn = 255 };
+  // Which thorn the thorn plucker holds: the tag of its in-use image.
+  int HeldThorn() const;
+  void SetHeldThorn(int thorn);
+
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<KneeView> create();
   std::string typeName() const override { return "KneeView"; }
@@ -63,6 +98,8 @@ class KneeView : public TrayLevel {
   void draw_taxture();
   void DisablexRay();
   void StopClockSound();
+  // The end sequence has run: it took the light switch's picture away.
+  bool EndingBegun() const { return InOpacityPhase(lightSwitch, SwitchPhase::kEndingBegun); }
   void ToolBurst(eng::Vec2 at, float delay) override;
 
   // ---- the tray (KneeView_MainSteps.cpp) -----------------------------------
@@ -125,7 +162,7 @@ class KneeView : public TrayLevel {
   eng::Sprite* kneeBone = nullptr;
   eng::Sprite* spareNewBone = nullptr;
   eng::Sprite* liftedLeg = nullptr;
-  eng::Sprite* guideLine = nullptr;
+  NodeHandle<eng::Sprite> guideLine;  // goes once the six marks are made
   eng::ProgressTimer* drawnLine = nullptr;
   eng::ProgressTimer* cutNode = nullptr;
   eng::ProgressTimer* ointmentFilm = nullptr;
@@ -192,6 +229,8 @@ class KneeView : public TrayLevel {
   void StartEnding();
   void MoveBrace(eng::Vec2 p);
   void ReleaseBrace();
+  // The knee-cap plucker's last move, the new knee cap into the knee.
+  void PutInNewKneeCap(eng::Sprite* plucker);
   // The ending of the zoom-view steps.
   void HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool returnTool = true);
 };

@@ -212,8 +212,8 @@ const std::vector<int>& KneeView::ToolOrder() {
 // While the knee-cap plucker carries a knee cap its hints stay.
 void KneeView::HideAllHint() {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (currentTool == kKneeCapPlucker && !tray.toolDone[kKneeCapPlucker] && plucker &&
-      plucker->getOpacity() != 255)
+  if (currentTool == kKneeCapPlucker && !tray.toolDone[kKneeCapPlucker] &&
+      OpacityPhase<KneeCapPhase>(plucker) != KneeCapPhase::kEmpty)
     return;
   tray.SwingHintCardUp(true);
   tray.HideHintLayers();
@@ -222,7 +222,8 @@ void KneeView::HideAllHint() {
 void KneeView::ShowToolPickHint(int tool) {
   HideAllHint();
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (tool == kKneeCapPlucker && plucker && plucker->getOpacity() != 255) return;
+  if (tool == kKneeCapPlucker && OpacityPhase<KneeCapPhase>(plucker) != KneeCapPhase::kEmpty)
+    return;
   tray.GlidePickHint(tool, {0, 60});
 }
 
@@ -232,20 +233,20 @@ void KneeView::ToolEntry(int first, int last, float delay) {
 }
 
 void KneeView::OnToolPicked(int tool, eng::Vec2) {
-  if (eng::Sprite* u = tray.inUseImage[tool]; u && hintA)
-    u->setLocalZOrder(hintA->getLocalZOrder() + 1);
+  tray.inUseImage[tool]->setLocalZOrder(hintA->getLocalZOrder() + 1);
 }
 
 void KneeView::CheckToolComplete() {
   if (!isZoomOpen) {
-    if (!tray.toolDone[kInjection] && injectionSpot[0] && injectionSpot[1] &&
-        injectionSpot[0]->getScaleX() < 0.1f && injectionSpot[1]->getScaleX() < 0.1f) {
+    if (!tray.toolDone[kInjection] && injectionSpot[0]->getScaleX() < 0.1f &&
+        injectionSpot[1]->getScaleX() < 0.1f) {
       FinishStep(kInjection, OnlyNext());
     }
-    if (!tray.toolDone[kBandage] && bandage[0] && bandage[1] && bandage[0]->getOpacity() == 254 &&
-        bandage[1]->getOpacity() == 254) {
+    if (!tray.toolDone[kBandage] &&
+        OpacityPhase<BandagePhase>(bandage[0]) == BandagePhase::kTornOff &&
+        OpacityPhase<BandagePhase>(bandage[1]) == BandagePhase::kTornOff) {
       FinishStep(kBandage, OnlyNext());
-      if (tray.inUseImage[kBandage]) tray.inUseImage[kBandage]->setOpacity(kToolWaiting);
+      tray.inUseImage[kBandage]->setOpacity(kToolWaiting);
     }
     if (!firstGroupDone) {
       if (AllDoneBefore(kLamp)) {
@@ -256,19 +257,17 @@ void KneeView::CheckToolComplete() {
       }
     }
   }
-  if (tray.toolDone[kCotton] && lightSwitch && lightSwitch->isVisible()) StartEnding();
+  if (tray.toolDone[kCotton] && !EndingBegun()) StartEnding();
 }
 
 // ---- ice ----------------------------------------------------------------------------
 
-void KneeView::PickIce(eng::Vec2) {
-  if (iceCube) iceCube->setVisible(false);
-}
+void KneeView::PickIce(eng::Vec2) { iceCube->setVisible(false); }
 
 // Rubbing the bruise: it fades by one a move, 240 moves in all.
 void KneeView::StepIce() {
   eng::Sprite* ice = tray.inUseImage[kIce];
-  if (!ice || !iceBruise || iceBruise->getOpacity() == 0) return;
+  if (iceBruise->getOpacity() == 0) return;
   if (!ice->getBoundingBox().intersectsRect(iceBruise->getBoundingBox())) return;
   if (iceBruise->getOpacity() == 255)
     tray.vocalEffectId = eng::audio().playEffect("OH THIS IS GOING TO HELP ME .mp3");
@@ -276,7 +275,7 @@ void KneeView::StepIce() {
   eng::Vec2 at = iceBruise->getPosition();
   if (iceBruise->getOpacity() < 16) {
     iceBruise->setOpacity(0);
-    if (iceCube) iceCube->setOpacity(kToolWaiting);
+    iceCube->setOpacity(kToolWaiting);
     FinishStep(kIce, {.burst = true, .burstAt = at, .burstDelay = 0.1f, .cardUp = true});
     return;
   }
@@ -289,18 +288,17 @@ void KneeView::StepIce() {
 
 void KneeView::StepThorns() {
   eng::Sprite* plucker = tray.inUseImage[kThornPlucker];
-  if (!plucker || !plate) return;
   eng::Rect box = plucker->getBoundingBox();
   eng::Vec2 grip(box.maxX() - 50, box.maxY());
-  if (plucker->getOpacity() == 255) {
+  if (OpacityPhase<ThornPluckerPhase>(plucker) == ThornPluckerPhase::kOpen) {
     for (int k = 0; k < 2; ++k) {
-      if (!thorn[k] || thorn[k]->getScaleX() <= 0) continue;
+      if (thorn[k]->getScaleX() <= 0) continue;
       if (!thorn[k]->getBoundingBox().containsPoint(grip)) continue;
       ShowPlate();
       eng::audio().playEffect("scissor pick.mp3");
       if (HintAnimation* h = k == 0 ? hintB : hintC) h->HideHint();
-      plucker->setTag(k);
-      plucker->setOpacity(254);
+      SetHeldThorn(k);
+      SetOpacityPhase(plucker, ThornPluckerPhase::kHoldingThorn);
       thorn[k]->setScale(0);
       plucker->setTexture("Kneeview_Plucker-use_2.png");
       return;
@@ -309,20 +307,19 @@ void KneeView::StepThorns() {
   }
   eng::Rect plateBox = plate->getBoundingBox();
   if (!eng::Rect(plateBox.minX(), plateBox.minY(), 100, 100).containsPoint(grip)) return;
-  int k = plucker->getTag() == 1 ? 1 : 0;
+  int k = HeldThorn() == 1 ? 1 : 0;
   eng::audio().playEffect("put in plate.mp3");
   ToolBurst(plate->getPosition(), 0.1f);
-  plucker->setOpacity(255);
+  SetOpacityPhase(plucker, ThornPluckerPhase::kOpen);
   plucker->setTexture("Kneeview_Plucker-use_1.png");
-  if (plateThorn[k]) {
-    ThrowCopy(this, plateThorn[k]->imageFile(), grip, 5, InLevel(plateThorn[k]), 50, 0.5f);
-    plateThorn[k]->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create()}));
-    plateThorn[k]->setOpacity(254);
-  }
+  ThrowCopy(this, plateThorn[k]->imageFile(), grip, 5, InLevel(plateThorn[k]), 50, 0.5f);
+  plateThorn[k]->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Show::create()}));
+  SetOpacityPhase(plateThorn[k], PlateThornPhase::kOnPlate);
   tray.SwingHintCardUp();
-  if (tray.toolDone[kThornPlucker] || !plateThorn[0] || !plateThorn[1] ||
-      plateThorn[0]->getOpacity() != 254 || plateThorn[1]->getOpacity() != 254)
+  if (tray.toolDone[kThornPlucker] ||
+      OpacityPhase<PlateThornPhase>(plateThorn[0]) != PlateThornPhase::kOnPlate ||
+      OpacityPhase<PlateThornPhase>(plateThorn[1]) != PlateThornPhase::kOnPlate)
     return;
   FinishStep(kThornPlucker, {.returnDelay = 0.2f});
   scheduleOnce([this](float) { HidePlate(); }, 1.0f, "HidePlate");
@@ -332,17 +329,15 @@ void KneeView::StepThorns() {
 // however it went.
 void KneeView::ReleaseThornPlucker() {
   eng::Sprite* plucker = tray.inUseImage[kThornPlucker];
-  if (plucker && plucker->getOpacity() == 254) {
-    plucker->setOpacity(255);
+  if (OpacityPhase<ThornPluckerPhase>(plucker) == ThornPluckerPhase::kHoldingThorn) {
+    SetOpacityPhase(plucker, ThornPluckerPhase::kOpen);
     plucker->setTexture("Kneeview_Plucker-use_1.png");
     eng::Rect box = plucker->getBoundingBox();
     eng::Vec2 from(box.maxX() - 50, box.maxY());
     eng::Vec2 to(from.x + 150, -50);
-    if (plateThorn[0])
-      ThrowCopy(this, plateThorn[0]->imageFile(), from, 5, to, 150, from.distance(to) * 0.003f);
+    ThrowCopy(this, plateThorn[0]->imageFile(), from, 5, to, 150, from.distance(to) * 0.003f);
   }
-  if (!tray.toolDone[kThornPlucker] && thorn[0] && thorn[1] && thorn[0]->getScaleX() == 0 &&
-      thorn[1]->getScaleX() == 0) {
+  if (!tray.toolDone[kThornPlucker] && thorn[0]->getScaleX() == 0 && thorn[1]->getScaleX() == 0) {
     FinishStep(kThornPlucker, OnlyNext());
   }
   HidePlate();
@@ -353,15 +348,16 @@ void KneeView::ReleaseThornPlucker() {
 
 void KneeView::StepOintment() {
   eng::Sprite* tube = tray.inUseImage[kOintment];
-  if (!tube || tray.toolDone[kOintment]) return;
+  if (tray.toolDone[kOintment]) return;
   eng::Rect box = tube->getBoundingBox();
   eng::Vec2 nozzle(box.minX(), box.midY() + 25);
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* spot = ointmentSpot[k];
-    if (!spot || spot->getOpacity() != 255 || !spot->getBoundingBox().containsPoint(nozzle))
+    if (OpacityPhase<OintmentSpotPhase>(spot) != OintmentSpotPhase::kBare ||
+        !spot->getBoundingBox().containsPoint(nozzle))
       continue;
     if (HintAnimation* h = k == 0 ? hintB : hintC) h->HideHint();
-    spot->setOpacity(254);
+    SetOpacityPhase(spot, OintmentSpotPhase::kCreamed);
     spot->runAction(
         eng::Sequence::create({eng::DelayTime::create(2.0f), eng::FadeOut::create(1.0f)}));
     eng::Sprite* cream =
@@ -375,7 +371,7 @@ void KneeView::StepOintment() {
     tray.SwingHintCardUp();
   }
   for (auto* spot : ointmentSpot)
-    if (!spot || spot->getOpacity() == 255) return;
+    if (OpacityPhase<OintmentSpotPhase>(spot) == OintmentSpotPhase::kBare) return;
   tray.MoveIn(kInjection, kBandage, 1.65f, 0.05f);
   tray.MoveOut(kIce, kOintment, 1.5f, 0.05f);
   eng::audio().playEffect("THANK YOU.mp3");
@@ -396,19 +392,17 @@ eng::Vec2 NeedlePoint(const eng::Sprite* syringe) {
 // The needle on a spot: the syringe settles beside it and waits for a tap.
 void KneeView::StepInjection() {
   eng::Sprite* syringe = tray.inUseImage[kInjection];
-  if (!syringe) return;
   eng::Vec2 needle = NeedlePoint(syringe);
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* spot = injectionSpot[k];
-    if (!spot || spot->getOpacity() != 255 || !spot->getBoundingBox().containsPoint(needle))
+    if (OpacityPhase<InjectionSpotPhase>(spot) != InjectionSpotPhase::kToInject ||
+        !spot->getBoundingBox().containsPoint(needle))
       continue;
-    if (hintB) hintB->HideHint();
-    if (hintC) hintC->HideHint();
-    if (hintA) {
-      hintA->setLocalZOrder(syringe->getLocalZOrder() + 1);
-      hintA->ShowTapHintHand(k == 0 ? eng::Vec2(593, 691) : eng::Vec2(388, 484), 0, 0.1f);
-    }
-    spot->setOpacity(254);
+    hintB->HideHint();
+    hintC->HideHint();
+    hintA->setLocalZOrder(syringe->getLocalZOrder() + 1);
+    hintA->ShowTapHintHand(k == 0 ? eng::Vec2(593, 691) : eng::Vec2(388, 484), 0, 0.1f);
+    SetOpacityPhase(spot, InjectionSpotPhase::kSyringeAt);
     MoveToPositionEffect(syringe, syringeRest[k], 0);
     isDragging = false;
     inSecondPhase = true;
@@ -419,8 +413,7 @@ void KneeView::StepInjection() {
 
 void KneeView::TapInjection(eng::Vec2 p) {
   eng::Sprite* syringe = tray.inUseImage[kInjection];
-  if (!syringe || syringe->getNumberOfRunningActions() > 0 ||
-      !syringe->getBoundingBox().containsPoint(p))
+  if (syringe->getNumberOfRunningActions() > 0 || !syringe->getBoundingBox().containsPoint(p))
     return;
   HideAllHint();
   tray.ShowPanel();
@@ -431,16 +424,13 @@ void KneeView::TapInjection(eng::Vec2 p) {
   ReturnTool(kInjection, 1.5f);
   eng::audio().playEffect("injection suck.mp3");
   eng::Vec2 needle = NeedlePoint(syringe);
-  eng::Sprite* spot = injectionSpot[0] && injectionSpot[0]->getBoundingBox().containsPoint(needle)
-                          ? injectionSpot[0]
-                          : injectionSpot[1];
-  if (spot) {
-    spot->runAction(
-        eng::Spawn::create({eng::ScaleTo::create(1.5f, 0), eng::MoveTo::create(2.0f, needle)}));
-    ToolBurst(spot->getPosition(), 2);
-    AddParticle(this, "InjectionParticle.plist", spot->getPosition(), false, true,
-                syringe->getLocalZOrder());
-  }
+  eng::Sprite* spot = injectionSpot[0]->getBoundingBox().containsPoint(needle) ? injectionSpot[0]
+                                                                               : injectionSpot[1];
+  spot->runAction(
+      eng::Spawn::create({eng::ScaleTo::create(1.5f, 0), eng::MoveTo::create(2.0f, needle)}));
+  ToolBurst(spot->getPosition(), 2);
+  AddParticle(this, "InjectionParticle.plist", spot->getPosition(), false, true,
+              syringe->getLocalZOrder());
   tray.SwingHintCardUp();
   syringe->runAction(ImageChange::create("Kneeview_Injection_1.png", 2.5f));
   inSecondPhase = false;
@@ -450,11 +440,10 @@ void KneeView::TapInjection(eng::Vec2 p) {
 
 void KneeView::StepBandage() {
   eng::Sprite* held = tray.inUseImage[kBandage];
-  if (!held) return;
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* spot = bandageSpot[k];
     eng::Sprite* b = bandage[k];
-    if (!spot || !b || spot->getScaleX() <= 0 || b->getPositionX() != kParked.x) continue;
+    if (spot->getScaleX() <= 0 || b->getPositionX() != kParked.x) continue;
     if (!held->getBoundingBox().intersectsRect(spot->getBoundingBox())) continue;
     HideAllHint();
     isDragging = false;
@@ -466,20 +455,16 @@ void KneeView::StepBandage() {
     spot->runAction(
         eng::Sequence::create({eng::DelayTime::create(1.0f), eng::ScaleTo::create(1.0f, 0)}));
     if (k == 1) b->runAction(eng::RotateTo::create(0.5f, 90));
-    if (eng::Sprite* t = tray.trayImage[kBandage])
-      t->runAction(
-          eng::Sequence::create({eng::DelayTime::create(1.0f), eng::ScaleTo::create(0, 0)}));
+    tray.trayImage[kBandage]->runAction(
+        eng::Sequence::create({eng::DelayTime::create(1.0f), eng::ScaleTo::create(0, 0)}));
     inSecondPhase = true;
     // The clock counts the wait down.
-    if (clock) {
-      MoveToPositionEffect(clock, {120, 446}, 0);
-      MoveToPositionEffect(clock, {-120, 446}, 3);
-    }
+    MoveToPositionEffect(clock, {120, 446}, 0);
+    MoveToPositionEffect(clock, {-120, 446}, 3);
     clockSoundId = eng::audio().playEffect("clock.mp3", true);
-    if (clockDial)
-      clockDial->runAction(
-          eng::Sequence::create({eng::DelayTime::create(1.0f), eng::RotateBy::create(2.0f, 380),
-                                 eng::CallFunc::create([this] { StopClockSound(); })}));
+    clockDial->runAction(
+        eng::Sequence::create({eng::DelayTime::create(1.0f), eng::RotateBy::create(2.0f, 380),
+                               eng::CallFunc::create([this] { StopClockSound(); })}));
     tray.ShowPanel();
     return;
   }
@@ -490,13 +475,13 @@ void KneeView::StepBandage() {
 void KneeView::TearBandage(eng::Vec2 p) {
   for (int k = 0; k < 2; ++k) {
     eng::Sprite* b = bandage[k];
-    if (!b || b->getOpacity() != 255 || b->getNumberOfRunningActions() != 1 ||
+    if (OpacityPhase<BandagePhase>(b) != BandagePhase::kOn || b->getNumberOfRunningActions() != 1 ||
         !b->getBoundingBox().containsPoint(p))
       continue;
     TapButtonSound();
-    if (bandageSpot[k]) bandageSpot[k]->setScale(0);
+    bandageSpot[k]->setScale(0);
     b->stopAllActions();
-    b->setOpacity(254);
+    SetOpacityPhase(b, BandagePhase::kTornOff);
     // It flies off below the tray (and is hidden there, where the tall
     // layout would still show its end).
     b->runAction(eng::Sequence::create(
@@ -504,10 +489,9 @@ void KneeView::TearBandage(eng::Vec2 p) {
     inSecondPhase = false;
     ToolBurst(b->getPosition(), 0.1f);
     tray.SwingHintCardUp();
-    if (eng::Sprite* t = tray.trayImage[kBandage]) {
-      t->setVisible(true);
-      t->runAction(eng::EaseElasticOut::create(eng::ScaleTo::create(1.0f, UniformScale())));
-    }
+    eng::Sprite* t = tray.trayImage[kBandage];
+    t->setVisible(true);
+    t->runAction(eng::EaseElasticOut::create(eng::ScaleTo::create(1.0f, UniformScale())));
     return;
   }
 }
@@ -515,46 +499,44 @@ void KneeView::TearBandage(eng::Vec2 p) {
 // ---- lamp ---------------------------------------------------------------------------
 
 void KneeView::PickLamp(eng::Vec2) {
-  if (eng::Sprite* lamp = tray.inUseImage[kLamp]) lamp->setPositionX(550);
+  eng::Sprite* lamp = tray.inUseImage[kLamp];
+  lamp->setPositionX(550);
 }
 
 // The light point on the lamp spot opens the zoom view.
 void KneeView::StepLamp() {
   const float W = My_ScreenSize.width;
   eng::Sprite* lamp = tray.inUseImage[kLamp];
-  if (!lamp || !lampSpot[0] || tray.toolDone[kLamp]) return;
+  if (tray.toolDone[kLamp]) return;
   eng::Rect box = lamp->getBoundingBox();
   if (!lampSpot[0]->getBoundingBox().containsPoint({box.minX() + 73, box.minY()})) return;
   HideAllHint();
   isDragging = false;
   FinishStep(kLamp, OnlyNext());
   isZoomOpen = true;
-  tray.FadeTray(kXray, 255, 1.0f);
-  tray.FadeTray(kLamp, 150, 0.5f);
+  tray.FadeTray(kXray, kToolReady, 1.0f);
+  tray.FadeTray(kLamp, kToolUsed, 0.5f);
   tray.MoveIn(kXray, kKnife, 0.8f, 0.05f);
-  int behindZoom = zoomLayer ? zoomLayer->getLocalZOrder() - 1 : lamp->getLocalZOrder();
+  int behindZoom = zoomLayer->getLocalZOrder() - 1;
   lamp->runAction(eng::Sequence::create(
       {eng::MoveTo::create(0.5f, {700, 750}),
        eng::CallFunc::create([lamp, behindZoom] { lamp->setLocalZOrder(behindZoom); })}));
-  if (zoomLayer)
-    zoomLayer->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.5f), eng::EaseBackOut::create(eng::ScaleTo::create(1.5f, 1))}));
+  zoomLayer->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.5f), eng::EaseBackOut::create(eng::ScaleTo::create(1.5f, 1))}));
   ToolBurst({W / 2, lamp->getPositionY()}, 0.4f);
   tray.SwingHintCardUp();
 }
 
 // ---- the main view's hints -------------------------------------------------------------
 
-void KneeView::HintIce() {
-  if (iceBruise) TapArrow(hintA, iceBruise->getPosition(), 180);
-}
+void KneeView::HintIce() { TapArrow(hintA, iceBruise->getPosition(), 180); }
 
 void KneeView::HintThorns() {
-  if (thorn[0] && thorn[0]->getScaleX() > 0.1f) {
+  if (thorn[0]->getScaleX() > 0.1f) {
     eng::Rect b = thorn[0]->getBoundingBox();
     TapArrow(hintB, {b.maxX(), b.maxY()}, 180);
   }
-  if (thorn[1] && thorn[1]->getScaleX() > 0.1f) {
+  if (thorn[1]->getScaleX() > 0.1f) {
     eng::Rect b = thorn[1]->getBoundingBox();
     TapArrow(hintC, {b.minX(), b.maxY()}, 180);
   }
@@ -562,23 +544,21 @@ void KneeView::HintThorns() {
 
 void KneeView::HintOintment() {
   for (int k = 0; k < 2; ++k)
-    if (ointmentSpot[k] && ointmentSpot[k]->getOpacity() != 0)
+    if (ointmentSpot[k]->getOpacity() != 0)
       TapArrow(k == 0 ? hintB : hintC, ointmentSpot[k]->getPosition(), 180);
 }
 
 void KneeView::HintInjection() {
   for (int k = 0; k < 2; ++k)
-    if (injectionSpot[k] && injectionSpot[k]->getScaleX() > 0.1f)
+    if (injectionSpot[k]->getScaleX() > 0.1f)
       TapArrow(k == 0 ? hintB : hintC, injectionSpot[k]->getPosition(), 180);
 }
 
 void KneeView::HintBandage() {
-  if (bandage[0] && bandage[0]->getOpacity() == 255 && bandageSpot[0])
+  if (OpacityPhase<BandagePhase>(bandage[0]) == BandagePhase::kOn)
     TapArrow(hintB, bandageSpot[0]->getPosition(), 150, 0.1f);
-  if (bandage[1] && bandage[1]->getOpacity() == 255 && bandageSpot[1])
+  if (OpacityPhase<BandagePhase>(bandage[1]) == BandagePhase::kOn)
     TapArrow(hintC, bandageSpot[1]->getPosition(), 220, 0.1f);
 }
 
-void KneeView::HintLamp() {
-  if (hintA) hintA->ShowArrowHint({333, 744}, 180, 0, 0);
-}
+void KneeView::HintLamp() { hintA->ShowArrowHint({333, 744}, 180, 0, 0); }

@@ -20,7 +20,7 @@
 namespace {
 
 eng::Sprite* Hidden(eng::Sprite* s) {
-  if (s) s->setVisible(false);
+  s->setVisible(false);
   return s;
 }
 
@@ -45,7 +45,7 @@ const char* LegPicture(int who) {
 void KneeView::BuildLevelContent() {
   tray.settingPanel = settingPanel;
   tray.hintCardPattern = "KneeView_Hint_%d.png";
-  dimmedOpacity = 150;
+  dimmedOpacity = kToolUsed;
   cardUpOnRelease = true;
 
   BuildMainView();
@@ -54,17 +54,13 @@ void KneeView::BuildLevelContent() {
   BuildXray();
 
   zoomPlate = createSprite(this, "Kneeview_Plate.png", -400, 0, 6);
-  if (zoomPlate) {
-    zoomPlate->setFlippedX(true);
-    zoomPlateBone = Hidden(createSprite(zoomPlate, "Kneeview_Breack-Bone.png", 160, 40, 6));
-    if (zoomPlateBone) {
-      zoomPlateBone->setScale(0.3f);
-      zoomPlateBone->setRotation(35);
-    }
-  }
+  zoomPlate->setFlippedX(true);
+  zoomPlateBone = Hidden(createSprite(zoomPlate, "Kneeview_Breack-Bone.png", 160, 40, 6));
+  zoomPlateBone->setScale(0.3f);
+  zoomPlateBone->setRotation(35);
   for (int k = 0; k < 11; ++k) {
     stitch[k] = createSprite(zoomLayer, "Kneeview_Stick.png", 374 - 0.5f * k, 413 + 35.0f * k, 10);
-    if (stitch[k]) stitch[k]->setOpacity(0);
+    SetOpacityPhase(stitch[k], StitchPhase::kToSew);
   }
   auto film = MakeBar("Kneeview_Tube_1.png", {0.5f, 0}, 100);
   film->setPosition(360, 595);
@@ -74,18 +70,17 @@ void KneeView::BuildLevelContent() {
   zoomLayer->addChild(film, 6);
   stitchesDone = Hidden(createSprite(this, "Knee_stich.png", 325, 673, 10));
   kneeBrace = createSprite(this, "Knee_belt.png", 1000, 100, 11);
-  if (kneeBrace) kneeBrace->setScale(0.3f);
-  if (auto layer = ParticleSetup::create()) {
-    particles = layer.get();
-    addChild(layer, 20);
-  }
+  kneeBrace->setScale(0.3f);
+  auto layer = ParticleSetup::create();
+  particles = layer.get();
+  addChild(layer, 20);
 
   // Tall layout: the pictures behind the level are stretched to the taller
   // canvas (the layer itself is lowered and scaled by the set-up).
   if (isIphone5) {
-    if (background) background->setScaleY(1.3f);
-    if (zoomBackground) zoomBackground->setScaleY(1.3f);
-    if (openedLeg) openedLeg->setScaleY(1.3f);
+    background->setScaleY(1.3f);
+    zoomBackground->setScaleY(1.3f);
+    openedLeg->setScaleY(1.3f);
   }
 
   runAction(eng::Sequence::create(
@@ -97,21 +92,17 @@ void KneeView::BuildMainView() {
   AddRoom("Kneeview_I-Pad.png", "KneeView_Hint_1.png", 20);
 
   panel = createSprite(this, "Kneeview_Panel.png", W / 2, -355, 5);
-  if (panel) {
-    panel->setAnchorPoint({0.5f, 0});
-    panel->setScaleY(1.6f);
-  }
+  panel->setAnchorPoint({0.5f, 0});
+  panel->setScaleY(1.6f);
 
   lightSwitch = createSprite(this, "Kneeview_Switch-Off.png", -300, 864, 0);
-  if (lightSwitch) {
-    lightSwitch->setAnchorPoint({0.7f, 0.2f});
-    lightSwitch->setRotation(-30);
-    lightSwitch->runAction(
-        eng::Sequence::create({eng::DelayTime::create(1.5f),
-                               eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {235, 864}))}));
-    lightBeam = Hidden(createSprite(lightSwitch, "Kneeview_Light.png", 240, -195, -1));
-    if (lightBeam) lightBeam->setRotation(20);
-  }
+  lightSwitch->setAnchorPoint({0.7f, 0.2f});
+  lightSwitch->setRotation(-30);
+  lightSwitch->runAction(
+      eng::Sequence::create({eng::DelayTime::create(1.5f),
+                             eng::EaseBackOut::create(eng::MoveTo::create(0.5f, {235, 864}))}));
+  lightBeam = Hidden(createSprite(lightSwitch, "Kneeview_Light.png", 240, -195, -1));
+  lightBeam->setRotation(20);
 
   int who = (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1;
   leg = createSprite(this, LegPicture(who), 494, 580, 0);
@@ -120,51 +111,45 @@ void KneeView::BuildMainView() {
   bandageSpot[1] = createSprite(this, "Kneeview_Injury_1.png", 404, 509, 0);
   ointmentSpot[0] = createSprite(this, "Kneeview_Injury 2.png", 500, 403, 0);
   ointmentSpot[1] = createSprite(this, "Kneeview_Injury 2.png", 292, 335, 0);
-  if (ointmentSpot[1]) ointmentSpot[1]->setFlippedX(true);
+  ointmentSpot[1]->setFlippedX(true);
   injectionSpot[0] = createSprite(this, "Kneeview_Injury 3.png", 547, 799, 0);
   injectionSpot[1] = createSprite(this, "Kneeview_Injury 3.png", 367, 591, 0);
   thorn[0] = createSprite(this, "Kneeview_Injury 5.png", 539, 673, 0);
-  if (thorn[0]) thorn[0]->setAnchorPoint({0, 0});
+  thorn[0]->setAnchorPoint({0, 0});
   thorn[1] = createSprite(this, "Kneeview_Injury 5.png", 313, 438, 0);
-  if (thorn[1]) {
-    thorn[1]->setAnchorPoint({1, 0});
-    thorn[1]->setFlippedX(true);
-  }
+  thorn[1]->setAnchorPoint({1, 0});
+  thorn[1]->setFlippedX(true);
   lampSpot[0] = createSprite(this, "Kneeview_Injury 4.png", 340, 765, 0);
   lampSpot[1] = createSprite(this, "Kneeview_Injury 4.png", 298, 718, 0);
 }
 
 void KneeView::BuildTray() {
   LoadTools(ToolTable(), ToolOrder(), 6, 6);
-  if (eng::Sprite* u = tray.inUseImage[kXray]) u->setLocalZOrder(10);
-  if (eng::Sprite* u = tray.inUseImage[kTongs]) u->setLocalZOrder(20);
+  tray.inUseImage[kXray]->setLocalZOrder(10);
+  tray.inUseImage[kTongs]->setLocalZOrder(20);
   for (eng::Sprite* s : {tray.trayImage[kKneeCapPlucker], tray.inUseImage[kKneeCapPlucker]})
-    if (s) s->setFlippedX(true);
+    s->setFlippedX(true);
   // The ice cube sits on its tray; the ice goes home to it.
-  if (eng::Sprite* ice = tray.trayImage[kIce]) {
-    iceCube =
-        createSprite(ice, "Kneeview_Ice_1.png", eng::Vec2(ice->getContentSize().width / 2, 135), 6);
-    tray.home[kIce] = iceCube;
-    tray.trayParts[kIce] = {iceCube};
-  }
+  eng::Sprite* ice = tray.trayImage[kIce];
+  iceCube =
+      createSprite(ice, "Kneeview_Ice_1.png", eng::Vec2(ice->getContentSize().width / 2, 135), 6);
+  tray.home[kIce] = iceCube;
+  tray.trayParts[kIce] = {iceCube};
 
   const char* bandagePicture = ToolTable()[kBandage].inUseImage;
   for (auto*& b : bandage) b = createSprite(this, bandagePicture, kParked, 5);
 
   clock = createSprite(this, "Knewview_CLOCK_CLOCK.png", -120, 446, 0);
-  if (clock) {
-    eng::Size c = clock->getContentSize();
-    clockDial =
-        createSprite(clock, "Knewview_CLOCK_BIG-DIAL.png", c.width / 2 - 9, c.height / 2 - 3);
-    if (clockDial) clockDial->setAnchorPoint({0.39f, 0.47f});
-  }
+  eng::Size c = clock->getContentSize();
+  clockDial = createSprite(clock, "Knewview_CLOCK_BIG-DIAL.png", c.width / 2 - 9, c.height / 2 - 3);
+  clockDial->setAnchorPoint({0.39f, 0.47f});
 
   plate = createSprite(this, "Kneeview_Plate.png", 1100, 475, 5);
-  if (plate) plate->setAnchorPoint({1, 0.5f});
+  plate->setAnchorPoint({1, 0.5f});
   const eng::Vec2 onPlate[2] = {{50, 45}, {80, 50}};
   for (int k = 0; k < 2; ++k) {
     plateThorn[k] = Hidden(createSprite(plate, "Kneeview_Thron_2.png", onPlate[k]));
-    if (plateThorn[k]) plateThorn[k]->setRotation(70);
+    plateThorn[k]->setRotation(70);
   }
 }
 
@@ -186,7 +171,7 @@ void KneeView::BuildZoomView() {
       createSprite(zoomLayer, who == 2 ? "Kneeview_Leg_Up_1Boy_Black.png" : "Kneeview_Leg_Up_1.png",
                    393, 584, 1));
   guideLine = Hidden(createSprite(zoomLayer, "Kneeview_Line.png", 369, 595, 5));
-  if (guideLine) guideLine->setOpacity(150);
+  guideLine->setOpacity(150);
   auto line = MakeBar("Kneeview_Line.png", {0.5f, 1}, 0);
   line->setPosition(369, 595);
   drawnLine = line.get();
@@ -204,13 +189,11 @@ void KneeView::BuildZoomView() {
 void KneeView::BuildXray() {
   const float sx = DesignScaleX(), sy = DesignScaleY();
   xrayEraser = createSprite(this, "Kneeview_X-Ray_2.png", kParked, 7);
-  if (xrayEraser) {
-    xrayEraser->setScale(sx, sy);
-    xrayEraser->setBlendFunc(eng::BlendFunc::erase());
-    xrayEraser->setAnchorPoint({0.5f, 0});
-  }
+  xrayEraser->setScale(sx, sy);
+  xrayEraser->setBlendFunc(eng::BlendFunc::erase());
+  xrayEraser->setAnchorPoint({0.5f, 0});
   xrayNewBone = Hidden(createSprite(this, "Kneeview_New-Born.png", 343, 549, 8));
-  if (xrayNewBone) xrayNewBone->setScale(sx, sy);
+  xrayNewBone->setScale(sx, sy);
   xrayBrokenBone = Hidden(createSprite(this, "Kneeview_Breack-Bone.png", 332, 614, 8));
 
   auto sheet = eng::RenderTexture::create(768, 1324);
@@ -232,14 +215,13 @@ void KneeView::BuildHintLayers() {
   tray.hintLayers.clear();
   auto add = [this](int z) -> HintAnimation* {
     auto layer = HintAnimation::create();
-    if (!layer) return nullptr;
     addChild(layer, z);
     tray.hintLayers.push_back(layer.get());
     return layer.get();
   };
   hintA = add(10);
   // After 4 s an arrow bobs upward over the light switch.
-  if (hintA) hintA->ShowArrowHint({110, 950}, 180, 4, 1);
+  hintA->ShowArrowHint({110, 950}, 180, 4, 1);
   hintB = add(10);
   hintC = add(10);
   for (auto*& h : markHint) h = add(10);
@@ -252,10 +234,10 @@ void KneeView::SwitchOnLight() {
   TapButtonSound();
   eng::audio().stopAllEffects();
   eng::audio().playEffect("Light on.mp3");
-  lightSwitch->setOpacity(254);
+  SetOpacityPhase(lightSwitch, SwitchPhase::kOn);
   lightSwitch->setTexture("Kneeview_Switch-On.png");
-  if (lightBeam) lightBeam->setVisible(true);
-  if (hintA) hintA->HideHint();
+  lightBeam->setVisible(true);
+  hintA->HideHint();
   ShowToolPickHint(kIce);
   tray.MoveIn(kIce, kOintment, 0.5f, 0.05f);
 }
@@ -267,13 +249,11 @@ void KneeView::ShowPlate() { MoveToPositionEffect(plate, {790, 475}, 0); }
 void KneeView::HidePlate() { MoveToPositionEffect(plate, {1100, 475}, 0); }
 
 void KneeView::ShowPlateZoomView(int side, float delay) {
-  if (!zoomPlate) return;
   const bool fromLeft = side == 1;
   // Placed at its edge first, then the glide of MoveToPositionEffect.
   zoomPlate->runAction(eng::Sequence::create(
       {eng::DelayTime::create(delay), eng::CallFunc::create([this, fromLeft] {
-         if (zoomPlateBone)
-           zoomPlateBone->setPosition(fromLeft ? eng::Vec2(160, 40) : eng::Vec2(60, 40));
+         zoomPlateBone->setPosition(fromLeft ? eng::Vec2(160, 40) : eng::Vec2(60, 40));
          zoomPlate->setPosition(fromLeft ? eng::Vec2(-200, 485) : eng::Vec2(1000, 475));
          zoomPlate->setFlippedX(fromLeft);
        }),
@@ -310,7 +290,6 @@ void AddDrawState(std::vector<double>& state, const eng::Node* n) {
 // change while the x-ray is at work: they are drawn once and restored from
 // then on, and only the two tray pictures above them are drawn again.
 void KneeView::clear_texture() {
-  if (!xraySheet) return;
   std::vector<double> state;
   for (const eng::Node* n : {static_cast<eng::Node*>(zoomBackground),
                              static_cast<eng::Node*>(openedLeg), static_cast<eng::Node*>(panel)})
@@ -321,7 +300,7 @@ void KneeView::clear_texture() {
     xraySheet->begin();
     for (eng::Node* n : {static_cast<eng::Node*>(zoomBackground),
                          static_cast<eng::Node*>(openedLeg), static_cast<eng::Node*>(panel)})
-      if (n) xraySheet->visit(n);
+      xraySheet->visit(n);
     xraySheet->end();
     xraySheet->keepPixels();
     sheetDrawnFrom = std::move(state);
@@ -329,29 +308,24 @@ void KneeView::clear_texture() {
     xraySheet->restoreKeptPixels();
   }
   xraySheet->begin();
-  for (eng::Node* n : {tray.trayImage[kMarker], tray.trayImage[kKnife]})
-    if (n) xraySheet->visit(n);
+  for (eng::Node* n : {tray.trayImage[kMarker], tray.trayImage[kKnife]}) xraySheet->visit(n);
   xraySheet->end();
 }
 
-void KneeView::draw_taxture() {
-  if (xraySheet && xrayEraser) xraySheet->drawNode(xrayEraser);
-}
+void KneeView::draw_taxture() { xraySheet->drawNode(xrayEraser); }
 
 void KneeView::DisablexRay() {
   unschedule("clear_texture");
   for (eng::Node* n : {static_cast<eng::Node*>(xrayNewBone), static_cast<eng::Node*>(xraySheet),
                        static_cast<eng::Node*>(xrayBrokenBone)})
-    if (n) n->setVisible(false);
+    n->setVisible(false);
 }
 
 void KneeView::StopClockSound() {
   if (clockSoundId) eng::audio().stopEffect(clockSoundId);
 }
 
-void KneeView::ToolBurst(eng::Vec2 at, float delay) {
-  if (particles) particles->ResetParticle(false, at, delay);
-}
+void KneeView::ToolBurst(eng::Vec2 at, float delay) { particles->ResetParticle(false, at, delay); }
 
 // ---- opening and end ------------------------------------------------------------------
 
@@ -361,7 +335,7 @@ void KneeView::playEndingVocal() {
   // The treatment-complete burst asked for in the same frame stops every
   // effect before its fanfare: let it fire first, so the closing words are
   // heard whole whichever of the two the frame runs first.
-  if (particles) particles->FirePending();
+  particles->FirePending();
   eng::audio().playEffect("YOU DID A GREAT JOB THANK YOU FOR HELPING ME .mp3");
 }
 
@@ -371,28 +345,24 @@ void KneeView::StartEnding() {
   const float W = My_ScreenSize.width;
   isDragging = false;
   currentTool = -1;
-  if (tray.inUseImage[kLamp]) tray.inUseImage[kLamp]->setVisible(false);
-  lightSwitch->setVisible(false);
-  if (zoomLayer)
-    zoomLayer->runAction(
-        eng::Sequence::create({eng::DelayTime::create(2.0f), eng::MoveTo::create(1.0f, {W, 0})}));
-  if (stitchesDone)
-    stitchesDone->runAction(
-        eng::Sequence::create({eng::DelayTime::create(2.5f), eng::Show::create()}));
-  for (auto* s : lampSpot)
-    if (s) s->setVisible(false);
-  if (kneeBrace) {
-    kneeBrace->setPosition(1000, 96);
-    MoveToPositionEffect(kneeBrace, {374, 129}, 2);
-  }
+  tray.inUseImage[kLamp]->setVisible(false);
+  // The switch goes, so the sequence runs once (opacity 0: the ending has
+  // begun). Only its own picture: its beam, a child, keeps the room lit.
+  SetOpacityPhase(lightSwitch, SwitchPhase::kEndingBegun);
+  zoomLayer->runAction(
+      eng::Sequence::create({eng::DelayTime::create(2.0f), eng::MoveTo::create(1.0f, {W, 0})}));
+  stitchesDone->runAction(
+      eng::Sequence::create({eng::DelayTime::create(2.5f), eng::Show::create()}));
+  for (auto* s : lampSpot) s->setVisible(false);
+  kneeBrace->setPosition(1000, 96);
+  MoveToPositionEffect(kneeBrace, {374, 129}, 2);
   tray.MoveOut(kNeedle, kCotton, 1, 0);
 }
 
 void KneeView::MoveBrace(eng::Vec2 p) {
-  if (!kneeBrace || isBraceFitted) return;
+  if (isBraceFitted) return;
   kneeBrace->setPosition(p);
-  if (!stitchesDone || !kneeBrace->getBoundingBox().containsPoint(stitchesDone->getPosition()))
-    return;
+  if (!kneeBrace->getBoundingBox().containsPoint(stitchesDone->getPosition())) return;
   isDragging = false;
   isBraceFitted = true;
   tray.ShowPanel();
@@ -400,7 +370,7 @@ void KneeView::MoveBrace(eng::Vec2 p) {
   kneeBrace->stopAllActions();
   kneeBrace->runAction(eng::Spawn::create(
       {eng::MoveTo::create(0.5f, on), eng::ScaleTo::create(0.5f, UniformScale())}));
-  if (particles) particles->ResetParticle(true, {0, 0}, 1);
+  particles->ResetParticle(true, {0, 0}, 1);
   scheduleOnce([this](float) { playEndingVocal(); }, 1.0f, "playEndingVocal");
   scheduleOnce(
       [this](float) {
@@ -412,5 +382,5 @@ void KneeView::MoveBrace(eng::Vec2 p) {
 void KneeView::ReleaseBrace() {
   isDragging = false;
   tray.ShowPanel();
-  if (kneeBrace && !isBraceFitted) kneeBrace->runAction(eng::MoveTo::create(0.5f, {370, 98}));
+  if (!isBraceFitted) kneeBrace->runAction(eng::MoveTo::create(0.5f, {370, 98}));
 }

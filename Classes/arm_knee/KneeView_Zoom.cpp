@@ -19,12 +19,6 @@
 
 namespace {
 
-// The knee-cap plucker's phases, kept in its opacity.
-constexpr uint8_t kPluckerEmpty = 255;
-constexpr uint8_t kPluckerHoldingBroken = 254;
-constexpr uint8_t kPluckerEmptied = 253;
-constexpr uint8_t kPluckerHoldingNew = 252;
-
 eng::Vec2 TopLeft(const eng::Rect& b) { return {b.minX(), b.maxY()}; }
 
 eng::FiniteActionPtr After(float wait, eng::FiniteActionPtr a) {
@@ -49,26 +43,24 @@ void KneeView::HandOver(int tool, eng::Vec2 burstAt, float burstDelay, bool retu
 
 void KneeView::PickXray(eng::Vec2 touch) {
   eng::Sprite* xray = tray.inUseImage[kXray];
-  if (!xray) return;
   xray->setPosition(touch.x, 310);
-  if (xrayEraser) xrayEraser->setPosition(xray->getPosition());
+  xrayEraser->setPosition(xray->getPosition());
   clear_texture();
   draw_taxture();
   for (eng::Node* n : {static_cast<eng::Node*>(xrayNewBone), static_cast<eng::Node*>(xraySheet),
                        static_cast<eng::Node*>(xrayBrokenBone)})
-    if (n) n->setVisible(true);
+    n->setVisible(true);
 }
 
 // The sheet covers the zoom view but for the eraser's hole, so the bones show
 // only under the x-ray; the anchor point over the broken bone finds it.
 void KneeView::StepXray() {
   eng::Sprite* xray = tray.inUseImage[kXray];
-  if (!xray || tray.toolDone[kXray]) return;
-  if (xrayEraser) xrayEraser->setPosition(xray->getPosition());
+  if (tray.toolDone[kXray]) return;
+  xrayEraser->setPosition(xray->getPosition());
   clear_texture();
   draw_taxture();
-  if (!xrayBrokenBone || !xrayBrokenBone->getBoundingBox().containsPoint(xray->getPosition()))
-    return;
+  if (!xrayBrokenBone->getBoundingBox().containsPoint(xray->getPosition())) return;
   eng::audio().playEffect("x-ray finding.mp3");
   isDragging = false;
   FinishStep(kXray, OnlyNext());
@@ -80,7 +72,6 @@ void KneeView::StepXray() {
       "clear_texture");
   const float s = UniformScale();
   for (eng::Node* n : {static_cast<eng::Node*>(xray), static_cast<eng::Node*>(xrayEraser)}) {
-    if (!n) continue;
     auto pulse = eng::Sequence::create(
         {eng::ScaleTo::create(0.2f, 1.05f * s), eng::ScaleTo::create(0.2f, s)});
     n->runAction(eng::Sequence::create(
@@ -90,15 +81,15 @@ void KneeView::StepXray() {
   ReturnTool(kXray, 2);
   ToolBackToPositionEffect(xrayEraser, tray.trayImage[kXray], tray.toolSlot[kXray], 2);
   ToolBurst(InLevel(kneeBone), 1);
-  tray.FadeTray(kMarker, 255, 1.0f);
-  tray.FadeTray(kXray, 150, 0.5f);
+  tray.FadeTray(kMarker, kToolReady, 1.0f);
+  tray.FadeTray(kXray, kToolUsed, 0.5f);
   tray.SwingHintCardUp();
 }
 
 void KneeView::ReleaseXray() {
   for (eng::Node* n : {static_cast<eng::Node*>(xrayNewBone), static_cast<eng::Node*>(xraySheet),
                        static_cast<eng::Node*>(xrayBrokenBone)})
-    if (n) n->setVisible(false);
+    n->setVisible(false);
   ReturnTool(kXray, 0);
   ToolBackToPositionEffect(xrayEraser, tray.trayImage[kXray], tray.toolSlot[kXray], 0);
 }
@@ -112,7 +103,7 @@ void KneeView::PickMarker(eng::Vec2) {
 // Six marks along the knee, in order; each waits for the drawn line.
 void KneeView::StepMarker() {
   eng::Sprite* marker = tray.inUseImage[kMarker];
-  if (!marker || !drawnLine || tray.toolDone[kMarker]) return;
+  if (tray.toolDone[kMarker]) return;
   if (markerCount < 0 || markerCount > 5) return;
   eng::Vec2 mark = ConvertBetween(zoomLayer, this, markPoints[markerCount]);
   if (!SquareAround(mark, 30).containsPoint(TopLeft(marker->getBoundingBox())) ||
@@ -122,8 +113,8 @@ void KneeView::StepMarker() {
   AddParticle(this, "MarkerParticle.plist", mark, false, true, marker->getLocalZOrder());
   eng::audio().playEffect("Marker pen.mp3");
   if (markerCount < 5) {
-    if (hintA) hintA->HideHint();
-    if (markHint[markerCount]) markHint[markerCount]->HideHint();
+    hintA->HideHint();
+    markHint[markerCount]->HideHint();
     ++markerCount;
   } else {
     if (guideLine) {
@@ -142,16 +133,15 @@ void KneeView::StepMarker() {
 // still.
 void KneeView::StepKnife() {
   eng::Sprite* knife = tray.inUseImage[kKnife];
-  if (!knife || !cutNode || knifeIndex < 0 || knifeIndex > 8) return;
+  if (knifeIndex < 0 || knifeIndex > 8) return;
   eng::Vec2 tip = TopLeft(knife->getBoundingBox());
   eng::Vec2 next = ConvertBetween(zoomLayer, this, knifePoints[knifeIndex]);
-  if (BoxIn(this, cutNode).containsPoint(tip) && knife->getOpacity() == 255) {
-    knife->setOpacity(254);
-    if (hintA) {
-      hintA->HideHint();
-      eng::Vec2 last = ConvertBetween(zoomLayer, this, knifePoints.back());
-      hintA->OneWayHintAnimation(0, next.x, next.y, last.x, last.y, -2, 2);
-    }
+  if (BoxIn(this, cutNode).containsPoint(tip) &&
+      OpacityPhase<KnifePhase>(knife) == KnifePhase::kOutside) {
+    SetOpacityPhase(knife, KnifePhase::kInCut);
+    hintA->HideHint();
+    eng::Vec2 last = ConvertBetween(zoomLayer, this, knifePoints.back());
+    hintA->OneWayHintAnimation(0, next.x, next.y, last.x, last.y, -2, 2);
   }
   eng::Rect square(next.x - 25, next.y - 25, 25, 25);
   if (!square.containsPoint(tip) || cutNode->getNumberOfRunningActions() > 0) return;
@@ -161,11 +151,11 @@ void KneeView::StepKnife() {
   if (knifeIndex < 8) {
     ++knifeIndex;
   } else if (!tray.toolDone[kKnife]) {
-    knife->setOpacity(255);
+    SetOpacityPhase(knife, KnifePhase::kOutside);
     tray.MoveIn(kTongs, kKneeCapPlucker, 1.95f, 0.05f);
     tray.MoveOut(kXray, kKnife, 1.8f, 0.05f);
     cutNode->runAction(eng::ProgressTo::create(0.2f, 100));
-    if (drawnLine) drawnLine->runAction(eng::FadeOut::create(1.0f));
+    drawnLine->runAction(eng::FadeOut::create(1.0f));
     HandOver(kKnife, InLevel(cutNode), 1);
   }
   if (cutNode->getPercentage() < 84)
@@ -173,7 +163,8 @@ void KneeView::StepKnife() {
 }
 
 void KneeView::ReleaseKnife() {
-  if (eng::Sprite* knife = tray.inUseImage[kKnife]) knife->setOpacity(255);
+  eng::Sprite* knife = tray.inUseImage[kKnife];
+  SetOpacityPhase(knife, KnifePhase::kOutside);
   ReturnTool(kKnife, 0);
 }
 
@@ -182,12 +173,11 @@ void KneeView::ReleaseKnife() {
 // The tongs lock onto the cut, then three taps widen it.
 void KneeView::StepTongs() {
   eng::Sprite* tongs = tray.inUseImage[kTongs];
-  if (!tongs || tray.toolDone[kTongs] || !tongs->getBoundingBox().containsPoint(tongsTarget))
-    return;
+  if (tray.toolDone[kTongs] || !tongs->getBoundingBox().containsPoint(tongsTarget)) return;
   inSecondPhase = true;
   isDragging = false;
   HideAllHint();
-  if (hintA) hintA->ShowTapHintArrow({128, 422}, 60, 0.5f);
+  hintA->ShowTapHintArrow({128, 422}, 60, 0.5f);
   tongs->setLocalZOrder(tongs->getLocalZOrder() - 2);
   tongs->runAction(
       eng::EaseBackOut::create(eng::MoveTo::create(1.0f, tongsTarget + eng::Vec2(0, 50))));
@@ -196,24 +186,22 @@ void KneeView::StepTongs() {
 
 void KneeView::TapTongs(eng::Vec2 p) {
   eng::Sprite* tongs = tray.inUseImage[kTongs];
-  if (!tongs || tray.toolDone[kTongs] || !tongs->getBoundingBox().containsPoint(p)) return;
+  if (tray.toolDone[kTongs] || !tongs->getBoundingBox().containsPoint(p)) return;
   ++tongsStep;
   if (tongsStep == 2) {
-    if (liftedLeg) liftedLeg->setVisible(true);
-    if (cutNode) cutNode->setVisible(false);
-    if (xrayNewBone) {
-      Reparent(xrayNewBone, zoomLayer, xrayNewBone->getLocalZOrder());
-      xrayNewBone->setPositionX(xrayNewBone->getPositionX() + 25);
-      xrayNewBone->setVisible(true);
-    }
-    if (legUnderside) legUnderside->setVisible(true);
-    if (kneeBone) kneeBone->setVisible(true);
+    liftedLeg->setVisible(true);
+    cutNode->setVisible(false);
+    Reparent(xrayNewBone, zoomLayer, xrayNewBone->getLocalZOrder());
+    xrayNewBone->setPositionX(xrayNewBone->getPositionX() + 25);
+    xrayNewBone->setVisible(true);
+    legUnderside->setVisible(true);
+    kneeBone->setVisible(true);
   }
   char file[64];
   std::snprintf(file, sizeof file,
                 Which_Character == 2 ? "Kneeview_Leg_Up_%dBoy_Black.png" : "Kneeview_Leg_Up_%d.png",
                 tongsStep);
-  if (liftedLeg) liftedLeg->setTexture(file);
+  liftedLeg->setTexture(file);
   std::snprintf(file, sizeof file, "Kneeview_big_Pluck%d.png", tongsStep);
   tongs->setTexture(file);
   eng::audio().playEffect("Tap Button.mp3");
@@ -229,88 +217,84 @@ void KneeView::TapTongs(eng::Vec2 p) {
 // back from the right with the new one; the new one into the knee.
 void KneeView::StepKneeCap() {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (!plucker || !kneeBone || !zoomPlate || tray.toolDone[kKneeCapPlucker]) return;
+  if (tray.toolDone[kKneeCapPlucker]) return;
   eng::Vec2 point = plucker->getBoundingBox().center();
   bool onBone = BoxIn(this, kneeBone).containsPoint(point);
   bool onPlate = zoomPlate->getNumberOfRunningActions() == 0 &&
                  zoomPlate->getBoundingBox().containsPoint(point);
-  switch (plucker->getOpacity()) {
-    case kPluckerEmpty:
+  switch (OpacityPhase<KneeCapPhase>(plucker)) {
+    case KneeCapPhase::kEmpty:
       if (!onBone) return;
       eng::audio().playEffect("knee pick.mp3");
       HideAllHint();
-      if (hintA) {
-        hintA->setLocalZOrder(25);
-        hintA->ShowTapHintArrow({132, 477}, 180, 0.5f);
-      }
+      hintA->setLocalZOrder(25);
+      hintA->ShowTapHintArrow({132, 477}, 180, 0.5f);
       plucker->setTexture("PluckerWIthBrokenBone.png");
-      plucker->setOpacity(kPluckerHoldingBroken);
+      SetOpacityPhase(plucker, KneeCapPhase::kHoldingBroken);
       kneeBone->setVisible(false);
       ShowPlateZoomView(1, 0);
       zoomPlate->setLocalZOrder(plucker->getLocalZOrder() + 1);
       plucker->setLocalZOrder(zoomPlate->getLocalZOrder() + 3);
       return;
-    case kPluckerHoldingBroken:
+    case KneeCapPhase::kHoldingBroken:
       if (!onPlate) return;
       eng::audio().playEffect("put in plate.mp3");
       plucker->setTexture("Kneeview_Plucke_Use_Big.png");
-      if (zoomPlateBone) {
-        zoomPlateBone->setVisible(true);
-        zoomPlateBone->runAction(ImageChange::create("Kneeview_New-BoneNEW.png", 2));
-      }
+      zoomPlateBone->setVisible(true);
+      zoomPlateBone->runAction(ImageChange::create("Kneeview_New-BoneNEW.png", 2));
       HidePlateZoomView(1, 1);
-      plucker->setOpacity(kPluckerEmptied);
+      SetOpacityPhase(plucker, KneeCapPhase::kEmptied);
       plucker->runAction(After(2.0f, eng::FlipX::create(false)));
       ShowPlateZoomView(0, 2.05f);
       HideAllHint();
-      if (hintA) hintA->ShowTapHintArrow({695, 464}, 180, 2.5f);
+      hintA->ShowTapHintArrow({695, 464}, 180, 2.5f);
       return;
-    case kPluckerEmptied:
+    case KneeCapPhase::kEmptied:
       if (!onPlate) return;
       plucker->setTexture("PluckerWIthNewBone.png");
-      plucker->setOpacity(kPluckerHoldingNew);
+      SetOpacityPhase(plucker, KneeCapPhase::kHoldingNew);
       HidePlateZoomView(0, 1);
-      if (zoomPlateBone) zoomPlateBone->setVisible(false);
+      zoomPlateBone->setVisible(false);
       eng::audio().playEffect("knee pick.mp3");
       HideAllHint();
-      if (hintA) hintA->ShowTapHintArrow(InLevel(kneeBone), 180, 0);
+      hintA->ShowTapHintArrow(InLevel(kneeBone), 180, 0);
       return;
-    case kPluckerHoldingNew:
-      if (!onBone) return;
-      break;
+    case KneeCapPhase::kHoldingNew:
+      if (onBone) PutInNewKneeCap(plucker);
+      return;
     default:
       return;
   }
-  // The new knee cap is in: the leg closes over it.
-  if (hintA) hintA->HideHint();
+}
+
+// The new knee cap is in: the leg closes over it.
+void KneeView::PutInNewKneeCap(eng::Sprite* plucker) {
+  hintA->HideHint();
   eng::audio().playEffect("knee new put.mp3");
   plucker->setTexture("Kneeview_Plucke_Use_Big.png");
   kneeBone->setTexture("Kneeview_New-BoneNEW.png");
   kneeBone->setVisible(true);
-  if (tray.trayImage[kKneeCapPlucker]) tray.trayImage[kKneeCapPlucker]->setOpacity(kToolWaiting);
-  if (eng::Sprite* tongs = tray.inUseImage[kTongs]) {
-    tongs->runAction(eng::Animate::create(
-        {"Kneeview_big_Pluck5.png", "Kneeview_big_Pluck4.png", "Kneeview_big_Pluck3.png",
-         "Kneeview_big_Pluck2.png", "Kneeview_big_Pluck1.png"},
-        0.1f));
-    tongs->runAction(eng::MoveTo::create(0.5f, {-600, tongs->getPositionY()}));
+  tray.trayImage[kKneeCapPlucker]->setOpacity(kToolWaiting);
+  eng::Sprite* tongs = tray.inUseImage[kTongs];
+  tongs->runAction(eng::Animate::create(
+      {"Kneeview_big_Pluck5.png", "Kneeview_big_Pluck4.png", "Kneeview_big_Pluck3.png",
+       "Kneeview_big_Pluck2.png", "Kneeview_big_Pluck1.png"},
+      0.1f));
+  tongs->runAction(eng::MoveTo::create(0.5f, {-600, tongs->getPositionY()}));
+  std::vector<std::string> frames;
+  for (int k = 4; k >= 1; --k) {
+    char file[64];
+    std::snprintf(
+        file, sizeof file,
+        Which_Character == 2 ? "Kneeview_Leg_Up_%dBoy_Black.png" : "Kneeview_Leg_Up_%d.png", k);
+    frames.push_back(file);
   }
-  if (liftedLeg) {
-    std::vector<std::string> frames;
-    for (int k = 4; k >= 1; --k) {
-      char file[64];
-      std::snprintf(
-          file, sizeof file,
-          Which_Character == 2 ? "Kneeview_Leg_Up_%dBoy_Black.png" : "Kneeview_Leg_Up_%d.png", k);
-      frames.push_back(file);
-    }
-    liftedLeg->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.5f), eng::Animate::create(frames, 0.1f), eng::Hide::create()}));
-  }
-  if (cutNode) cutNode->runAction(After(1.9f, eng::Show::create()));
+  liftedLeg->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.5f), eng::Animate::create(frames, 0.1f), eng::Hide::create()}));
+  cutNode->runAction(After(1.9f, eng::Show::create()));
   for (eng::Node* n : {static_cast<eng::Node*>(legUnderside), static_cast<eng::Node*>(kneeBone),
                        static_cast<eng::Node*>(xrayNewBone)})
-    if (n) n->runAction(After(1.85f, eng::Hide::create()));
+    n->runAction(After(1.85f, eng::Hide::create()));
   FinishStep(kKneeCapPlucker, {.enableDelay = 3.5f,
                                .returnDelay = 0.2f,
                                .burst = true,
@@ -319,15 +303,16 @@ void KneeView::StepKneeCap() {
                                .showPanel = false});
   tray.MoveIn(kNeedle, kCotton, 2, 0);
   tray.MoveOut(kTongs, kKneeCapPlucker, 2, 0);
-  tray.FadeTray(kNeedle, 255, 1.0f);
-  tray.FadeTray(kTongs, 150, 0.5f);
+  tray.FadeTray(kNeedle, kToolReady, 1.0f);
+  tray.FadeTray(kTongs, kToolUsed, 0.5f);
 }
 
 // The plucker left lying with a knee cap is taken up where it lies.
 void KneeView::RetakeKneeCap(eng::Vec2 p) {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (!plucker || tray.toolDone[kKneeCapPlucker] || isDragging ||
-      plucker->getOpacity() == kPluckerEmpty || !plucker->getBoundingBox().containsPoint(p))
+  if (tray.toolDone[kKneeCapPlucker] || isDragging ||
+      OpacityPhase<KneeCapPhase>(plucker) == KneeCapPhase::kEmpty ||
+      !plucker->getBoundingBox().containsPoint(p))
     return;
   isDragging = true;
   TapButtonSound();
@@ -336,23 +321,23 @@ void KneeView::RetakeKneeCap(eng::Vec2 p) {
 
 void KneeView::ReleaseKneeCap() {
   eng::Sprite* plucker = tray.inUseImage[kKneeCapPlucker];
-  if (plucker && plucker->getOpacity() == kPluckerEmpty) ReturnTool(kKneeCapPlucker, 0);
+  if (OpacityPhase<KneeCapPhase>(plucker) == KneeCapPhase::kEmpty) ReturnTool(kKneeCapPlucker, 0);
 }
 
 // ---- needle -------------------------------------------------------------------------
 
 void KneeView::StepNeedle() {
   eng::Sprite* needle = tray.inUseImage[kNeedle];
-  if (!needle || !cutNode || tray.toolDone[kNeedle] || stitchCount < 0 || stitchCount > 10) return;
+  if (tray.toolDone[kNeedle] || stitchCount < 0 || stitchCount > 10) return;
   needle->setFlippedX(touchPoint.x < InLevel(cutNode).x);
   eng::Sprite* s = stitch[stitchCount];
   eng::Rect tip = SquareAround(TopLeft(needle->getBoundingBox()), 20);
-  if (!s || !tip.intersectsRect(BoxIn(this, s))) return;
-  s->setOpacity(255);
+  if (!tip.intersectsRect(BoxIn(this, s))) return;
+  SetOpacityPhase(s, StitchPhase::kSewn);
   eng::audio().playEffect("stitches.mp3");
   if (stitchCount < 10) {
     ++stitchCount;
-    if (stitchCount != 10 && hintA) {
+    if (stitchCount != 10) {
       hintA->HideHint();
       hintA->ShowTapHintArrow(InLevel(stitch[stitchCount]), 180, 0);
     }
@@ -368,7 +353,7 @@ void KneeView::StepNeedle() {
 
 void KneeView::StepFilm() {
   eng::Sprite* tube = tray.inUseImage[kFilm];
-  if (!tube || !ointmentFilm || !cutNode || tray.toolDone[kFilm]) return;
+  if (tray.toolDone[kFilm]) return;
   eng::Rect tip = SquareAround(TopLeft(tube->getBoundingBox()), 20);
   if (!tip.intersectsRect(BoxIn(this, cutNode))) return;
   HideAllHint();
@@ -386,14 +371,15 @@ void KneeView::StepFilm() {
 // ---- cotton -------------------------------------------------------------------------
 
 void KneeView::PickCotton(eng::Vec2) {
-  if (eng::Sprite* cotton = tray.inUseImage[kCotton]) cotton->setTexture("Kneeview_Cotton.png");
+  eng::Sprite* cotton = tray.inUseImage[kCotton];
+  cotton->setTexture("Kneeview_Cotton.png");
 }
 
 // Wiping the film off: its width grows by 0.01 a wipe; the move after it
 // passes 0.9 ends the treatment.
 void KneeView::StepCotton() {
   eng::Sprite* cotton = tray.inUseImage[kCotton];
-  if (!cotton || !ointmentFilm || tray.toolDone[kCotton]) return;
+  if (tray.toolDone[kCotton]) return;
   if (ointmentFilm->getScaleX() > 0.9f) {
     isDragging = false;
     cotton->setTexture("Cotton_Red_Armview.png");
@@ -401,7 +387,7 @@ void KneeView::StepCotton() {
     ointmentFilm->runAction(eng::FadeOut::create(2.0f));
     FinishStep(kCotton,
                {.burst = true, .burstAt = InLevel(kneeBone), .burstDelay = 0.5f, .cardUp = true});
-    tray.FadeTray(kCotton, 150, 0.5f);
+    tray.FadeTray(kCotton, kToolUsed, 0.5f);
     return;
   }
   if (!BoxIn(this, ointmentFilm).containsPoint(TopLeft(cotton->getBoundingBox()))) return;
@@ -415,24 +401,19 @@ void KneeView::StepCotton() {
 
 void KneeView::HintMarker() {
   for (int k = markerCount; k < 6; ++k)
-    if (markHint[k])
-      markHint[k]->ShowTapHintArrow(ConvertBetween(zoomLayer, this, markPoints[k]), -30, 0);
+    markHint[k]->ShowTapHintArrow(ConvertBetween(zoomLayer, this, markPoints[k]), -30, 0);
 }
 
 void KneeView::HintKnife() {
-  if (hintA && knifeIndex >= 0 && knifeIndex < static_cast<int>(knifePoints.size()))
+  if (knifeIndex >= 0 && knifeIndex < static_cast<int>(knifePoints.size()))
     hintA->ShowTapHintArrow(ConvertBetween(zoomLayer, this, knifePoints[knifeIndex]), 180, 0);
 }
 
-void KneeView::HintKneeBone() {
-  if (hintA && kneeBone) hintA->ShowArrowHint(InLevel(kneeBone), 180, 0, 0);
-}
+void KneeView::HintKneeBone() { hintA->ShowArrowHint(InLevel(kneeBone), 180, 0, 0); }
 
 void KneeView::HintStitch() {
-  if (hintA && stitchCount >= 0 && stitchCount <= 10 && stitch[stitchCount])
+  if (stitchCount >= 0 && stitchCount <= 10)
     hintA->ShowTapHintArrow(InLevel(stitch[stitchCount]), 180, 0);
 }
 
-void KneeView::HintCut() {
-  if (hintA && cutNode) hintA->ShowArrowHint(InLevel(cutNode), 180, 0, 0);
-}
+void KneeView::HintCut() { hintA->ShowArrowHint(InLevel(cutNode), 180, 0, 0); }

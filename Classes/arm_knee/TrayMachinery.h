@@ -1,51 +1,32 @@
-// The tool tray that the arm and knee levels share.
+// The tool tray that the arm and knee levels share: their layout on the tool
+// desk (toolkit/ToolDesk.h).
 //
 // Each level describes its tools in one table of `ToolRecord`s: the tray and
 // in-use pictures, the spoken prompt, the slot on the tray and the spot the
 // pick hint glides to, where the tool sits against the finger, how far it may
 // be dragged, when it may be picked, where it goes home, and the level's own
 // functions for what the tool does (on every move, on a tap, on release, its
-// hint). `TrayLevel` turns that table into the pick, the drag and the release
-// every tool goes through, and `FinishStep` into the ending every step
-// shares: the tool it enables next is the one after it in the level's tool
-// order. A level names its tools in one enum whose values index the tray, keys
-// each record by that name and lists the order once.
+// hint). `TrayLevel::LoadTools` lays that table out on the tray and hands
+// each tool to the desk, which picks, drags and lets go; `FinishStep` is the
+// ending every step shares: the tool it enables next is the one after it in
+// the level's tool order. A level names its tools in one enum whose values
+// index the tray, keys each record by that name and lists the order once.
 //
 // `ToolTray` holds the per-tool nodes and flags; it owns no node itself (the
 // level's node tree owns them all).
 #pragma once
 
-#include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/base/math.h"
 #include "engine/nodes/sprite.h"
 #include "shell/LevelLayer.h"
+#include "toolkit/DeskHelpers.h"
+#include "toolkit/ToolDesk.h"
 
 class HintAnimation;
 class SettingPanal;
-
-// Tray opacities: a tool may be picked only at kToolReady; kToolWaiting marks
-// one that is on the tray but waiting or done.
-constexpr uint8_t kToolReady = 255;
-constexpr uint8_t kToolWaiting = 155;
-
-// Where a tool may be picked up from.
-enum class PickRule {
-  MainView,        // before the zoom view opens, while its in-use image is parked
-  ZoomView,        // once the zoom view is open, while its tray image shows
-  ZoomViewParked,  // the same, and only while its in-use image is parked
-  Never,           // not on the tray (brought in by a step of its own)
-};
-
-// A drag coordinate follows the finger only while the tool's place stays
-// inside these bounds; outside them it keeps its last value.
-struct DragLimits {
-  static constexpr float kFar = std::numeric_limits<float>::max();
-  float minX = -kFar, maxX = kFar, minY = -kFar, maxY = kFar;
-};
 
 // One tool of a level, as the level's table gives it. The hooks are the
 // level's member functions; any may be left out.
@@ -75,8 +56,12 @@ struct ToolRecord {
   void (Level::*onHint)() = nullptr;                   // the tool's own hint arrows
 };
 
+class ToolDesk;
+
 class ToolTray {
  public:
+  // The done flags and the prompt's sound are the desk's.
+  explicit ToolTray(ToolDesk& desk) : toolDone(desk.toolDone), vocalEffectId(desk.vocalEffectId) {}
   // Sizes every per-tool list for `count` tools (all cleared).
   void Init(int count);
   int count() const { return static_cast<int>(trayImage.size()); }
@@ -89,10 +74,8 @@ class ToolTray {
   std::vector<std::vector<eng::Node*>> trayParts;  // dim once the next tool comes
   std::vector<eng::Vec2> toolSlot;                 // place on the tray
   std::vector<eng::Vec2> toolTarget;               // spot the pick hint glides to
-  std::vector<bool> toolDone;
-  std::vector<bool> vocalPlayed;
-  std::vector<std::string> prompt;  // spoken when first picked ("" = none)
-  unsigned vocalEffectId = 0;
+  std::vector<bool>& toolDone;                     // the desk's
+  unsigned& vocalEffectId;                         // the desk's
 
   // ---- shared pieces --------------------------------------------------------
   eng::Sprite* hintCard = nullptr;         // swings down from the top-left corner
@@ -125,8 +108,6 @@ class ToolTray {
   void SwingHintCardDown(int tool);
   // Clears every hint layer.
   void HideHintLayers();
-  // The tool's prompt, once per level: the previous prompt is cut off.
-  void PlayToolVocal(int tool);
   // Plays the file unless the timer still runs its wait, then waits
   // `seconds` on it. True when the sound started.
   bool PlaySfxContinous(const std::string& file, float seconds);
@@ -164,16 +145,14 @@ inline StepEnd OnlyDone() {
   return {.enableNext = false, .stopDrag = false, .returnTool = false, .showPanel = false};
 }
 
-// A level built around the tool tray: the arm and the knee.
-class TrayLevel : public LevelLayer {
+// A level built around the tool tray: the arm and the knee. The desk holds
+// the tool in the hand (`currentTool`, `isDragging`, `inSecondPhase`,
+// `isZoomOpen`), the order and the done flags.
+class TrayLevel : public LevelLayer, public ToolDesk {
  public:
   std::string typeName() const override { return "TrayLevel"; }
 
-  ToolTray tray;  // trayImage, inUseImage, toolSlot, toolTarget, toolDone, vocalPlayed
-  int currentTool = -1;
-  bool isDragging = false;
-  bool inSecondPhase = false;
-  bool isZoomOpen = false;
+  ToolTray tray{*this};               // trayImage, inUseImage, toolSlot, toolTarget, toolDone
   eng::Vec2 touchPoint;               // latest touch, level space
   eng::Sprite* background = nullptr;  // the room; a wait on it gates the rubbing sounds
 
@@ -187,9 +166,9 @@ class TrayLevel : public LevelLayer {
 
   // ---- level hooks (each level's own rules, the arm's as the defaults) -----
   // The card swings up and every hint layer is cleared.
-  virtual void HideAllHint();
+  void HideAllHint() override;
   // Clears the hints, then a hand glides from the tool's slot to its target.
-  virtual void ShowToolPickHint(int tool);
+  void ShowToolPickHint(int tool) override;
   // The settings panel shows, the pick hint leads to the tool, its tray
   // image fades in and the previous one dims.
   virtual void EnableTool(int tool, float delay);
@@ -197,12 +176,10 @@ class TrayLevel : public LevelLayer {
   virtual void ToolEntry(int first, int last, float delay);
   // Called on every pick, after the in-use image is in the hand.
   virtual void OnToolPicked(int /*tool*/, eng::Vec2 /*touch*/) {}
-  // The small reward burst where a tool has finished its job.
-  virtual void ToolBurst(eng::Vec2 at, float delay) = 0;
 
   // The card shows the tool's picture and the tool's own hint arrows show.
   void ShowToolHint(int tool);
-  void PlayToolVocal() { tray.PlayToolVocal(currentTool); }
+  void PlayToolVocal() { ToolDesk::PlayToolVocal(currentTool); }
   void ReturnTool(int tool, float delay);
   bool PlaySfxContinous(const std::string& file, float seconds) {
     return tray.PlaySfxContinous(file, seconds);
@@ -212,11 +189,6 @@ class TrayLevel : public LevelLayer {
   // Ends the step of `tool`: the tool is done, the next tool in the order is
   // enabled, and the other parts of `end` follow.
   void FinishStep(int tool, const StepEnd& end);
-  // The tools before and after `tool` in the level's order (-1 for none).
-  int PreviousTool(int tool) const;
-  int NextTool(int tool) const;
-  // Whether every tool before `tool` in the order is done.
-  bool AllDoneBefore(int tool) const;
 
  protected:
   virtual void TouchBegan(eng::Vec2 p) = 0;
@@ -228,24 +200,26 @@ class TrayLevel : public LevelLayer {
   // Builds the tray's nodes from the table, each record at the place its
   // `tool` names: tray images at their slots but x = 1000 (z `trayZ`,
   // opacity kToolWaiting except the first tool of `order`), in-use images
-  // parked (z `inUseZ`), both anchored at the middle of their bottom edge.
-  // `order` is the order in which the tools come.
+  // parked (z `inUseZ`), both anchored at the middle of their bottom edge;
+  // and hands every tool to the desk. `order` is the order in which the
+  // tools come.
   template <class Level>
   void LoadTools(const std::vector<ToolRecord<Level>>& table, const std::vector<int>& order,
                  int trayZ, int inUseZ);
 
-  // The shared touch handling. `PickFromTray` picks the first tool of the
-  // tray under the touch that its rule allows (or takes up the current tool
-  // where it lies); `TapTool` hands a second-phase touch to the current
-  // tool; `DragTool` moves the tool with the finger and runs its step;
-  // `PhaseMove` hands a second-phase move on; `ReleaseTool` lets it go.
-  bool PickFromTray(eng::Vec2 p);
-  void PickTool(int tool, eng::Vec2 p);
-  bool TapTool(eng::Vec2 p);
-  void DragTool(eng::Vec2 p);
-  void PhaseMove(eng::Vec2 p, eng::Vec2 previous);
-  void ReleaseTool();
-  void PhaseRelease();
+  // The shared touch handling, the desk's: `PickFromTray` picks the first
+  // tool of the tray under the touch that its rule allows (or takes up the
+  // current tool where it lies); `TapTool` hands a second-phase touch to the
+  // current tool; `DragTool` moves the tool with the finger and runs its
+  // step; `PhaseMove` hands a second-phase move on; `ReleaseTool` lets it go.
+  bool PickFromTray(eng::Vec2 p) { return PickAt(p); }
+  void PickTool(int tool, eng::Vec2 p) { Pick(tool, p); }
+
+  // The tray's side of the desk's pick and release.
+  void BeforePick(int tool, eng::Vec2 p) override;
+  void AfterPick(int tool, eng::Vec2 p) override;
+  void BeforeRelease() override;
+  void SendHome(int tool, float delay) override { ReturnTool(tool, delay); }
 
   // Dimmed opacity of the previous tool when the next one is enabled.
   uint8_t dimmedOpacity = kToolWaiting;
@@ -253,19 +227,13 @@ class TrayLevel : public LevelLayer {
   bool cardUpOnRelease = false;
 
  private:
-  struct Hooks {
-    eng::Vec2 pickOffset, dragOffset, homeOffset, hintFrom;
-    DragLimits limits;
-    PickRule pick = PickRule::Never;
+  // What only the tray's layout keeps per tool.
+  struct TrayHooks {
+    eng::Vec2 homeOffset, hintFrom;
     bool keepTrayImage = false;
     bool pickHint = true;
-    std::function<void(eng::Vec2)> onPick, onTap, onRetake;
-    std::function<void()> onMove, onRelease, onPhaseRelease, onHint;
-    std::function<void(eng::Vec2, eng::Vec2)> onPhaseMove;
   };
-  std::vector<Hooks> tools_;
-  std::vector<int> order_;
-  bool Pickable(int tool, eng::Vec2 p) const;
+  std::vector<TrayHooks> trayHooks_;
 };
 
 // ---- template part -------------------------------------------------------------
@@ -278,9 +246,9 @@ void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table,
                           const std::vector<int>& order, int trayZ, int inUseZ) {
   Level* level = static_cast<Level*>(this);
   const int n = static_cast<int>(table.size());
+  SetUpDesk(this, n, order);
   tray.Init(n);
-  tools_.assign(n, {});
-  order_ = order;
+  trayHooks_.assign(n, {});
   auto bind0 = [level](void (Level::*f)()) -> std::function<void()> {
     if (!f) return {};
     return [level, f] { (level->*f)(); };
@@ -294,27 +262,26 @@ void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table,
     if (!tray.valid(i)) continue;
     tray.toolSlot[i] = r.slot;
     tray.toolTarget[i] = r.target;
-    tray.prompt[i] = r.prompt;
+    prompt[i] = r.prompt;
     BuildTrayImages(tray, this, i, r.trayImage, r.inUseImage, trayZ, inUseZ,
                     !order.empty() && order.front() == i);
-    Hooks& h = tools_[i];
-    h.pickOffset = r.pickOffset;
-    h.dragOffset = r.dragOffset;
-    h.homeOffset = r.homeOffset;
-    h.hintFrom = r.hintFrom;
-    h.limits = r.limits;
-    h.pick = r.pick;
-    h.keepTrayImage = r.keepTrayImage;
-    h.pickHint = r.pickHint;
-    h.onPick = bind1(r.onPick);
-    h.onTap = bind1(r.onTap);
-    h.onRetake = bind1(r.onRetake);
-    h.onMove = bind0(r.onMove);
-    h.onRelease = bind0(r.onRelease);
-    h.onPhaseRelease = bind0(r.onPhaseRelease);
-    h.onHint = bind0(r.onHint);
+    trayHooks_[i] = {r.homeOffset, r.hintFrom, r.keepTrayImage, r.pickHint};
+    DeskTool& d = Desk(i);
+    d.icon = tray.trayImage[i];
+    if (tray.inUseImage[i]) d.inHand = {tray.inUseImage[i]};
+    d.pickOffset = r.pickOffset;
+    d.dragOffset = r.dragOffset;
+    d.limits = r.limits;
+    d.pick = r.pick;
+    d.onPick = bind1(r.onPick);
+    d.onTap = bind1(r.onTap);
+    d.onRetake = bind1(r.onRetake);
+    if (auto f = r.onMove) d.onMove = [level, f](eng::Vec2) { (level->*f)(); };
+    d.onRelease = bind0(r.onRelease);
+    d.onPhaseRelease = bind0(r.onPhaseRelease);
+    d.onHint = bind0(r.onHint);
     if (auto f = r.onPhaseMove)
-      h.onPhaseMove = [level, f](eng::Vec2 p, eng::Vec2 q) { (level->*f)(p, q); };
+      d.onPhaseMove = [level, f](eng::Vec2 p, eng::Vec2 q) { (level->*f)(p, q); };
   }
 }
 
@@ -323,16 +290,3 @@ void TrayLevel::LoadTools(const std::vector<ToolRecord<Level>>& table,
 // removed. Used for pieces that fall off the screen or land on the plate.
 eng::Sprite* ThrowCopy(eng::Node* parent, const std::string& image, eng::Vec2 from, int z,
                        eng::Vec2 to, float height, float seconds, float turn = 0);
-// Point `p` of `from`'s space in `to`'s space.
-eng::Vec2 ConvertBetween(const eng::Node* from, const eng::Node* to, eng::Vec2 p);
-// A square of side `side` centred on `centre`.
-eng::Rect SquareAround(eng::Vec2 centre, float side);
-// A node's box in the space of `level` (the zoom views' nodes live one layer
-// further down).
-eng::Rect BoxIn(const eng::Node* level, const eng::Node* n);
-// Moves a node to another parent at z, keeping where it shows.
-void Reparent(eng::Node* node, eng::Node* to, int z);
-// The canvas's uniform scale, the mean of the two design factors.
-float UniformScale();
-// The parked place of nodes that are out of play.
-inline const eng::Vec2 kParked{10000, 10000};

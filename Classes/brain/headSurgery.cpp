@@ -21,11 +21,8 @@
 
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 const eng::Vec2 kPlateIn{80, 400};
 const eng::Vec2 kPlateOut{-200, 400};
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
 
 }  // namespace
 
@@ -46,8 +43,8 @@ bool headSurgery::init() {
   if (panel) {
     settingPanel = panel.get();
     addChild(panel, 1000000000);
-    if (auto* next = panel->menuOfNext()) next->setPosition(kParkedAt);
-    if (auto* prev = panel->menuOfPrev()) prev->setPosition(kParkedAt);
+    if (auto* next = panel->menuOfNext()) next->setPosition(kParked);
+    if (auto* prev = panel->menuOfPrev()) prev->setPosition(kParked);
   }
   StartViewScaling(ViewScaleFamily::Zoom);
   ReportScreen("MM_headSurgery");
@@ -57,6 +54,7 @@ bool headSurgery::init() {
   }
   if (auto burst = ParticleSetup::create()) {
     particles = burst.get();
+    burstLayer = particles;
     addChild(burst, 100);
   }
   setTouchOn();
@@ -68,18 +66,19 @@ bool headSurgery::init() {
   BuildOpeningTools();
   BuildClosingTools();
   BuildPlate();
+  LoadTools();
 
   // Tall screens (always): the view sits higher and is squeezed, the room and
   // the table stretched back.
   setPositionY(getPositionY() + static_cast<float>(I5_Height));
   setScaleY(0.8f);
-  if (headBackground) headBackground->setScaleY(1.3f * DesignScaleY());
+  headBackground->setScaleY(1.3f * DesignScaleY());
   for (int n = 20; n <= 23; ++n) {
     static const eng::Vec2 kHoles[4] = {{311, 788}, {478, 607}, {311, 419}, {143, 603}};
-    if (arrows[n]) arrows[n]->setPosition(kHoles[n - 20]);
+    arrows[n]->setPosition(kHoles[n - 20]);
   }
   BuildPopupAndStitchHints();
-  if (operatingTable) operatingTable->setScaleY(1.3f * DesignScaleY());
+  operatingTable->setScaleY(1.3f * DesignScaleY());
   return true;
 }
 
@@ -102,22 +101,16 @@ void headSurgery::onTouchesBegan(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   touchPoint = p;
   touchBeganPoint = p;
-  if (stage <= 3)
-    BeganOpening(p);
-  else
-    BeganClosing(p);
+  TouchBegan(p);
 }
 
 void headSurgery::onTouchesMoved(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   previousTouchPoint = touchPoint;
   touchPoint = p;
-  if (heldTool != kNoTool) SetPanelShown(false);
-  if (stage <= 3)
-    MovedOpening(p);
-  else
-    MovedClosing(p);
-  if (heldTool == kNoTool) SetPanelShown(true);
+  if (HoldsTool()) SetPanelShown(false);
+  TouchMoved(p);
+  if (!HoldsTool()) SetPanelShown(true);
 }
 
 void headSurgery::onTouchesEnded(const eng::TouchList& touches) {
@@ -125,11 +118,8 @@ void headSurgery::onTouchesEnded(const eng::TouchList& touches) {
   touchPoint = p;
   eng::log("{%2.0f,%2.0f},", p.x, p.y);
   SetPanelShown(true);
-  if (stage <= 3)
-    EndedOpening();
-  else
-    EndedClosing();
-  heldTool = kNoTool;
+  ReleaseTool();
+  DropTool();
 }
 
 // The back key silences the room while the operation goes on. The main view
@@ -158,7 +148,6 @@ void headSurgery::SetPanelShown(bool shown) {
 // ---- feedback -----------------------------------------------------------------------
 
 void headSurgery::hintDisplay(int n, bool show) {
-  if (!hintPopup) return;
   char file[32];
   std::snprintf(file, sizeof file, "hintPopUp%d.png", n);
   hintPopup->setTexture(file);
@@ -179,27 +168,16 @@ void headSurgery::appreciation_Vocal() {
 }
 
 void headSurgery::GatedSound(const char* file, float seconds) {
-  if (loopSoundBusy) return;
-  loopSoundBusy = true;
-  loopSoundId = eng::audio().playEffect(file);
-  scheduleOnce([this](float) { startRunSound(); }, seconds, "startRunSound");
+  loopSound.Play(this, file, seconds);
 }
 
-void headSurgery::startRunSound() {
-  if (loopSoundId) eng::audio().stopEffect(loopSoundId);
-  loopSoundBusy = false;
-}
-
-void headSurgery::ToolBurst(eng::Vec2 at, float delay) {
-  if (particles) particles->ResetParticle(false, at, delay);
-}
+void headSurgery::startRunSound() { loopSound.Open(); }
 
 void headSurgery::OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to) {
-  if (mainHint) mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);
+  mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);
 }
 
 void headSurgery::SayAfter(float delay, const char* file, float seconds) {
-  if (!headBackground) return;
   headBackground->runAction(
       eng::Sequence::create({eng::DelayTime::create(delay), SoundAction::create(file, seconds)}));
 }
@@ -211,13 +189,10 @@ void headSurgery::After(float delay, std::function<void()> what) {
 
 // ---- picking and returning ------------------------------------------------------------
 
-eng::Rect headSurgery::BoxInView(const eng::Node* n) const {
-  if (!n) return eng::Rect(kParkedAt.x, kParkedAt.y, 0, 0);
-  return worldToNodeTransform().applyToRect(n->getWorldBoundingBox());
-}
+eng::Rect headSurgery::BoxInView(const eng::Node* n) const { return BoxThroughWorld(this, n); }
 
 void headSurgery::PickTool(int tool, eng::Sprite* icon, eng::Sprite* inUse, int card, bool bounce) {
-  heldTool = tool;
+  currentTool = tool;
   if (icon) icon->setScale(0);
   if (inUse) {
     inUse->stopAllActions();
@@ -229,17 +204,13 @@ void headSurgery::PickTool(int tool, eng::Sprite* icon, eng::Sprite* inUse, int 
       JellyEffects::ShakingJelly_Square(inUse, 0.1f, 0);
   }
   hintDisplay(card, true);
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
 }
 
 void headSurgery::ReturnTool(eng::Sprite* inUse, eng::Sprite* icon, float delay) {
-  if (!inUse) return;
-  eng::Vec2 home = icon ? ConvertBetweenView(icon) : kParkedAt;
-  inUse->runAction(
-      eng::Sequence::create({eng::DelayTime::create(delay), eng::MoveTo::create(1.0f, home),
-                             eng::Place::create(kParkedAt)}));
+  GlideHomeAndParkAfter(inUse, icon ? ConvertBetweenView(icon) : kParked, delay);
   if (icon) {
-    const float m = Mean();
+    const float m = DesignScaleMean();
     icon->runAction(
         eng::Sequence::create({eng::DelayTime::create(delay + 1.0f),
                                eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
@@ -247,8 +218,7 @@ void headSurgery::ReturnTool(eng::Sprite* inUse, eng::Sprite* icon, float delay)
 }
 
 eng::Vec2 headSurgery::ConvertBetweenView(const eng::Node* icon) const {
-  if (!icon || !icon->getParent()) return kParkedAt;
-  return convertToNodeSpace(icon->getParent()->convertToWorldSpace(icon->getPosition()));
+  return PlaceIn(this, icon);
 }
 
 eng::Vec2 headSurgery::InParentOf(const eng::Node* n, eng::Vec2 p) const {
@@ -260,13 +230,8 @@ void headSurgery::RetryHint(int k) {
   After(1.1f, [this, k] { startScaleEfact(k); });
 }
 
-void headSurgery::Park(eng::Node* n) {
-  if (n) n->setPosition(kParkedAt);
-}
-
 void headSurgery::ShowArrow(int n, eng::Vec2 at, float delay) {
   eng::Sprite* a = arrows[n];
-  if (!a) return;
   a->stopActionByTag(kArrowShowTag);
   a->setPosition(at);
   a->setVisible(delay <= 0);
@@ -278,21 +243,18 @@ void headSurgery::ShowArrow(int n, eng::Vec2 at, float delay) {
 
 void headSurgery::HideArrow(int n) {
   eng::Sprite* a = arrows[n];
-  if (!a) return;
   a->stopActionByTag(kArrowShowTag);
   a->setVisible(false);
 }
 
 void headSurgery::ShowArrows(int first, int last, bool show) {
-  for (int n = first; n <= last; ++n)
-    if (arrows[n]) arrows[n]->setVisible(show);
+  for (int n = first; n <= last; ++n) arrows[n]->setVisible(show);
 }
 
-void headSurgery::ShowStartArrow(int tag) {
+void headSurgery::ShowStartArrow(DotPhase phase) {
   eng::Sprite* a = arrows[kStartArrow];
-  if (!a) return;
   for (eng::Sprite* dot : cuttingDots)
-    if (dot && dot->getTag() == tag) {
+    if (InTagPhase(dot, phase)) {
       a->setPosition(dot->getPosition());
       a->setVisible(true);
       return;
@@ -302,7 +264,6 @@ void headSurgery::ShowStartArrow(int tag) {
 // ---- the plate --------------------------------------------------------------------------
 
 void headSurgery::PlateIn(float seconds, float delay) {
-  if (!plate) return;
   plate->stopAllActions();
   plate->runAction(
       eng::Sequence::create({eng::DelayTime::create(delay),
@@ -310,7 +271,6 @@ void headSurgery::PlateIn(float seconds, float delay) {
 }
 
 void headSurgery::PlateOut(float seconds, float delay) {
-  if (!plate) return;
   plate->stopAllActions();
   plate->runAction(
       eng::Sequence::create({eng::DelayTime::create(delay),
@@ -318,14 +278,14 @@ void headSurgery::PlateOut(float seconds, float delay) {
 }
 
 eng::Rect headSurgery::PlateDropSquare() const {
-  if (!plate || !plateItem) return eng::Rect(kParkedAt.x, kParkedAt.y, 0, 0);
   eng::Vec2 c = convertToNodeSpace(plate->convertToWorldSpace(plateItem->getPosition()));
   return eng::Rect(c.x - 30, c.y - 30, 60, 60);
 }
 
 // ---- hand-overs between tools -------------------------------------------------------------
 
-// Retry hints (k 1..8) and the hand-overs of the first group (k 10..12).
+// The retry hints (kRetryMarker ... kRetryNeedle) and the hand-overs of the
+// first group (kSkinInjected, kSkinPoured, kSkinClean).
 void headSurgery::startScaleEfact(int k) {
   struct Retry {
     int k;
@@ -333,10 +293,14 @@ void headSurgery::startScaleEfact(int k) {
     float delay;
   };
   static const Retry kRetries[] = {
-      {1, {216, 98}, {473, 565}, 1.0f},  {2, {389, 80}, {473, 565}, 1.0f},
-      {3, {631, 98}, {473, 565}, 1.0f},  {4, {240, 73}, {264, 539}, 0.2f},
-      {5, {536, 96}, {348, 596}, 0.2f},  {6, {419, 89}, {291, 553}, 0.2f},
-      {7, {553, 105}, {383, 494}, 0.2f}, {8, {287, 107}, {383, 494}, 1.2f},
+      {kRetryMarker, {216, 98}, {473, 565}, 1.0f},
+      {kRetryScalpel, {389, 80}, {473, 565}, 1.0f},
+      {kRetryGrabber, {631, 98}, {473, 565}, 1.0f},
+      {kRetryScalpel2, {240, 73}, {264, 539}, 0.2f},
+      {kRetryGrabber2, {536, 96}, {348, 596}, 0.2f},
+      {kRetryLaser, {419, 89}, {291, 553}, 0.2f},
+      {kRetryScrewdriver, {553, 105}, {383, 494}, 0.2f},
+      {kRetryNeedle, {287, 107}, {383, 494}, 1.2f},
   };
   for (const Retry& r : kRetries)
     if (r.k == k) {
@@ -344,22 +308,21 @@ void headSurgery::startScaleEfact(int k) {
       return;
     }
   switch (k) {
-    case 10:  // injected: the disinfectant next
-      if (bottleIcon) bottleIcon->setOpacity(255);
+    case kSkinInjected:  // the disinfectant next
+      SetOpacityPhase(bottleIcon, IconPhase::kReady);
       ReturnTool(syringe, syringeIcon);
       ToolBurst({372, 540}, 0.1f);
       OneWayHint(1.0f, {424, 137}, {473, 565});
       break;
-    case 11:  // poured: the swab next
+    case kSkinPoured:  // the swab next
       OneWayHint(1.0f, {668, 131}, {473, 565});
-      if (swabIcon) swabIcon->setOpacity(255);
+      SetOpacityPhase(swabIcon, IconPhase::kReady);
       ToolBurst({372, 540}, 0.1f);
       break;
-    case 12:  // the skin is clean: mark the ring on the scalp
-      for (eng::Sprite* dot : cuttingDots)
-        if (dot) dot->setOpacity(80);
+    case kSkinClean:  // mark the ring on the scalp
+      for (eng::Sprite* dot : cuttingDots) dot->setOpacity(80);
       DrawIntoMask(cutMask, headCharacterCopy);
-      stage = 1;
+      EnterStage(kScalpRing);
       SlidePages(0, 1, 1.2f, 0.5f);
       OneWayHint(2.0f, {216, 98}, {473, 565});
       break;

@@ -11,6 +11,9 @@
 //   headSurgery.cpp          set-up order, the touch handlers and what every
 //                            tool shares (pick, return, retry hints, gated
 //                            sounds, the plate), the back key, removeView
+//   headSurgery_Desk.cpp     the view's tools on the tool desk: the table of
+//                            the groups' tools, the touches every group
+//                            shares, taking a tool up and letting it go
 //   headSurgery_Scene.cpp    every node and table of the view, the two masks
 //   headSurgery_Opening.cpp  groups 0..3 and the stroke that cuts a mask
 //   headSurgery_Closing.cpp  groups 4..6
@@ -22,6 +25,8 @@
 
 #include "engine/nodes/sprite.h"
 #include "shell/ScreenLayer.h"
+#include "toolkit/NodePhases.h"
+#include "toolkit/ToolDesk.h"
 
 namespace eng {
 class RenderTexture;
@@ -30,7 +35,7 @@ class HintAnimation;
 class ParticleSetup;
 class SettingPanal;
 
-class headSurgery : public ScreenLayer {
+class headSurgery : public ScreenLayer, public ToolDesk {
  public:
   // Never used by the game: the view always lives inside the main view.
   static std::shared_ptr<eng::Scene> scene();
@@ -77,20 +82,90 @@ class headSurgery : public ScreenLayer {
     kScrewdriver = 14,
     kNeedle = 15,
     kBandage = 16,
+    kTools,
   };
+  // The order in which the tools come.
+  static const std::vector<int>& ToolOrder();
+
+  // The groups of the operation (`stage`), one tray page each.
+  enum Stage {
+    kNumbing = 0,           // syringe, disinfectant, swab
+    kScalpRing = 1,         // marker, scalpel, grabber (scalp)
+    kBrainSkin = 2,         // scalpel, grabber (brain skin)
+    kLaserRing = 3,         // laser
+    kThornsAndBubbles = 4,  // tweezers, injection, cotton bud
+    kBoneLayerBack = 5,     // bone layer back, screws, screwdriver
+    kScalpBack = 6,         // scalp back, needle, bandage
+  };
+  // What startScaleEfact shows: the hint again after a tool was let go
+  // unfinished, or the hand-over to the next tool of the first group.
+  enum HintStep {
+    kRetryMarker = 1,
+    kRetryScalpel = 2,
+    kRetryGrabber = 3,
+    kRetryScalpel2 = 4,
+    kRetryGrabber2 = 5,
+    kRetryLaser = 6,
+    kRetryScrewdriver = 7,
+    kRetryNeedle = 8,
+    kSkinInjected = 10,
+    kSkinPoured = 11,
+    kSkinClean = 12,
+  };
+  // The hand-overs of the closing groups (compliteLayer4).
+  enum ClosingStep { kDirtCleared = 1, kBoneLayerOn = 2, kScrewsTight = 3, kScalpOn = 4 };
+
+  // The tools' hint cards, by the number of their picture ("hintPopUp%d.png").
+  enum HintCard {
+    kCardMarker = 1,
+    kCardScalpel = 2,  // both scalpels
+    kCardGrabber = 3,  // both grabbers
+    kCardLaser = 4,
+    kCardTweezers = 5,
+    kCardInjection = 6,
+    kCardBud = 7,
+    kCardScrew = 8,
+    kCardScrewdriver = 9,
+    kCardNeedle = 10,
+    kCardBandage = 11,
+    kCardSyringe = 12,
+    kCardBottle = 13,
+    kCardSwab = 14,
+  };
+
+  // ---- phases kept in the sprites -------------------------------------------
+  // The syringe's tag in the first group: its needle in the skin, injected.
+  enum class SyringePhase { kInSkin = 20, kInjected = 30 };
+  // A dot of the ring: to mark, marked, cut by the first scalpel, by the second.
+  enum class DotPhase { kUnmarked = 10, kMarked = 20, kCut = 30, kCutTwice = 40 };
+  // A layer taken back off the plate (bone layer, scalp): in the hand, back on.
+  enum class SkinPhase { kInHand = 10, kBackOn = 20 };
+  // The screwdriver's and the needle icon's tag: on the tray, in the hand.
+  enum class TrayPhase { kOnTray = 10, kInHand = 20 };
+  // A screw icon: on the tray, in the hand, in its hole, tightened.
+  enum class ScrewPhase { kOnTray = 10, kInHand = 20, kInHole = 30, kTightened = 40 };
+  // A thorn: in the head, held by the tweezers, out.
+  enum class ThornPhase { kInHead = 10, kHeld = 20, kOut = 30 };
+  // An air bubble: whole, the needle in it, burst.
+  enum class BubblePhase { kWhole = 10, kNeedleIn = 20, kBurst = 30 };
+  // A bit of dirt: on the head, on the bud, on the plate.
+  enum class DirtPhase { kOnHead = 10, kOnBud = 20, kOnPlate = 30 };
+  // A peel (scalp, brain skin): on the head, lifted by the grabber.
+  enum class PeelPhase { kOnHead = 10, kLifted = 20 };
+  // A tray icon's opacity: ready to be taken, or waiting (dimmed).
+  enum class IconPhase : uint8_t { kWaiting = 150, kReady = 255 };
 
   // ---- state ----------------------------------------------------------------
   int artIndex = 0;
-  int stage = 0;
-  int heldTool = 0;
+  int stage = kNumbing;
   int peelPhase = 0;
   eng::Vec2 touchPoint, previousTouchPoint, touchBeganPoint;
   eng::Vec2 cutPathPoint;
   int markCount = 0, cutCount = 0, thornCount = 0, bubbleCount = 0, dirtCount = 0;
   int screwCount = 0, stitchCount = 0;
   bool holdingThorn = false, bubbleInserted = false, carryingDirt = false;
-  bool loopSoundBusy = false;
-  unsigned loopSoundId = 0, laserSoundId = 0, appreciationSoundId = 0;
+  SoundGate loopSound{"startRunSound", true};  // the marker, the scalpels, the laser ...
+  unsigned laserSoundId = 0, appreciationSoundId = 0;
 
   // ---- nodes ------------------------------------------------------------------
   SettingPanal* settingPanel = nullptr;
@@ -192,26 +267,23 @@ class headSurgery : public ScreenLayer {
   // The retry hint of tool k, 1.1 s after a release that left it unfinished.
   void RetryHint(int k);
   void GatedSound(const char* file, float seconds);
-  void ToolBurst(eng::Vec2 at, float delay);
   void PlateIn(float seconds, float delay = 0);
   void PlateOut(float seconds, float delay = 0);
   eng::Rect PlateDropSquare() const;
   void ShowArrow(int n, eng::Vec2 at, float delay);
   void ShowArrows(int first, int last, bool show);
   void HideArrow(int n);
-  void Park(eng::Node* n);
   // Runs `what` on the view after `delay` seconds (stopped with the view).
   void After(float delay, std::function<void()> what);
   // Voice line played on the background after a delay, cut after its span.
   void SayAfter(float delay, const char* file, float seconds);
-  void DropTool() { heldTool = kNoTool; }
   void SetPanelShown(bool shown);
   // Where the art differs for the fourth patient.
   const char* ArtImage(const char* plain, const char* art4) const {
     return artIndex == 4 ? art4 : plain;
   }
   // The scalpels' start arrow on the first dot whose tag is `tag`.
-  void ShowStartArrow(int tag);
+  void ShowStartArrow(DotPhase phase);
 
   // ---- the scene (headSurgery_Scene.cpp) -------------------------------------
   void BuildArrows();
@@ -232,15 +304,67 @@ class headSurgery : public ScreenLayer {
   void EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng::Vec2 to);
   void SlidePages(int from, int to, float delay, float seconds);
 
+  // ---- the desk (headSurgery_Desk.cpp) -------------------------------------------
+  // The group changes; the bone layer's group brings the screws onto the desk.
+  void EnterStage(Stage next);
+  void LoadTools();
+  void LoadScrews();
+  void AddToDesk(int tool, eng::Sprite* icon, Stage pickStage, Stage from, Stage to,
+                 bool needsReady, std::function<bool()> canPick,
+                 std::function<void(eng::Vec2)> onPick, std::function<void(eng::Vec2)> onMove,
+                 std::function<void()> onRelease);
+  eng::Rect IconBox(const DeskTool& t) const override;
+  void BeforeRelease() override;
+  void TouchBegan(eng::Vec2 p);
+  bool BeganBeforePick(eng::Vec2 p);
+  bool TakeSkinOffPlate(eng::Vec2 p);
+  void TouchMoved(eng::Vec2 p);
+  void InjectSkin();
+  // The tools' own conditions for being taken.
+  bool NoNeedleIn() const;
+  bool BudBoxShut() const;
+  bool ScrewdriverOnTray() const;
+  bool NeedleOnTray() const;
+  bool BandageNotOn() const;
+  void PickSyringe(eng::Vec2 p);
+  void PickBottle(eng::Vec2 p);
+  void PickSwab(eng::Vec2 p);
+  void PickMarker(eng::Vec2 p);
+  void PickScalpel(eng::Vec2 p);
+  void PickScalpel2(eng::Vec2 p);
+  void PickFirstGrabber(eng::Vec2 p);
+  void PickSecondGrabber(eng::Vec2 p);
+  void PickLaser(eng::Vec2 p);
+  void PickTweezers(eng::Vec2 p);
+  void PickInjection(eng::Vec2 p);
+  void PickBud(eng::Vec2 p);
+  void PickScrew(int k);
+  void PickScrewdriver(eng::Vec2 p);
+  void PickNeedle(eng::Vec2 p);
+  void PickBandage(eng::Vec2 p);
+  void MoveFirstScalpel(eng::Vec2 p);
+  void MoveSecondScalpel(eng::Vec2 p);
+  void ReleaseSyringe();
+  void ReleaseBottle();
+  void ReleaseSwab();
+  void ReleaseMarker();
+  void ReleaseScalpel();
+  void ReleaseGrabber();
+  void ReleaseLaser();
+  void ReleaseTweezers();
+  void ReleaseInjection();
+  void ReleaseBud();
+  void ReleaseScrewdriver();
+  void ReleaseNeedle();
+  void ReleaseBandage();
+  void ReleaseScrew();
+
   // ---- groups 0..3 (headSurgery_Opening.cpp) ----------------------------------
-  void BeganOpening(eng::Vec2 p);
-  void MovedOpening(eng::Vec2 p);
-  void EndedOpening();
   void MoveSyringe(eng::Vec2 p);
   void MoveBottle(eng::Vec2 p);
   void MoveSwab(eng::Vec2 p);
   void MoveMarker(eng::Vec2 p);
-  void MoveScalpel(eng::Vec2 p, eng::Sprite* tool, int fromTag, int toTag, int done);
+  void MoveScalpel(eng::Vec2 p, eng::Sprite* tool, DotPhase from, DotPhase to, int done);
   void MoveGrabber(eng::Vec2 p);
   void MoveLaser(eng::Vec2 p);
   void PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id);
@@ -248,9 +372,6 @@ class headSurgery : public ScreenLayer {
   void PeelDropped();
 
   // ---- groups 4..6 (headSurgery_Closing.cpp) ----------------------------------
-  void BeganClosing(eng::Vec2 p);
-  void MovedClosing(eng::Vec2 p);
-  void EndedClosing();
   void MoveTweezers(eng::Vec2 p);
   void MoveInjection(eng::Vec2 p);
   void InjectBubble();

@@ -55,9 +55,9 @@ bool headSurgery2::init() {
   if (isIphone5) {
     const float sy = DesignScaleY();
     setPositionY(getPositionY() - 35 * sy);
-    if (trayPanel) trayPanel->setScaleY(1.55f * sy);
+    trayPanel->setScaleY(1.55f * sy);
     setScaleY(0.8f);
-    if (background) background->setScaleY(1.5f * sy);
+    background->setScaleY(1.5f * sy);
   }
   return true;
 }
@@ -88,106 +88,38 @@ void headSurgery2::TouchBegan(eng::Vec2 p) {
   previousTouchPoint = touchPoint = p;
   StoreEyeBases();
   // A syringe left in a bubble is pressed to inject it.
-  if (injectionInserted && injection && BoxInLayer(injection).containsPoint(p)) {
+  if (injectionInserted && BoxInLayer(injection).containsPoint(p)) {
     InjectBubble();
     return;
   }
-  PickTool(p);
+  if (!HoldsTool()) PickAt(p);
 }
 
 void headSurgery2::TouchMoved(eng::Vec2 p) {
   previousTouchPoint = touchPoint;
   touchPoint = p;
   MoveEyes(p);
-  if (heldTool != 0 && settingPanel) settingPanel->hideSettingPanal();
-  switch (heldTool) {
-    case 50:
-      MoveBandScissors(p);
-      break;
-    case 1:
-      MoveHairScissors(p);
-      break;
-    case 2:
-      MoveTrimmer(p);
-      break;
-    case 3:
-      MoveTissue(p);
-      break;
-    case 4:
-      MoveInjection(p);
-      break;
-    case 5:
-      MoveOintment(p);
-      break;
-    case 6:
-      MoveSwab(p);
-      break;
-    case 7:
-      MoveMagnifier(p);
-      break;
-    case 8:
-      MovePlasterScissors(p);
-      break;
-    case 9:
-      MoveSpray(p);
-      break;
-    default:
-      break;
-  }
-  if (heldTool == 0 && settingPanel) settingPanel->showSettingPanal();
+  if (HoldsTool()) settingPanel->hideSettingPanal();
+  DragTool(p);
+  if (!HoldsTool()) settingPanel->showSettingPanal();
 }
 
 void headSurgery2::TouchEnded(eng::Vec2 p) {
   touchPoint = p;
-  if (patient) {
-    patient->setToSetupPose();
-    HideHairSlots();
-  }
+  patient->setToSetupPose();
+  HideHairSlots();
   ResetEyes();
-  if (settingPanel) settingPanel->showSettingPanal();
-  switch (heldTool) {
-    case 50:
-      ReleaseBandScissors();
-      break;
-    case 1:
-      ReleaseHairScissors();
-      break;
-    case 2:
-      ReleaseTrimmer();
-      break;
-    case 3:
-      ReleaseTissue();
-      break;
-    case 4:
-      ReleaseInjection();
-      break;
-    case 5:
-      ReleaseOintment();
-      break;
-    case 6:
-      ReleaseSwab();
-      break;
-    case 7:
-      ReleaseMagnifier();
-      break;
-    case 8:
-      ReleasePlasterScissors();
-      break;
-    case 9:
-      ReleaseSpray();
-      break;
-    default:
-      break;
-  }
-  heldTool = 0;
+  settingPanel->showSettingPanal();
+  ReleaseTool();
+  DropTool();
   eng::log("{%2.0f,%2.0f},", p.x, p.y);
 }
 
 // ---- the end of the level ----------------------------------------------------------
 
 void headSurgery2::view_Finish() {
-  if (settingPanel) settingPanel->OpenSettingPanl();
-  if (particles) particles->ResetParticle(true, {384, 512}, 0.1f);
+  settingPanel->OpenSettingPanl();
+  particles->ResetParticle(true, {384, 512}, 0.1f);
 }
 
 // The fanfare of the treatment-complete burst stops every effect when it
@@ -195,7 +127,6 @@ void headSurgery2::view_Finish() {
 // start in that moment, right after the fanfare: fired here if it still
 // waits, so they are heard whole whichever runs first in the frame.
 void headSurgery2::PlayClosingWords() {
-  if (particles) particles->FirePending();
-  if (background)
-    background->runAction(SoundAction::create("THE SURGERY IS DONE GREAT JOB .mp3", 2.66f));
+  particles->FirePending();
+  background->runAction(SoundAction::create("THE SURGERY IS DONE GREAT JOB .mp3", 2.66f));
 }

@@ -10,8 +10,10 @@
 //                             dirt, rashes, plasters, arrows)
 //   headSurgery2_Patient.cpp  the patient: skeleton by art, moods and their
 //                             sound gate, idle moods, thanks, hair bits, eyes
-//   headSurgery2_Tools.cpp    the tray and its pages, picking and returning
-//                             tools, the hints, band, hair, trimmer, tissue
+//   headSurgery2_Tools.cpp    the tray's pages as the desk's layout (the
+//                             tool table, the order, the step ending),
+//                             returning tools, the hints, band, hair,
+//                             trimmer, tissue
 //   headSurgery2_Tools2.cpp   syringe, ointment, swab, magnifier and the zoom
 //                             view, plaster scissors, spray
 #pragma once
@@ -24,12 +26,49 @@
 #include "engine/particles/particle_system.h"
 #include "engine/skeleton/skeleton.h"
 #include "shell/LevelLayer.h"
+#include "toolkit/NodePhases.h"
+#include "toolkit/ToolDesk.h"
 
 class HintAnimation;
 class ParticleSetup;
 
-class headSurgery2 : public LevelLayer {
+// The main view's tools are on the tool desk: the tray's pages are its
+// layout (a tool may be picked while its icon is ready on the page shown),
+// `currentTool` is the tool in the hand.
+class headSurgery2 : public LevelLayer, public ToolDesk {
  public:
+  // The tools, by the numbers the level's hint cards ("2hintPopUp%d.png")
+  // and its probes use; kNoTool is the empty hand.
+  enum Tool {
+    kNoTool = 0,
+    kHairScissors = 1,
+    kTrimmer = 2,
+    kTissue = 3,
+    kInjection = 4,
+    kOintment = 5,
+    kSwab = 6,
+    kMagnifier = 7,
+    kPlasterScissors = 8,
+    kSpray = 9,
+    kBandScissors = 50,
+    kTools,
+  };
+  // The order in which the tools come.
+  static const std::vector<int>& ToolOrder();
+
+  // ---- phases kept in the sprites -------------------------------------------
+  // A tray icon's opacity: ready to be picked, or waiting (dimmed).
+  enum class IconPhase : uint8_t { kWaiting = 150, kReady = 255 };
+  // The tag of a spot a tool works on (hair piece, trim point, dirt spot,
+  // rash, plaster and its cut points, the head skin under the spray).
+  enum class Spot { kToDo = 10, kDone = 20 };
+  // The band's tag: whole, one knot cut, both knots cut.
+  enum class BandPhase { kWhole = 10, kOneKnotCut = 20, kBothKnotsCut = 30 };
+  // An air bubble's tag: whole, the needle in it, burst.
+  enum class BubblePhase { kWhole = 10, kNeedleIn = 20, kBurst = 30 };
+  // The tissue box's tag: a tissue may be taken, or one is out.
+  enum class TissueBoxPhase { kReady = 10, kTissueOut = 20 };
+
   static std::shared_ptr<eng::Scene> scene();
   static std::shared_ptr<headSurgery2> create();
   std::string typeName() const override { return "headSurgery2"; }
@@ -45,6 +84,8 @@ class headSurgery2 : public LevelLayer {
 
   // ---- the patient (headSurgery2_Patient.cpp) -----------------------------
   void hintDisplay(int n, bool show);
+  // The card goes away (showing the first tool's picture, ready for the next).
+  void HideHintCard();
   // Plays the patient's voice for a mood, at most once every 1.5 s.
   void PlayAnimationSound(const char* animation);
   void appreciation_Vocal();
@@ -71,11 +112,9 @@ class headSurgery2 : public LevelLayer {
 
   // ---- state ---------------------------------------------------------------
   int artIndex = 0;
-  int heldTool = 0;  // 0 none, 1..9 the tools after the band, 50 the band scissors
   // The magnifier is on the head and the zoom view on its way: the view takes
   // no touches until the zoom view (modal) is there to take them.
   bool zoomViewComing = false;
-  int trayPage = 0;
   eng::Vec2 touchPoint, previousTouchPoint;
   eng::Vec2 leftEyeBase, rightEyeBase;
   std::vector<std::string> sadAnimations, idleAnimations;
@@ -90,7 +129,7 @@ class headSurgery2 : public LevelLayer {
   int ointmentCount = 0;
   int rashCount = 0;
   int plasterCount = 0;
-  bool loopSoundBusy = false;
+  SoundGate rubSound{"loopSoundBusy", false};  // the tissue, the swab, the spray
   unsigned trimmerSoundId = 0;
 
   // ---- nodes (owned by the tree) -------------------------------------------
@@ -169,6 +208,16 @@ class headSurgery2 : public LevelLayer {
   // ---- tray (headSurgery2_Tools.cpp) --------------------------------------
   void BuildTray();
   void BuildTools();
+  // What every finished step shares: the hand is emptied, the tool is done,
+  // its icons wait and the next tool's are ready.
+  struct StepEnd {
+    bool dimIcons = true;   // this tool's icons wait
+    bool lightNext = true;  // the next tool's icons are ready
+  };
+  void FinishStep(int tool, const StepEnd& end);
+  // The tool's icons on its page (the tissue has two).
+  std::vector<eng::Sprite*> IconsOf(int tool) const;
+  void SetIcons(int tool, IconPhase phase);
 
   // ---- patient helpers -----------------------------------------------------
   // Clears the tracks, plays the mood once and its voice.
@@ -187,19 +236,16 @@ class headSurgery2 : public LevelLayer {
   void TouchBegan(eng::Vec2 p);
   void TouchMoved(eng::Vec2 p);
   void TouchEnded(eng::Vec2 p);
-  bool PickTool(eng::Vec2 p);
-  bool Usable(const eng::Sprite* icon, int page) const;
   void StartPick(eng::Sprite* icon, std::initializer_list<eng::Sprite*> inUse, eng::Vec2 offset);
   void ReturnToTray(eng::Sprite* tool, eng::Sprite* icon, bool iconToDesignScale = false);
   void RetryHint(int k);
   void OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to);
   void TwoWayHint(float delay, eng::Vec2 a, eng::Vec2 b);
-  void ToolBurst(eng::Vec2 at, float delay);
   void PromptAfter(float delay, const char* file, float seconds, eng::Node* on = nullptr);
+  // Page `from` slides down and page `to` up after `delay`; `to` is shown.
   void SlidePages(int from, int to, float delay);
   void Snip();
   void RubSound(const char* file, float gap);
-  void Park(eng::Node* node);
   void ShowArrows(int first, int last, bool show);
   // Puts the hair scissors' six arrows on hair pieces still to cut.
   void PointHairArrows();

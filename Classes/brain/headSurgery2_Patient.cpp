@@ -38,31 +38,29 @@ std::string Formatted(const char* pattern, int n) {
 }  // namespace
 
 void headSurgery2::hintDisplay(int n, bool show) {
-  if (!hintPopup) return;
   hintPopup->setTexture(Formatted("2hintPopUp%d.png", n));
   hintPopup->setVisible(show);
   if (show) TapButtonSound();
 }
 
+void headSurgery2::HideHintCard() { hintDisplay(kHairScissors, false); }
+
 void headSurgery2::PlayAnimationSound(const char* animation) {
   // The tray panel runs nothing else: a wait on it is the voice's gate.
-  if (!trayPanel || !animation) return;
-  if (trayPanel->getNumberOfRunningActions() > 0) return;
-  trayPanel->runAction(eng::DelayTime::create(1.5f));
+  if (!animation || !PassTimerGate(trayPanel, 1.5f)) return;
   bool boy = brain2::ArtOf(artIndex).boy;
   for (const MoodVoice& v : kVoices)
     if (std::strstr(animation, v.word)) eng::audio().playEffect(boy ? v.boy : v.girl);
 }
 
 void headSurgery2::SetMood(const char* name) {
-  if (!patient) return;
   patient->clearTracks();
   patient->setAnimation(0, name, false);
   PlayAnimationSound(name);
 }
 
 void headSurgery2::MoodWhenIdle(const char* name) {
-  if (!patient || patient->getNumberOfRunningActions() > 0) return;
+  if (patient->getNumberOfRunningActions() > 0) return;
   StopRandomAnimation();
   SetMood(name);
   patient->runAction(eng::DelayTime::create(2 * GetAnimationDuration(patient, name)));
@@ -75,7 +73,7 @@ void headSurgery2::StartRandomAnimation() {
 void headSurgery2::StopRandomAnimation() { unschedule(kRandomKey); }
 
 void headSurgery2::Random_Animation() {
-  if (!patient || patient->getNext(0)) return;
+  if (patient->getNext(0)) return;
   const std::string& mood = sadAnimations[eng::random().next() % 3];
   patient->addAnimation(0, mood, false, 0);
   PlayAnimationSound(mood.c_str());
@@ -83,7 +81,7 @@ void headSurgery2::Random_Animation() {
 }
 
 void headSurgery2::Random_Animation2() {
-  if (!patient || patient->getNext(0)) return;
+  if (patient->getNext(0)) return;
   const std::string& mood = idleAnimations[eng::random().next() % 4];
   patient->addAnimation(0, mood, false, 0);
   PlayAnimationSound(mood.c_str());
@@ -99,10 +97,9 @@ void headSurgery2::appreciation_Vocal() {
 }
 
 void headSurgery2::ParticleGenerator(eng::Vec2 point) {
-  std::string image =
-      heldTool == 1 ? Formatted("hair-for-partical%d.png", artIndex) : "hair-for-partical.png";
+  std::string image = Holds(kHairScissors) ? Formatted("hair-for-partical%d.png", artIndex)
+                                           : "hair-for-partical.png";
   eng::Sprite* bit = createSprite(this, image, point, 23);
-  if (!bit) return;
   bit->setScale(DesignScaleX(), DesignScaleY());
   float turn = float(eng::random().next() % 360);
   bit->runAction(eng::Spawn::create(
@@ -126,24 +123,20 @@ void headSurgery2::HideHairSlots() {
 eng::ImageAttachment headSurgery2::EyeRotation_regionWithTexture2d(const std::string& image,
                                                                    const std::string& slot,
                                                                    float dx, float dy) {
-  if (!patient) return {};
   return patient->makeImageAttachment(slot, image, {dx, dy});
 }
 
 bool headSurgery2::EyeRotation_setTexture(const std::string& image, const std::string& slot,
                                           float dx, float dy) {
-  if (!patient) return false;
   return patient->setSlotAttachment(slot, EyeRotation_regionWithTexture2d(image, slot, dx, dy));
 }
 
 void headSurgery2::StoreEyeBases() {
-  if (!patient) return;
   if (eng::Bone* b = patient->findBone("L_Eye_BAll")) leftEyeBase = {b->worldX, b->worldY};
   if (eng::Bone* b = patient->findBone("R_Eye_Ball")) rightEyeBase = {b->worldX, b->worldY};
 }
 
 void headSurgery2::MoveEyes(eng::Vec2 touch) {
-  if (!patient) return;
   eng::Vec2 t = patient->convertToNodeSpace(convertToWorldSpace(touch));
   eng::Vec2 left = (t - leftEyeBase) * 0.04f;
   eng::Vec2 right = (t - rightEyeBase) * 0.04f;

@@ -98,14 +98,10 @@ const eng::Vec2* TrimPoints() { return kTrim; }
 
 }  // namespace brain2
 
-using brain2::kParked;
-
 namespace {
 
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
 eng::Sprite* Scaled(eng::Sprite* s, float sx, float sy) {
-  if (s) s->setScale(sx, sy);
+  s->setScale(sx, sy);
   return s;
 }
 
@@ -114,8 +110,7 @@ eng::Sprite* Scaled(eng::Sprite* s, float sx, float sy) {
 int headSurgery2::HairPieceCount() const { return brain2::ArtOf(artIndex).pieces; }
 
 eng::Rect headSurgery2::BoxInLayer(const eng::Node* node) const {
-  if (!node) return {};
-  return worldToNodeTransform().applyToRect(node->getWorldBoundingBox());
+  return BoxThroughWorld(this, node);
 }
 
 void headSurgery2::BuildLevelContent() {
@@ -134,7 +129,7 @@ void headSurgery2::BuildLevelContent() {
 }
 
 void headSurgery2::BuildMasksHintsAndArrows() {
-  const float sx = DesignScaleX(), sy = DesignScaleY(), m = Mean();
+  const float sx = DesignScaleX(), sy = DesignScaleY(), m = DesignScaleMean();
   // The short hair after cutting lives in this mask while it is trimmed.
   auto mask = eng::RenderTexture::create(768, 1024);
   hairMask = mask.get();
@@ -158,6 +153,7 @@ void headSurgery2::BuildMasksHintsAndArrows() {
   hint(roundHintB);
   if (auto layer = ParticleSetup::create()) {
     particles = layer.get();
+    burstLayer = particles;
     addChild(layer, 100);
   }
 
@@ -174,7 +170,6 @@ void headSurgery2::BuildMasksHintsAndArrows() {
                               {207, 938}, {397, 958}, {537, 865}, {310, 859},
                               {191, 933}, {303, 946}, {481, 905}};
   for (int i = 6; i <= 16; ++i) {
-    if (!arrows[i]) continue;
     arrows[i]->setPosition(placed[i - 6]);
     if (i == 12 || i == 13) arrows[i]->setRotation(90);
   }
@@ -202,18 +197,22 @@ void headSurgery2::BuildPatient() {
 }
 
 void headSurgery2::BuildHead() {
-  const float sx = DesignScaleX(), sy = DesignScaleY(), m = Mean();
+  const float sx = DesignScaleX(), sy = DesignScaleY(), m = DesignScaleMean();
   headSkin = Scaled(createSprite(this, "2_Head_Skin.png", 397, 828, 21), sx, sy);
-  if (headSkin) headSkin->setTag(10);
+  SetTagPhase(headSkin, Spot::kToDo);
   headHair = Scaled(createSprite(this, "2_Head_hair.png", 405, 812, 23), sx, sy);
+  // The short hair is drawn light and takes each child's own hair colour, the
+  // colour of the locks cut off it.
+  static constexpr eng::Color3B kShortHair[4] = {
+      {208, 162, 40}, {100, 60, 118}, {76, 56, 52}, {58, 47, 43}};
+  if (headHair) headHair->setColor(kShortHair[(artIndex >= 1 && artIndex <= 4 ? artIndex : 1) - 1]);
   band = Scaled(createSprite(this, "Pato1.png", 420, 606, 25), sx, sy);
-  if (band) band->setTag(10);
+  SetTagPhase(band, BandPhase::kWhole);
 
   const eng::Vec2* trim = brain2::TrimPoints();
   for (int i = 0; i < 37; ++i) {
     trimPoints[i] = Scaled(createSprite(this, "dumyIntesect.png", trim[i], 23), sx, sy);
-    if (!trimPoints[i]) continue;
-    trimPoints[i]->setTag(10);
+    SetTagPhase(trimPoints[i], Spot::kToDo);
     trimPoints[i]->setVisible(false);
   }
 
@@ -221,7 +220,7 @@ void headSurgery2::BuildHead() {
                                  {364, 825}, {293, 859}, {484, 881}};
   for (int i = 0; i < 6; ++i) {
     bubbles[i] = Scaled(createSprite(this, brain2::BubbleImage(i, 1), bubbleAt[i], 22), m, m);
-    if (bubbles[i]) bubbles[i]->setTag(10);
+    SetTagPhase(bubbles[i], BubblePhase::kWhole);
   }
 
   const eng::Vec2 dirtAt[7] = {{434, 929}, {444, 857}, {309, 927}, {607, 818},
@@ -230,7 +229,7 @@ void headSurgery2::BuildHead() {
   for (int i = 0; i < 7; ++i) {
     std::snprintf(name, sizeof name, "2_head_Dirt_%d.png", i + 1);
     dirtSpots[i] = Scaled(createSprite(this, name, dirtAt[i], 22), m, m);
-    if (dirtSpots[i]) dirtSpots[i]->setTag(10);
+    SetTagPhase(dirtSpots[i], Spot::kToDo);
   }
 
   cutMarkLeft = Scaled(createSprite(this, "2_head_Cut_L.png", 250, 853, 22), m, m);
@@ -241,12 +240,12 @@ void headSurgery2::BuildHead() {
   for (int i = 0; i < 9; ++i) {
     std::snprintf(name, sizeof name, "2_Rashes_%d.png", i + 1);
     rashes[i] = Scaled(createSprite(this, name, rashAt[i], 22), m, m);
-    if (rashes[i]) rashes[i]->setTag(10);
+    SetTagPhase(rashes[i], Spot::kToDo);
   }
 }
 
 void headSurgery2::BuildHairPieces() {
-  const float sy = DesignScaleY(), m = Mean();
+  const float sy = DesignScaleY(), m = DesignScaleMean();
   const brain2::PatientArt& art = brain2::ArtOf(artIndex);
   char name[64];
   for (int i = 0; i < art.pieces; ++i) {
@@ -254,22 +253,20 @@ void headSurgery2::BuildHairPieces() {
     std::snprintf(name, sizeof name, "small_%d_Hairs_%d.png", artIndex, piece);
     int z = (piece >= art.lowFrom && piece <= art.lowTo) ? 19 : 23;
     hairPieces[i] = Scaled(createSprite(this, name, (*art.atSetUp)[size_t(i)], z), m, m);
-    if (!hairPieces[i]) continue;
-    hairPieces[i]->setTag(10);
+    SetTagPhase(hairPieces[i], Spot::kToDo);
     if (artIndex == 4 && (piece == 13 || piece == 14)) hairPieces[i]->setScaleY(1.2f * sy);
   }
 }
 
 void headSurgery2::BuildPlasters() {
-  const float m = Mean();
+  const float m = DesignScaleMean();
   const eng::Vec2 plasterAt[4] = {{409, 844}, {409, 844}, {407, 844}, {405, 844}};
   char name[64];
   for (int i = 0; i < 4; ++i) {
     std::snprintf(name, sizeof name, "2_Plaster_%d.png", i + 1);
     plasters[i] =
         Scaled(createSprite(this, name, plasterAt[i], 28), DesignScaleX(), DesignScaleY());
-    if (!plasters[i]) continue;
-    plasters[i]->setTag(10);
+    SetTagPhase(plasters[i], Spot::kToDo);
     plasters[i]->setVisible(false);
   }
   const eng::Vec2 cutAt[12] = {{177, 751}, {204, 855}, {252, 960}, {283, 753},
@@ -278,27 +275,20 @@ void headSurgery2::BuildPlasters() {
   for (int i = 0; i < 12; ++i) {
     plasterCutPoints[i] =
         Scaled(createSprite(this, "dumyIntesect.png", cutAt[i], 23), 2 * m, 2 * m);
-    if (!plasterCutPoints[i]) continue;
-    plasterCutPoints[i]->setTag(10);
+    SetTagPhase(plasterCutPoints[i], Spot::kToDo);
     plasterCutPoints[i]->setVisible(false);
   }
 }
 
 void headSurgery2::BuildHintPopup() {
   hintPopup = createSprite(this, "2hintPopUp1.png", 100, 930 + float(I5_Height), 50);
-  if (!hintPopup) return;
   hintPopup->setScale(0.65f, 0.65f);
   hintPopup->setVisible(false);
   ScaleInOutEffect(hintPopup, 0);
 }
 
-void headSurgery2::Park(eng::Node* node) {
-  if (node) node->setPosition(kParked);
-}
-
 void headSurgery2::ShowArrows(int first, int last, bool show) {
-  for (int i = first; i <= last; ++i)
-    if (arrows[i]) arrows[i]->setVisible(show);
+  for (int i = first; i <= last; ++i) arrows[i]->setVisible(show);
 }
 
 // The hair scissors' arrows point at pieces still on the head, so a child
@@ -307,8 +297,8 @@ void headSurgery2::PointHairArrows() {
   int arrow = 0;
   for (int i = 0; i < 39 && arrow < 6; ++i) {
     eng::Sprite* piece = hairPieces[i];
-    if (!piece || piece->getTag() != 10) continue;
-    if (arrows[arrow]) arrows[arrow]->setPosition(piece->getPosition());
+    if (!piece || !InTagPhase(piece, Spot::kToDo)) continue;  // past the art's pieces: none
+    arrows[arrow]->setPosition(piece->getPosition());
     ++arrow;
   }
   for (; arrow < 6; ++arrow) Park(arrows[arrow]);

@@ -10,9 +10,6 @@
 
 namespace brain2 {
 
-// Out of sight and out of every hit test.
-inline const eng::Vec2 kParked{10000, 10000};
-
 struct PatientArt {
   const char* skeleton;
   const char* atlas;

@@ -1,7 +1,5 @@
-// The brain level's tray and its first page's tools: the tray pages that
-// slide up one after another, picking a tool off its icon and sending it
-// back, the hints that show where a tool goes, and the band scissors, the
-// hair scissors, the trimmer and the tissue.
+// The brain level's first tools: the band scissors, the hair scissors, the
+// trimmer and the tissue.
 #include <cmath>
 
 #include "brain/headSurgery2.h"
@@ -17,348 +15,6 @@
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
-using brain2::kParked;
-
-namespace {
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
-// One tray icon: where it lies, on which page, and what picking it starts.
-struct TrayIcon {
-  eng::Sprite* headSurgery2::*member;
-  const char* image;
-  eng::Vec2 at;  // y before the tall-screen inset is taken off
-  int page;
-  int z;
-  bool dim;
-  void (headSurgery2::*pick)(eng::Vec2);
-};
-
-const TrayIcon kIcons[] = {
-    {&headSurgery2::bandScissorsIcon,
-     "2_Scissors_panal.png",
-     {394, 60},
-     0,
-     21,
-     false,
-     &headSurgery2::PickBandScissors},
-    {&headSurgery2::hairScissorsIcon,
-     "2_Scissors_panal.png",
-     {136, 60},
-     1,
-     21,
-     false,
-     &headSurgery2::PickHairScissors},
-    {&headSurgery2::trimmerIcon,
-     "2_Trimmer_panal.png",
-     {321, 24},
-     1,
-     21,
-     true,
-     &headSurgery2::PickTrimmer},
-    {&headSurgery2::tissueBox,
-     "2_Tissue_Box.png",
-     {602, 80},
-     1,
-     21,
-     true,
-     &headSurgery2::PickTissue},
-    {&headSurgery2::tissueOnBox, "2_Tissue_on_Box.png", {602, 80}, 1, 21, true, nullptr},
-    {&headSurgery2::injectionIcon,
-     "1_injection_Move1.png",
-     {134, 50},
-     2,
-     30,
-     false,
-     &headSurgery2::PickInjection},
-    {&headSurgery2::ointmentIcon,
-     "2_paste_panal.png",
-     {366, 83},
-     2,
-     30,
-     true,
-     &headSurgery2::PickOintment},
-    {&headSurgery2::swabIcon,
-     "cottonPluckerPanal.png",
-     {567, 120},
-     2,
-     30,
-     true,
-     &headSurgery2::PickSwab},
-    {&headSurgery2::magnifierIcon,
-     "2_Zoom_panal.png",
-     {369, 90},
-     3,
-     21,
-     false,
-     &headSurgery2::PickMagnifier},
-    {&headSurgery2::plasterScissorsIcon,
-     "2_Scissors_panal.png",
-     {195, 63},
-     4,
-     21,
-     false,
-     &headSurgery2::PickPlasterScissors},
-    {&headSurgery2::sprayIcon,
-     "2_Spray_panal.png",
-     {590, 130},
-     4,
-     21,
-     true,
-     &headSurgery2::PickSpray},
-};
-
-// The hint shown again a while after a tool was let go unfinished.
-struct RetryHintPath {
-  int k;
-  eng::Vec2 from, to;
-  float delay;
-};
-
-const RetryHintPath kRetryHints[] = {
-    {1, {157, 121}, {400, 778}, 0.2f}, {2, {410, 129}, {400, 778}, 0.2f},
-    {3, {679, 179}, {400, 778}, 0.2f}, {4, {209, 144}, {400, 778}, 0.2f},
-    {6, {450, 135}, {465, 805}, 0.2f}, {7, {262, 132}, {465, 805}, 0.2f},
-    {8, {670, 200}, {465, 805}, 1.2f},
-};
-
-}  // namespace
-
-// ---- the tray --------------------------------------------------------------------------
-
-void headSurgery2::BuildTray() {
-  const float sx = DesignScaleX(), sy = DesignScaleY();
-  trayPanel = createSprite(this, "Kneeview_Panel.png", 384, -355, 25);
-  if (trayPanel) {
-    trayPanel->setAnchorPoint({0.5f, 0});
-    trayPanel->setScale(sx, sy);
-  }
-  for (auto*& page : trayPages) {
-    auto layer = eng::Layer::create();
-    page = layer.get();
-    addChild(layer, 26);
-    page->setPosition(0, -800);
-  }
-  trayPages[0]->runAction(
-      eng::Sequence::create({eng::DelayTime::create(1.0f),
-                             eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, {0, 0}))}));
-
-  const float inset = 2.0f * float(I5_Height);
-  for (const TrayIcon& icon : kIcons) {
-    eng::Sprite* s =
-        createSprite(trayPages[icon.page], icon.image, icon.at.x, icon.at.y - inset, icon.z);
-    this->*icon.member = s;
-    if (!s) continue;
-    s->setScale(sx, sy);
-    if (icon.dim) s->setOpacity(150);
-  }
-  if (tissueBox) tissueBox->setTag(10);
-
-  // Where the child's first cut goes.
-  OneWayHint(1.7f, {392, 83}, {400, 778});
-}
-
-void headSurgery2::BuildTools() {
-  const float sx = DesignScaleX(), sy = DesignScaleY(), m = Mean();
-  auto tool = [&](const char* image, eng::Vec2 anchor, int z) {
-    eng::Sprite* s = createSprite(this, image, kParked, z);
-    if (s) {
-      s->setAnchorPoint(anchor);
-      s->setScale(sx, sy);
-    }
-    return s;
-  };
-  backBlade = tool("2_Scissors_Back.png", {0.45f, 0.6f}, 30);
-  frontBlade = tool("2_Scissors_Front.png", {0.45f, 0.6f}, 30);
-  trimmer = tool("2_Trimmer_move.png", {0.3f, 0.83f}, 30);
-  tissue = tool("2_Tissue_in_Use.png", {0.5f, 0}, 30);
-  injection = tool("1_injection_Move1.png", {0.8f, 0.3f}, 30);
-  needleProbe = tool("dumyIntesect2.png", {0.5f, 0.5f}, -1);
-  ointment = tool("2_paste_Use.png", {0.2f, 0}, 31);
-  swabLower = tool("pluckerUse.png", {0.7f, 0}, 30);
-  swabUpper = tool("pluckerUseUp.png", {0.7f, 0}, 30);
-  cottonBall = tool("cottonBall.png", {0.5f, 0.5f}, 30);
-  if (cottonBall) cottonBall->setScale(0.6f * m);
-  magnifier = tool("2_Zoom_move.png", {0.5f, 0.5f}, 30);
-  spray = tool("2_Spray_move.png", {0.5f, 0}, 30);
-  sprayMist = tool("2_Spray_1.png", {0.5f, 0.5f}, 30);
-  if (sprayMist) {
-    sprayMist->setVisible(false);
-    sprayMist->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {ImageChange::create("2_Spray_1.png", 0.1f), ImageChange::create("2_Spray_2.png", 0.1f),
-         ImageChange::create("2_Spray_3.png", 0.1f)})));
-  }
-
-  auto particle = [&](const char* file, int z) {
-    eng::ParticleSystem* p = AddParticle(this, file, kParked, true, false, z);
-    if (p) p->setScale(m);
-    return p;
-  };
-  scissorsParticle = particle("ScissorPartical.plist", 30);
-  bandCutParticle = particle("ScissorPartical2.plist", 30);
-  dirtParticle = particle("TeethView_Dirt_Particle2.plist", 29);
-
-  eraser = createSprite(this, "White_Dot.png", kParked, -10);
-  if (eraser) {
-    eraser->setScale(1.5f * m);
-    eraser->setBlendFunc(eng::BlendFunc::erase());
-  }
-
-  auto bar = [&](eng::Vec2 at) -> eng::ProgressTimer* {
-    auto timer = eng::ProgressTimer::create(eng::Sprite::create("2_Paste.png"));
-    timer->setMidpoint({0.5f, 0});
-    timer->setBarChangeRate({0, 1});
-    timer->setPercentage(0);
-    timer->setPosition(at);
-    addChild(timer, 30);
-    return timer.get();
-  };
-  ointmentBarRight = bar({430, 844});
-  ointmentBarRight->setRotation(-40);
-  ointmentBarRight->setScale(sx, sy);
-  ointmentBarLeft = bar({246, 851});
-  ointmentBarLeft->setScale(sx, 0.6f * sy);
-}
-
-// ---- picking and returning -------------------------------------------------------------
-
-bool headSurgery2::Usable(const eng::Sprite* icon, int page) const {
-  return icon && page == trayPage && icon->getOpacity() == 255 && icon->getScaleX() != 0 &&
-         icon->isVisible();
-}
-
-bool headSurgery2::PickTool(eng::Vec2 p) {
-  if (heldTool != 0) return false;
-  for (const TrayIcon& icon : kIcons) {
-    eng::Sprite* s = this->*icon.member;
-    if (!icon.pick || !Usable(s, icon.page) || !BoxInLayer(s).containsPoint(p)) continue;
-    (this->*icon.pick)(p);
-    return true;
-  }
-  return false;
-}
-
-void headSurgery2::StartPick(eng::Sprite* icon, std::initializer_list<eng::Sprite*> inUse,
-                             eng::Vec2 offset) {
-  if (icon) icon->setScale(0);
-  for (eng::Sprite* s : inUse) {
-    if (!s) continue;
-    s->stopAllActions();
-    s->setPosition(touchPoint + offset);
-    JellyEffects::ShakingJelly_Square(s, 0.1f, 0);
-  }
-  if (mainHint) mainHint->HideHint();
-}
-
-void headSurgery2::ReturnToTray(eng::Sprite* tool, eng::Sprite* icon, bool iconToDesignScale) {
-  if (!tool || !icon) return;
-  eng::Vec2 home = convertToNodeSpace(icon->getParent()->convertToWorldSpace(icon->getPosition()));
-  tool->runAction(
-      eng::Sequence::create({eng::MoveTo::create(1.0f, home), eng::Place::create(kParked)}));
-  float s = iconToDesignScale ? 0 : Mean();
-  icon->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.0f), iconToDesignScale
-                                         ? eng::ScaleTo::create(0, DesignScaleX(), DesignScaleY())
-                                         : eng::ScaleTo::create(0, s)}));
-}
-
-void headSurgery2::OneWayHint(float delay, eng::Vec2 from, eng::Vec2 to) {
-  if (mainHint) mainHint->OneWayHintAnimation(delay, from.x, from.y, to.x, to.y, -1, 1);
-}
-
-void headSurgery2::TwoWayHint(float delay, eng::Vec2 a, eng::Vec2 b) {
-  if (mainHint) mainHint->TwoWayHintAnimation(delay, a.x, a.y, b.x, b.y, -1, 1);
-}
-
-void headSurgery2::RetryHint(int k) {
-  hintDisplay(1, false);
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.1f), eng::CallFunc::create([this, k] { startScaleEfact(k); })}));
-}
-
-void headSurgery2::startScaleEfact(int step) {
-  if (step == 5) {
-    // The ointment has been on a cut for a second.
-    ++ointmentCount;
-    auto fadeAndPark = [](eng::Node* n) {
-      if (n)
-        n->runAction(
-            eng::Sequence::create({eng::FadeOut::create(1.0f), eng::Place::create(kParked)}));
-    };
-    if (ointmentBarRight && ointmentBarRight->getPercentage() >= 100) {
-      fadeAndPark(ointmentBarRight);
-      fadeAndPark(cutMarkRight);
-    }
-    if (ointmentBarLeft && ointmentBarLeft->getPercentage() >= 100) {
-      fadeAndPark(ointmentBarLeft);
-      fadeAndPark(cutMarkLeft);
-    }
-    if (ointmentCount == 2) {
-      OneWayHint(0.2f, {612, 179}, {400, 778});
-      hintDisplay(5, false);
-      if (swabIcon) swabIcon->setOpacity(255);
-      if (ointmentIcon) ointmentIcon->setOpacity(150);
-      appreciation_Vocal();
-      SetMood("Happy");
-      ToolBurst({373, 851}, 0.1f);
-      PromptAfter(3.0f, "USE THE SWOB.mp3", 1.41f);
-    }
-    ReturnToTray(ointment, ointmentIcon, true);
-    return;
-  }
-  for (const RetryHintPath& r : kRetryHints)
-    if (r.k == step) OneWayHint(r.delay, r.from, r.to);
-}
-
-void headSurgery2::ToolBurst(eng::Vec2 at, float delay) {
-  if (particles) particles->ResetParticle(false, at, delay);
-}
-
-void headSurgery2::PromptAfter(float delay, const char* file, float seconds, eng::Node* on) {
-  if (!on) on = background;
-  if (!on) return;
-  on->runAction(
-      eng::Sequence::create({eng::DelayTime::create(delay), SoundAction::create(file, seconds)}));
-}
-
-void headSurgery2::SlidePages(int from, int to, float delay) {
-  trayPages[from]->runAction(
-      eng::Sequence::create({eng::DelayTime::create(delay), eng::MoveTo::create(0.5f, {0, -800})}));
-  trayPages[to]->runAction(
-      eng::Sequence::create({eng::DelayTime::create(delay),
-                             eng::EaseBackInOut::create(eng::MoveTo::create(0.5f, {0, 0}))}));
-}
-
-void headSurgery2::Snip() {
-  if (!backBlade || !frontBlade) return;
-  if (backBlade->getNumberOfRunningActions() > 0 || frontBlade->getNumberOfRunningActions() > 0)
-    return;
-  runAction(eng::Sequence::create({SoundAction::create("scissor pick.mp3", 0.24f),
-                                   SoundAction::create("scissor pick.mp3", 0.24f)}));
-  auto turns = [](float d) {
-    return eng::Sequence::create({eng::RotateBy::create(0.1f, d), eng::RotateBy::create(0.1f, -d),
-                                  eng::RotateBy::create(0.1f, d), eng::RotateBy::create(0.1f, -d)});
-  };
-  backBlade->runAction(turns(10));
-  frontBlade->runAction(turns(-10));
-}
-
-void headSurgery2::RubSound(const char* file, float gap) {
-  if (loopSoundBusy) return;
-  loopSoundBusy = true;
-  eng::audio().playEffect(file);
-  scheduleOnce([this](float) { loopSoundBusy = false; }, gap, "loopSoundBusy");
-}
-
-void headSurgery2::PlaceProbe(eng::Vec2 p) {
-  if (toolProbe) toolProbe->setPosition(p);
-}
-
-bool headSurgery2::ProbeMeets(const eng::Node* target) const {
-  return toolProbe && target &&
-         toolProbe->getBoundingBox().intersectsRect(target->getBoundingBox());
-}
-
 // ---- the band ----------------------------------------------------------------------------
 
 void headSurgery2::PickBandScissors(eng::Vec2) {
@@ -366,10 +22,9 @@ void headSurgery2::PickBandScissors(eng::Vec2) {
   bladesMirrored = false;
   backBlade->setFlippedX(false);
   frontBlade->setFlippedX(false);
-  heldTool = 50;
-  hintDisplay(50, true);
-  if (!leftKnotCut && roundHintA) roundHintA->RoundHint({209, 414}, 0.2f);
-  if (!rightKnotCut && roundHintB) roundHintB->RoundHint({533, 372}, 0.2f);
+  hintDisplay(kBandScissors, true);
+  if (!leftKnotCut) roundHintA->RoundHint({209, 414}, 0.2f);
+  if (!rightKnotCut) roundHintB->RoundHint({533, 372}, 0.2f);
 }
 
 void headSurgery2::MoveBandScissors(eng::Vec2 p) {
@@ -387,21 +42,22 @@ void headSurgery2::CutKnot(bool left) {
   (left ? leftKnotCut : rightKnotCut) = true;
   HintAnimation* cut = left ? roundHintA : roundHintB;
   HintAnimation* other = left ? roundHintB : roundHintA;
-  if (cut) cut->setPosition(kParked);
-  if (other) other->HideRoundHint();
+  Park(cut);
+  other->HideRoundHint();
   if (left) {
     bladesMirrored = true;
     backBlade->setFlippedX(true);
     frontBlade->setFlippedX(true);
   }
-  hintDisplay(1, false);
+  HideHintCard();
 
-  const char* picture = band->getTag() == 10 ? (left ? "Pato5.png" : "Pato2.png") : "Pato3.png";
+  const bool whole = InTagPhase(band, BandPhase::kWhole);
+  const char* picture = whole ? (left ? "Pato5.png" : "Pato2.png") : "Pato3.png";
   band->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.2f), ImageChange::create(picture, 0.1f)}));
-  band->setTag(band->getTag() + 10);
+  SetTagPhase(band, whole ? BandPhase::kOneKnotCut : BandPhase::kBothKnotsCut);
 
-  heldTool = 0;
+  DropTool();
   eng::Vec2 at = left ? eng::Vec2(83, 343) : eng::Vec2(629, 281);
   eng::Vec2 away = left ? eng::Vec2(120, 364) : eng::Vec2(588, 329);
   eng::Vec2 home = bandScissorsIcon->getPosition();
@@ -414,11 +70,12 @@ void headSurgery2::CutKnot(bool left) {
   }
   schedule([this](float) { cuttingAction3(); }, "cuttingAction3", 0.4f, 2, 0.2f);
   scheduleOnce([this](float) { stopParticle(); }, 1.2f, "stopParticle");
-  bandScissorsIcon->runAction(
-      eng::Sequence::create({eng::DelayTime::create(1.7f), eng::ScaleTo::create(0, Mean())}));
+  bandScissorsIcon->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.7f), eng::ScaleTo::create(0, DesignScaleMean())}));
   OneWayHint(1.7f, {392, 83}, {400, 778});
 
-  if (band->getTag() == 30) {
+  if (InTagPhase(band, BandPhase::kBothKnotsCut)) {
+    FinishStep(kBandScissors, {.dimIcons = false, .lightNext = false});
     PromptAfter(2.0f, "USE THE SCISSOR TO CUT THE HAIR .mp3", 1.9f, this);
     ToolBurst({375, 575}, 1.7f);
     band->runAction(eng::Sequence::create({eng::DelayTime::create(1.9f), eng::Hide::create()}));
@@ -427,12 +84,11 @@ void headSurgery2::CutKnot(bool left) {
     trayPages[1]->runAction(
         eng::Sequence::create({eng::DelayTime::create(1.8f), eng::MoveTo::create(0.2f, {0, 0})}));
     OneWayHint(1.9f, {136, 83}, {400, 778});
-    trayPage = 1;
+    shownPage = 1;
   }
 }
 
 void headSurgery2::cuttingAction3() {
-  if (!backBlade || !frontBlade || !bandCutParticle) return;
   eng::Vec2 at =
       backBlade->getPosition() + (bladesMirrored ? eng::Vec2(148, 58) : eng::Vec2(-80, 58));
   bandCutParticle->setPosition(at);
@@ -445,17 +101,15 @@ void headSurgery2::cuttingAction3() {
       eng::Sequence::create({eng::RotateBy::create(0.2f, -10), eng::RotateBy::create(0.2f, 10)}));
 }
 
-void headSurgery2::stopParticle() {
-  if (bandCutParticle) bandCutParticle->stopSystem();
-}
+void headSurgery2::stopParticle() { bandCutParticle->stopSystem(); }
 
 void headSurgery2::ReleaseBandScissors() {
   ReturnToTray(backBlade, bandScissorsIcon);
   ReturnToTray(frontBlade, bandScissorsIcon);
   OneWayHint(1.2f, {392, 83}, {400, 778});
-  if (roundHintA) roundHintA->HideRoundHint();
-  if (roundHintB) roundHintB->HideRoundHint();
-  hintDisplay(1, false);
+  roundHintA->HideRoundHint();
+  roundHintB->HideRoundHint();
+  HideHintCard();
 }
 
 // ---- the hair ----------------------------------------------------------------------------
@@ -465,8 +119,7 @@ void headSurgery2::PickHairScissors(eng::Vec2) {
   bladesMirrored = false;
   backBlade->setFlippedX(false);
   frontBlade->setFlippedX(false);
-  heldTool = 1;
-  hintDisplay(1, true);
+  hintDisplay(kHairScissors, true);
   TwoWayHint(0.5f, {168, 667}, {608, 881});
   PointHairArrows();
   ShowArrows(0, 5, true);
@@ -478,24 +131,22 @@ void headSurgery2::MoveHairScissors(eng::Vec2 p) {
   PlaceProbe(backBlade->getPosition() + eng::Vec2(-80, 58));
   const int n = HairPieceCount();
   for (int i = 0; i < n; ++i) {
-    if (!hairPieces[i] || !ProbeMeets(hairPieces[i])) continue;
+    if (!ProbeMeets(hairPieces[i])) continue;
     ParticleGenerator(toolProbe->getPosition());
     if (backBlade->getNumberOfRunningActions() == 0) {
-      if (mainHint) mainHint->HideHint();
+      mainHint->HideHint();
       MoodWhenIdle("Weird_Down");
       Snip();
     }
   }
-  for (int i = 0; i < n && heldTool == 1; ++i)
-    if (hairPieces[i] && hairPieces[i]->getTag() == 10 && ProbeMeets(hairPieces[i]))
-      cuttingAction(i + 1);
+  for (int i = 0; i < n && Holds(kHairScissors); ++i)
+    if (InTagPhase(hairPieces[i], Spot::kToDo) && ProbeMeets(hairPieces[i])) cuttingAction(i + 1);
 }
 
 void headSurgery2::cuttingAction(int piece) {
   eng::Sprite* hair = hairPieces[piece - 1];
-  if (!hair) return;
   ++hairCutCount;
-  hair->setTag(20);
+  SetTagPhase(hair, Spot::kDone);
   hair->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveBy::create(2.0f, {0, -1000})}));
   hair->runAction(
@@ -508,19 +159,15 @@ void headSurgery2::cuttingAction(int piece) {
   StartRandomAnimation();
   ToolBurst({384, 512}, 1.5f);
   Park(toolProbe);
-  heldTool = 0;
+  FinishStep(kHairScissors, {});
   ReturnToTray(backBlade, hairScissorsIcon);
   ReturnToTray(frontBlade, hairScissorsIcon);
   ShowArrows(0, 5, false);
-  hairScissorsIcon->setOpacity(150);
-  trimmerIcon->setOpacity(255);
   OneWayHint(0.2f, {410, 129}, {400, 778});
   // The short hair now lives in the mask, where the trimmer can take it off.
-  if (hairMask && headHair) {
-    hairMask->drawNode(headHair);
-    headHair->setVisible(false);
-  }
-  hintDisplay(1, false);
+  hairMask->drawNode(headHair);
+  headHair->setVisible(false);
+  HideHintCard();
   appreciation_Vocal();
   PromptAfter(1.1f, "USE THE TRIMMER .mp3", 1.3f);
 }
@@ -532,18 +179,17 @@ void headSurgery2::ReleaseHairScissors() {
   ReturnToTray(backBlade, hairScissorsIcon);
   ReturnToTray(frontBlade, hairScissorsIcon);
   ShowArrows(0, 5, false);
-  RetryHint(1);
+  RetryHint(kHairScissors);
 }
 
 // ---- the trimmer -------------------------------------------------------------------------
 
 void headSurgery2::PickTrimmer(eng::Vec2) {
   StartPick(trimmerIcon, {trimmer}, {0, 0});
-  heldTool = 2;
   trimmerSoundId = eng::audio().playEffect("hair trimmer.mp3", true);
   trimmer->runAction(eng::RepeatForever::create(
       eng::Sequence::create({eng::RotateTo::create(0.05f, 1), eng::RotateTo::create(0.05f, -1)})));
-  hintDisplay(2, true);
+  hintDisplay(kTrimmer, true);
   TwoWayHint(0.2f, {245, 798}, {545, 828});
 }
 
@@ -555,96 +201,87 @@ void headSurgery2::MoveTrimmer(eng::Vec2 p) {
   // the stroke.
   eng::Vec2 back = previousTouchPoint - p;
   float d = std::sqrt(back.x * back.x + back.y * back.y);
-  if (d > 1 && eraser && hairMask) {
+  if (d > 1) {
     for (int j = 0; j < int(std::floor(d)); ++j) {
       eraser->setPosition(p + head + back * (float(j) / d));
       hairMask->drawNode(eraser);
     }
   }
-  if (ProbeMeets(headSkin) && eraser) ParticleGenerator(eraser->getPosition());
+  if (ProbeMeets(headSkin)) ParticleGenerator(eraser->getPosition());
   for (eng::Sprite* point : trimPoints) {
-    if (!point || point->getTag() != 10 || !ProbeMeets(point)) continue;
-    if (mainHint) mainHint->HideHint();
+    if (!InTagPhase(point, Spot::kToDo) || !ProbeMeets(point)) continue;
+    mainHint->HideHint();
     MoodWhenIdle("Weird_Left_Cross_Down");
     StopRandomAnimation();
-    point->setTag(20);
+    SetTagPhase(point, Spot::kDone);
     ++trimCount;
   }
-  if (trimCount < 37 || heldTool != 2) return;
+  if (trimCount < 37 || !Holds(kTrimmer)) return;
 
   SetMood("Happy");
   StartRandomAnimation();
   ToolBurst({386, 857}, 0.1f);
-  if (hairMask) hairMask->clear(0, 0, 0, 0);
-  heldTool = 0;
+  hairMask->clear(0, 0, 0, 0);
+  FinishStep(kTrimmer, {});
   Park(toolProbe);
   trimmer->stopAllActions();
   ReturnToTray(trimmer, trimmerIcon);
-  trimmerIcon->setOpacity(150);
-  tissueBox->setOpacity(255);
-  tissueOnBox->setOpacity(255);
   OneWayHint(0.2f, {679, 179}, {400, 778});
   eng::audio().stopEffect(trimmerSoundId);
-  hintDisplay(1, false);
+  HideHintCard();
   appreciation_Vocal();
   PromptAfter(1.1f, "WIPE IT PROPERLY .mp3", 1.28f);
 }
 
 void headSurgery2::ReleaseTrimmer() {
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
   StartRandomAnimation();
   eng::audio().stopEffect(trimmerSoundId);
   trimmer->stopAllActions();
   Park(toolProbe);
   ReturnToTray(trimmer, trimmerIcon);
-  RetryHint(2);
+  RetryHint(kTrimmer);
 }
 
 // ---- the tissue --------------------------------------------------------------------------
 
 void headSurgery2::PickTissue(eng::Vec2) {
-  if (tissueBox->getTag() != 10) return;
-  // The box stays on the tray; the next tissue only once this one is gone.
-  tissueBox->setTag(20);
+  SetTagPhase(tissueBox, TissueBoxPhase::kTissueOut);
   tissue->setTexture("2_Tissue_in_Use.png");
   StartPick(nullptr, {tissue}, {0, 0});
-  heldTool = 3;
-  hintDisplay(3, true);
+  hintDisplay(kTissue, true);
   TwoWayHint(0.2f, {245, 798}, {545, 828});
 }
 
 void headSurgery2::MoveTissue(eng::Vec2 p) {
   tissue->setPosition(p);
-  if (dirtParticle) dirtParticle->setPosition(p + eng::Vec2(0, 100));
+  dirtParticle->setPosition(p + eng::Vec2(0, 100));
   const eng::Rect box = tissue->getBoundingBox();
   for (eng::Sprite* spot : dirtSpots) {
-    if (!spot || spot->getTag() != 10 || !box.intersectsRect(spot->getBoundingBox())) continue;
+    if (!InTagPhase(spot, Spot::kToDo) || !box.intersectsRect(spot->getBoundingBox())) continue;
     SetMood("Sad");
     StopRandomAnimation();
-    if (dirtParticle) dirtParticle->resetSystem();
+    dirtParticle->resetSystem();
     RubSound("tissue rub.mp3", 0.55f);
-    if (mainHint) mainHint->HideHint();
+    mainHint->HideHint();
     if (spot->getOpacity() > 0) {
       spot->setOpacity(uint8_t((spot->getOpacity() - 15) & 0xFF));
     } else {
-      spot->setTag(20);
+      SetTagPhase(spot, Spot::kDone);
       ++dirtCount;
     }
   }
-  if (dirtCount < 7 || heldTool != 3) return;
+  if (dirtCount < 7 || !Holds(kTissue)) return;
 
-  heldTool = 0;
-  hintDisplay(1, false);
+  FinishStep(kTissue, {.lightNext = false});
+  HideHintCard();
   SetMood("Happy");
   StartRandomAnimation();
   ToolBurst({386, 857}, 0.1f);
   tissue->setTexture("2_Tissue_Crushed.png");
   tissue->runAction(eng::MoveBy::create(2.0f, {0, -1500}));
   Park(dirtParticle);
-  tissueBox->setOpacity(150);
-  tissueOnBox->setOpacity(150);
   SlidePages(1, 2, 1.0f);
-  trayPage = 2;
   OneWayHint(1.8f, {209, 144}, {400, 778});
   appreciation_Vocal();
   PromptAfter(1.1f, "USE THE INJECTOION .mp3", 1.33f);
@@ -653,10 +290,10 @@ void headSurgery2::MoveTissue(eng::Vec2 p) {
 void headSurgery2::ReleaseTissue() {
   StartRandomAnimation();
   Park(dirtParticle);
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
   tissue->setTexture("2_Tissue_Crushed.png");
   tissue->runAction(eng::MoveBy::create(1.0f, {0, -1500}));
-  tissueBox->runAction(
-      eng::Sequence::create({eng::DelayTime::create(1.1f), TagChange::create(10)}));
-  RetryHint(3);
+  tissueBox->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.1f), TagChange::create(int(TissueBoxPhase::kReady))}));
+  RetryHint(kTissue);
 }

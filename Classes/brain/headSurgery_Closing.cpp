@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "brain/headSurgery.h"
+#include "brain/headSurgery_Points.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
@@ -15,210 +16,82 @@
 #include "toolkit/HintAnimation.h"
 #include "toolkit/JellyEffects.h"
 
+using namespace zoompoints;
+
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 // Where the work point of each tool sits from the finger.
-const eng::Vec2 kTweezersTip{-140, 86};
 const eng::Vec2 kThornHeld{-140, 91};
 const eng::Vec2 kInjectionNeedle{-45, 173};
-const eng::Vec2 kInjectionPicked{-120, 30};
 const eng::Vec2 kBudTip{-115, 302};
 const eng::Vec2 kScrewHeld{0, 70};
 const eng::Vec2 kScrewdriverTip{-50, 160};
 const eng::Vec2 kScrewdriverOnScrew{59, -160};
-const eng::Vec2 kScrewdriverHome{559, 5 - 132};
 const eng::Vec2 kNeedleTip{-63, 117};
-const eng::Vec2 kNeedleHome{269, 62 - 132};
 // Where the bandage goes on.
 const eng::Rect kBandageArea(320, 490, 125, 125);
-constexpr int kThorns = 9, kBubbles = 7, kDirt = 5, kStitches = 13;
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
+constexpr int kBubbles = 7, kDirt = 5, kStitches = 13;
 
 eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 
-eng::Rect SquareAround(eng::Vec2 c, float side) {
-  return eng::Rect(c.x - side / 2, c.y - side / 2, side, side);
-}
-
 }  // namespace
 
-// ---- touch began ------------------------------------------------------------------------
-
-void headSurgery::BeganClosing(eng::Vec2 p) {
-  if (stage == 4) {
-    if (bubbleInserted && injection && BoxInView(injection).containsPoint(p)) {
-      InjectBubble();
-      return;
-    }
-    if (heldTool != kNoTool) return;
-    if (tweezersIcon && tweezersIcon->getOpacity() == 255 &&
-        BoxInView(tweezersIcon).containsPoint(p)) {
-      PickTool(kTweezers, tweezersIcon, tweezers, 5);
-      holdingThorn = false;
-      if (heldThorn) {
-        heldThorn->stopAllActions();
-        heldThorn->setVisible(false);
-      }
-      if (burnProbe) burnProbe->setPosition(p + kTweezersTip);
-      ShowArrows(4, 12, true);
-    } else if (!bubbleInserted && injectionIcon && injectionIcon->getOpacity() == 255 &&
-               BoxInView(injectionIcon).containsPoint(p)) {
-      if (injection) injection->setTexture("1_injection_Move1.png");
-      PickTool(kInjection, injectionIcon, injection, 6);
-      if (eraser) eraser->setPosition(p + kInjectionPicked);
-      ShowArrows(13, 19, true);
-    } else if (budBox && budCap && budBox->getOpacity() == 255 && budCap->getRotation() != -90 &&
-               BoxInView(budBox).containsPoint(p)) {
-      PickTool(kBud, nullptr, bud, 7);
-      budCap->setRotation(-90);  // the box is open
-    }
-    return;
-  }
-  // The bone layer (group 5) or the scalp (group 6) is taken off the plate.
-  eng::Sprite* skin = stage == 5 ? layerSkin : scalpSkin;
-  if (skin && skin->getTag() != 20 && plate && plateSkin && heldTool == kNoTool) {
-    eng::Vec2 onPlate = convertToNodeSpace(plate->convertToWorldSpace(plateSkin->getPosition()));
-    if (SquareAround(onPlate, 300).containsPoint(p)) {
-      eng::audio().playEffect("Tap Button.mp3");
-      if (mainHint) mainHint->HideHint();
-      if (arrows[2]) arrows[2]->setPosition(362, 537);
-      plateSkin->setVisible(false);
-      skin->stopAllActions();
-      skin->setVisible(true);
-      skin->setLocalZOrder(25);
-      skin->setPosition(p);
-      skin->setScale(0.5f * Mean());
-      skin->setTag(10);
-      return;
-    }
-  }
-  if (heldTool != kNoTool) return;
-  if (stage == 5) {
-    for (int k = 0; k < 4; ++k) {
-      eng::Sprite* icon = screwIcons[k];
-      if (!icon || icon->getTag() != 10 || icon->getOpacity() != 255 ||
-          !BoxInView(icon).containsPoint(p))
-        continue;
-      if (mainHint) mainHint->HideHint();
-      hintDisplay(8, true);
-      ShowArrows(20, 23, true);
-      icon->stopAllActions();
-      icon->setTag(20);
-      heldTool = kFirstScrew + k;
-      return;
-    }
-    if (screwdriver && screwdriver->getOpacity() == 255 && screwdriver->getTag() == 10 &&
-        BoxInView(screwdriver).containsPoint(p)) {
-      if (mainHint) {
-        mainHint->HideHint();
-        mainHint->StopScalingEffect(screwdriver);
-      }
-      hintDisplay(9, true);
-      screwdriver->stopAllActions();
-      screwdriver->setRotation(0);
-      screwdriver->setTag(20);
-      ShowArrows(20, 23, true);
-      heldTool = kScrewdriver;
-    }
-    return;
-  }
-  if (stage != 6) return;
-  if (needleIcon && needleIcon->getTag() == 10 && BoxInView(needleIcon).containsPoint(p)) {
-    if (mainHint) mainHint->StopScalingEffect(needleIcon);
-    needleIcon->setTag(20);
-    PickTool(kNeedle, nullptr, needle, 10);
-    Park(needleIcon);
-  } else if (bandageIcon && bandageIcon->getOpacity() == 255 && !bandageOn &&
-             BoxInView(bandageIcon).containsPoint(p)) {
-    PickTool(kBandage, bandageIcon, bandage, 11);
-  }
-}
-
-// ---- touch moved ---------------------------------------------------------------------------
-
-void headSurgery::MovedClosing(eng::Vec2 p) {
-  if (stage == 4) {
-    if (heldTool == kTweezers) MoveTweezers(p);
-    if (heldTool == kInjection && !bubbleInserted) MoveInjection(p);
-    if (heldTool == kBud) MoveBud(p);
-    return;
-  }
-  if (stage == 5) {
-    if (layerSkin && layerSkin->getTag() == 10) MoveLayerBack(p, layerSkin);
-    if (heldTool >= kFirstScrew && heldTool < kFirstScrew + 4) MoveScrew(p);
-    if (heldTool == kScrewdriver) MoveScrewdriver(p);
-    return;
-  }
-  if (stage == 6) {
-    if (scalpSkin && scalpSkin->getTag() == 10) MoveLayerBack(p, scalpSkin);
-    if (heldTool == kNeedle) MoveNeedle(p);
-    if (heldTool == kBandage) MoveBandage(p);
-  }
-}
+// ---- the tools at work ------------------------------------------------------------------
 
 void headSurgery::MoveTweezers(eng::Vec2 p) {
-  if (!tweezers || !burnProbe) return;
   tweezers->setPosition(p);
-  if (tweezersTip) tweezersTip->setPosition(p);
+  tweezersTip->setPosition(p);
   burnProbe->setPosition(p + kTweezersTip);
-  if (heldThorn) heldThorn->setPosition(p + kThornHeld);
+  heldThorn->setPosition(p + kThornHeld);
   const eng::Rect tip = BoxInView(burnProbe);
   for (int j = 0; j < kThorns && !holdingThorn; ++j) {
     eng::Sprite* thorn = thorns[j];
-    if (!thorn || thorn->getTag() != 10 ||
+    if (!InTagPhase(thorn, ThornPhase::kInHead) ||
         !SquareAround(thorn->getPosition(), 20).intersectsRect(tip))
       continue;
     eng::audio().playEffect("Thorns pick.mp3");
     ShowArrow(2, {51, 472}, 0.5f);
     Park(arrows[4 + j]);
     holdingThorn = true;
-    thorn->setTag(20);
+    SetTagPhase(thorn, ThornPhase::kHeld);
     thorn->setVisible(false);
-    if (plateItem) {
-      plateItem->runAction(eng::JumpBy::create(0.2f, {0, 0}, 10, 1));
-      plateItem->setVisible(false);
-    }
-    if (heldThorn) {
-      char file[32];
-      std::snprintf(file, sizeof file, "1_Thrones_%d.png", j + 1);
-      heldThorn->stopAllActions();
-      heldThorn->setRotation(0);
-      heldThorn->setTexture(file);
-      heldThorn->setVisible(true);
-    }
+    plateItem->runAction(eng::JumpBy::create(0.2f, {0, 0}, 10, 1));
+    plateItem->setVisible(false);
+    char file[32];
+    std::snprintf(file, sizeof file, "1_Thrones_%d.png", j + 1);
+    heldThorn->stopAllActions();
+    heldThorn->setRotation(0);
+    heldThorn->setTexture(file);
+    heldThorn->setVisible(true);
     tweezers->setTexture("1_Twizzers_use_2.png");
-    if (tweezersTip) tweezersTip->setVisible(true);
+    tweezersTip->setVisible(true);
     PlateIn(0.5f);
   }
   if (!holdingThorn || !tip.intersectsRect(PlateDropSquare())) return;
   // The thorn is put on the plate.
   for (eng::Sprite* thorn : thorns) {
-    if (!thorn || thorn->getTag() != 20) continue;
+    if (!InTagPhase(thorn, ThornPhase::kHeld)) continue;
     eng::audio().playEffect("put in plate.mp3");
     HideArrow(2);
     holdingThorn = false;
-    thorn->setTag(30);
+    SetTagPhase(thorn, ThornPhase::kOut);
     thorn->setLocalZOrder(23);
     thorn->setPosition(burnProbe->getPosition());
-    if (plateItem) {
-      plateItem->setTexture(thorn->getTexture());
-      plateItem->setVisible(true);
-    }
+    plateItem->setTexture(thorn->getTexture());
+    plateItem->setVisible(true);
     tweezers->setTexture("1_Twizzers_use_1.png");
-    if (tweezersTip) tweezersTip->setVisible(false);
-    if (heldThorn) heldThorn->setVisible(false);
+    tweezersTip->setVisible(false);
+    heldThorn->setVisible(false);
     PlateOut(0.5f);
     ThornCounted();
     break;
   }
   if (thornCount != kThorns) return;
   tweezers->setTexture("1_Twizzers_use_1.png");
-  if (tweezersTip) tweezersTip->setVisible(false);
+  tweezersTip->setVisible(false);
   ReturnTool(tweezers, tweezersIcon);
-  if (tweezersIcon) tweezersIcon->setOpacity(150);
-  if (injectionIcon) injectionIcon->setOpacity(255);
+  SetOpacityPhase(tweezersIcon, IconPhase::kWaiting);
+  SetOpacityPhase(injectionIcon, IconPhase::kReady);
   OneWayHint(1.2f, {378, 118}, {392, 562});
   DropTool();
 }
@@ -234,20 +107,19 @@ void headSurgery::ThornCounted() {
 }
 
 void headSurgery::MoveInjection(eng::Vec2 p) {
-  if (!injection || !burnProbe) return;
   injection->setPosition(p);
   burnProbe->setPosition(p + kInjectionNeedle);
   const eng::Rect needlePoint = BoxInView(burnProbe);
   for (int i = 0; i < kBubbles; ++i) {
     eng::Sprite* bubble = bubbles[i];
-    if (!bubble || bubble->getTag() != 10 || !BoxInView(bubble).intersectsRect(needlePoint))
+    if (!InTagPhase(bubble, BubblePhase::kWhole) || !BoxInView(bubble).intersectsRect(needlePoint))
       continue;
     ShowArrows(13, 19, false);
     DropTool();
-    bubble->setTag(20);
+    SetTagPhase(bubble, BubblePhase::kNeedleIn);
     bubbleInserted = true;
     injection->setPosition(InjectionPoints()[i]);
-    if (mainHint) mainHint->BlinkHint(InjectionPoints()[i] + eng::Vec2(50, 70));
+    mainHint->BlinkHint(InjectionPoints()[i] + eng::Vec2(50, 70));
     return;
   }
 }
@@ -255,13 +127,13 @@ void headSurgery::MoveInjection(eng::Vec2 p) {
 // The needle sits in a bubble: a press on the injection empties it.
 void headSurgery::InjectBubble() {
   int i = 0;
-  while (i < kBubbles && !(bubbles[i] && bubbles[i]->getTag() == 20)) ++i;
+  while (i < kBubbles && !InTagPhase(bubbles[i], BubblePhase::kNeedleIn)) ++i;
   if (i == kBubbles || !injection) return;
   eng::audio().playEffect("Injection.mp3");
   setTouchOff();
   After(0.5f, [this] { startTuch(); });
   Park(arrows[13 + i]);
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
   ++bubbleCount;
   bubbleInserted = false;
   const bool last = bubbleCount == kBubbles;
@@ -269,46 +141,42 @@ void headSurgery::InjectBubble() {
   injection->stopAllActions();
   injection->runAction(eng::Sequence::create({Wait(last ? 2.0f : 1.0f),
                                               eng::MoveTo::create(last ? 1.0f : 0.5f, home),
-                                              eng::Place::create(kParkedAt)}));
+                                              eng::Place::create(kParked)}));
   injection->runAction(eng::Sequence::create({ImageChange::create("1_injection_Move2.png", 0.1f),
                                               ImageChange::create("1_injection_Move3.png", 0.1f),
                                               ImageChange::create("1_injection_Move4.png", 0.1f),
                                               ImageChange::create("1_injection_Move5.png", 0.1f)}));
-  if (injectionIcon) {
-    const float m = Mean();
-    eng::Sprite* icon = injectionIcon;
-    icon->runAction(eng::Sequence::create(
-        {Wait(last ? 3.0f : 1.5f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
-  }
+  const float m = DesignScaleMean();
+  eng::Sprite* icon = injectionIcon;
+  icon->runAction(eng::Sequence::create(
+      {Wait(last ? 3.0f : 1.5f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
   bubbles[i]->runAction(eng::Sequence::create(
       {ImageChange::create(i < 3 ? "1_Bubble_1_2.png" : "1_Bubble_2_2.png", 0.2f),
        eng::ScaleTo::create(0.2f, 0)}));
-  bubbles[i]->setTag(30);
+  SetTagPhase(bubbles[i], BubblePhase::kBurst);
   if (!last) return;
   DropTool();
   appreciation_Vocal();
   SayAfter(1.0f, "WIPE IT PROPERLY .mp3", 1.29f);
-  hintDisplay(6, false);
+  hintDisplay(kCardInjection, false);
   ToolBurst({384, 512}, 0.1f);
-  if (injectionIcon) injectionIcon->setOpacity(150);
+  SetOpacityPhase(injectionIcon, IconPhase::kWaiting);
   OneWayHint(3.2f, {646, 174}, {400, 778});
-  for (eng::Sprite* s : {budBox, budBottle, budCap})
-    if (s) s->setOpacity(255);
+  for (eng::Sprite* s : {budBox, budBottle, budCap}) SetOpacityPhase(s, IconPhase::kReady);
 }
 
 void headSurgery::MoveBud(eng::Vec2 p) {
-  if (!bud || !eraser) return;
   bud->setPosition(p);
   eraser->setPosition(p + kBudTip);
   const eng::Rect tip = BoxInView(eraser);
   for (eng::Sprite* dirt : dirtBits) {
     if (carryingDirt) break;
-    if (!dirt || dirt->getTag() != 10 || !BoxInView(dirt).intersectsRect(tip)) continue;
+    if (!InTagPhase(dirt, DirtPhase::kOnHead) || !BoxInView(dirt).intersectsRect(tip)) continue;
     ShowArrow(2, {51, 472}, 0.5f);
-    if (plateItem) plateItem->setVisible(false);
+    plateItem->setVisible(false);
     carryingDirt = true;
     GatedSound("ear bud clean.mp3", 0.6f);
-    dirt->setTag(20);
+    SetTagPhase(dirt, DirtPhase::kOnBud);
     dirt->runAction(eng::FadeOut::create(0.1f));
     bud->runAction(ImageChange::create("1_Bud_Use2.png", 0.1f));
     PlateIn(0.5f);
@@ -320,78 +188,64 @@ void headSurgery::MoveBud(eng::Vec2 p) {
 void headSurgery::DirtOnPlate() {
   eng::Sprite* dirt = nullptr;
   for (eng::Sprite* d : dirtBits)
-    if (d && d->getTag() == 20) dirt = d;
+    if (InTagPhase(d, DirtPhase::kOnBud)) dirt = d;
   carryingDirt = false;
-  if (!dirt) return;
   eng::audio().playEffect("put in plate.mp3");
   HideArrow(2);
-  dirt->setTag(30);
-  if (plateItem) {
-    plateItem->setTexture("1_hade_Dirt_1.png");
-    plateItem->setVisible(true);
-  }
-  if (bud) {
-    bud->stopAllActions();
-    bud->setTexture("1_Bud_Use.png");
-  }
+  SetTagPhase(dirt, DirtPhase::kOnPlate);
+  plateItem->setTexture("1_hade_Dirt_1.png");
+  plateItem->setVisible(true);
+  bud->stopAllActions();
+  bud->setTexture("1_Bud_Use.png");
   PlateOut(0.5f);
   ++dirtCount;
   if (dirtCount != kDirt) return;
   appreciation_Vocal();
-  hintDisplay(7, false);
+  hintDisplay(kCardBud, false);
   DropTool();
   ToolBurst({384, 512}, 0.1f);
   Park(eraser);
-  if (bud)
-    bud->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)), eng::Place::create(kParkedAt)}));
-  if (budCap)
-    budCap->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateTo::create(0.1f, 0)}));
-  for (eng::Sprite* s : {budBox, budBottle, budCap})
-    if (s) s->setOpacity(150);
-  After(1.2f, [this] { compliteLayer4(1); });
+  bud->runAction(eng::Sequence::create(
+      {eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)), eng::Place::create(kParked)}));
+  budCap->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateTo::create(0.1f, 0)}));
+  for (eng::Sprite* s : {budBox, budBottle, budCap}) SetOpacityPhase(s, IconPhase::kWaiting);
+  After(1.2f, [this] { compliteLayer4(kDirtCleared); });
 }
 
 // The bone layer (group 5) or the scalp (group 6) carried from the plate
 // back onto the head.
 void headSurgery::MoveLayerBack(eng::Vec2 p, eng::Sprite* skin) {
   skin->setPosition(p);
-  if (!arrows[2] || !BoxInView(skin).intersectsRect(BoxInView(arrows[2]))) return;
+  if (!BoxInView(skin).intersectsRect(BoxInView(arrows[2]))) return;
   const bool bone = skin == layerSkin;
   eng::audio().playEffect("put sound.mp3");
   HideArrow(2);
-  skin->setTag(20);
+  SetTagPhase(skin, SkinPhase::kBackOn);
   skin->setLocalZOrder(bone ? 9 : 13);
   skin->setPosition(385, 528);
-  skin->runAction(
-      eng::EaseSineInOut::create(eng::ScaleTo::create(0.1f, (bone ? 1.1f : 1.0f) * Mean())));
+  skin->runAction(eng::EaseSineInOut::create(
+      eng::ScaleTo::create(0.1f, (bone ? 1.1f : 1.0f) * DesignScaleMean())));
   PlateOut(0.5f);
   ToolBurst({384, 512}, 0.1f);
   if (bone) {
-    for (eng::Sprite* icon : screwIcons)
-      if (icon) icon->setOpacity(255);
+    for (eng::Sprite* icon : screwIcons) SetOpacityPhase(icon, IconPhase::kReady);
     for (int n = 0; n < 20; ++n)
-      if (metalStitches[n])
-        metalStitches[n]->runAction(eng::Sequence::create(
-            {Wait(0.1f * static_cast<float>(n + 1)), eng::FadeIn::create(0.2f)}));
-    After(1.0f, [this] { compliteLayer4(2); });
+      metalStitches[n]->runAction(eng::Sequence::create(
+          {Wait(0.1f * static_cast<float>(n + 1)), eng::FadeIn::create(0.2f)}));
+    After(1.0f, [this] { compliteLayer4(kBoneLayerOn); });
   } else {
-    for (eng::Sprite* s : metalStitches)
-      if (s) s->setVisible(false);
-    for (eng::Sprite* s : headScrews)
-      if (s) s->setVisible(false);
-    After(1.0f, [this] { compliteLayer4(4); });
+    for (eng::Sprite* s : metalStitches) s->setVisible(false);
+    for (eng::Sprite* s : headScrews) s->setVisible(false);
+    After(1.0f, [this] { compliteLayer4(kScalpOn); });
   }
 }
 
 void headSurgery::MoveScrew(eng::Vec2 p) {
-  const int k = heldTool - kFirstScrew;
+  const int k = currentTool - kFirstScrew;
   eng::Sprite* icon = screwIcons[k];
-  if (!icon) return;
   icon->setPosition(InParentOf(icon, p + kScrewHeld));
   for (int h = 0; h < 4; ++h) {
     eng::Sprite* a = arrows[20 + h];
-    if (!a) continue;
     const eng::Vec2 at = a->getPosition();
     if (!eng::Rect(at.x + 68, at.y - 72, 20, 20).intersectsRect(BoxInView(icon))) continue;
     eng::audio().playEffect("put sound.mp3");
@@ -400,46 +254,45 @@ void headSurgery::MoveScrew(eng::Vec2 p) {
     icon->setPosition(InParentOf(icon, place));
     icon->setVisible(false);
     if (eng::Sprite* screw = headScrews[k]) {
-      const float m = Mean();
+      const float m = DesignScaleMean();
       screw->setPosition(place);
       screw->runAction(eng::Sequence::create(
           {eng::ScaleTo::create(0.2f, 1.6f * m), eng::ScaleTo::create(0.2f, 1.5f * m)}));
     }
-    icon->setTag(30);
+    SetTagPhase(icon, ScrewPhase::kInHole);
     OneWayHint(1.2f, {226, 87}, {383, 494});
     DropTool();
     ++screwCount;
     if (screwCount == 4) {
-      hintDisplay(8, false);
-      if (mainHint) mainHint->HideHint();
+      hintDisplay(kCardScrew, false);
+      mainHint->HideHint();
       SayAfter(1.0f, "SCREW IT PROPERLY .mp3", 1.54f);
-      if (screwdriver) screwdriver->setOpacity(255);
+      SetOpacityPhase(screwdriver, IconPhase::kReady);
       OneWayHint(1.2f, {553, 105}, {383, 494});
       // The hole arrows come back for the screwdriver (shown when it is taken).
       static const eng::Vec2 kHoles[4] = {{311, 788}, {478, 607}, {311, 419}, {143, 603}};
-      for (int n = 0; n < 4; ++n)
-        if (arrows[20 + n]) {
-          arrows[20 + n]->setPosition(kHoles[n]);
-          arrows[20 + n]->setVisible(false);
-        }
+      for (int n = 0; n < 4; ++n) {
+        arrows[20 + n]->setPosition(kHoles[n]);
+        arrows[20 + n]->setVisible(false);
+      }
     }
     return;
   }
 }
 
 void headSurgery::MoveScrewdriver(eng::Vec2 p) {
-  if (!screwdriver || !eraser) return;
   screwdriver->setPosition(InParentOf(screwdriver, p));
   eraser->setPosition(p + kScrewdriverTip);
   const eng::Rect tip = BoxInView(eraser);
   for (int k = 0; k < 4; ++k) {
     eng::Sprite* icon = screwIcons[k];
-    if (!icon || icon->getTag() != 30 || !BoxInView(icon).intersectsRect(tip)) continue;
-    icon->setTag(40);
+    if (!InTagPhase(icon, ScrewPhase::kInHole) || !BoxInView(icon).intersectsRect(tip)) continue;
+    SetTagPhase(icon, ScrewPhase::kTightened);
     DropTool();
     const eng::Vec2 screw = ConvertBetweenView(icon);
     screwdriver->setPosition(InParentOf(screwdriver, screw + kScrewdriverOnScrew));
-    screwdriver->runAction(eng::Sequence::create({Wait(3.0f), TagChange::create(10)}));
+    screwdriver->runAction(
+        eng::Sequence::create({Wait(3.0f), TagChange::create(int(TrayPhase::kOnTray))}));
     screwdriver->runAction(
         eng::Sequence::create({Wait(2.0f), eng::MoveTo::create(1.0f, kScrewdriverHome)}));
     screwdriver->runAction(eng::Sequence::create(
@@ -456,28 +309,25 @@ void headSurgery::MoveScrewdriver(eng::Vec2 p) {
     else if (screw.x < 300)
       arrow = 23;
     Park(arrows[arrow]);
-    if (headScrews[k])
-      headScrews[k]->runAction(
-          eng::Sequence::create({Wait(1.0f), eng::RotateBy::create(1.0f, 360)}));
+    headScrews[k]->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateBy::create(1.0f, 360)}));
     SayAfter(1.1f, "screw tight.mp3", 0.44f);
     if (screwCount == 8) {
-      hintDisplay(9, false);
-      After(2.0f, [this] { compliteLayer4(3); });
+      hintDisplay(kCardScrewdriver, false);
+      After(2.0f, [this] { compliteLayer4(kScrewsTight); });
     } else {
-      After(3.1f, [this] { startScaleEfact(7); });
+      After(3.1f, [this] { startScaleEfact(kRetryScrewdriver); });
     }
     return;
   }
 }
 
 void headSurgery::MoveNeedle(eng::Vec2 p) {
-  if (!needle || !eraser) return;
   needle->setPosition(p);
   eraser->setPosition(p + kNeedleTip);
   const eng::Rect tip = BoxInView(eraser);
   for (int i = 0; i < kStitches; ++i) {
     eng::Sprite* stitch = stitches[i];
-    if (!stitch || needle->getNumberOfRunningActions() > 0 || stitch->getOpacity() != 0 ||
+    if (needle->getNumberOfRunningActions() > 0 || stitch->getOpacity() != 0 ||
         !BoxInView(stitch).intersectsRect(tip))
       continue;
     GatedSound("stitches.mp3", 0.44f);
@@ -494,30 +344,27 @@ void headSurgery::MoveNeedle(eng::Vec2 p) {
   DropTool();
   Park(eraser);
   needle->runAction(
-      eng::Sequence::create({eng::MoveTo::create(1.0f, {269, 62}), eng::Place::create(kParkedAt)}));
-  if (needleIcon)
-    needleIcon->runAction(eng::Sequence::create(
-        {Wait(1.0f), eng::Place::create(kNeedleHome), eng::CallFunc::create([this] {
-           if (needleIcon) needleIcon->setOpacity(150);
-         })}));
-  if (bandageIcon)
-    bandageIcon->runAction(eng::Sequence::create({Wait(1.1f), eng::FadeTo::create(0.3f, 255)}));
+      eng::Sequence::create({eng::MoveTo::create(1.0f, {269, 62}), eng::Place::create(kParked)}));
+  needleIcon->runAction(eng::Sequence::create(
+      {Wait(1.0f), eng::Place::create(kNeedleHome),
+       eng::CallFunc::create([this] { SetOpacityPhase(needleIcon, IconPhase::kWaiting); })}));
+  bandageIcon->runAction(eng::Sequence::create({Wait(1.1f), eng::FadeTo::create(0.3f, 255)}));
   ToolBurst({384, 512}, 0.1f);
   SayAfter(1.1f, "PUT THE BANDAGE .mp3", 1.2f);
   OneWayHint(1.2f, {620, 93}, {364, 556});
 }
 
 void headSurgery::MoveBandage(eng::Vec2 p) {
-  if (!bandage || !eraser || bandageOn) return;
+  if (bandageOn) return;
   bandage->setPosition(p);
   eraser->setPosition(p);
   if (!BoxInView(eraser).intersectsRect(kBandageArea)) return;
   bandageOn = true;
   eng::audio().playEffect("bandage.mp3");
   appreciation_Vocal();
-  hintDisplay(11, false);
+  hintDisplay(kCardBandage, false);
   ToolBurst({384, 512}, 0.1f);
-  if (bandageOnHead) bandageOnHead->setVisible(true);
+  bandageOnHead->setVisible(true);
   Park(eraser);
   Park(bandage);
   DropTool();
@@ -529,152 +376,45 @@ void headSurgery::MoveBandage(eng::Vec2 p) {
 
 void headSurgery::compliteLayer4(int k) {
   switch (k) {
-    case 1:  // clean: the bone layer waits on the plate
-      stage = 5;
-      if (trayPages[4])
-        trayPages[4]->runAction(eng::Sequence::create(
-            {Wait(3.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
-      if (plateItem) plateItem->setVisible(false);
-      if (plateSkin) {
-        plateSkin->setTexture("1_Hade_LayerSkinPlate.png");
-        plateSkin->setVisible(true);
-      }
+    case kDirtCleared:  // the bone layer waits on the plate
+      EnterStage(kBoneLayerBack);
+      trayPages[4]->runAction(eng::Sequence::create(
+          {Wait(3.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
+      plateItem->setVisible(false);
+      plateSkin->setTexture("1_Hade_LayerSkinPlate.png");
+      plateSkin->setVisible(true);
       PlateIn(1.0f, 3.0f);
       ShowArrow(2, {51, 582}, 4.0f);
       SayAfter(1.0f, "NOW PUT THE LAYER BACK .mp3", 1.67f);
       return;
-    case 2:  // the layer is back: the screws come up
-      if (trayPages[5])
-        trayPages[5]->runAction(eng::Sequence::create(
-            {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0}))}));
+    case kBoneLayerOn:  // the screws come up
+      trayPages[5]->runAction(eng::Sequence::create(
+          {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0}))}));
       SayAfter(1.0f, "PUT THE SCREW ON TOP .mp3", 1.3f);
       OneWayHint(3.2f, {226, 87}, {383, 494});
       return;
-    case 3:  // screwed: the scalp waits on the plate
-      stage = 6;
-      if (trayPages[5])
-        trayPages[5]->runAction(eng::Sequence::create(
-            {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
-      if (plateItem) plateItem->setVisible(false);
-      if (plateSkin) {
-        plateSkin->setTexture(ArtImage("1_Head_Skin_PillPlate.png", "1_Head_Skin_PillPlate2.png"));
-        plateSkin->setVisible(true);
-      }
+    case kScrewsTight:  // the scalp waits on the plate
+      EnterStage(kScalpBack);
+      trayPages[5]->runAction(eng::Sequence::create(
+          {Wait(2.0f), eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, -800}))}));
+      plateItem->setVisible(false);
+      plateSkin->setTexture(ArtImage("1_Head_Skin_PillPlate.png", "1_Head_Skin_PillPlate2.png"));
+      plateSkin->setVisible(true);
       PlateIn(1.0f, 3.0f);
       ShowArrow(2, {51, 582}, 4.0f);
       SayAfter(1.1f, "NOW PUT THE LAYER BACK .mp3", 1.67f);
       return;
-    case 4:  // the scalp is back: stitching
+    case kScalpOn:  // stitching
       for (int i = 0; i < kStitches; ++i)
-        if (stitches[i] && stitches[i]->getOpacity() == 0 && stitchHints[i])
+        if (stitches[i]->getOpacity() == 0 && stitchHints[i])
           stitchHints[i]->RoundHint(StitchPoints()[i], 0);
       SayAfter(1.1f, "STITCHING TIME .mp3", 1.36f);
       appreciation_Vocal();
-      hintDisplay(10, false);
-      if (trayPages[6])
-        trayPages[6]->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0})));
+      hintDisplay(kCardNeedle, false);
+      trayPages[6]->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0})));
       OneWayHint(1.2f, {287, 107}, {383, 494});
       return;
     default:
       return;
-  }
-}
-
-// ---- touch ended ------------------------------------------------------------------------------
-
-void headSurgery::EndedClosing() {
-  if (stage == 5) ShowArrows(20, 23, false);
-  switch (heldTool) {
-    case kTweezers: {
-      if (stage != 4 || !tweezers) return;
-      tweezers->setTexture("1_Twizzers_use_1.png");
-      if (tweezersTip) tweezersTip->setVisible(false);
-      ReturnTool(tweezers, tweezersIcon);
-      HideArrow(2);
-      if (plate) {
-        plate->stopAllActions();
-        plate->runAction(eng::MoveTo::create(0.5f, {-200, 400}));
-      }
-      ShowArrows(4, 12, false);
-      // A thorn still held falls away and counts as taken out.
-      for (eng::Sprite* thorn : thorns) {
-        if (!thorn || thorn->getTag() != 20) continue;
-        Park(arrows[2]);
-        thorn->setTag(30);
-        if (heldThorn)
-          heldThorn->runAction(eng::Spawn::create(
-              {eng::MoveBy::create(1.0f, {0, -1000}), eng::RotateBy::create(1.0f, 360)}));
-        ThornCounted();
-      }
-      holdingThorn = false;
-      if (thornCount == kThorns) {
-        OneWayHint(1.2f, {393, 130}, {392, 562});
-        if (injectionIcon) injectionIcon->setOpacity(255);
-        if (tweezersIcon) tweezersIcon->setOpacity(150);
-      } else {
-        OneWayHint(1.2f, {151, 96}, {392, 562});
-      }
-      hintDisplay(5, false);
-      return;
-    }
-    case kInjection:
-      if (stage != 4 || bubbleInserted) return;
-      Park(burnProbe);
-      ReturnTool(injection, injectionIcon);
-      OneWayHint(1.2f, {377, 141}, {346, 559});
-      ShowArrows(13, 19, false);
-      hintDisplay(6, false);
-      return;
-    case kBud:
-      if (stage != 4) return;
-      Park(eraser);
-      if (bud)
-        bud->runAction(eng::Sequence::create({eng::MoveTo::create(1.0f, ConvertBetweenView(budBox)),
-                                              eng::Place::create(kParkedAt)}));
-      if (budCap)
-        budCap->runAction(eng::Sequence::create({Wait(1.0f), eng::RotateTo::create(0.1f, 0)}));
-      hintDisplay(7, false);
-      // Dirt still on the bud counts as put on the plate.
-      if (carryingDirt) DirtOnPlate();
-      return;
-    case kScrewdriver:
-      if (stage != 5 || !screwdriver) return;
-      screwdriver->runAction(eng::Sequence::create({Wait(1.0f), TagChange::create(10)}));
-      screwdriver->runAction(eng::MoveTo::create(1.0f, kScrewdriverHome));
-      RetryHint(7);
-      hintDisplay(9, false);
-      return;
-    case kNeedle:
-      if (stage != 6) return;
-      Park(eraser);
-      if (needle)
-        needle->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, kNeedleHome), eng::Place::create(kParkedAt)}));
-      if (needleIcon)
-        needleIcon->runAction(eng::Sequence::create(
-            {Wait(1.0f), eng::Place::create(kNeedleHome), TagChange::create(10)}));
-      RetryHint(8);
-      hintDisplay(10, false);
-      return;
-    case kBandage:
-      if (stage != 6) return;
-      Park(eraser);
-      ReturnTool(bandage, bandageIcon);
-      hintDisplay(11, false);
-      OneWayHint(1.2f, {620, 93}, {364, 556});
-      return;
-    default:
-      break;
-  }
-  if (stage == 5 && heldTool >= kFirstScrew && heldTool < kFirstScrew + 4) {
-    // A screw let go away from every free hole flies back to the tray.
-    eng::Sprite* icon = screwIcons[heldTool - kFirstScrew];
-    if (icon && icon->getTag() == 20) {
-      const eng::Vec2 home{127.0f + 70.0f * static_cast<float>(heldTool - kFirstScrew), 68 - 132};
-      icon->runAction(
-          eng::Sequence::create({eng::MoveTo::create(1.0f, home), TagChange::create(10)}));
-      OneWayHint(1.2f, {226, 87}, {383, 494});
-    }
-    hintDisplay(8, false);
   }
 }

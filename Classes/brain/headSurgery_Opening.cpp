@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "brain/headSurgery.h"
+#include "brain/headSurgery_Points.h"
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
@@ -17,30 +18,21 @@
 #include "toolkit/JellyEffects.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace zoompoints;
+
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 // Where the work point of each tool sits from the finger.
 const eng::Vec2 kSyringeNeedle{-50, 175};
-const eng::Vec2 kBottleHeld{0, 100};
-const eng::Vec2 kCottonAt{-27, 146};
 const eng::Vec2 kMarkerTip{-174, 59};
-const eng::Vec2 kScalpelBlade{-154, 97};
 const eng::Vec2 kGrabberJaws{-280, 28};
 const eng::Vec2 kPeelHeld{-250, 50};
-const eng::Vec2 kLaserLight{-135, 230};
 const eng::Vec2 kLaserBurn{-167, 230};
-const eng::Vec2 kLaserStrokeStart{-150, 230};
 // Where the skin is wiped, and where the grabber grips the cut skin.
 const eng::Rect kWipeArea(265, 457, 254, 196);
 const eng::Rect kPeelCorner(305, 514, 106, 127);
 // The right-hand drag that lifts the gripped skin.
 constexpr float kPeelDrag = 150;
-constexpr int kDots = 28;
-
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
-bool Contains(const eng::Rect& r, eng::Vec2 p) { return r.containsPoint(p); }
 
 eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 
@@ -51,7 +43,6 @@ eng::FiniteActionPtr Wait(float s) { return eng::DelayTime::create(s); }
 // One stamp of the brush per unit of the way, each turned at random, all in
 // one drawing pass of the mask.
 void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng::Vec2 to) {
-  if (!mask || !brush) return;
   eng::Vec2 from = cutPathPoint;
   eng::Vec2 way = to - from;
   float distance = way.length();
@@ -71,254 +62,91 @@ void headSurgery::EraseStroke(eng::RenderTexture* mask, eng::Sprite* brush, eng:
   brush->setPosition(to);
 }
 
-// ---- touch began ------------------------------------------------------------------------
-
-void headSurgery::BeganOpening(eng::Vec2 p) {
-  switch (stage) {
-    case 0:
-      if (syringe && syringe->getTag() == 20 && Contains(BoxInView(syringe), p)) {
-        // The needle is in: press to inject.
-        hintDisplay(12, false);
-        eng::audio().playEffect("Injection.mp3");
-        syringe->runAction(
-            eng::Sequence::create({Wait(0.5f), ImageChange::create("1_injection_Move4.png", 0.1f),
-                                   ImageChange::create("1_injection_Move3.png", 0.1f),
-                                   ImageChange::create("1_injection_Move2.png", 0.1f),
-                                   ImageChange::create("1_injection_Move1.png", 0.1f)}));
-        After(1.5f, [this] { startScaleEfact(10); });
-        if (mainHint) mainHint->HideHint();
-        syringe->setTag(30);
-        if (syringeIcon) syringeIcon->setOpacity(150);
-        return;
-      }
-      if (heldTool != kNoTool) return;
-      if (syringeIcon && syringeIcon->getOpacity() == 255 && Contains(BoxInView(syringeIcon), p)) {
-        PickTool(kSyringe, syringeIcon, syringe, 12);
-        if (arrows[49]) arrows[49]->setVisible(true);
-      } else if (bottleIcon && bottleIcon->getOpacity() == 255 &&
-                 Contains(BoxInView(bottleIcon), p)) {
-        PickTool(kBottle, bottleIcon, bottle, 13, true);
-        if (arrows[48]) arrows[48]->setVisible(true);
-        if (bottle) bottle->setPosition(p + kBottleHeld);
-      } else if (swabIcon && swabIcon->getOpacity() == 255 && Contains(BoxInView(swabIcon), p)) {
-        PickTool(kSwab, swabIcon, swabLower, 14);
-        OneWayHint(0.2f, {246, 488}, {529, 587});
-        for (eng::Sprite* s : {swabUpper, cottonBall}) {
-          if (!s) continue;
-          s->stopAllActions();
-          s->setVisible(true);
-        }
-        if (swabUpper) swabUpper->setPosition(p);
-        if (cottonBall) cottonBall->setPosition(p + kCottonAt);
-      }
-      return;
-    case 1:
-      if (peelPhase == 1) {
-        // The corner is gripped: the grabber is taken again anywhere.
-        heldTool = kGrabber;
-        previousTouchPoint = p;
-        return;
-      }
-      if (peelPhase == 2) {
-        if (arrows[2]) arrows[2]->setVisible(true);
-        heldTool = kGrabber;
-        return;
-      }
-      if (heldTool != kNoTool) return;
-      if (pencilIcon && pencilIcon->getOpacity() == 255 && Contains(BoxInView(pencilIcon), p)) {
-        if (pencilCap) pencilCap->stopAllActions();
-        pencilIcon->stopAllActions();
-        PickTool(kMarker, nullptr, pencil, 1);
-        Park(pencilIcon);
-      } else if (scalpelIcon && scalpelIcon->getOpacity() == 255 &&
-                 Contains(BoxInView(scalpelIcon), p)) {
-        PickTool(kScalpel, scalpelIcon, scalpel, 2);
-        cutPathPoint = p + kScalpelBlade;
-        ShowStartArrow(20);
-      } else if (grabberIcon && grabberIcon->getOpacity() == 255 &&
-                 Contains(BoxInView(grabberIcon), p)) {
-        PickGrabber(grabberIcon, grabber, kGrabber);
-      }
-      return;
-    case 2:
-      if (peelPhase == 4) {
-        heldTool = kGrabber2;
-        previousTouchPoint = p;
-        return;
-      }
-      if (peelPhase == 5) {
-        if (arrows[2]) arrows[2]->setVisible(true);
-        heldTool = kGrabber2;
-        return;
-      }
-      if (heldTool != kNoTool) return;
-      if (scalpelIcon2 && scalpelIcon2->getOpacity() == 255 &&
-          Contains(BoxInView(scalpelIcon2), p)) {
-        PickTool(kScalpel2, scalpelIcon2, scalpel2, 2);
-        cutPathPoint = p + kScalpelBlade;
-        ShowStartArrow(30);
-      } else if (grabberIcon2 && grabberIcon2->getOpacity() == 255 &&
-                 Contains(BoxInView(grabberIcon2), p)) {
-        PickGrabber(grabberIcon2, grabber2, kGrabber2);
-      }
-      return;
-    case 3:
-      // The laser is taken whatever its icon's opacity.
-      if (heldTool != kNoTool || !laserIcon || !Contains(BoxInView(laserIcon), p)) return;
-      heldTool = kLaser;
-      if (mainHint) mainHint->HideHint();
-      hintDisplay(4, true);
-      laserSoundId = eng::audio().playEffect("laser.mp3", true);
-      laserIcon->stopAllActions();
-      Park(laserIcon);
-      for (eng::Sprite* s : {laser, laserLight}) {
-        if (!s) continue;
-        s->stopAllActions();
-        JellyEffects::ShakingJelly_Square(s, 0.1f, 0);
-      }
-      if (laser) {
-        laser->setVisible(true);
-        laser->setPosition(p);
-      }
-      if (laserLight) {
-        laserLight->setVisible(false);
-        laserLight->setPosition(p + kLaserLight);
-        laserLight->runAction(eng::Sequence::create({Wait(1.0f), eng::Show::create()}));
-      }
-      cutPathPoint = p + kLaserStrokeStart;
-      if (cuttingLines[1]) cuttingLines[1]->setPosition(385, 528);
-      return;
-    default:
-      return;
-  }
-}
+// ---- the grabber taken up -----------------------------------------------------------
 
 void headSurgery::PickGrabber(eng::Sprite* icon, eng::Sprite* tool, int tool_id) {
   const int phase = peelPhase - (tool_id == kGrabber ? 0 : 3);
-  PickTool(tool_id, icon, nullptr, 3);
-  if (!tool) return;
+  PickTool(tool_id, icon, nullptr, kCardGrabber);
   tool->stopAllActions();
   tool->setVisible(true);
   tool->setPosition(touchPoint);
-  if (arrows[1]) arrows[1]->setPosition(333, 617);
+  arrows[1]->setPosition(333, 617);
   if (phase == 0) {
-    if (arrows[1]) arrows[1]->setVisible(true);
+    arrows[1]->setVisible(true);
     JellyEffects::ShakingJelly_Square(tool, 0.1f, 0);
   } else {
-    if (arrows[1]) arrows[1]->setVisible(false);
-    if (arrows[2]) arrows[2]->setVisible(true);
+    arrows[1]->setVisible(false);
+    arrows[2]->setVisible(true);
   }
 }
 
-// ---- touch moved -------------------------------------------------------------------------
-
-void headSurgery::MovedOpening(eng::Vec2 p) {
-  switch (heldTool) {
-    case kSyringe:
-      if (stage == 0) MoveSyringe(p);
-      return;
-    case kBottle:
-      if (stage == 0) MoveBottle(p);
-      return;
-    case kSwab:
-      if (stage == 0) MoveSwab(p);
-      return;
-    case kMarker:
-      MoveMarker(p);
-      return;
-    case kScalpel:
-      MoveScalpel(p, scalpel, 20, 30, kDots);
-      return;
-    case kScalpel2:
-      MoveScalpel(p, scalpel2, 30, 40, 2 * kDots);
-      return;
-    case kGrabber:
-    case kGrabber2:
-      MoveGrabber(p);
-      return;
-    case kLaser:
-      MoveLaser(p);
-      return;
-    default:
-      return;
-  }
-}
+// ---- the tools at work ------------------------------------------------------------------
 
 void headSurgery::MoveSyringe(eng::Vec2 p) {
-  if (!syringe) return;
   syringe->setPosition(p);
-  if (burnProbe) burnProbe->setPosition(p + kSyringeNeedle);
-  if (!arrows[49] || !BoxInView(syringe).intersectsRect(BoxInView(arrows[49]))) return;
+  burnProbe->setPosition(p + kSyringeNeedle);
+  if (!BoxInView(syringe).intersectsRect(BoxInView(arrows[49]))) return;
   DropTool();
-  syringe->setTag(20);
+  SetTagPhase(syringe, SyringePhase::kInSkin);
   syringe->setPosition(515, 478);
   arrows[49]->setVisible(false);
   OneWayHint(1.0f, {500, 420}, {500, 495});  // press the plunger
 }
 
 void headSurgery::MoveBottle(eng::Vec2 p) {
-  if (!bottle) return;
   bottle->setPosition(p + kBottleHeld);
-  if (!arrows[48] || !BoxInView(arrows[48]).intersectsRect(BoxInView(bottle))) return;
-  hintDisplay(13, false);
+  if (!BoxInView(arrows[48]).intersectsRect(BoxInView(bottle))) return;
+  hintDisplay(kCardBottle, false);
   DropTool();
   arrows[48]->setVisible(false);
   bottle->stopAllActions();
   bottle->setPosition(385, 543);
   bottle->runAction(eng::Sequence::create(
       {Wait(0.2f), eng::RotateTo::create(0.2f, -90), Wait(1.0f), eng::RotateTo::create(0.1f, 0),
-       eng::MoveTo::create(0.5f, ConvertBetweenView(bottleIcon)), eng::Place::create(kParkedAt)}));
-  After(1.5f, [this] { startScaleEfact(11); });
-  if (bottleIcon) {
-    bottleIcon->setOpacity(150);
-    const float m = Mean();
-    eng::Sprite* icon = bottleIcon;
-    icon->runAction(eng::Sequence::create(
-        {Wait(2.0f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
-  }
-  if (liquid)
-    liquid->runAction(eng::Sequence::create({Wait(0.3f), eng::FadeIn::create(0.3f),
-                                             ImageChange::create("liquid2.png", 0.2f),
-                                             ImageChange::create("liquid3.png", 0.2f)}));
+       eng::MoveTo::create(0.5f, ConvertBetweenView(bottleIcon)), eng::Place::create(kParked)}));
+  After(1.5f, [this] { startScaleEfact(kSkinPoured); });
+  SetOpacityPhase(bottleIcon, IconPhase::kWaiting);
+  const float m = DesignScaleMean();
+  eng::Sprite* icon = bottleIcon;
+  icon->runAction(
+      eng::Sequence::create({Wait(2.0f), eng::CallFunc::create([icon, m] { icon->setScale(m); })}));
+  liquid->runAction(eng::Sequence::create({Wait(0.3f), eng::FadeIn::create(0.3f),
+                                           ImageChange::create("liquid2.png", 0.2f),
+                                           ImageChange::create("liquid3.png", 0.2f)}));
 }
 
 void headSurgery::MoveSwab(eng::Vec2 p) {
-  for (eng::Sprite* s : {swabLower, swabUpper})
-    if (s) s->setPosition(p);
-  if (!cottonBall || !liquid) return;
+  for (eng::Sprite* s : {swabLower, swabUpper}) s->setPosition(p);
   cottonBall->setPosition(p + kCottonAt);
   if (!BoxInView(cottonBall).intersectsRect(kWipeArea)) return;
-  if (mainHint) mainHint->HideHint();
+  mainHint->HideHint();
   if (liquid->getOpacity() >= 11) {
     liquid->setOpacity(static_cast<uint8_t>((liquid->getOpacity() - 5) & 0xff));
     if (liquid->getOpacity() <= 99) cottonBall->setColor({206, 135, 91});
     return;
   }
   // The skin is clean.
-  hintDisplay(14, false);
+  hintDisplay(kCardSwab, false);
   DropTool();
   liquid->stopAllActions();
   liquid->setOpacity(0);
-  if (swabIcon) swabIcon->setOpacity(150);
+  SetOpacityPhase(swabIcon, IconPhase::kWaiting);
   ToolBurst({386, 570}, 0);
   ReturnTool(swabLower, swabIcon);
-  if (swabUpper) {
-    swabUpper->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)), eng::Place::create(kParkedAt)}));
-  }
+  swabUpper->runAction(eng::Sequence::create(
+      {eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)), eng::Place::create(kParked)}));
   cottonBall->runAction(eng::MoveBy::create(1.0f, {0, -1200}));
-  After(1.2f, [this] { startScaleEfact(12); });
+  After(1.2f, [this] { startScaleEfact(kSkinClean); });
 }
 
 void headSurgery::MoveMarker(eng::Vec2 p) {
-  if (!pencil || !markerProbe) return;
   pencil->setPosition(p);
   markerProbe->setPosition(p + kMarkerTip);
   const eng::Rect probe = BoxInView(markerProbe);
   for (eng::Sprite* dot : cuttingDots) {
-    if (!dot || dot->getTag() != 10 || !BoxInView(dot).intersectsRect(probe)) continue;
+    if (!InTagPhase(dot, DotPhase::kUnmarked) || !BoxInView(dot).intersectsRect(probe)) continue;
     GatedSound("Marker pen.mp3", 0.52f);
-    dot->setTag(20);
+    SetTagPhase(dot, DotPhase::kMarked);
     dot->setOpacity(255);
     ++markCount;
   }
@@ -326,38 +154,36 @@ void headSurgery::MoveMarker(eng::Vec2 p) {
   // The ring is drawn.
   appreciation_Vocal();
   SayAfter(1.3f, "CUT THE LAYOR AND PEEL THE LAYOR OFF .mp3", 2.79f);
-  hintDisplay(1, false);
+  hintDisplay(kCardMarker, false);
   DropTool();
   Park(markerProbe);
   eng::Vec2 cap = ConvertBetweenView(pencilCap);
   pencil->runAction(
-      eng::Sequence::create({eng::MoveTo::create(1.0f, cap), eng::Place::create(kParkedAt)}));
+      eng::Sequence::create({eng::MoveTo::create(1.0f, cap), eng::Place::create(kParked)}));
   if (pencilIcon && pencilCap)
     pencilIcon->runAction(
         eng::Sequence::create({Wait(1.0f), eng::Place::create(pencilCap->getPosition())}));
-  for (eng::Sprite* s : {pencilIcon, pencilCap})
-    if (s) s->setOpacity(150);
-  if (scalpelIcon) scalpelIcon->setOpacity(255);
-  for (eng::Sprite* dot : cuttingDots)
-    if (dot) dot->setOpacity(80);
+  for (eng::Sprite* s : {pencilIcon, pencilCap}) SetOpacityPhase(s, IconPhase::kWaiting);
+  SetOpacityPhase(scalpelIcon, IconPhase::kReady);
+  for (eng::Sprite* dot : cuttingDots) dot->setOpacity(80);
   OneWayHint(1.0f, {387, 78}, {348, 596});
   ToolBurst({384, 512}, 0.1f);
 }
 
 // Both scalpels: the blade erases the mask along its way and cuts the dots
 // it passes that are ready (`fromTag`), `done` cut dots in all end the cut.
-void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, int fromTag, int toTag, int done) {
-  if (!tool || !eraser) return;
+void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, DotPhase from, DotPhase to,
+                              int done) {
   tool->setPosition(p);
   EraseStroke(cutMask, eraser, p + kScalpelBlade);
   const eng::Rect blade = BoxInView(eraser);
   for (eng::Sprite* dot : cuttingDots) {
-    if (!dot || dot->getTag() != fromTag || !BoxInView(dot).intersectsRect(blade)) continue;
+    if (!InTagPhase(dot, from) || !BoxInView(dot).intersectsRect(blade)) continue;
     GatedSound("blade.mp3", 1.3f);
     dot->setOpacity(255);
-    dot->setTag(toTag);
+    SetTagPhase(dot, to);
     ++cutCount;
-    if (arrows[kStartArrow]) arrows[kStartArrow]->setVisible(false);
+    arrows[kStartArrow]->setVisible(false);
   }
   if (cutCount != done) return;
   stopTexcherUpdate();
@@ -365,11 +191,10 @@ void headSurgery::MoveScalpel(eng::Vec2 p, eng::Sprite* tool, int fromTag, int t
 }
 
 void headSurgery::MoveGrabber(eng::Vec2 p) {
-  const bool scalp = heldTool == kGrabber;
+  const bool scalp = Holds(kGrabber);
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   const int phase = peelPhase - (scalp ? 0 : 3);
-  if (!tool || !peel || !eraser) return;
   if (phase == 0 || phase == 2) {
     tool->setPosition(p);
     eraser->setPosition(p + kGrabberJaws);
@@ -384,8 +209,8 @@ void headSurgery::MoveGrabber(eng::Vec2 p) {
     if (p.x <= previousTouchPoint.x) return;
     const float diff = p.x - touchBeganPoint.x;
     eng::log("diff%2.0f", diff);
-    if (diff <= kPeelDrag || peel->getTag() != 10) return;
-    peel->setTag(20);
+    if (diff <= kPeelDrag || !InTagPhase(peel, PeelPhase::kOnHead)) return;
+    SetTagPhase(peel, PeelPhase::kLifted);
     std::vector<eng::FiniteActionPtr> frames;
     for (int n = 2; n <= 5; ++n) {
       char file[40];
@@ -406,35 +231,31 @@ void headSurgery::MoveGrabber(eng::Vec2 p) {
 
 // The grabber snips the corner of the cut skin and grips it.
 void headSurgery::SnipPeel() {
-  const bool scalp = heldTool == kGrabber;
+  const bool scalp = Holds(kGrabber);
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   SayAfter(0.3f, "scissor pick.mp3", 0.24f);
   ++peelPhase;
   DropTool();
-  if (tool)
-    tool->runAction(eng::Sequence::create({ImageChange::create("1_Grabber_Scissors_2.png", 0.2f),
-                                           ImageChange::create("1_Grabber_Scissors_1.png", 0.3f),
-                                           eng::Hide::create()}));
+  tool->runAction(eng::Sequence::create({ImageChange::create("1_Grabber_Scissors_2.png", 0.2f),
+                                         ImageChange::create("1_Grabber_Scissors_1.png", 0.3f),
+                                         eng::Hide::create()}));
   const char* gripped =
       scalp ? ArtImage("1_Head_Skin_Pill.png", "1_Head_Skin_Pill2.png") : "1_Brain_Pill.png";
-  if (peel)
-    peel->runAction(eng::Sequence::create({Wait(0.5f), ImageChange::create(gripped, 0.1f)}));
+  peel->runAction(eng::Sequence::create({Wait(0.5f), ImageChange::create(gripped, 0.1f)}));
   OneWayHint(0.5f, {292, 629}, {512, 500});  // drag to the right
-  if (arrows[1]) arrows[1]->setVisible(false);
+  arrows[1]->setVisible(false);
   if (!scalp) {
-    if (plateSkin) {
-      plateSkin->setTexture("1_Brain_PillPlate.png");
-      plateSkin->setVisible(false);
-    }
+    plateSkin->setTexture("1_Brain_PillPlate.png");
+    plateSkin->setVisible(false);
     PlateIn(1.0f);
   }
 }
 
 void headSurgery::changeVariable() {
-  eng::Sprite* peel = stage == 1 ? scalpPeel : brainPeel;
-  if (peel) peel->setLocalZOrder(26);
-  if (mainHint) mainHint->HideHint();
+  eng::Sprite* peel = stage == kScalpRing ? scalpPeel : brainPeel;
+  peel->setLocalZOrder(26);
+  mainHint->HideHint();
   ++peelPhase;
   ShowArrow(2, {51, 482}, 0.5f);
   PlateIn(1.0f);
@@ -442,49 +263,47 @@ void headSurgery::changeVariable() {
 
 // The skin lies on the plate: the next layer's tools come up.
 void headSurgery::PeelDropped() {
-  const bool scalp = heldTool == kGrabber;
+  const bool scalp = Holds(kGrabber);
   eng::Sprite* tool = scalp ? grabber : grabber2;
   eng::Sprite* icon = scalp ? grabberIcon : grabberIcon2;
   eng::Sprite* peel = scalp ? scalpPeel : brainPeel;
   eng::audio().playEffect("put in plate.mp3");
-  hintDisplay(3, false);
+  hintDisplay(kCardGrabber, false);
   DropTool();
   ++peelPhase;
   HideArrow(2);
-  if (tool) tool->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
-  if (peel) peel->runAction(eng::Sequence::create({Wait(0.2f), eng::Hide::create()}));
-  if (plateSkin) plateSkin->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
+  tool->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
+  peel->runAction(eng::Sequence::create({Wait(0.2f), eng::Hide::create()}));
+  plateSkin->runAction(eng::Sequence::create({Wait(0.2f), eng::Show::create()}));
   PlateOut(1.0f, 0.5f);
   Park(eraser);
   ReturnTool(tool, icon);
-  if (icon) icon->setOpacity(150);
+  SetOpacityPhase(icon, IconPhase::kWaiting);
   if (scalp) {
-    stage = 2;
+    EnterStage(kBrainSkin);
     SlidePages(1, 2, 1.2f, 0.5f);
     SayAfter(1.3f, "PEL ANOTHEWR LAYER .mp3", 1.46f);
     OneWayHint(1.8f, {240, 73}, {264, 539});
     DrawIntoMask(cutMask, brainSkin2);
   } else {
-    stage = 3;
+    EnterStage(kLaserRing);
     SlidePages(2, 3, 1.2f, 0.5f);
     SayAfter(1.0f, "USE HE LASER LIGHT .mp3", 1.62f);
-    for (eng::Sprite* dot : smallCuttingDots)
-      if (dot) dot->setOpacity(80);
+    for (eng::Sprite* dot : smallCuttingDots) dot->setOpacity(80);
     OneWayHint(2.0f, {419, 89}, {291, 553});
     DrawIntoMask(layerMask, layerSkin);
   }
 }
 
 void headSurgery::MoveLaser(eng::Vec2 p) {
-  if (!laser || !burnProbe) return;
   laser->setPosition(p);
-  if (laserLight) laserLight->setPosition(p + kLaserLight);
+  laserLight->setPosition(p + kLaserLight);
   EraseStroke(layerMask, burnProbe, p + kLaserBurn);
   const eng::Rect burn = BoxInView(burnProbe);
   for (eng::Sprite* dot : smallCuttingDots) {
-    if (!dot || dot->getTag() != 10 || !BoxInView(dot).intersectsRect(burn)) continue;
+    if (!InTagPhase(dot, DotPhase::kUnmarked) || !BoxInView(dot).intersectsRect(burn)) continue;
     dot->setOpacity(255);
-    dot->setTag(20);
+    SetTagPhase(dot, DotPhase::kMarked);
     ++cutCount;
     AddParticle(this, "LazerParticle.plist", dot->getPosition(), false, true, 50);
   }
@@ -496,53 +315,49 @@ void headSurgery::MoveLaser(eng::Vec2 p) {
 // The end of a cut: the scalp's, the brain skin's or the laser's.
 void headSurgery::stopTexcherUpdate() {
   switch (stage) {
-    case 1:
-    case 2: {
-      const bool scalp = stage == 1;
+    case kScalpRing:
+    case kBrainSkin: {
+      const bool scalp = stage == kScalpRing;
       Park(eraser);
       ClearMask(cutMask);
-      hintDisplay(2, false);
+      hintDisplay(kCardScalpel, false);
       SayAfter(1.0f, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 2.92f);
-      if (arrows[kStartArrow]) arrows[kStartArrow]->setVisible(false);
+      arrows[kStartArrow]->setVisible(false);
       if (scalp) {
-        if (scalpelIcon) scalpelIcon->setOpacity(150);
-        if (grabberIcon) grabberIcon->setOpacity(255);
-        if (scalpPeel) scalpPeel->setVisible(true);
-        if (scalpSkin) scalpSkin->setVisible(false);
+        SetOpacityPhase(scalpelIcon, IconPhase::kWaiting);
+        SetOpacityPhase(grabberIcon, IconPhase::kReady);
+        scalpPeel->setVisible(true);
+        scalpSkin->setVisible(false);
         OneWayHint(1.0f, {665, 113}, {348, 596});
         ReturnTool(scalpel, scalpelIcon);
-        for (eng::Sprite* dot : cuttingDots)
-          if (dot) dot->setOpacity(80);
+        for (eng::Sprite* dot : cuttingDots) dot->setOpacity(80);
       } else {
-        if (scalpelIcon2) scalpelIcon2->setOpacity(150);
-        if (grabberIcon2) grabberIcon2->setOpacity(255);
+        SetOpacityPhase(scalpelIcon2, IconPhase::kWaiting);
+        SetOpacityPhase(grabberIcon2, IconPhase::kReady);
         OneWayHint(1.0f, {536, 96}, {348, 596});
         ReturnTool(scalpel2, scalpelIcon2);
         Park(cuttingLines[0]);
-        if (brainPeel) brainPeel->setVisible(true);
-        if (brainSkin) brainSkin->setVisible(false);
-        for (eng::Sprite* dot : cuttingDots)
-          if (dot) dot->setVisible(false);
+        brainPeel->setVisible(true);
+        brainSkin->setVisible(false);
+        for (eng::Sprite* dot : cuttingDots) dot->setVisible(false);
       }
       appreciation_Vocal();
       ToolBurst({384, 512}, 0.1f);
       return;
     }
-    case 3: {
-      if (plateSkin) plateSkin->setVisible(false);
+    case kLaserRing: {
+      plateSkin->setVisible(false);
       ClearMask(layerMask);
-      if (laserIcon) laserIcon->setOpacity(150);
+      SetOpacityPhase(laserIcon, IconPhase::kWaiting);
       Park(laserLight);
       Park(cuttingLines[1]);
-      stage = 4;
-      if (layerSkin) layerSkin->runAction(eng::MoveBy::create(1.0f, {800, -800}));
+      EnterStage(kThornsAndBubbles);
+      layerSkin->runAction(eng::MoveBy::create(1.0f, {800, -800}));
       SlidePages(3, 4, 2.0f, 0.5f);
-      if (laser)
-        laser->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, {398, 94}), eng::Place::create(kParkedAt)}));
-      if (laserIcon)
-        laserIcon->runAction(
-            eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
+      laser->runAction(eng::Sequence::create(
+          {eng::MoveTo::create(1.0f, {398, 94}), eng::Place::create(kParked)}));
+      laserIcon->runAction(
+          eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
       for (eng::Sprite* dot : smallCuttingDots) Park(dot);
       SayAfter(1.0f, "REMOVE THE UNWANTED THINGS .mp3", 1.8f);
       if (laserSoundId) eng::audio().stopEffect(laserSoundId);
@@ -551,94 +366,6 @@ void headSurgery::stopTexcherUpdate() {
       ToolBurst({384, 512}, 0.1f);
       return;
     }
-    default:
-      return;
-  }
-}
-
-// ---- touch ended -----------------------------------------------------------------------
-
-void headSurgery::EndedOpening() {
-  switch (heldTool) {
-    case kSyringe:
-      if (stage != 0) return;
-      hintDisplay(12, false);
-      if (mainHint) mainHint->HideHint();
-      ReturnTool(syringe, syringeIcon);
-      if (arrows[49]) arrows[49]->setVisible(false);
-      OneWayHint(1.2f, {216, 98}, {473, 565});
-      return;
-    case kBottle:
-      if (stage != 0) return;
-      ReturnTool(bottle, bottleIcon);
-      if (arrows[48]) arrows[48]->setVisible(false);
-      OneWayHint(1.2f, {424, 137}, {473, 565});
-      return;
-    case kSwab:
-      if (stage != 0) return;
-      ReturnTool(swabLower, swabIcon);
-      if (swabUpper)
-        swabUpper->runAction(
-            eng::Sequence::create({eng::MoveTo::create(1.0f, ConvertBetweenView(swabIcon)),
-                                   eng::Place::create(kParkedAt)}));
-      OneWayHint(1.2f, {424, 137}, {473, 565});
-      if (cottonBall) cottonBall->runAction(eng::MoveBy::create(1.0f, {0, -1200}));
-      return;
-    case kMarker:
-      Park(markerProbe);
-      if (pencil && pencilCap)
-        pencil->runAction(
-            eng::Sequence::create({eng::MoveTo::create(1.0f, ConvertBetweenView(pencilCap)),
-                                   eng::Place::create(kParkedAt)}));
-      if (pencilIcon && pencilCap)
-        pencilIcon->runAction(
-            eng::Sequence::create({Wait(1.0f), eng::Place::create(pencilCap->getPosition())}));
-      RetryHint(1);
-      hintDisplay(1, false);
-      return;
-    case kScalpel:
-    case kScalpel2: {
-      const bool first = heldTool == kScalpel;
-      Park(eraser);
-      ReturnTool(first ? scalpel : scalpel2, first ? scalpelIcon : scalpelIcon2);
-      if (arrows[kStartArrow]) arrows[kStartArrow]->setVisible(false);
-      RetryHint(first ? 2 : 4);
-      hintDisplay(2, false);
-      return;
-    }
-    case kGrabber:
-    case kGrabber2: {
-      const bool scalp = heldTool == kGrabber;
-      const int phase = peelPhase - (scalp ? 0 : 3);
-      if (phase == 1 || phase == 2) {
-        HideArrow(2);
-      } else {
-        setTouchOff();
-        After(1.1f, [this] { startTuch(); });
-        Park(eraser);
-        ReturnTool(scalp ? grabber : grabber2, scalp ? grabberIcon : grabberIcon2);
-        if (arrows[1]) arrows[1]->setVisible(false);
-        RetryHint(scalp ? 3 : 5);
-      }
-      hintDisplay(3, false);
-      return;
-    }
-    case kLaser:
-      if (laserSoundId) eng::audio().stopEffect(laserSoundId);
-      if (laserLight) {
-        laserLight->stopAllActions();
-        Park(laserLight);
-        laserLight->setVisible(false);
-      }
-      if (laser)
-        laser->runAction(eng::Sequence::create(
-            {eng::MoveTo::create(1.0f, {398, 94 - 132}), eng::Place::create(kParkedAt)}));
-      if (laserIcon)
-        laserIcon->runAction(
-            eng::Sequence::create({Wait(1.0f), eng::Place::create({398, 94 - 132})}));
-      RetryHint(6);
-      hintDisplay(4, false);
-      return;
     default:
       return;
   }

@@ -16,22 +16,19 @@
 
 namespace {
 
-const eng::Vec2 kParkedAt{10000, 10000};
 // The tray's icons sit this far lower on the tall screens the view is laid
 // out for (three times the tall-screen inset).
 constexpr float kTall = 132;
 
-float Mean() { return (DesignScaleX() + DesignScaleY()) / 2; }
-
 // A sprite at the design scale.
 eng::Sprite* Make(eng::Node* parent, const std::string& file, eng::Vec2 at, int z) {
   eng::Sprite* s = createSprite(parent, file, at, z);
-  if (s) s->setScale(DesignScaleX(), DesignScaleY());
+  s->setScale(DesignScaleX(), DesignScaleY());
   return s;
 }
 
 eng::Sprite* Hide(eng::Sprite* s) {
-  if (s) s->setVisible(false);
+  s->setVisible(false);
   return s;
 }
 
@@ -45,7 +42,7 @@ struct Piece {
   eng::Vec2 anchor;
   int z;
   uint8_t opacity;
-  int tag;
+  int tag;  // the tray phase it starts in (0: none)
   bool parked;
 };
 
@@ -111,31 +108,27 @@ const std::vector<eng::Vec2>& headSurgery::ScrewPlaces() {
 // ---- the head ----------------------------------------------------------------------------
 
 void headSurgery::BuildArrows() {
-  const float m = Mean();
+  const float m = DesignScaleMean();
   for (int n = 0; n < 50; ++n) {
     eng::Sprite* a = Hide(createSprite(this, "ArrowIndication.png", {384, 512}, 23));
     arrows[n] = a;
-    if (!a) continue;
     a->setAnchorPoint({0, 1});
     a->setScale(m);
     a->runAction(eng::RepeatForever::create(eng::Sequence::create(
         {eng::ScaleTo::create(0.3f, 0.8f * m), eng::ScaleTo::create(0.3f, m)})));
   }
-  if (arrows[2]) arrows[2]->setLocalZOrder(25);
+  arrows[2]->setLocalZOrder(25);
   // The scalpels' start arrow, shown on the first dot still to cut.
-  if (arrows[kStartArrow]) {
-    arrows[kStartArrow]->setPosition(129, 5780);
-    arrows[kStartArrow]->setLocalZOrder(22);
-  }
+  arrows[kStartArrow]->setPosition(129, 5780);
+  arrows[kStartArrow]->setLocalZOrder(22);
   if (arrows[49]) arrows[49]->setPosition(438, 663);  // where the anaesthesia goes
   if (arrows[48]) arrows[48]->setPosition(355, 621);  // where the disinfectant goes
 }
 
 void headSurgery::BuildHead() {
   headBackground = Make(this, "1_head_iPad.png", {384, 512}, 0);
-  if (headBackground)
-    headBackground->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.3f), SoundAction::create("USE THE INJECTOION .mp3", 1.38f)}));
+  headBackground->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(1.3f), SoundAction::create("USE THE INJECTOION .mp3", 1.38f)}));
   BuildArrows();
   bed = Make(this, "1_head_Bed.png", {406, 588}, 0);
   const char* character = ArtImage("1_head_Character.png", "1_head_Character2.png");
@@ -145,16 +138,16 @@ void headSurgery::BuildHead() {
   brain = Make(this, "1_Hade_2_Brain.png", {385, 532}, 3);
   skullBack = Make(this, "1_Hade_1_Back.png", {385, 528}, 2);
   layerSkin = createSprite(this, "1_Hade_LayerSkin.png", {385, 528}, 9);
-  if (layerSkin) layerSkin->setScale(1.1f);
+  layerSkin->setScale(1.1f);
   brainSkin = Make(this, "1_Brain_Skin.png", {385, 528}, 11);
   brainSkin2 = Make(this, "1_Brain_Skin_2.png", {385, 528}, 11);
   brainPeel = Hide(Make(this, "1_Brain_Pillwithout-plucker.png", {451, 532}, 13));
-  if (brainPeel) brainPeel->setTag(10);
+  SetTagPhase(brainPeel, PeelPhase::kOnHead);
   scalpSkin = Make(this, ArtImage("1_Head_Skin.png", "1_Head_Skin2.png"), {385, 528}, 13);
   scalpPeel = Hide(Make(
       this, ArtImage("1_Head_Skin_Pillwithout-plucker.png", "1_Head_Skin_Pill2without-plucker.png"),
       {451, 532}, 13));
-  if (scalpPeel) scalpPeel->setTag(10);
+  SetTagPhase(scalpPeel, PeelPhase::kOnHead);
 }
 
 // Two transparent pictures over the head, as big as the canvas: the art a
@@ -174,16 +167,14 @@ void headSurgery::BuildMasks() {
 }
 
 void headSurgery::DrawIntoMask(eng::RenderTexture* mask, eng::Sprite* art) {
-  if (!mask || !art) return;
+  if (!art) return;
   mask->clear(0, 0, 0, 0);
   art->setVisible(true);
   mask->drawNode(art);
   Park(art);
 }
 
-void headSurgery::ClearMask(eng::RenderTexture* mask) {
-  if (mask) mask->clear(0, 0, 0, 0);
-}
+void headSurgery::ClearMask(eng::RenderTexture* mask) { mask->clear(0, 0, 0, 0); }
 
 // ---- what lies in and on the head ---------------------------------------------------------
 
@@ -193,26 +184,23 @@ void headSurgery::BuildPieces() {
     std::snprintf(file, sizeof file, "1_Cutting_Lines%d.png", i + 1);
     cuttingLines[i] = Make(this, file, {385, 528}, 20);
   }
-  if (cuttingLines[1]) {
-    cuttingLines[1]->setLocalZOrder(10);
-    Park(cuttingLines[1]);
-  }
+  cuttingLines[1]->setLocalZOrder(10);
+  Park(cuttingLines[1]);
   for (int i = 0; i < 20; ++i) {
     std::snprintf(file, sizeof file, "1_Metal_Stiches_%d.png", i + 1);
     metalStitches[i] = Make(this, file, {385, 528}, 10);
-    if (metalStitches[i]) metalStitches[i]->setOpacity(0);
+    metalStitches[i]->setOpacity(0);
   }
   for (int i = 0; i < 13; ++i) {
     std::snprintf(file, sizeof file, "1_Stiches%d.png", i + 1);
     stitches[i] = Make(this, file, StitchPoints()[i], 15);
-    if (stitches[i]) stitches[i]->setOpacity(0);
+    stitches[i]->setOpacity(0);
   }
   bandageOnHead = Hide(Make(this, "1_head_Plaster.png", {393, 537}, 15));
-  const float m = Mean();
+  const float m = DesignScaleMean();
   for (int i = 0; i < 7; ++i) {
     bubbles[i] = Make(this, i < 3 ? "1_Bubble_1_1.png" : "1_Bubble_2_1.png", BubblePoints()[i], 3);
-    if (!bubbles[i]) continue;
-    bubbles[i]->setTag(10);
+    SetTagPhase(bubbles[i], BubblePhase::kWhole);
     if (i == 5) bubbles[i]->setScale(0.7f * m);
     if (i == 6) {
       bubbles[i]->setScale(0.9f * m);
@@ -222,7 +210,7 @@ void headSurgery::BuildPieces() {
   for (int i = 0; i < 5; ++i) {
     std::snprintf(file, sizeof file, "1_hade_Dirt_%d.png", i + 1);
     dirtBits[i] = Make(this, file, DirtPoints()[i], 3);
-    if (dirtBits[i]) dirtBits[i]->setTag(10);
+    SetTagPhase(dirtBits[i], DirtPhase::kOnHead);
   }
   static const eng::Vec2 kThornArrows[9] = {{227, 540}, {215, 631}, {423, 618},
                                             {302, 601}, {314, 696}, {285, 469},
@@ -230,8 +218,8 @@ void headSurgery::BuildPieces() {
   for (int i = 0; i < 9; ++i) {
     std::snprintf(file, sizeof file, "1_Thrones_%d.png", i + 1);
     thorns[i] = Make(this, file, ThornPoints()[i], 3);
-    if (thorns[i]) thorns[i]->setTag(10);
-    if (arrows[4 + i]) arrows[4 + i]->setPosition(kThornArrows[i]);
+    SetTagPhase(thorns[i], ThornPhase::kInHead);
+    arrows[4 + i]->setPosition(kThornArrows[i]);
   }
   static const eng::Vec2 kCovers[9] = {{301, 455}, {300, 558}, {510, 538}, {358, 529}, {394, 599},
                                        {379, 408}, {467, 427}, {450, 633}, {425, 504}};
@@ -242,18 +230,14 @@ void headSurgery::BuildPieces() {
   for (int i = 0; i < 28; ++i) {
     std::snprintf(file, sizeof file, "CuttingDot_%d.png", i + 1);
     cuttingDots[i] = Make(this, file, CuttingDotPoints()[i], 22);
-    if (cuttingDots[i]) {
-      cuttingDots[i]->setTag(10);
-      cuttingDots[i]->setOpacity(0);
-    }
+    SetTagPhase(cuttingDots[i], DotPhase::kUnmarked);
+    cuttingDots[i]->setOpacity(0);
   }
   for (int i = 0; i < 28; ++i) {
     std::snprintf(file, sizeof file, "smallCuttingDot_%d.png", i + 1);
     smallCuttingDots[i] = Make(this, file, SmallCuttingDotPoints()[i], 25);
-    if (smallCuttingDots[i]) {
-      smallCuttingDots[i]->setTag(10);
-      smallCuttingDots[i]->setOpacity(0);
-    }
+    SetTagPhase(smallCuttingDots[i], DotPhase::kUnmarked);
+    smallCuttingDots[i]->setOpacity(0);
   }
   operatingTable = Make(this, "1_head_Table.png", {384, 152 - kTall}, 20);
 }
@@ -267,8 +251,7 @@ void headSurgery::BuildTrayPages() {
     addChild(page, 23);
     page->setPosition(0, -800);
   }
-  if (trayPages[0])
-    trayPages[0]->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0})));
+  trayPages[0]->runAction(eng::EaseBackInOut::create(eng::MoveTo::create(1.0f, {0, 0})));
 }
 
 namespace {
@@ -279,9 +262,8 @@ void BuildPieces(headSurgery* view, const Piece* rows, size_t count) {
     eng::Node* parent = r.page < 0 ? static_cast<eng::Node*>(view)
                                    : static_cast<eng::Node*>(view->trayPages[r.page]);
     if (!parent) continue;
-    eng::Sprite* s = Make(parent, r.image, r.parked ? kParkedAt : r.at, r.z);
+    eng::Sprite* s = Make(parent, r.image, r.parked ? kParked : r.at, r.z);
     view->*r.member = s;
-    if (!s) continue;
     s->setAnchorPoint(r.anchor);
     s->setOpacity(r.opacity);
     if (r.tag) s->setTag(r.tag);
@@ -351,14 +333,12 @@ void headSurgery::BuildOpeningTools() {
       {&H::burnProbe, "dumyIntesect2.png", -1, {}, c, -1, 255, 0, true},
   };
   ::BuildPieces(this, kRows, std::size(kRows));
-  const float m = Mean();
-  if (cottonBall) cottonBall->setScale(0.6f * m);
-  if (markerProbe) markerProbe->setScale(m);
-  if (eraser) {
-    eraser->setScale(m);
-    eraser->setBlendFunc(eng::BlendFunc::erase());
-  }
-  if (burnProbe) burnProbe->setBlendFunc(eng::BlendFunc::erase());
+  const float m = DesignScaleMean();
+  cottonBall->setScale(0.6f * m);
+  markerProbe->setScale(m);
+  eraser->setScale(m);
+  eraser->setBlendFunc(eng::BlendFunc::erase());
+  burnProbe->setBlendFunc(eng::BlendFunc::erase());
   OneWayHint(1.0f, {216, 98}, {473, 565});
 }
 
@@ -384,48 +364,45 @@ void headSurgery::BuildClosingTools() {
 
   static const eng::Vec2 kBubbleArrows[7] = {{277, 709}, {263, 558}, {427, 659}, {215, 676},
                                              {325, 620}, {348, 466}, {405, 555}};
-  for (int i = 0; i < 7; ++i)
-    if (arrows[13 + i]) arrows[13 + i]->setPosition(kBubbleArrows[i]);
+  for (int i = 0; i < 7; ++i) arrows[13 + i]->setPosition(kBubbleArrows[i]);
 
   // the screws and the screwdriver (page 5), the needle and the bandage
   // (page 6)
+  constexpr int kOnTray = int(H::TrayPhase::kOnTray);
+  constexpr eng::Vec2 kDriverAnchor{0.5f, 0.8f};
   static const Piece kMore[] = {
       {&H::screwdriver,
        "1_Screw_driver.png",
        5,
        {559, 5 - kTall},
-       {0.5f, 0.8f},
+       kDriverAnchor,
        22,
        150,
-       10,
+       kOnTray,
        false},
-      {&H::needleIcon, "Needel_panal.png", 6, {269, 62 - kTall}, c, 21, 255, 10, false},
+      {&H::needleIcon, "Needel_panal.png", 6, {269, 62 - kTall}, c, 21, 255, kOnTray, false},
       {&H::needle, "Needel_1Use.png", -1, {}, c, 23, 255, 0, true},
       {&H::bandageIcon, "1_plaster_panal.png", 6, {591, 110 - kTall}, c, 21, 150, 0, false},
       {&H::bandage, "1_plaster_panalMove.png", -1, {}, c, 22, 255, 0, true},
   };
-  const float m = Mean();
+
+  const float m = DesignScaleMean();
   for (int k = 0; k < 4; ++k) {
     screwIcons[k] = Make(trayPages[5], "1_metal_Screw.png",
                          {127.0f + 70.0f * static_cast<float>(k), 68 - kTall}, 21);
-    if (screwIcons[k]) {
-      screwIcons[k]->setScale(1.5f * m);
-      screwIcons[k]->setTag(10);
-      screwIcons[k]->setOpacity(150);
-    }
-    headScrews[k] = Make(this, "1_metal_Screw.png", kParkedAt, 20);
-    if (headScrews[k]) {
-      headScrews[k]->setScale(1.5f * m);
-      headScrews[k]->setTag(10);
-    }
+    screwIcons[k]->setScale(1.5f * m);
+    SetTagPhase(screwIcons[k], ScrewPhase::kOnTray);
+    SetOpacityPhase(screwIcons[k], IconPhase::kWaiting);
+    headScrews[k] = Make(this, "1_metal_Screw.png", kParked, 20);
+    headScrews[k]->setScale(1.5f * m);
+    SetTagPhase(headScrews[k], ScrewPhase::kOnTray);
   }
   ::BuildPieces(this, kMore, std::size(kMore));
 }
 
 void headSurgery::BuildPlate() {
-  const float m = Mean();
+  const float m = DesignScaleMean();
   plate = createSprite(this, "PlateWithHand.png", {-200, 400});
-  if (!plate) return;
   plate->setScale(0.8f * m);
   plateSkin = Hide(createSprite(
       plate, ArtImage("1_Head_Skin_PillPlate.png", "1_Head_Skin_PillPlate2.png"), {261, 128}));
@@ -434,11 +411,9 @@ void headSurgery::BuildPlate() {
 
 void headSurgery::BuildPopupAndStitchHints() {
   hintPopup = Hide(createSprite(this, "hintPopUp1.png", {100, 930}, 50));
-  if (hintPopup) {
-    hintPopup->setScale(0.65f);
-    hintPopup->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {eng::ScaleTo::create(0.2f, 0.75f), eng::ScaleTo::create(0.2f, 0.65f)})));
-  }
+  hintPopup->setScale(0.65f);
+  hintPopup->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      {eng::ScaleTo::create(0.2f, 0.75f), eng::ScaleTo::create(0.2f, 0.65f)})));
   for (auto*& hint : stitchHints) {
     auto layer = HintAnimation::create();
     hint = layer.get();

@@ -1,5 +1,7 @@
 // The teeth level's set-up order, the touch routing between the main view and
-// the three overlays, and the small pieces every step shares (timed
+// the three overlays, the end of the level (the popup closes, the curtains
+// close and open again on the patient, now happy, and the settings panel
+// opens), and the small pieces every step shares (timed
 // hand-overs, the put sound, praise and prompt, bursts, the tool sound, the
 // tool icon, probes against targets).
 #include "teeth/TeethView.h"
@@ -13,6 +15,7 @@
 #include "shell/SettingPanal.h"
 #include "shell/Story.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 
 std::shared_ptr<eng::Scene> TeethView::scene() { return MakeSceneWith<TeethView>(); }
@@ -38,11 +41,10 @@ bool TeethView::init() {
   // canvas; the pictures behind it are stretched.
   if (isIphone5) {
     setPositionY(getPositionY() - 35);
-    if (toolTable) toolTable->setScaleY(1.2f);
+    toolTable->setScaleY(1.2f);
     setScaleY(0.85f);
-    if (background) background->setScaleY(1.3f);
-    for (int i = 0; i < 2; ++i)
-      if (curtain[i]) curtain[i]->setScaleY(1.3f);
+    background->setScaleY(1.3f);
+    for (int i = 0; i < 2; ++i) curtain[i]->setScaleY(1.3f);
   }
   return true;
 }
@@ -73,7 +75,7 @@ void TeethView::BuildLevelContent() {
   dirtParticles = nullptr;
   if (auto dirt = eng::ParticleSystem::create("TeethView_Dirt_Particle.plist")) {
     dirtParticles = dirt.get();
-    dirt->setScale((DesignScaleX() + DesignScaleY()) / 2);
+    dirt->setScale(DesignScaleMean());
     dirt->stopSystem();
     addChild(dirt, 80);
   }
@@ -88,35 +90,37 @@ void TeethView::create_Story() { OpenStory(100000); }
 
 // ---- touch routing ------------------------------------------------------------------
 
-namespace {
-
-bool IsOpen(const eng::Node* overlay) { return overlay && overlay->getScaleX() >= 1.0f; }
-bool IsClosed(const eng::Node* overlay) { return !overlay || overlay->getScaleX() <= 0.0f; }
-
-}  // namespace
+std::array<TeethOverlay*, 3> TeethView::Overlays() const {
+  return {toothSelectionLayer, injuryZoomLayer, surgeryPopupLayer};
+}
 
 void TeethView::onTouchesBegan(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   previousTouch = p;
-  if (IsOpen(toothSelectionLayer))
-    SelectionTouchBegan(p);
-  else if (IsOpen(injuryZoomLayer))
-    InfectionTouchBegan(p);
-  else if (IsOpen(surgeryPopupLayer))
-    PopupTouchBegan(p);
-  else
-    MainViewTouchBegan(p);
+  for (TeethOverlay* overlay : Overlays())
+    if (overlay->TakeBegan(p)) return;
+  MainViewTouchBegan(p);
 }
+
+namespace {
+
+// Whether every overlay that follows moves is closed, so the main view
+// hears the finger's moves and its end.
+bool MainViewFollows(const std::array<TeethOverlay*, 3>& overlays) {
+  for (const TeethOverlay* overlay : overlays)
+    if (overlay->FollowsMoves() && !overlay->IsClosed()) return false;
+  return true;
+}
+
+}  // namespace
 
 void TeethView::onTouchesMoved(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   MoveEyesWithFinger(p);
-  if (IsOpen(injuryZoomLayer))
-    InfectionTouchMoved(p);
-  else if (IsOpen(surgeryPopupLayer))
-    PopupTouchMoved(p);
-  else if (IsClosed(injuryZoomLayer) && IsClosed(surgeryPopupLayer))
-    MainViewTouchMoved(p);
+  bool taken = false;
+  for (TeethOverlay* overlay : Overlays())
+    if ((taken = overlay->TakeMoved(p))) break;
+  if (!taken && MainViewFollows(Overlays())) MainViewTouchMoved(p);
   previousTouch = p;
 }
 
@@ -124,15 +128,11 @@ void TeethView::onTouchesEnded(const eng::TouchList& touches) {
   eng::Vec2 p = StoreTouch(touches);
   EyesBackHome();
   ShowPanel();
-  for (eng::Sprite* s : {probe, probe2})
-    if (s) s->setPosition(10000, 10000);
+  for (eng::Sprite* s : {probe, probe2}) Park(s);
   eng::log("%f %f", p.x, p.y);
-  if (IsOpen(injuryZoomLayer))
-    InfectionTouchEnded(p);
-  else if (IsOpen(surgeryPopupLayer))
-    PopupTouchEnded(p);
-  else if (IsClosed(injuryZoomLayer) && IsClosed(surgeryPopupLayer))
-    MainViewTouchEnded(p);
+  for (TeethOverlay* overlay : Overlays())
+    if (overlay->TakeEnded(p)) return;
+  if (MainViewFollows(Overlays())) MainViewTouchEnded(p);
 }
 
 // ---- shared step pieces ----------------------------------------------------------------
@@ -171,19 +171,16 @@ void TeethView::StartToolSound(const std::string& file) {
 void TeethView::StopToolSound() { eng::audio().stopEffect(toolSoundId); }
 
 void TeethView::ShowIcon(const std::string& image) {
-  if (!squareHint) return;
   squareHint->setTexture(image);
   squareHint->setVisible(true);
 }
 
-void TeethView::HideIcon() {
-  if (squareHint) squareHint->setVisible(false);
-}
+void TeethView::HideIcon() { squareHint->setVisible(false); }
 
 void TeethView::ParkArrow(int n) {
   if (n < 1 || n > 5 || !mainArrows[n - 1]) return;
   mainArrows[n - 1]->stopAllActions();
-  mainArrows[n - 1]->setPosition(10000, 10000);
+  Park(mainArrows[n - 1]);
 }
 
 bool TeethView::Touches(const eng::Node* a, const eng::Node* b) const {
@@ -200,4 +197,55 @@ void TeethView::ShowPanel() {
 
 void TeethView::HidePanel() {
   if (settingPanel) settingPanel->hideSettingPanal();
+}
+
+// ---- the end of the level -------------------------------------------------------------------
+
+void TeethView::EndOfTheLevel() {
+  // The main view's trays leave.
+  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray}) Park(s);
+  // The fanfare stops every effect as it starts; it starts now, so the
+  // closing words that follow it are heard whole.
+  if (particles) {
+    particles->ResetParticle(true, {384, 512}, 0);
+    particles->FirePending();
+  }
+  eng::audio().playEffect("THAT WAS AWESOME THE SURGERY IS DONE .mp3");
+  // It tells the level a second after it has shrunk (see BuildSurgeryPopup).
+  surgeryPopupLayer->Close({eng::DelayTime::create(2.5f),
+                            eng::Spawn::create({eng::ScaleTo::create(0.3f, 0),
+                                                SoundAction::create("pop up close.mp3", 0.5f)}),
+                            eng::DelayTime::create(1.0f)});
+  runAction(eng::Sequence::create(
+      {eng::DelayTime::create(2.7f),
+       SoundAction::create("MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3", 2.9f)}));
+}
+
+void TeethView::hide_MainView_Mouth() {
+  curtain[2]->runAction(eng::Sequence::create(
+      {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
+  for (int i = 0; i < 2; ++i) {
+    const float dx = i == 0 ? 384.0f : -384.0f;
+    curtain[i]->runAction(
+        eng::Sequence::create({eng::MoveBy::create(1.0f, {dx, 0}), eng::DelayTime::create(0.5f),
+                               eng::MoveBy::create(1.0f, {-dx, 0})}));
+  }
+  // Behind the closed curtains the sprite patient gives way to the skeletal
+  // one, who has been looking around and feeling all along.
+  After(1.0f, [this] {
+    blink->stopAllActions();
+    for (eng::Sprite* s :
+         {mouthBack, teeth,   mouthFront, throat,    tongue,     newLowerTeeth, newUpperTeeth,
+          hairBack,  body,    face,       whiteLeft, whiteRight, eyeballLeft,   eyeballRight,
+          facePart,  eyebrow, blink,      tear,      drops[0],   hairFront})
+      if (s) s->setVisible(false);
+    if (patientSkeleton) patientSkeleton->setVisible(true);
+  });
+  After(3.0f, [this] {
+    char_Happy_Anim();
+    setTouchOn();
+  });
+  After(2.0f, [this] {
+    if (settingPanel) settingPanel->OpenSettingPanl();
+  });
 }

@@ -9,29 +9,41 @@
 //
 // Where to find what:
 // - TeethView.cpp: the set-up order, the touch routing between the main
-//   view and the three overlays, the timed hand-overs.
+//   view and the three overlays, the timed hand-overs, the end of the level.
+// - TeethSteps.h: the small pieces the step files share.
+// - TeethOverlay.h: the overlays' own layer (opening, closing, the events
+//   it takes, its closed callback).
+// - TeethView_Tools.cpp: every view's tools by name, their records and the
+//   one dispatch of picks, moves and releases.
 // - TeethView_Patient.cpp: the dentist room and the patient built from face
 //   sprites, the mouth layers, blinking, looking around, the eyes following
 //   the finger, the moods (pain, crying, happiness), the praise vocal and the
 //   hidden skeletal patient.
-// - TeethView_MainTools.cpp: the lamp, the tool groups and the five cleaning
-//   tools of the main view (watering can, suction pipe, cleaner, tissue,
-//   cotton buds).
+// - TeethView_MainTools.cpp: the lamp, the tool groups and how the five
+//   cleaning tools of the main view are taken (watering can, suction pipe,
+//   cleaner, tissue, cotton buds); TeethView_Cleaning.cpp: their moves,
+//   endings and releases.
 // - TeethView_Jaws.cpp: the plier that pulls out the dirty jaws, the
 //   magnifier and the cracked tooth.
 // - TeethView_Hints.cpp: the gliding and pulsing hand, the arrows at the
 //   targets and the pulsing tool icon.
 // - TeethView_Selection.cpp, TeethView_Infection.cpp, TeethView_Popup.cpp:
 //   the tooth-selection panel, the infection close-up and the surgery popup
-//   (its scene, tool groups and the bad tooth taken out).
+//   (the bad tooth taken out); TeethView_PopupScene.cpp: the popup's scene,
+//   tools, opening and tool groups. TeethOverlay.h holds each overlay's
+//   nodes.
 // - TeethView_Repair.cpp: the popup's second half (the gap cleaned, drilled,
-//   screwed, a new tooth, two stitches) and the end of the level.
+//   screwed, a new tooth, two stitches).
 #pragma once
 
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "shell/LevelLayer.h"
+#include "teeth/TeethOverlay.h"
+#include "toolkit/NodePhases.h"
 
 namespace eng {
 class ParticleSystem;
@@ -48,13 +60,118 @@ class TeethView : public LevelLayer {
   std::string typeName() const override { return "TeethView"; }
   bool init();
 
-  // Touch began goes to the tooth-selection panel, else to the infection
-  // close-up, else to the surgery popup (whichever is open, by its scale),
-  // else to the main view. Moves and ends go to the close-up or the popup
-  // while open, and to the main view only while both are closed.
+  // The level follows one finger. Every event of it is offered to the
+  // overlays in their order (the tooth-selection panel, the infection
+  // close-up, the surgery popup); one that is open takes it, else a touch
+  // began goes to the main view, and a move or an end too once every overlay
+  // that follows moves is closed.
   void onTouchesBegan(const eng::TouchList& touches) override;
   void onTouchesMoved(const eng::TouchList& touches) override;
   void onTouchesEnded(const eng::TouchList& touches) override;
+
+  // ---- the tools (TeethView_Tools.cpp) ---------------------------------------
+  // The tool in hand, by name. Each view numbers its tools from 1, as the
+  // probes' state lines show them; the view that is open says which of its
+  // tools a number names. A tool that is taken again once placed has a
+  // number for each phase.
+  enum Tool : int {
+    kNoTool = 0,
+    // The main view.
+    kWateringCan = 1,
+    kSuctionPipe = 2,
+    kCleaner = 3,
+    kTissue = 4,
+    kBud = 5,
+    kPlier = 6,       // on its way to a jaw
+    kPlierOnJaw = 7,  // holding a jaw, pulling it out
+    kMagnifier = 8,
+    // The infection close-up.
+    kLaser = 1,
+    kTonsilMachine = 2,
+    kPasteTube = 3,
+    kZoomSuction = 4,
+    kLight = 5,  // the light carried by a finger in it
+    // The surgery popup.
+    kLip = 1,
+    kPopupBud = 2,
+    kInjection = 3,
+    kPuller = 4,           // on its way to the bad tooth
+    kPullerFirstPull = 5,  // on the tooth, loosening it
+    kPullerLastPull = 6,   // on the loosened tooth
+    kPopupPlier = 7,       // on its way to the tooth
+    kPlierLoosening = 8,   // on the tooth, pulling it loose
+    kPlierLifting = 9,     // lifting the loose tooth out and onto the plate
+    kBloodPipe = 10,
+    kPopupCan = 11,
+    kWaterPipe = 12,
+    kCutter = 13,       // on its way to the gum
+    kCutting = 14,      // on the gum
+    kDrill = 15,        // on its way to the stump
+    kDrilling = 16,     // on the stump
+    kScrewDriver = 17,  // on its way to the hole
+    kScrewing = 18,     // in the hole
+    kNewTooth = 19,
+    kNeedle = 20,
+  };
+  // The three views a tool works in.
+  enum class View { kMain, kCloseUp, kPopup };
+  // One rule of a view: how a touch takes a tool (`pick`, tried in the
+  // table's order; none where the record before takes this tool too), what
+  // a move does with it in hand and what letting go does.
+  struct ToolRecord {
+    View view;
+    Tool tool;  // kNoTool: a tap that takes no tool
+    bool (TeethView::*pick)(eng::Vec2);
+    void (TeethView::*move)(eng::Vec2);
+    void (TeethView::*release)(eng::Vec2);
+  };
+  // Every view's records, each view's in the order its tools come.
+  static std::span<const ToolRecord> ToolTable();
+
+  // ---- phases kept in the sprites -------------------------------------------
+  // A tool's tray (in the close-up the tool itself) carries the tool's
+  // phase in its opacity: ready to be taken, placed on its target, a third
+  // phase, dimmed (waiting for its turn, or used), faint (the close-up's
+  // tools before and after their turn). A tool let go picks up again at its
+  // phase.
+  enum class TrayPhase : uint8_t {
+    kReady = 255,
+    kPlaced = 250,
+    kThirdPhase = 245,
+    kDimmed = 150,
+    kFaint = 100,
+  };
+  // A dirty jaw: in the mouth, gripped by the plier, pulled out and waiting
+  // for new teeth, renewed.
+  enum class JawPhase : uint8_t { kDirty = 255, kGripped = 250, kOut = 245, kRenewed = 240 };
+  enum class LampPhase : uint8_t { kOff = 255, kOn = 250 };
+  // A design on the tooth-selection panel: it can be chosen, or was just
+  // chosen (until the panel opens again).
+  enum class DesignPhase : uint8_t { kChoosable = 255, kChosen = 250 };
+  // The cracked tooth: waiting for the close-up, lit up for a tap, tapped.
+  enum class CrackPhase : uint8_t { kWaiting = 250, kLit = 255, kTapped = 0 };
+  // A spot rubbed clean (a yellow tooth, a dirt spot, a tonsil) fades by
+  // 5 a move; the move that finds it at kLastRub takes it to kRubbedOut.
+  enum class RubPhase : uint8_t { kLastRub = 10, kRubbedOut = 5 };
+  // The water in the mouth grows with the watering can and shrinks with the
+  // suction pipe; full once the can is done, empty once the pipe is.
+  enum class WaterPhase : uint8_t { kEmpty = 0, kFull = 255 };
+  // A target's tag: a wound waiting for paste, done, and the first target
+  // of a group once the whole group is done.
+  enum class TargetTag : int { kWaitingForPaste = 1, kDone = 10, kGroupDone = 20 };
+
+  // A jaw pulled out, waiting for new teeth or renewed.
+  static bool PulledOut(const eng::Node* jaw) {
+    return InOpacityPhase(jaw, JawPhase::kOut) || InOpacityPhase(jaw, JawPhase::kRenewed);
+  }
+  // Rubbed down to its last rub, or out.
+  static bool RubbedDown(const eng::Node* n) {
+    return n->getOpacity() <= static_cast<uint8_t>(RubPhase::kLastRub);
+  }
+  // Rubbed out already (below the last rub).
+  static bool RubbedOut(const eng::Node* n) {
+    return n->getOpacity() < static_cast<uint8_t>(RubPhase::kLastRub);
+  }
 
   // Creates the story card above the level and lets it freeze the level.
   void create_Story();
@@ -87,27 +204,8 @@ class TeethView : public LevelLayer {
   void disableTube();
 
   // ---- the tooth-selection panel (TeethView_Selection.cpp) ------------------------
-  eng::Sprite* panelTeeth[10] = {};  // 255 can be chosen, 250 just chosen
 
   // ---- the infection close-up (TeethView_Infection.cpp) -----------------------------
-  eng::ParticleSystem* tonsilDebris = nullptr;
-  eng::ParticleSystem* laserSparks = nullptr;
-  eng::Sprite* zoomThroat = nullptr;
-  eng::Sprite* zoomTongue = nullptr;
-  eng::Sprite* injuries[4] = {};  // suction targets
-  eng::Sprite* tonsils[4] = {};   // tonsil-machine targets
-  eng::Sprite* cutMarks[4] = {};  // tube targets: tag 1 waiting for paste, 10 pasted
-  eng::ProgressTimer* pasteBars[4] = {};
-  eng::SkeletonAnimation* germSkeletons[2] = {};
-  eng::Sprite* germs[2] = {};        // laser targets, hidden until hit
-  eng::Sprite* zoomLight = nullptr;  // the dark picture around the lit circle
-  eng::Sprite* litArea = nullptr;    // never shown: where the tools work
-  eng::Sprite* laser = nullptr;
-  eng::Sprite* laserBeam = nullptr;
-  eng::Sprite* tonsilMachine = nullptr;
-  eng::Sprite* tonsilMachineTop = nullptr;
-  eng::Sprite* pasteTube = nullptr;
-  eng::Sprite* zoomSuction = nullptr;
   // Brings the popup's next group of tools up from its bottom edge.
   void next_Tool_Come_Effect();
   // After the injection: the tooth puller's turn. After the last stitch:
@@ -119,28 +217,22 @@ class TeethView : public LevelLayer {
   // ---- level state -------------------------------------------------------------
   ParticleSetup* particles = nullptr;
   eng::SkeletonAnimation* patientSkeleton = nullptr;
-  eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
   unsigned charSoundId = 0;          // last cry or happy voice
   unsigned appreciationSoundId = 0;  // last praise vocal
   eng::Vec2 eyeballHomeLeft, eyeballHomeRight;
-  int activeTool = 0;  // main view: 1 can, 2 pipe, 3 cleaner, 4 tissue, 5 bud,
-                       // 6 plier placed, 7 plier holding a jaw, 8 magnifier
+  Tool activeTool = kNoTool;
   int dragOffset = 0;
-  int gripOffset = 0;
-  unsigned toolSoundId = 0;
-  int isToolSoundPlaying = 0;
-  int lightPromptDone = 0;
   float waterScale = 1.0f;
   int mainViewToolCount = 0;
   int handIndicationIndex = 0;
-  int arrowIndicationIndex = 0;
   int zoomViewToolCount = 0;
   int zoomViewHintIndex = 0;
   int surgeryStep = 0;
   int laserDone = 0, tonsilDone = 0, pasteDone = 0, injuryDone = 0;
-  eng::Layer* toothSelectionLayer = nullptr;
-  eng::Layer* injuryZoomLayer = nullptr;
-  eng::Layer* surgeryPopupLayer = nullptr;
+  // The overlays, in the order they are asked for a finger's events.
+  ToothSelectionPanel* toothSelectionLayer = nullptr;
+  InfectionCloseUp* injuryZoomLayer = nullptr;
+  SurgeryPopup* surgeryPopupLayer = nullptr;
   float blinkWait = 0;      // the blink interval, drawn once per visit
   eng::Vec2 previousTouch;  // the touch before the latest move (level space)
 
@@ -149,15 +241,11 @@ class TeethView : public LevelLayer {
   eng::Sprite* hairBack = nullptr;  // characters 2 to 4
   eng::Sprite* body = nullptr;
   eng::Sprite* face = nullptr;
-  eng::Sprite* whiteLeft = nullptr;
-  eng::Sprite* whiteRight = nullptr;
   eng::Sprite* eyeballLeft = nullptr;
   eng::Sprite* eyeballRight = nullptr;
   eng::Sprite* facePart = nullptr;  // the picture the moods swap
   eng::Sprite* eyebrow = nullptr;
   eng::Sprite* blink = nullptr;
-  eng::Sprite* tear = nullptr;
-  eng::Sprite* drops[7] = {};  // five pain drops, then two crying tears
   eng::Sprite* hairFront = nullptr;
   eng::Sprite* curtain[3] = {};
   eng::Sprite* lamp = nullptr;
@@ -165,14 +253,11 @@ class TeethView : public LevelLayer {
   eng::Sprite* lightCone = nullptr;
 
   // ---- the mouth ------------------------------------------------------------------
-  eng::Sprite* mouthBack = nullptr;
-  eng::Sprite* throat = nullptr;
-  eng::Sprite* tongue = nullptr;
   eng::Sprite* teeth = nullptr;
   eng::Sprite* mouthFront = nullptr;
   eng::Sprite* waterArea = nullptr;  // the watering target, never shown
   eng::Sprite* water = nullptr;      // grows with watering, shrinks with sucking
-  eng::Sprite* lowerJaw = nullptr;   // dirty teeth: 255, 250 gripped, 245 out, 240 new
+  eng::Sprite* lowerJaw = nullptr;   // carries its JawPhase
   eng::Sprite* upperJaw = nullptr;
   eng::Sprite* newLowerTeeth = nullptr;
   eng::Sprite* newUpperTeeth = nullptr;
@@ -180,100 +265,39 @@ class TeethView : public LevelLayer {
   eng::Sprite* crack = nullptr;
   eng::Sprite* yellowTeeth[6] = {};
   eng::Sprite* cleanerDirt[5] = {};
-  eng::Sprite* plierGripLower = nullptr;
-  eng::Sprite* plierGripUpper = nullptr;
 
   // ---- main-view tools ---------------------------------------------------------------
   eng::Sprite* toolTable = nullptr;
   eng::Sprite* wateringCan = nullptr;
-  eng::Sprite* wateringJet = nullptr;
   eng::Sprite* suctionPipe = nullptr;  // part 1, with the bubbles
   eng::Sprite* suctionHose = nullptr;  // part 2
   eng::Sprite* bubbles[2] = {};
   eng::Sprite* cleaner = nullptr;
-  eng::Sprite* cleanerTop = nullptr;
   eng::Sprite* tissueBox = nullptr;
   eng::Sprite* tissueInBox = nullptr;
-  eng::Sprite* tissueInHand = nullptr;
   eng::Sprite* budsBottle = nullptr;  // the one that is touched
   eng::Sprite* budBottle = nullptr;
   eng::Sprite* budCap = nullptr;
-  eng::Sprite* budInHand = nullptr;
-  eng::Sprite* budTips[2] = {};
-  eng::Sprite* plierTray = nullptr;   // 255 ready, 250 gripping, 245 pulled, 150 done
+  eng::Sprite* plierTray = nullptr;   // placed: gripping, third phase: pulled
   eng::Sprite* plierPart2 = nullptr;  // the jaw half that is touched
-  eng::Sprite* plierPart1 = nullptr;
   eng::Sprite* magnifierTray = nullptr;
   eng::Sprite* magnifierInHand = nullptr;
   eng::Sprite* plate = nullptr;
   eng::Sprite* plateTarget = nullptr;
-  eng::ParticleSystem* shower = nullptr;
-  eng::ParticleSystem* dirtParticles = nullptr;
   eng::Sprite* probe = nullptr;
-  eng::Sprite* probe2 = nullptr;
 
   // ---- hints ---------------------------------------------------------------------------
   eng::Sprite* hintHand = nullptr;
   eng::Sprite* lampHand = nullptr;
   eng::Sprite* mainArrows[5] = {};
-  eng::Sprite* popupArrow = nullptr;
   eng::Sprite* squareHint = nullptr;
-  float squareHintScale = 0.65f;
   // Popup nodes that some hints start from; they come with the popup's tools.
-  eng::Sprite* popupPuller = nullptr;
-  eng::Sprite* popupPlierPart2 = nullptr;
-  eng::Sprite* popupPlateTarget = nullptr;  // later the new tooth on the plate
 
   // ---- the surgery popup (TeethView_Popup.cpp, TeethView_Repair.cpp) -------------------
   // Where a popup tray stands when its group is up (tall layout included).
   eng::Vec2 PopupHome(const eng::Node* tool) const;
   // The mouth in close-up.
-  eng::ParticleSystem* popupDebris = nullptr;
-  eng::Sprite* toolPanel = nullptr;
-  eng::Sprite* popupLip = nullptr;
-  eng::Sprite* badTooth = nullptr;
-  eng::Sprite* badToothDirt = nullptr;
-  eng::Sprite* budSpot = nullptr;
-  eng::Sprite* socketBlood = nullptr;  // shrinks as the pipe sucks
-  eng::Sprite* cleanSocket = nullptr;  // shows as the blood goes
-  eng::Sprite* gumCut = nullptr;
-  eng::Sprite* toothStump = nullptr;
-  eng::Sprite* drillHole = nullptr;
-  eng::Sprite* toothFront = nullptr;
-  eng::Sprite* drillHoleFront = nullptr;
-  eng::Sprite* filler = nullptr;
-  eng::Sprite* popupWater = nullptr;
-  eng::Sprite* wound = nullptr;
-  eng::Sprite* stitchLeft = nullptr;
-  eng::Sprite* stitchRight = nullptr;
-  // Its tools: trays at 255 ready, 250 placed, 245 third phase, 150 used.
-  eng::Sprite* popupBudsBottle = nullptr;  // the one that is touched
-  eng::Sprite* popupBudBottle = nullptr;
-  eng::Sprite* popupBudCap = nullptr;
-  eng::Sprite* popupBud = nullptr;
-  eng::Sprite* popupBudTips[2] = {};
-  eng::Sprite* injectionTray = nullptr;
-  eng::Sprite* injectionBody = nullptr;
-  eng::Sprite* injectionNeedle = nullptr;
-  eng::Node* injectionPlunger = nullptr;  // a bar that empties as it injects
-  eng::Sprite* pullerTray = nullptr;
-  eng::Sprite* popupPlierTray = nullptr;
-  eng::Sprite* popupPlierPart1 = nullptr;
-  eng::Sprite* popupPlate = nullptr;
-  eng::Sprite* popupSuction = nullptr;
-  eng::Sprite* popupBubbles[2] = {};
-  eng::Sprite* popupCan = nullptr;
-  eng::Sprite* popupJet = nullptr;
-  eng::ParticleSystem* popupShower = nullptr;
-  eng::Sprite* cutterTray = nullptr;
-  eng::Sprite* cutterInHand = nullptr;
-  eng::Sprite* drillTray = nullptr;
-  eng::Sprite* drillInHand = nullptr;
-  eng::Sprite* screwTray = nullptr;
-  eng::Sprite* screwPart2 = nullptr;  // the one that is touched
-  eng::Sprite* screwPart1 = nullptr;
-  eng::Sprite* needleTray = nullptr;
-  eng::Sprite* needleInHand = nullptr;
+  // Its tools: trays carry their TrayPhase.
 
   // ---- shared step pieces --------------------------------------------------------------
   // Touches off now and on again after `delay` (the latest request wins).
@@ -298,6 +322,38 @@ class TeethView : public LevelLayer {
   eng::Vec2 TrayHome(const eng::Node* tool) const;
 
  private:
+  // ---- nodes and state that only the level's own steps use --------------------
+  eng::Sprite* moodTimer = nullptr;  // runs an action while a mood plays
+  int gripOffset = 0;
+  unsigned toolSoundId = 0;
+  int isToolSoundPlaying = 0;
+  int lightPromptDone = 0;
+  int arrowIndicationIndex = 0;
+  eng::Sprite* whiteLeft = nullptr;
+  eng::Sprite* whiteRight = nullptr;
+  eng::Sprite* tear = nullptr;
+  eng::Sprite* drops[7] = {};  // five pain drops, then two crying tears
+  eng::Sprite* mouthBack = nullptr;
+  eng::Sprite* throat = nullptr;
+  eng::Sprite* tongue = nullptr;
+  eng::Sprite* plierGripLower = nullptr;
+  eng::Sprite* plierGripUpper = nullptr;
+  eng::Sprite* wateringJet = nullptr;
+  eng::Sprite* cleanerTop = nullptr;
+  eng::Sprite* tissueInHand = nullptr;
+  eng::Sprite* budInHand = nullptr;
+  eng::Sprite* budTips[2] = {};
+  eng::Sprite* plierPart1 = nullptr;
+  eng::ParticleSystem* shower = nullptr;
+  eng::ParticleSystem* dirtParticles = nullptr;
+  eng::Sprite* probe2 = nullptr;
+  float squareHintScale = 0.65f;
+  // The dispatch every view's touches go through: the first record of the
+  // view whose pick takes the touch, and the record of the tool in hand.
+  void PickTool(View view, eng::Vec2 p);
+  const ToolRecord* InHand(View view) const;
+  void MoveTool(View view, eng::Vec2 p);
+  void ReleaseTool(View view, eng::Vec2 p);
   void BuildLevelContent();
   // TeethView_Patient.cpp
   void BuildRoomAndPatient();
@@ -354,13 +410,25 @@ class TeethView : public LevelLayer {
   void BuildToothSelection();
   void BuildInjuryZoomView();
   void BuildSurgeryPopup();
+  // The overlays in the order they are asked for a finger's events.
+  std::array<TeethOverlay*, 3> Overlays() const;
   void SelectionTouchBegan(eng::Vec2 p);
   void InfectionTouchBegan(eng::Vec2 p);
   void InfectionTouchMoved(eng::Vec2 p);
   void InfectionTouchEnded(eng::Vec2 p);
   // TeethView_Infection.cpp
   bool InLitArea(const eng::Node* n) const;
-  bool PickZoomTool(eng::Vec2 p);
+  bool TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip, float x0, float x1);
+  bool PickLaser(eng::Vec2 p);
+  bool PickTonsilMachine(eng::Vec2 p);
+  bool PickPasteTube(eng::Vec2 p);
+  bool PickZoomSuction(eng::Vec2 p);
+  bool CarryLight(eng::Vec2 p);
+  void MoveLight(eng::Vec2 p);
+  void ReleaseLaser(eng::Vec2 p);
+  void ReleaseTonsilMachine(eng::Vec2 p);
+  void ReleasePasteTube(eng::Vec2 p);
+  void ReleaseZoomSuction(eng::Vec2 p);
   void MoveLaser(eng::Vec2 p);
   void MoveTonsilMachine(eng::Vec2 p);
   void MoveTube(eng::Vec2 p);
@@ -370,10 +438,10 @@ class TeethView : public LevelLayer {
   void PopupTouchEnded(eng::Vec2 p);
   // The popup's pieces (TeethView_Popup.cpp).
   void BuildPopupTools();
+  void BuildRepairTools();
   void ParkPopupArrow();
   void PopupToolSoundOff();
-  void PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const std::string& icon);
-  void SendHome(eng::Node* n, eng::Vec2 home, float delay = 0);
+  void PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex, const std::string& icon);
   bool GrabLip(eng::Vec2 p);
   bool PickPopupBud(eng::Vec2 p);
   bool PickInjection(eng::Vec2 p);
@@ -391,6 +459,12 @@ class TeethView : public LevelLayer {
   void PullWithPlier(eng::Vec2 p);
   void LiftTooth(eng::Vec2 p);
   void DropToothOnPlate();
+  void ReleaseMidWork(eng::Vec2 p);
+  void ReleasePopupBud(eng::Vec2 p);
+  void ReleaseInjection(eng::Vec2 p);
+  void ReleasePuller(eng::Vec2 p);
+  void ReleasePopupPlier(eng::Vec2 p);
+  void ReleaseLiftedTooth(eng::Vec2 p);
   // The second half (TeethView_Repair.cpp).
   bool PickBloodPipe(eng::Vec2 p);
   bool PickPopupCan(eng::Vec2 p);
@@ -415,6 +489,11 @@ class TeethView : public LevelLayer {
   void MoveNewTooth(eng::Vec2 p);
   void MoveNeedle(eng::Vec2 p);
   void Stitch(bool first);
-  void ReleaseRepairTool(eng::Vec2 p);
+  void ReleasePopupSuction(eng::Vec2 p);
+  void ReleasePopupCan(eng::Vec2 p);
+  void ReleaseCutter(eng::Vec2 p);
+  void ReleasePlacedDriver(eng::Vec2 p);
+  void ReleaseNewTooth(eng::Vec2 p);
+  void ReleaseNeedle(eng::Vec2 p);
   void EndOfTheLevel();
 };

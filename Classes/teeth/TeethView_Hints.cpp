@@ -8,14 +8,14 @@
 
 #include "engine/actions/actions.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
-
-float H5() { return static_cast<float>(I5_Height); }
 
 // One row of a hand table: a glide from `start` to `target` (restarting at
 // `restart`), or a pulse at `start`.
@@ -90,7 +90,6 @@ void TeethView::BuildHints() {
 
 void TeethView::BuildToolIcon() {
   squareHint = createSprite(this, "TeethView_Square_Hint_Leser.png", 80, 930 + H5(), 100000);
-  if (!squareHint) return;
   squareHint->setScale(squareHintScale);
   squareHint->setVisible(false);
   squareHint->runAction(eng::RepeatForever::create(
@@ -101,10 +100,10 @@ void TeethView::BuildToolIcon() {
 // ---- the hand ------------------------------------------------------------------------------
 
 void TeethView::show_MainView_Tool_Hand_Indication() {
-  if (!hintHand) return;
+  SurgeryPopup* const popup = surgeryPopupLayer;
   // The table is chosen by the popup's scale now: a hint asked for while
   // the popup opens already belongs to it.
-  const bool popupClosed = !surgeryPopupLayer || surgeryPopupLayer->getScaleX() <= 0;
+  const bool popupClosed = popup->IsClosed();
   const HandHint* found = nullptr;
   for (const HandHint& h :
        popupClosed ? std::span<const HandHint>(kMainHands) : std::span<const HandHint>(kPopupHands))
@@ -115,12 +114,13 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
     row = *found;
     if (!popupClosed) row.restart = row.start;
     // The plier points at the lower jaw first, then at the upper one.
-    if (popupClosed && row.index == 6 && !(lowerJaw && lowerJaw->getOpacity() == 255))
+    if (popupClosed && row.index == 6 && !(lowerJaw && InOpacityPhase(lowerJaw, JawPhase::kDirty)))
       row.target = {475, 490};
-  } else if (!popupClosed && handIndicationIndex == 14 && popupPlierPart2 && popupPlateTarget) {
+  } else if (!popupClosed && handIndicationIndex == 14 && popup->popupPlierPart2 &&
+             popup->popupPlateTarget) {
     // Carry the pulled tooth from the plier to the plate, without a wait.
-    const eng::Vec2 from = popupPlierPart2->getPosition() - eng::Vec2(50, 200);
-    row = {14, false, true, from, popupPlateTarget->getPosition(), from};
+    const eng::Vec2 from = popup->popupPlierPart2->getPosition() - eng::Vec2(50, 200);
+    row = {14, false, true, from, popup->popupPlateTarget->getPosition(), from};
     restartWait = 0;
   } else {
     return;
@@ -141,9 +141,8 @@ void TeethView::show_MainView_Tool_Hand_Indication() {
 }
 
 void TeethView::hide_MainView_Tool_Hand_Indication() {
-  if (!hintHand) return;
   hintHand->stopAllActions();
-  hintHand->setPosition(kParked);
+  Park(hintHand);
 }
 
 // ---- the main view's arrows ------------------------------------------------------------------
@@ -155,12 +154,10 @@ void TeethView::show_MainView_Arrow_Indication() {
   a1->setLocalZOrder(99);
   switch (arrowIndicationIndex) {
     case 1:  // the lamp
-      if (lampHand) {
-        lampHand->setVisible(true);
-        lampHand->stopAllActions();
-        lampHand->setPosition(430, 870 + 2 * H5());
-        lampHand->runAction(PulseForever());
-      }
+      lampHand->setVisible(true);
+      lampHand->stopAllActions();
+      lampHand->setPosition(430, 870 + 2 * H5());
+      lampHand->runAction(PulseForever());
       a1->setVisible(false);
       a1->setRotation(-45);
       a1->setPosition(210, 960 + 2 * H5());
@@ -195,8 +192,8 @@ void TeethView::show_MainView_Arrow_Indication() {
       break;
     }
     case 6:  // the dirty jaws still in the mouth
-      if (upperJaw && upperJaw->getOpacity() == 255) Arrow(a1, -135, {425, 480}, Bob({0, -10}));
-      if (lowerJaw && lowerJaw->getOpacity() == 255)
+      if (InOpacityPhase(upperJaw, JawPhase::kDirty)) Arrow(a1, -135, {425, 480}, Bob({0, -10}));
+      if (InOpacityPhase(lowerJaw, JawPhase::kDirty))
         Arrow(mainArrows[1], 45, {425, 390}, Bob({0, 10}));
       break;
     case 7:  // pull the lower teeth up
@@ -229,7 +226,8 @@ void TeethView::show_MainView_Arrow_Indication() {
 // ---- the surgery popup's arrow ---------------------------------------------------------------
 
 void TeethView::surgery_ZoomView_Arrow_Hint_Show() {
-  eng::Sprite* a = popupArrow;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  eng::Sprite* a = popup->popupArrow;
   if (!a) return;
   a->setVisible(true);
   a->stopAllActions();
@@ -248,18 +246,15 @@ void TeethView::surgery_ZoomView_Arrow_Hint_Show() {
       a->runAction(Bob({-10, 10}));
       break;
     case 5:  // pull with the puller
-      if (popupPuller)
-        a->runAction(Slide({0, -180}, popupPuller->getPosition() + eng::Vec2(0, 100)));
+      a->runAction(Slide({0, -180}, popup->popupPuller->getPosition() + eng::Vec2(0, 100)));
       break;
     case 6:  // pull with the plier
       high();
-      if (popupPlierPart2)
-        a->runAction(Slide({0, -200}, popupPlierPart2->getPosition() - eng::Vec2(200, 0)));
+      a->runAction(Slide({0, -200}, popup->popupPlierPart2->getPosition() - eng::Vec2(200, 0)));
       break;
     case 7:  // lift the tooth
       high();
-      if (popupPlierPart2)
-        a->runAction(Slide({0, 200}, popupPlierPart2->getPosition() - eng::Vec2(200, 250)));
+      a->runAction(Slide({0, 200}, popup->popupPlierPart2->getPosition() - eng::Vec2(200, 250)));
       break;
     case 12:  // the cut
       high();

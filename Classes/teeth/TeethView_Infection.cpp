@@ -10,8 +10,7 @@
 // The close-up is as big as the level (scale 1 when open), so a touch in
 // the level is a point of the close-up too, and the probe that marks a
 // tool's working tip is tested against the close-up's targets directly.
-// Tags: 10 a target done, 1 a wound waiting for paste, 20 the first target
-// of a finished group.
+// Targets carry their progress in their tags (`TargetTag`).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,24 +24,22 @@
 #include "engine/services/services.h"
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
 
-constexpr int kDone = 10;
-constexpr int kWaitingForPaste = 1;
-constexpr int kGroupDone = 20;
-
-// The tools' places below the frame, and the tool ids while the close-up
-// is open.
+// The tools' places below the frame.
 constexpr eng::Vec2 kLaserHome{240, -440};
 constexpr eng::Vec2 kMachineHome{420, -490};
 constexpr eng::Vec2 kTubeHome{491, 141};
 constexpr eng::Vec2 kSuctionHome{950, -540};
-enum ZoomTool { kNone = 0, kLaser = 1, kMachine = 2, kTube = 3, kSuction = 4, kLight = 5 };
 
 const eng::Vec2 kInjuries[4] = {{407, 298}, {152, 762}, {602, 780}, {380, 444}};
 const eng::Vec2 kTonsils[4] = {{96, 491}, {175, 651}, {679, 606}, {470, 813}};
@@ -50,22 +47,6 @@ const char* const kTonsilImages[4] = {"ZoomView_Tonsil_L_Bottom.png", "ZoomView_
                                       "ZoomView_Tonsil_R_Bottom.png", "ZoomView_Tonsil_R_Top.png"};
 const eng::Vec2 kGermSkeletons[2] = {{530, 380}, {490, 720}};
 const eng::Vec2 kGerms[2] = {{580, 419}, {539, 759}};
-
-std::string Numbered(const char* pattern, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) out.push_back(Numbered(pattern, i));
-  return out;
-}
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
 
 // Forever: grow by `by` in `half` seconds and back.
 eng::ActionPtr Breathe(float by, float half) {
@@ -84,56 +65,55 @@ eng::ParticleSystem* StoppedParticles(eng::Node* parent, const char* file, int z
 template <size_t N>
 bool AllTagged(eng::Sprite* const (&targets)[N]) {
   for (eng::Sprite* s : targets)
-    if (s && s->getTag() != kDone) return false;
+    if (s && !InTagPhase(s, TeethView::TargetTag::kDone)) return false;
   return true;
 }
 
 }  // namespace
 
 void TeethView::BuildInjuryZoomView() {
-  auto layer = eng::Layer::create();
+  auto layer = TeethOverlay::create<InfectionCloseUp>(
+      {.began = [this](eng::Vec2 p) { InfectionTouchBegan(p); },
+       .moved = [this](eng::Vec2 p) { InfectionTouchMoved(p); },
+       .ended = [this](eng::Vec2 p) { InfectionTouchEnded(p); }});
   injuryZoomLayer = layer.get();
-  layer->setScale(0);
   addChild(layer, 10000);
-  eng::Layer* z = injuryZoomLayer;
-  const float uniform = (DesignScaleX() + DesignScaleY()) / 2;
+  InfectionCloseUp* zoom = injuryZoomLayer;
+  const float uniform = DesignScaleMean();
 
-  tonsilDebris = StoppedParticles(z, "TeethView_Dirt_Particle.plist", 50);
-  laserSparks = StoppedParticles(z, "Teethview_Laser_Particle.plist", 50);
-  createSprite(z, "ZoomView_iPad_Bg.png", 384, 512, 0);
-  createSprite(z, "ZoomView_Frame_BG.png", 384, 512, 0);
-  zoomThroat = createSprite(z, "ZoomView_Throat.png", 376, 897, 0);
-  if (zoomThroat) {
-    zoomThroat->setAnchorPoint({0.5f, 1.0f});
-    zoomThroat->runAction(Breathe(0.03f, 1.0f));
-  }
-  zoomTongue = createSprite(z, "ZoomView_Tongue.png", 387, 79, 0);
-  if (zoomTongue) {
-    zoomTongue->setAnchorPoint({0.5f, 0.0f});
-    zoomTongue->runAction(Breathe(0.02f, 1.5f));
-  }
-  createSprite(z, "ZoomView_Frame.png", 384, 512, 0);
+  zoom->tonsilDebris = StoppedParticles(zoom, "TeethView_Dirt_Particle.plist", 50);
+  zoom->laserSparks = StoppedParticles(zoom, "Teethview_Laser_Particle.plist", 50);
+  createSprite(zoom, "ZoomView_iPad_Bg.png", 384, 512, 0);
+  createSprite(zoom, "ZoomView_Frame_BG.png", 384, 512, 0);
+  zoom->zoomThroat = createSprite(zoom, "ZoomView_Throat.png", 376, 897, 0);
+  zoom->zoomThroat->setAnchorPoint({0.5f, 1.0f});
+  zoom->zoomThroat->runAction(Breathe(0.03f, 1.0f));
+  zoom->zoomTongue = createSprite(zoom, "ZoomView_Tongue.png", 387, 79, 0);
+  zoom->zoomTongue->setAnchorPoint({0.5f, 0.0f});
+  zoom->zoomTongue->runAction(Breathe(0.02f, 1.5f));
+  createSprite(zoom, "ZoomView_Frame.png", 384, 512, 0);
 
   for (int j = 0; j < 4; ++j) {
-    injuries[j] =
-        createSprite(z, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
-    tonsils[j] = createSprite(z, kTonsilImages[j], kTonsils[j], 0);
-    cutMarks[j] = createSprite(z, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
-    if (cutMarks[j]) cutMarks[j]->setVisible(false);
+    zoom->injuries[j] =
+        createSprite(zoom, Numbered("ZoomView_Suction_Injury%d.png", j + 1), kInjuries[j], 0);
+    zoom->tonsils[j] = createSprite(zoom, kTonsilImages[j], kTonsils[j], 0);
+    zoom->cutMarks[j] =
+        createSprite(zoom, "ZoomView_Tonsil_Cut_After_Tonsil_Remove.png", kTonsils[j], 0);
+    zoom->cutMarks[j]->setVisible(false);
     if (auto paste = eng::Sprite::create("ZoomView_Paste.png")) {
       auto bar = eng::ProgressTimer::create(paste);
-      pasteBars[j] = bar.get();
+      zoom->pasteBars[j] = bar.get();
       bar->setMidpoint({0.5f, 1.0f});
       bar->setRotation(20);
       bar->setPercentage(0);
       bar->setPosition(kTonsils[j]);
-      z->addChild(bar, 0);
+      zoom->addChild(bar, 0);
     }
     if (j >= 2) continue;
-    germSkeletons[j] =
-        createSkeletonAnimation(z, Numbered("GERM_%d.json", j + 1),
+    zoom->germSkeletons[j] =
+        createSkeletonAnimation(zoom, Numbered("GERM_%d.json", j + 1),
                                 Numbered("GERM_%d.atlas", j + 1), 1.0f, kGermSkeletons[j], 0);
-    if (eng::SkeletonAnimation* germ = germSkeletons[j]) {
+    if (eng::SkeletonAnimation* germ = zoom->germSkeletons[j]) {
       germ->setToSetupPose();
       germ->setAnimation(1, "Idle_EB", false);
       // The two germs wriggle out of step with each other.
@@ -143,308 +123,279 @@ void TeethView::BuildInjuryZoomView() {
           {eng::DelayTime::create(1.0f), AddAnimation::create(germ, first, false),
            AddAnimation::create(germ, second, false)})));
     }
-    germs[j] = createSprite(z, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
-    if (germs[j]) germs[j]->setVisible(false);
+    zoom->germs[j] = createSprite(zoom, Numbered("ZoomView_Germ%d.png", j + 1), kGerms[j], 0);
+    zoom->germs[j]->setVisible(false);
   }
 
-  zoomLight = createSprite(z, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
-  if (zoomLight) zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
-  litArea = createSprite(z, "ZoomView_Glass.png", 384, 512, 10);
-  if (litArea) {
-    litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
-    litArea->setVisible(false);
-  }
+  zoom->zoomLight = createSprite(zoom, "TeethView_ZoomView_Light_ipad.png", 384, 512, 10);
+  zoom->zoomLight->setScale(uniform * (isIphone5 ? 1.3f : 1.0f));
+  zoom->litArea = createSprite(zoom, "ZoomView_Glass.png", 384, 512, 10);
+  zoom->litArea->setScale(uniform * (isIphone5 ? 1.0f : 0.8f));
+  zoom->litArea->setVisible(false);
 
-  laser = createSprite(z, "ZoomView_Laser.png", kLaserHome, 10);
-  if (laser) {
-    laserBeam = createSprite(laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
-    if (laserBeam) {
-      laserBeam->setVisible(false);
-      laserBeam->runAction(eng::RepeatForever::create(
-          eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
-    }
-  }
-  tonsilMachine = createSprite(z, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
-  if (tonsilMachine) {
-    tonsilMachine->setOpacity(150);
-    tonsilMachineTop =
-        createSprite(tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
-    if (tonsilMachineTop) tonsilMachineTop->setOpacity(100);
-  }
-  pasteTube = createSprite(z, "ZoomView_Tube.png", kTubeHome, 10);
-  if (pasteTube) pasteTube->setOpacity(100);
-  zoomSuction = createSprite(z, "ZoomView_Suction.png", kSuctionHome, 10);
-  if (zoomSuction) zoomSuction->setOpacity(100);
+  zoom->laser = createSprite(zoom, "ZoomView_Laser.png", kLaserHome, 10);
+  zoom->laserBeam = createSprite(zoom->laser, "ZoomView_Laser_Beam.png", -20, 1373, -1);
+  zoom->laserBeam->setVisible(false);
+  zoom->laserBeam->runAction(eng::RepeatForever::create(
+      eng::Animate::create({"ZoomView_Laser_Beam.png", "ZoomView_Laser_Beam2.png"}, 0.2f)));
+  zoom->tonsilMachine = createSprite(zoom, "ZoomView_Tonsils_Machine.png", kMachineHome, 10);
+  SetOpacityPhase(zoom->tonsilMachine, TrayPhase::kDimmed);
+  zoom->tonsilMachineTop =
+      createSprite(zoom->tonsilMachine, "ZoomView_TonsilMachine_Top_Part1.png", 40, 1410, -1);
+  SetOpacityPhase(zoom->tonsilMachineTop, TrayPhase::kFaint);
+  zoom->pasteTube = createSprite(zoom, "ZoomView_Tube.png", kTubeHome, 10);
+  SetOpacityPhase(zoom->pasteTube, TrayPhase::kFaint);
+  zoom->zoomSuction = createSprite(zoom, "ZoomView_Suction.png", kSuctionHome, 10);
+  SetOpacityPhase(zoom->zoomSuction, TrayPhase::kFaint);
 }
 
 // Called 1 s after the magnifier lands on its spot.
 void TeethView::show_Injury_ZoomView() {
-  if (!injuryZoomLayer) return;
   TouchesOnAfter(2.0f);
   eng::audio().playEffect("THERE IS SOME INFECTION EXTRACT IT NOW .mp3");
   eng::audio().playEffect("pop up open.mp3");
-  injuryZoomLayer->runAction(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)}));
+  injuryZoomLayer->Open(0.5f, 0.2f);
 }
 
-void TeethView::disableTube() {
-  if (pasteTube) pasteTube->setOpacity(100);
-}
+void TeethView::disableTube() { SetOpacityPhase(injuryZoomLayer->pasteTube, TrayPhase::kFaint); }
 
-bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, litArea); }
+bool TeethView::InLitArea(const eng::Node* n) const { return Touches(n, injuryZoomLayer->litArea); }
 
 // ---- touch began --------------------------------------------------------------------------
 
-bool TeethView::PickZoomTool(eng::Vec2 p) {
-  if (injuryZoomLayer->getNumberOfRunningActions() > 0 || activeTool != kNone) return false;
-  // Each tool with the spot of it that is held (none for the tube).
-  struct Pick {
-    eng::Sprite* tool;
-    ZoomTool id;
-    bool grip;
-    float x0, x1;
-  };
-  const Pick picks[] = {{laser, kLaser, true, 120, 280},
-                        {tonsilMachine, kMachine, true, 300, 410},
-                        {pasteTube, kTube, false, 0, 0},
-                        {zoomSuction, kSuction, true, 560, 690}};
-  const Pick* picked = nullptr;
-  for (const Pick& k : picks)
-    if (InBox(k.tool, p) && (!k.grip || InRect(p, k.x0, k.x1, 0, 260)) &&
-        k.tool->getOpacity() == 255) {
-      picked = &k;
-      break;
-    }
-  if (!picked) return false;
-  eng::Sprite* tool = picked->tool;
-  activeTool = picked->id;
-  if (picked->id != kTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
+// Takes `tool` if the touch is on it (with `grip`, on the spot of it that is
+// held: x from `x0` to `x1`, low on the screen) and it is lit up, while the
+// close-up stands still and nothing is in hand.
+bool TeethView::TakeZoomTool(eng::Vec2 p, eng::Sprite* tool, Tool id, bool grip, float x0,
+                             float x1) {
+  if (injuryZoomLayer->IsBusy() || activeTool != kNoTool) return false;
+  if (!InBox(tool, p) || (grip && !InRect(p, x0, x1, 0, 260)) ||
+      !InOpacityPhase(tool, TrayPhase::kReady))
+    return false;
+  activeTool = id;
+  if (id != kPasteTube) dragOffset = static_cast<int>(p.y - tool->getPositionY());
   tool->setLocalZOrder(10);
   TapButtonSound();
-  switch (picked->id) {
-    case kLaser:
-      if (laserBeam) laserBeam->setVisible(true);
-      ShowIcon("TeethView_Square_Hint_Leser.png");
-      toolSoundId = eng::audio().playEffect("laser.mp3", true);
-      for (eng::Sprite* germ : germs)
-        if (germ && germ->getOpacity() > 10 && Touches(litArea, germ)) {
-          eng::audio().playEffect("AWW GERMS .mp3");
-          break;
-        }
-      break;
-    case kMachine:
-      if (tonsilMachineTop)
-        tonsilMachineTop->runAction(eng::RepeatForever::create(
-            eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
-      ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
-      toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
-      tonsilMachine->runAction(eng::RepeatForever::create(eng::Sequence::create(
-          {eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
-      if (tonsilDebris)
-        tonsilDebris->setTexture(
-            eng::TextureCache::instance().addImage("ZoomView_Tonsil_L_Top.png"));
-      break;
-    case kTube:
-      ShowIcon("TeethView_Square_Hint_Paste.png");
-      break;
-    case kSuction:
-      ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
-      for (eng::Sprite* injury : {injuries[0], injuries[2]})
-        if (injury && injury->getOpacity() > 20 && Touches(litArea, injury)) {
-          eng::audio().playEffect("SUCK THE LIQUID .mp3");
-          break;
-        }
-      break;
-    default:
-      break;
-  }
   return true;
 }
 
-void TeethView::InfectionTouchBegan(eng::Vec2 p) {
-  if (PickZoomTool(p)) return;
-  // A touch in the light that takes no tool carries the light.
-  if (!InBox(litArea, p)) return;
-  activeTool = kLight;
-  litArea->setPosition(p);
-  if (zoomLight) zoomLight->setPosition(p);
+bool TeethView::PickLaser(eng::Vec2 p) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->laser, kLaser, true, 120, 280)) return false;
+  zoom->laserBeam->setVisible(true);
+  ShowIcon("TeethView_Square_Hint_Leser.png");
+  toolSoundId = eng::audio().playEffect("laser.mp3", true);
+  for (eng::Sprite* germ : zoom->germs)
+    if (germ->getOpacity() > 10 && Touches(zoom->litArea, germ)) {
+      eng::audio().playEffect("AWW GERMS .mp3");
+      break;
+    }
+  return true;
 }
+
+bool TeethView::PickTonsilMachine(eng::Vec2 p) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->tonsilMachine, kTonsilMachine, true, 300, 410)) return false;
+  zoom->tonsilMachineTop->runAction(eng::RepeatForever::create(
+      eng::Animate::create(Frames("ZoomView_TonsilMachine_Top_Part%d.png", 1, 4), 0.1f)));
+  ShowIcon("TeethView_Square_Hint_Tonsile_machine.png");
+  toolSoundId = eng::audio().playEffect("Ulcer suck machine.mp3", true);
+  zoom->tonsilMachine->runAction(eng::RepeatForever::create(
+      eng::Sequence::create({eng::RotateTo::create(0.05f, -1), eng::RotateTo::create(0.05f, 0)})));
+  SetTexture(zoom->tonsilDebris, "ZoomView_Tonsil_L_Top.png");
+  return true;
+}
+
+// The tube is held anywhere.
+bool TeethView::PickPasteTube(eng::Vec2 p) {
+  if (!TakeZoomTool(p, injuryZoomLayer->pasteTube, kPasteTube, false, 0, 0)) return false;
+  ShowIcon("TeethView_Square_Hint_Paste.png");
+  return true;
+}
+
+bool TeethView::PickZoomSuction(eng::Vec2 p) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  if (!TakeZoomTool(p, zoom->zoomSuction, kZoomSuction, true, 560, 690)) return false;
+  ShowIcon("TeethView_Square_Hint_Sucking_Green.png");
+  for (eng::Sprite* injury : {zoom->injuries[0], zoom->injuries[2]})
+    if (injury->getOpacity() > 20 && Touches(zoom->litArea, injury)) {
+      eng::audio().playEffect("SUCK THE LIQUID .mp3");
+      break;
+    }
+  return true;
+}
+
+bool TeethView::CarryLight(eng::Vec2 p) {
+  if (!InBox(injuryZoomLayer->litArea, p)) return false;
+  activeTool = kLight;
+  MoveLight(p);
+  return true;
+}
+
+void TeethView::MoveLight(eng::Vec2 p) {
+  injuryZoomLayer->litArea->setPosition(p);
+  injuryZoomLayer->zoomLight->setPosition(p);
+}
+
+void TeethView::InfectionTouchBegan(eng::Vec2 p) { PickTool(View::kCloseUp, p); }
 
 // ---- touch moved -----------------------------------------------------------------------------
 
 void TeethView::InfectionTouchMoved(eng::Vec2 p) {
-  if (activeTool == kNone || p.x < 50 || p.x > 700) return;
-  switch (activeTool) {
-    case kLaser:
-      MoveLaser(p);
-      break;
-    case kMachine:
-      MoveTonsilMachine(p);
-      break;
-    case kTube:
-      MoveTube(p);
-      break;
-    case kSuction:
-      MoveZoomSuction(p);
-      break;
-    case kLight:
-      if (litArea) litArea->setPosition(p);
-      if (zoomLight) zoomLight->setPosition(p);
-      break;
-    default:
-      break;
-  }
+  if (activeTool == kNoTool || p.x < 50 || p.x > 700) return;
+  MoveTool(View::kCloseUp, p);
   if (laserDone && tonsilDone && pasteDone && injuryDone) {
     // The throat is healthy: the light goes out and the close-up closes.
-    if (zoomLight)
-      zoomLight->runAction(
-          eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Hide::create()}));
+    injuryZoomLayer->zoomLight->runAction(
+        eng::Sequence::create({eng::DelayTime::create(1.5f), eng::Hide::create()}));
     setTouchOff();
     scheduleOnce([this](float) { zoomView_Completion_Particle(); }, 2.5f,
                  "zoomView_Completion_Particle");
-    activeTool = kNone;
+    activeTool = kNoTool;
   }
 }
 
 void TeethView::MoveLaser(eng::Vec2 p) {
-  laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(laser->getPosition() + eng::Vec2(-220, 650));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->laser->setPosition(p.x + 50, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->laser->getPosition() + eng::Vec2(-220, 650));
   if (!InLitArea(probe)) return;
   for (int i = 0; i < 2; ++i) {
-    eng::Sprite* germ = germs[i];
-    if (!germ || germ->getTag() == kDone || germ->getOpacity() != 255 || !Touches(probe, germ))
+    eng::Sprite* germ = zoom->germs[i];
+    if (!germ || InTagPhase(germ, TargetTag::kDone) || germ->getOpacity() != 255 ||
+        !Touches(probe, germ))
       continue;
     const eng::Vec2 at = germ->getPosition();
-    if (laserSparks) {
-      laserSparks->setPosition(at);
-      laserSparks->resetSystem();
+    if (zoom->laserSparks) {
+      zoom->laserSparks->setPosition(at);
+      zoom->laserSparks->resetSystem();
     }
     eng::audio().playEffect("germs kill.mp3");
     ToolBurst(at, 0.5f);
-    if (germSkeletons[i]) germSkeletons[i]->setVisible(false);
+    if (zoom->germSkeletons[i]) zoom->germSkeletons[i]->setVisible(false);
     germ->setVisible(true);
     germ->runAction(eng::Sequence::create(
         {ImageChange::create(Numbered("ZoomView_Germ%d_Press.png", i + 1), 0.1f),
          eng::DelayTime::create(0.5f), eng::FadeOut::create(0)}));
-    germ->setTag(kDone);
+    SetTagPhase(germ, TargetTag::kDone);
   }
-  if (!AllTagged(germs)) return;
+  if (!AllTagged(zoom->germs)) return;
   // Both germs are gone: the tonsil machine's turn.
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) s->setOpacity(255);
+  for (eng::Sprite* s : {zoom->tonsilMachine, zoom->tonsilMachineTop})
+    SetOpacityPhase(s, TrayPhase::kReady);
   StopToolSound();
-  laser->setOpacity(100);
-  laser->runAction(
+  SetOpacityPhase(zoom->laser, TrayPhase::kFaint);
+  zoom->laser->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.2f, kLaserHome)}));
-  if (laserBeam)
-    laserBeam->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  germs[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  zoom->laserBeam->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::Hide::create()}));
+  SetTagPhase(zoom->germs[0], TargetTag::kGroupDone);
+  activeTool = kNoTool;
   HideIcon();
   laserDone = 1;
 }
 
 void TeethView::MoveTonsilMachine(eng::Vec2 p) {
-  tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(tonsilMachine->getPosition() + eng::Vec2(-60, 750));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->tonsilMachine->setPosition(p.x + 30, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->tonsilMachine->getPosition() + eng::Vec2(-60, 750));
   if (!InLitArea(probe)) return;
   for (int j = 0; j < 4; ++j) {
-    eng::Sprite* tonsil = tonsils[j];
-    if (!tonsil || tonsil->getTag() == kDone || tonsil->getOpacity() <= 9 ||
+    eng::Sprite* tonsil = zoom->tonsils[j];
+    if (!tonsil || InTagPhase(tonsil, TargetTag::kDone) || RubbedOut(tonsil) ||
         !Touches(probe, tonsil))
       continue;
-    if (tonsil->getOpacity() == 10) {
+    if (InOpacityPhase(tonsil, RubPhase::kLastRub)) {
       // Out: the wound it leaves waits for paste.
-      if (tonsilDebris) tonsilDebris->stopSystem();
-      tonsil->setOpacity(5);
+      if (zoom->tonsilDebris) zoom->tonsilDebris->stopSystem();
+      SetOpacityPhase(tonsil, RubPhase::kRubbedOut);
       ToolBurst(tonsil->getPosition(), 0);
-      if (cutMarks[j]) {
-        cutMarks[j]->setVisible(true);
-        cutMarks[j]->setTag(kWaitingForPaste);
-      }
-      tonsil->setTag(kDone);
+      zoom->cutMarks[j]->setVisible(true);
+      SetTagPhase(zoom->cutMarks[j], TargetTag::kWaitingForPaste);
+      SetTagPhase(tonsil, TargetTag::kDone);
       continue;
     }
-    if (tonsil->getOpacity() % 15 == 0 && tonsilDebris) {
-      tonsilDebris->setPosition(probe->getPosition());
-      tonsilDebris->resetSystem();
+    if (tonsil->getOpacity() % 15 == 0 && zoom->tonsilDebris) {
+      zoom->tonsilDebris->setPosition(probe->getPosition());
+      zoom->tonsilDebris->resetSystem();
     }
     tonsil->setOpacity(tonsil->getOpacity() - 5);
   }
-  if (!AllTagged(tonsils)) return;
+  if (!AllTagged(zoom->tonsils)) return;
   // All four tonsils are out: the tube's turn.
-  tonsilMachine->stopAllActions();
+  zoom->tonsilMachine->stopAllActions();
   StopToolSound();
-  for (eng::Sprite* s : {tonsilMachine, tonsilMachineTop})
-    if (s) s->setOpacity(100);
-  tonsilMachine->runAction(eng::Sequence::create(
+  for (eng::Sprite* s : {zoom->tonsilMachine, zoom->tonsilMachineTop})
+    SetOpacityPhase(s, TrayPhase::kFaint);
+  zoom->tonsilMachine->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kMachineHome)}));
-  if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-  tonsils[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  zoom->tonsilMachineTop->stopAllActions();
+  SetTagPhase(zoom->tonsils[0], TargetTag::kGroupDone);
+  activeTool = kNoTool;
   tonsilDone = 1;
   HideIcon();
-  if (pasteTube) {
-    pasteTube->setOpacity(255);
-    pasteTube->runAction(eng::Sequence::create(
-        {eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
-  }
+  SetOpacityPhase(zoom->pasteTube, TrayPhase::kReady);
+  zoom->pasteTube->runAction(
+      eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
 }
 
 void TeethView::MoveTube(eng::Vec2 p) {
-  pasteTube->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-10, 120));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->pasteTube->setPosition(p);
+  probe->setPosition(p + eng::Vec2(-10, 120));
   if (!InLitArea(probe)) return;
   int j = 0;
-  while (j < 4 && !(cutMarks[j] && cutMarks[j]->getTag() != kDone && Touches(probe, cutMarks[j])))
+  while (j < 4 && !(zoom->cutMarks[j] && !InTagPhase(zoom->cutMarks[j], TargetTag::kDone) &&
+                    Touches(probe, zoom->cutMarks[j])))
     ++j;
   if (j == 4) return;
   // One squeeze of paste into this wound, then the tube goes home by itself.
-  eng::Sprite* cut = cutMarks[j];
+  eng::Sprite* cut = zoom->cutMarks[j];
   const eng::Vec2 at = cut->getPosition();
-  pasteTube->setRotation(180);
-  pasteTube->setPosition(at + eng::Vec2(6, 150));
-  cut->setTag(kDone);
+  zoom->pasteTube->setRotation(180);
+  zoom->pasteTube->setPosition(at + eng::Vec2(6, 150));
+  SetTagPhase(cut, TargetTag::kDone);
   eng::audio().playEffect("cream.mp3");
   bool moreWounds = false;
-  for (eng::Sprite* other : cutMarks)
-    if (other && other != cut && other->isVisible() && other->getTag() == kWaitingForPaste)
+  for (eng::Sprite* other : zoom->cutMarks)
+    if (other && other != cut && other->isVisible() &&
+        InTagPhase(other, TargetTag::kWaitingForPaste))
       moreWounds = true;
   auto squeeze = eng::MoveTo::create(1.0f, at + eng::Vec2(-32, 60));
   auto home =
       eng::Spawn::create({eng::MoveTo::create(0.2f, kTubeHome), eng::RotateTo::create(0.2f, 0)});
   if (moreWounds)
-    pasteTube->runAction(eng::Sequence::create({squeeze, home}));
+    zoom->pasteTube->runAction(eng::Sequence::create({squeeze, home}));
   else
-    pasteTube->runAction(
+    zoom->pasteTube->runAction(
         eng::Sequence::create({squeeze, eng::CallFunc::create([this] { disableTube(); }), home}));
   HideIcon();
-  if (pasteBars[j])
-    pasteBars[j]->runAction(
+  if (zoom->pasteBars[j])
+    zoom->pasteBars[j]->runAction(
         eng::Sequence::create({eng::ProgressFromTo::create(1.0f, 0, 100),
                                eng::DelayTime::create(0.5f), eng::FadeOut::create(0.5f)}));
   cut->runAction(eng::Sequence::create(
       {eng::FadeOut::create(1.0f), eng::DelayTime::create(0.5f), eng::Hide::create()}));
-  if (tonsils[j]) ToolBurst(tonsils[j]->getPosition(), 1.0f);
-  if (AllTagged(cutMarks)) {
+  ToolBurst(zoom->tonsils[j]->getPosition(), 1.0f);
+  if (AllTagged(zoom->cutMarks)) {
     // Every wound is pasted: the suction pipe's turn.
     After(1.5f, [this] { disableTube(); });
-    if (zoomSuction) zoomSuction->setOpacity(255);
+    SetOpacityPhase(zoom->zoomSuction, TrayPhase::kReady);
     pasteDone = 1;
-    cutMarks[0]->setTag(kGroupDone);
+    SetTagPhase(zoom->cutMarks[0], TargetTag::kGroupDone);
   }
   TouchesOnAfter(2.0f);
-  activeTool = kNone;
+  activeTool = kNoTool;
 }
 
 void TeethView::MoveZoomSuction(eng::Vec2 p) {
-  zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(zoomSuction->getPosition() + eng::Vec2(-380, 670));
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  zoom->zoomSuction->setPosition(p.x + 280, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(zoom->zoomSuction->getPosition() + eng::Vec2(-380, 670));
   bool onInjury = false;
   if (InLitArea(probe))
-    for (eng::Sprite* injury : injuries) {
-      if (!injury || injury->getTag() == kDone || injury->getOpacity() <= 9 ||
+    for (eng::Sprite* injury : zoom->injuries) {
+      if (!injury || InTagPhase(injury, TargetTag::kDone) || RubbedOut(injury) ||
           !Touches(probe, injury))
         continue;
       onInjury = true;
@@ -452,16 +403,16 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
       injury->runAction(eng::ScaleTo::create(0.5f, 0));
       ToolBurst(injury->getPosition(), 0.5f);
       StopToolSound();
-      injury->setTag(kDone);
+      SetTagPhase(injury, TargetTag::kDone);
     }
   if (!onInjury) StopToolSound();
-  if (!AllTagged(injuries)) return;
+  if (!AllTagged(zoom->injuries)) return;
   // The last injury is clean.
-  zoomSuction->setOpacity(100);
-  zoomSuction->runAction(eng::Sequence::create(
+  SetOpacityPhase(zoom->zoomSuction, TrayPhase::kFaint);
+  zoom->zoomSuction->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, kSuctionHome)}));
-  injuries[0]->setTag(kGroupDone);
-  activeTool = kNone;
+  SetTagPhase(zoom->injuries[0], TargetTag::kGroupDone);
+  activeTool = kNoTool;
   injuryDone = 1;
   HideIcon();
 }
@@ -469,39 +420,40 @@ void TeethView::MoveZoomSuction(eng::Vec2 p) {
 // ---- touch ended ------------------------------------------------------------------------------
 
 // A tool let go goes home; what it did to the targets stays.
-void TeethView::InfectionTouchEnded(eng::Vec2) {
-  switch (activeTool) {
-    case kLaser:
-      StopToolSound();
-      laser->stopAllActions();
-      if (laserBeam) {
-        laserBeam->stopAllActions();
-        laserBeam->setVisible(false);
-      }
-      laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
-      HideIcon();
-      break;
-    case kMachine:
-      StopToolSound();
-      tonsilMachine->stopAllActions();
-      if (tonsilMachineTop) tonsilMachineTop->stopAllActions();
-      tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
-      HideIcon();
-      break;
-    case kTube:
-      pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
-      HideIcon();
-      break;
-    case kSuction:
-      isToolSoundPlaying = 0;
-      StopToolSound();
-      zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
-      HideIcon();
-      break;
-    default:
-      break;
-  }
-  activeTool = kNone;
+void TeethView::InfectionTouchEnded(eng::Vec2 p) {
+  ReleaseTool(View::kCloseUp, p);
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseLaser(eng::Vec2) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  StopToolSound();
+  zoom->laser->stopAllActions();
+  zoom->laserBeam->stopAllActions();
+  zoom->laserBeam->setVisible(false);
+  zoom->laser->runAction(eng::MoveTo::create(0.2f, kLaserHome));
+  HideIcon();
+}
+
+void TeethView::ReleaseTonsilMachine(eng::Vec2) {
+  InfectionCloseUp* const zoom = injuryZoomLayer;
+  StopToolSound();
+  zoom->tonsilMachine->stopAllActions();
+  zoom->tonsilMachineTop->stopAllActions();
+  zoom->tonsilMachine->runAction(eng::MoveTo::create(0.2f, kMachineHome));
+  HideIcon();
+}
+
+void TeethView::ReleasePasteTube(eng::Vec2) {
+  injuryZoomLayer->pasteTube->runAction(eng::MoveTo::create(0.2f, kTubeHome));
+  HideIcon();
+}
+
+void TeethView::ReleaseZoomSuction(eng::Vec2) {
+  isToolSoundPlaying = 0;
+  StopToolSound();
+  injuryZoomLayer->zoomSuction->runAction(eng::MoveTo::create(0.2f, kSuctionHome));
+  HideIcon();
 }
 
 // ---- the end of the close-up
@@ -509,13 +461,12 @@ void TeethView::InfectionTouchEnded(eng::Vec2) {
 
 void TeethView::zoomView_Completion_Particle() {
   setTouchOff();
-  if (crack) crack->setOpacity(255);
+  SetOpacityPhase(crack, CrackPhase::kLit);
   arrowIndicationIndex = 11;
   After(2.5f, [this] { show_MainView_Arrow_Indication(); });
   if (particles) particles->ResetParticle(true, {384, 512}, 0);
-  injuryZoomLayer->runAction(
-      eng::Sequence::create({eng::DelayTime::create(2.0f), eng::ScaleTo::create(0.2f, 1.1f),
-                             eng::Spawn::create({eng::ScaleTo::create(0.3f, 0.0f),
-                                                 SoundAction::create("pop up close.mp3", 0.5f)})}));
+  injuryZoomLayer->Close({eng::DelayTime::create(2.0f), eng::ScaleTo::create(0.2f, 1.1f),
+                          eng::Spawn::create({eng::ScaleTo::create(0.3f, 0.0f),
+                                              SoundAction::create("pop up close.mp3", 0.5f)})});
   TouchesOnAfter(3.0f);
 }

@@ -13,11 +13,10 @@
 #include "shell/Globals.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
 
 // How the plier holds each jaw: where it settles, its turn, the rocking,
 // the grip pictures, and where the jaw and the probe sit against part 2
@@ -48,25 +47,23 @@ const JawGrip kUpperGrip{
 void TeethView::BuildJawTools() {
   plierPart2 = createSprite(this, "Teeth_SurgeryView_Tool_Piler_Use_Part2.png", kParked, 100);
   plierPart1 = createSprite(this, "Teeth_SurgeryView_Tool_Piler_Use_Part1.png", kParked, 110);
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s) s->setScale(0.5f);
+  for (eng::Sprite* s : {plierPart2, plierPart1}) s->setScale(0.5f);
   magnifierInHand = createSprite(this, "TeethView_Main_Tool_Camera_Zoom_Use.png", kParked, 100);
   plate = createSprite(this, "Teeth_SurgeryView_Plate.png", 979, 335, 100);
   plateTarget = createSprite(this, "Teeth_SurgeryView_Teeth_Use.png", 919, 270, 100);
-  if (plateTarget) plateTarget->setVisible(false);
+  plateTarget->setVisible(false);
 }
 
 // ---- the plier -------------------------------------------------------------------------
 
 bool TeethView::PickPlier(eng::Vec2 p) {
-  if (!InBox(plierTray, p) || plierTray->getOpacity() != 255) return false;
-  activeTool = 6;
+  if (!InBox(plierTray, p) || !InOpacityPhase(plierTray, TrayPhase::kReady)) return false;
+  activeTool = kPlier;
   plierTray->stopAllActions();
   arrowIndicationIndex = 6;
   show_MainView_Arrow_Indication();
   ShowIcon("TeethView_Square_Hint_Piler.png");
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s) s->setRotation(0);
+  for (eng::Sprite* s : {plierPart2, plierPart1}) s->setRotation(0);
   TapButtonSound();
   hide_MainView_Tool_Hand_Indication();
   char_Pain_Anim();
@@ -74,14 +71,13 @@ bool TeethView::PickPlier(eng::Vec2 p) {
 }
 
 void TeethView::PlacePlier(eng::Vec2 p) {
-  if (!plierPart2 || !plierPart1) return;
   plierTray->setVisible(false);
   plierPart2->setPosition(p);
   plierPart1->setPosition(p);
-  if (probe) probe->setPosition(p - eng::Vec2(100, 100));
-  if (Touches(probe, lowerJaw) && lowerJaw->getOpacity() == 255)
+  probe->setPosition(p - eng::Vec2(100, 100));
+  if (Touches(probe, lowerJaw) && InOpacityPhase(lowerJaw, JawPhase::kDirty))
     GripJaw(true);
-  else if (Touches(probe, upperJaw) && upperJaw->getOpacity() == 255)
+  else if (Touches(probe, upperJaw) && InOpacityPhase(upperJaw, JawPhase::kDirty))
     GripJaw(false);
 }
 
@@ -98,9 +94,9 @@ void TeethView::GripJaw(bool lower) {
   }
   plierPart2->setLocalZOrder(101);
   jaw->setLocalZOrder(105);
-  jaw->setOpacity(250);
-  plierTray->setOpacity(250);
-  plierPart2->setOpacity(250);
+  SetOpacityPhase(jaw, JawPhase::kGripped);
+  SetOpacityPhase(plierTray, TrayPhase::kPlaced);
+  SetOpacityPhase(plierPart2, TrayPhase::kPlaced);
   arrowIndicationIndex = g.arrowIndex;
   After(3.0f, [this] { show_MainView_Arrow_Indication(); });
   // The close-up of the plier biting the teeth, while the jaw and the
@@ -119,17 +115,17 @@ void TeethView::GripJaw(bool lower) {
                                eng::RotateTo::create(0.1f, g.rotation),
                                eng::DelayTime::create(0.4f)}),
         3));
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(3.0f);
 }
 
 bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
-  if (!plierTray || !InBox(plierPart2, p)) return false;
-  const uint8_t stage = plierTray->getOpacity();
-  if (stage < 245 || stage > 250) return false;
-  activeTool = 7;
+  if (!InBox(plierPart2, p)) return false;
+  const bool gripping = InOpacityPhase(plierTray, TrayPhase::kPlaced);
+  if (!gripping && !InOpacityPhase(plierTray, TrayPhase::kThirdPhase)) return false;
+  activeTool = kPlierOnJaw;
   plierTray->stopAllActions();
-  if (stage == 250) {
+  if (gripping) {
     ParkArrow(1);
     dragOffset = static_cast<int>(p.y);
     gripOffset = static_cast<int>(p.y - plierPart2->getPositionY());
@@ -144,15 +140,15 @@ bool TeethView::TakeHoldOfJaw(eng::Vec2 p) {
 void TeethView::PullJaw(eng::Vec2 p) {
   eng::Sprite* jaw = nullptr;
   const JawGrip* g = nullptr;
-  if (lowerJaw && lowerJaw->getOpacity() == 250) {
+  if (InOpacityPhase(lowerJaw, JawPhase::kGripped)) {
     jaw = lowerJaw;
     g = &kLowerGrip;
-  } else if (upperJaw && upperJaw->getOpacity() == 250) {
+  } else if (InOpacityPhase(upperJaw, JawPhase::kGripped)) {
     jaw = upperJaw;
     g = &kUpperGrip;
   }
   if (!jaw) return;
-  const bool pulled = plierTray->getOpacity() == 245;
+  const bool pulled = InOpacityPhase(plierTray, TrayPhase::kThirdPhase);
   const bool pulling = g->pullsUp ? p.y > previousTouch.y : p.y < previousTouch.y;
   if (pulled) {
     for (eng::Sprite* s : {plierPart2, plierPart1})
@@ -164,7 +160,7 @@ void TeethView::PullJaw(eng::Vec2 p) {
   }
   const eng::Vec2 at = plierPart2->getPosition();
   jaw->setPosition(at + g->jawFromPlier);
-  if (probe) probe->setPosition(at + g->probeFromPlier);
+  probe->setPosition(at + g->probeFromPlier);
   if (!pulled && pulling) {
     const float pulledBy =
         g->pullsUp ? p.y - static_cast<float>(dragOffset) : static_cast<float>(dragOffset) - p.y;
@@ -174,9 +170,9 @@ void TeethView::PullJaw(eng::Vec2 p) {
       ParkArrow(1);
       arrowIndicationIndex = 9;
       show_MainView_Arrow_Indication();
-      plierTray->setOpacity(245);
-      if (plate) plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
-      if (plateTarget) plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
+      SetOpacityPhase(plierTray, TrayPhase::kThirdPhase);
+      plate->runAction(eng::MoveTo::create(0.5f, {579, 335}));
+      plateTarget->runAction(eng::MoveTo::create(0.5f, {519, 270}));
     }
   }
   if (Touches(probe, plateTarget)) DropJaw(jaw);
@@ -184,38 +180,32 @@ void TeethView::PullJaw(eng::Vec2 p) {
 
 void TeethView::DropJaw(eng::Sprite* jaw) {
   eng::Sprite* other = jaw == lowerJaw ? upperJaw : lowerJaw;
-  plierPart2->setOpacity(255);
+  SetOpacityPhase(plierPart2, TrayPhase::kReady);
   ParkArrow(1);
-  jaw->setOpacity(245);
+  SetOpacityPhase(jaw, JawPhase::kOut);
   jaw->setPosition(plateTarget->getPosition() + eng::Vec2(0, 50));
   ToolBurst(jaw->getPosition(), 0);
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    s->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
+  for (eng::Sprite* s : {plierPart2, plierPart1}) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
   // The plate carries the teeth away.
-  if (plate)
-    plate->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {979, 335})}));
+  plate->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {979, 335})}));
   plateTarget->runAction(
       eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270})}));
-  jaw->runAction(
-      eng::Sequence::create({eng::DelayTime::create(0.5f), eng::MoveTo::create(0.5f, {919, 270}),
-                             eng::Place::create(kParked)}));
+  GlideHomeAndParkAfter(jaw, {919, 270}, 0.5f, 0.5f);
   plierTray->runAction(eng::Sequence::create({eng::DelayTime::create(0.2f), eng::Show::create()}));
   PutSound();
   appreciation_Vocal();
-  if (other && other->getOpacity() == 255) {
+  if (other && InOpacityPhase(other, JawPhase::kDirty)) {
     // The other jaw's turn: the plier comes back to its tray.
     mainViewToolCount = 2;
     After(1.0f, [this] { mainView_next_Tool_Come_Effect(); });
   }
   HideIcon();
-  if (toothSelectionLayer)
-    toothSelectionLayer->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.4f),
-         eng::CallFunc::create([this] { scale_In_Teeth_Selection_Layer(); }),
-         eng::DelayTime::create(1.0f), SoundAction::create("SELECT A TOOTH .mp3", 1.3f)}));
-  activeTool = 0;
+  toothSelectionLayer->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.4f),
+       eng::CallFunc::create([this] { scale_In_Teeth_Selection_Layer(); }),
+       eng::DelayTime::create(1.0f), SoundAction::create("SELECT A TOOTH .mp3", 1.3f)}));
+  activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }
 
@@ -223,36 +213,33 @@ void TeethView::ReleasePlier(eng::Vec2) {
   ParkArrow(1);
   ParkArrow(2);
   show_MainView_Tool_Hand_Indication();
-  for (eng::Sprite* s : {plierPart2, plierPart1})
-    if (s)
-      s->runAction(eng::Sequence::create(
-          {eng::MoveTo::create(0.2f, TrayHome(plierTray)), eng::Place::create(kParked)}));
+  for (eng::Sprite* s : {plierPart2, plierPart1}) GlideHomeAndPark(s, TrayHome(plierTray), 0.2f);
   plierTray->setVisible(true);
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }
 
 void TeethView::ReleaseJaw(eng::Vec2 p) {
-  if (plierTray->getOpacity() == 250) {
+  if (InOpacityPhase(plierTray, TrayPhase::kPlaced)) {
     // Let go before the teeth came out: the arrow shows the pull again.
-    if (lowerJaw && lowerJaw->getOpacity() == 250)
+    if (InOpacityPhase(lowerJaw, JawPhase::kGripped))
       arrowIndicationIndex = 7;
-    else if (upperJaw && upperJaw->getOpacity() == 250)
+    else if (InOpacityPhase(upperJaw, JawPhase::kGripped))
       arrowIndicationIndex = 8;
     dragOffset = static_cast<int>(p.y);
     show_MainView_Arrow_Indication();
   } else {
     ParkArrow(1);
   }
-  activeTool = 0;
+  activeTool = kNoTool;
 }
 
 // ---- the magnifier and the cracked tooth ---------------------------------------------------
 
 bool TeethView::PickMagnifier(eng::Vec2 p) {
-  if (!InBox(magnifierTray, p) || magnifierTray->getOpacity() != 255) return false;
-  activeTool = 8;
+  if (!InBox(magnifierTray, p) || !InOpacityPhase(magnifierTray, TrayPhase::kReady)) return false;
+  activeTool = kMagnifier;
   magnifierTray->stopAllActions();
   ShowIcon("TeethView_Square_Hint_Zoom.png");
   arrowIndicationIndex = 10;
@@ -263,22 +250,19 @@ bool TeethView::PickMagnifier(eng::Vec2 p) {
 }
 
 void TeethView::MoveMagnifier(eng::Vec2 p) {
-  if (!magnifierInHand) return;
   magnifierTray->setVisible(false);
   magnifierInHand->setPosition(p);
   if (!Touches(magnifierInHand, mainArrows[0])) return;
   ParkArrow(1);
-  magnifierInHand->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.2f), eng::MoveTo::create(0.2f, TrayHome(magnifierTray)),
-       eng::Place::create(kParked)}));
+  GlideHomeAndParkAfter(magnifierInHand, TrayHome(magnifierTray), 1.2f, 0.2f);
   magnifierInHand->runAction(eng::Repeat::create(
       eng::Sequence::create({eng::ScaleTo::create(0.3f, 1.1f), eng::ScaleTo::create(0.3f, 1.0f)}),
       2));
-  magnifierTray->setOpacity(150);
+  SetOpacityPhase(magnifierTray, TrayPhase::kDimmed);
   magnifierTray->runAction(
       eng::Sequence::create({eng::DelayTime::create(1.4f), eng::Show::create()}));
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
   After(1.0f, [this] { show_Injury_ZoomView(); });
   TouchesOnAfter(2.0f);
@@ -287,19 +271,17 @@ void TeethView::MoveMagnifier(eng::Vec2 p) {
 void TeethView::ReleaseMagnifier(eng::Vec2) {
   ParkArrow(1);
   show_MainView_Tool_Hand_Indication();
-  if (magnifierInHand)
-    magnifierInHand->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, TrayHome(magnifierTray)), eng::Place::create(kParked)}));
+  GlideHomeAndPark(magnifierInHand, TrayHome(magnifierTray), 0.2f);
   magnifierTray->setVisible(true);
   PutSound();
-  activeTool = 0;
+  activeTool = kNoTool;
   HideIcon();
 }
 
 bool TeethView::TapCrack(eng::Vec2 p) {
-  if (!InBox(crack, p) || crack->getOpacity() != 255) return false;
+  if (!InBox(crack, p) || !InOpacityPhase(crack, CrackPhase::kLit)) return false;
   ParkArrow(1);
-  crack->setOpacity(0);
+  SetOpacityPhase(crack, CrackPhase::kTapped);
   show_surgery_ZoomView();
   hide_MainView_Tool_Hand_Indication();
   return true;

@@ -1,13 +1,12 @@
 // The main view of the teeth level: the ceiling lamp, the tool groups that
-// come up from the bottom edge, and the five cleaning tools (watering can,
-// suction pipe, cleaner, tissue, cotton buds) with their drags, progress and
-// endings. A tool's working tip is a probe placed at a fixed offset from the
-// tool; the probe's box against a target's box decides whether it works.
-// Progress lives in the sprites: a tool at opacity 255 can be picked, 150 is
-// dimmed; targets fade by opacity and carry tag 10 once done (the first of
-// a group gets 20 when the group is done).
+// come up from the bottom edge, and how a touch takes each of the five
+// cleaning tools (watering can, suction pipe, cleaner, tissue, cotton buds);
+// their moves, endings and releases are in TeethView_Cleaning.cpp. A tool's
+// working tip is a probe placed at a fixed offset from the tool; the probe's
+// box against a target's box decides whether it works.
+// Progress lives in the sprites: a tool's tray carries its `TrayPhase`;
+// targets fade by opacity (`RubPhase`) and carry a `TargetTag` once done.
 #include <cstdio>
-#include <iterator>
 #include <vector>
 
 #include "engine/actions/actions.h"
@@ -16,37 +15,19 @@
 #include "engine/particles/particle_system.h"
 #include "engine/services/services.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
+
+using namespace teeth;
 
 namespace {
 
-constexpr eng::Vec2 kParked{10000, 10000};
-constexpr int kDone = 10;       // tag of a target that is done
-constexpr int kGroupDone = 20;  // tag of a group's first target once all are done
-
-float H5() { return static_cast<float>(I5_Height); }
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) {
-    char name[128];
-    std::snprintf(name, sizeof name, pattern, i);
-    out.push_back(name);
-  }
-  return out;
-}
-
-// The tray sprites of the main view: where each starts (below the screen)
-// and where it stands once its group is up (less twice `I5_Height`).
-struct TraySprite {
-  eng::Sprite* TeethView::*node;
-  const char* image;
-  float x, startY, homeY;
-  int z;
-};
-const TraySprite kTraySprites[] = {
+// The tray sprites of the main view (their homes are twice `I5_Height`
+// lower in the tall layout).
+const TraySpot<TeethView> kTraySprites[] = {
     {&TeethView::wateringCan, "TeethView_Main_Tool_Watering_Use.png", 40, -900, -250, 100},
     {&TeethView::suctionPipe, "TeethView_Main_Tool_Suction2_Use_Part1.png", 1040, -880, -380, 100},
     {&TeethView::suctionHose, "TeethView_Main_Tool_Suction2_Use_Part2.png", 1040, -1030, -380, 100},
@@ -70,42 +51,15 @@ eng::ActionPtr Wobble(float s) {
        eng::Spawn::create({eng::SkewTo::create(1.0f, 0, 0), eng::ScaleTo::create(1.0f, s, s)})}));
 }
 
-// Endless pulse of a tray sprite that has become usable.
-eng::ActionPtr Pulse() {
-  return eng::RepeatForever::create(
-      eng::Sequence::create({eng::ScaleTo::create(0.1f, 1.1f), eng::ScaleTo::create(0.1f, 1.0f)}));
-}
-
-eng::ActionPtr Shake(float degrees) {
-  return eng::RepeatForever::create(eng::Sequence::create(
-      {eng::RotateBy::create(0.05f, -degrees), eng::RotateBy::create(0.05f, degrees)}));
-}
-
-// A box test against a rectangle given by its edges.
-bool TouchesRect(const eng::Node* n, float x0, float x1, float y0, float y1) {
-  return n && n->getBoundingBox().intersectsRect(eng::Rect(x0, y0, x1 - x0, y1 - y0));
-}
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-
-void SetTexture(eng::ParticleSystem* ps, const std::string& image) {
-  if (ps) ps->setTexture(eng::TextureCache::instance().addImage(image));
-}
-
 }  // namespace
 
 eng::Vec2 TeethView::TrayHome(const eng::Node* tool) const {
-  for (const TraySprite& t : kTraySprites)
-    if (this->*t.node == tool) return {t.x, t.homeY - 2 * H5()};
-  return kParked;
+  return HomeIn(kTraySprites, *this, tool, 2 * H5());
 }
 
 void TeethView::BuildMainTools() {
   toolTable = createSprite(this, "TeethView_Tool_Table.png", 385, -573, 99);
-  for (const TraySprite& t : kTraySprites)
-    this->*t.node = createSprite(this, t.image, t.x, t.startY, t.z);
+  MakeTrays(kTraySprites, *this, this);
 
   if (wateringCan) {
     eng::Size c = wateringCan->getContentSize();
@@ -118,7 +72,7 @@ void TeethView::BuildMainTools() {
   }
   if (suctionPipe) {
     bubbles[0] = createSprite(suctionPipe, "TeethView_suction_tool_hose_bubble.png", 300, 1180, 0);
-    if (bubbles[0]) bubbles[0]->setRotation(-20);
+    bubbles[0]->setRotation(-20);
     bubbles[1] = createSprite(suctionPipe, "TeethView_suction_tool_hose_bubble.png", 170, 1245, 0);
     for (eng::Sprite* b : bubbles)
       if (b) b->setVisible(false);
@@ -132,15 +86,15 @@ void TeethView::BuildMainTools() {
   budInHand = createSprite(this, "TeethView_Main_Tool_Bottle_Bud_Use.png", kParked, 100);
   for (int i = 0; i < 2; ++i) {
     budTips[i] = createSprite(this, "TeethView_Main_Tool_Bud_Dirt.png", 1, 1, 100);
-    if (budTips[i]) budTips[i]->setOpacity(170);
+    budTips[i]->setOpacity(170);
   }
-  if (budTips[1]) budTips[1]->setRotation(180);
+  budTips[1]->setRotation(180);
 
-  if (toolTable && isIphone5) toolTable->setScaleY(1.2f);
+  if (isIphone5) toolTable->setScaleY(1.2f);
   if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
     shower = ps.get();
-    ps->setScale((DesignScaleX() + DesignScaleY()) / 2);
-    ps->setPosition(kParked);
+    ps->setScale(DesignScaleMean());
+    Park(ps.get());
     ps->stopSystem();
     addChild(ps, 100);
   }
@@ -150,15 +104,13 @@ void TeethView::BuildProbes() {
   for (eng::Sprite** p : {&probe, &probe2}) {
     *p = createSprite(this, "ZoomView_Tonsil_L_Bottom.png", kParked, 10000);
     if (*p) {
-      (*p)->setScale(0.2f * (DesignScaleX() + DesignScaleY()) / 2);
+      (*p)->setScale(0.2f * DesignScaleMean());
       (*p)->setVisible(false);
     }
   }
 }
 
-void TeethView::StartWaterWobble(float s) {
-  if (water) water->runAction(Wobble(s));
-}
+void TeethView::StartWaterWobble(float s) { water->runAction(Wobble(s)); }
 
 // ---- tool groups -----------------------------------------------------------------------
 
@@ -171,14 +123,14 @@ void TeethView::mainView_next_Tool_Come_Effect() {
   auto away = [this](eng::Sprite* s) {
     if (s) s->setPosition(TrayHome(s) - eng::Vec2(0, 500));
   };
-  auto dim = [](eng::Sprite* s, uint8_t o) {
-    if (s) s->setOpacity(o);
+  auto dim = [](eng::Sprite* s, TrayPhase phase) {
+    if (s) SetOpacityPhase(s, phase);
   };
   switch (mainViewToolCount) {
     case 1:  // the watering can and the suction pipe
       for (eng::Sprite* s : {wateringCan, suctionPipe, suctionHose}) home(s);
-      dim(suctionPipe, 150);
-      dim(suctionHose, 150);
+      dim(suctionPipe, TrayPhase::kDimmed);
+      dim(suctionHose, TrayPhase::kDimmed);
       handIndicationIndex = 1;
       After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
       TouchesOnAfter(0.6f);
@@ -187,10 +139,11 @@ void TeethView::mainView_next_Tool_Come_Effect() {
       for (eng::Sprite* s : {wateringCan, suctionPipe, suctionHose}) away(s);
       handIndicationIndex = 3;
       After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
-      if (toolTable) toolTable->runAction(eng::MoveTo::create(0.5f, {384, 107 - 2 * H5()}));
+      toolTable->runAction(eng::MoveTo::create(0.5f, {384, 107 - 2 * H5()}));
       for (eng::Sprite* s : {cleaner, tissueBox, tissueInBox, budsBottle, budBottle, budCap})
         home(s);
-      for (eng::Sprite* s : {tissueBox, tissueInBox, budsBottle, budBottle, budCap}) dim(s, 150);
+      for (eng::Sprite* s : {tissueBox, tissueInBox, budsBottle, budBottle, budCap})
+        dim(s, TrayPhase::kDimmed);
       TouchesOnAfter(0.6f);
       break;
     case 3:  // the plier and the magnifier
@@ -198,9 +151,10 @@ void TeethView::mainView_next_Tool_Come_Effect() {
         away(s);
       home(plierTray);
       home(magnifierTray);
-      dim(magnifierTray, 150);
-      dim(plierTray, 255);
-      if (lowerJaw && upperJaw && lowerJaw->getOpacity() == 255 && upperJaw->getOpacity() == 255) {
+      dim(magnifierTray, TrayPhase::kDimmed);
+      dim(plierTray, TrayPhase::kReady);
+      if (InOpacityPhase(lowerJaw, JawPhase::kDirty) &&
+          InOpacityPhase(upperJaw, JawPhase::kDirty)) {
         handIndicationIndex = 6;
         After(0.4f, [this] { show_MainView_Tool_Hand_Indication(); });
       }
@@ -216,23 +170,15 @@ void TeethView::mainView_next_Tool_Come_Effect() {
 void TeethView::MainViewTouchBegan(eng::Vec2 p) {
   // The lamp can be switched at any time; it does not end the search.
   TouchLamp(p);
-  // The first tool whose test matches acts.
-  using Test = bool (TeethView::*)(eng::Vec2);
-  static const Test tests[] = {
-      &TeethView::PickWateringCan, &TeethView::PickSuctionPipe, &TeethView::PickCleaner,
-      &TeethView::PickTissue,      &TeethView::PickBud,         &TeethView::PickPlier,
-      &TeethView::TakeHoldOfJaw,   &TeethView::PickMagnifier,   &TeethView::TapCrack};
-  for (Test t : tests)
-    if ((this->*t)(p)) break;
+  PickTool(View::kMain, p);
   isToolSoundPlaying = 0;
 }
 
 bool TeethView::TouchLamp(eng::Vec2 p) {
   if (!InBox(lamp, p)) return false;
-  if (lamp->getOpacity() == 255) {
-    for (eng::Sprite* s : {lampOn, lightCone})
-      if (s) s->setVisible(true);
-    lamp->setOpacity(250);
+  if (InOpacityPhase(lamp, LampPhase::kOff)) {
+    for (eng::Sprite* s : {lampOn, lightCone}) s->setVisible(true);
+    SetOpacityPhase(lamp, LampPhase::kOn);
     eng::audio().playEffect("Light on.mp3");
     TouchesOnAfter(0.8f);
     if (lightPromptDone == 0) {
@@ -240,19 +186,16 @@ bool TeethView::TouchLamp(eng::Vec2 p) {
       runAction(eng::Sequence::create(
           {eng::DelayTime::create(1.2f), SoundAction::create("USE WATER .mp3", 1.0f)}));
       ParkArrow(1);
-      if (lampHand) {
-        lampHand->stopAllActions();
-        lampHand->setPosition(kParked);
-      }
+      lampHand->stopAllActions();
+      Park(lampHand);
       After(0.9f, [this] { mainView_next_Tool_Come_Effect(); });
       lightPromptDone = 1;
     }
     return true;
   }
-  if (lamp->getOpacity() == 250) {
-    for (eng::Sprite* s : {lampOn, lightCone})
-      if (s) s->setVisible(false);
-    lamp->setOpacity(255);
+  if (InOpacityPhase(lamp, LampPhase::kOn)) {
+    for (eng::Sprite* s : {lampOn, lightCone}) s->setVisible(false);
+    SetOpacityPhase(lamp, LampPhase::kOff);
     eng::audio().playEffect("light off.mp3");
     TouchesOnAfter(0.3f);
     return true;
@@ -276,9 +219,9 @@ void TeethView::StartWaterJet(eng::Sprite* jet) {
 }
 bool TeethView::PickWateringCan(eng::Vec2 p) {
   if (!InBox(wateringCan, p) || !InRect(p, 0, 110, -2 * H5(), 400 - 2 * H5()) ||
-      wateringCan->getOpacity() != 255)
+      !InOpacityPhase(wateringCan, TrayPhase::kReady))
     return false;
-  activeTool = 1;
+  activeTool = kWateringCan;
   wateringCan->stopAllActions();
   arrowIndicationIndex = 2;
   show_MainView_Arrow_Indication();
@@ -297,11 +240,11 @@ bool TeethView::PickWateringCan(eng::Vec2 p) {
 
 bool TeethView::PickSuctionPipe(eng::Vec2 p) {
   if (!InBox(suctionPipe, p) || !InRect(p, 640, 790, 80 - 2 * H5(), 420 - 2 * H5()) ||
-      suctionPipe->getOpacity() != 255)
+      !InOpacityPhase(suctionPipe, TrayPhase::kReady))
     return false;
-  activeTool = 2;
+  activeTool = kSuctionPipe;
   suctionPipe->stopAllActions();
-  if (suctionHose) suctionHose->stopAllActions();
+  suctionHose->stopAllActions();
   show_MainView_Arrow_Indication();
   dragOffset = static_cast<int>(p.y - suctionPipe->getPositionY());
   ShowIcon("TeethView_Square_Hint_Sucking.png");
@@ -312,16 +255,15 @@ bool TeethView::PickSuctionPipe(eng::Vec2 p) {
 
 bool TeethView::PickCleaner(eng::Vec2 p) {
   if (!InBox(cleaner, p) || !InRect(p, 90, 240, -2 * H5(), 250 - 2 * H5()) ||
-      cleaner->getOpacity() != 255)
+      !InOpacityPhase(cleaner, TrayPhase::kReady))
     return false;
-  activeTool = 3;
+  activeTool = kCleaner;
   arrowIndicationIndex = 3;
   show_MainView_Arrow_Indication();
   dragOffset = static_cast<int>(p.y - cleaner->getPositionY());
   ShowIcon("TeethView_Square_Hint_Cleaner.png");
-  if (cleanerTop)
-    cleanerTop->runAction(eng::RepeatForever::create(
-        eng::Animate::create(Frames("TeethView_Main_Tool_Cleaner_Top_Part%d.png", 1, 8), 0.02f)));
+  cleanerTop->runAction(eng::RepeatForever::create(
+      eng::Animate::create(Frames("TeethView_Main_Tool_Cleaner_Top_Part%d.png", 1, 8), 0.02f)));
   TapButtonSound();
   toolSoundId = eng::audio().playEffect("teeth clean tool.mp3", true);
   SetTexture(dirtParticles, "TeethView_YellowTeeth_R_Bottom_2.png");
@@ -332,10 +274,10 @@ bool TeethView::PickCleaner(eng::Vec2 p) {
 }
 
 bool TeethView::PickTissue(eng::Vec2 p) {
-  if (!InBox(tissueBox, p) || tissueBox->getOpacity() != 255) return false;
-  activeTool = 4;
+  if (!InBox(tissueBox, p) || !InOpacityPhase(tissueBox, TrayPhase::kReady)) return false;
+  activeTool = kTissue;
   tissueBox->stopAllActions();
-  if (tissueInBox) tissueInBox->stopAllActions();
+  tissueInBox->stopAllActions();
   arrowIndicationIndex = 4;
   show_MainView_Arrow_Indication();
   ShowIcon("TeethView_Square_Hint_Tissue.png");
@@ -346,15 +288,12 @@ bool TeethView::PickTissue(eng::Vec2 p) {
 }
 
 bool TeethView::PickBud(eng::Vec2 p) {
-  if (!InBox(budsBottle, p) || budsBottle->getOpacity() != 255) return false;
-  activeTool = 5;
-  for (eng::Sprite* s : {budsBottle, budBottle, budCap})
-    if (s) s->stopAllActions();
-  if (budCap && budBottle) {
-    budCap->setPosition(budBottle->getPosition() - eng::Vec2(0, 135));
-    budsBottle->setLocalZOrder(budCap->getLocalZOrder());
-    budBottle->setLocalZOrder(budCap->getLocalZOrder());
-  }
+  if (!InBox(budsBottle, p) || !InOpacityPhase(budsBottle, TrayPhase::kReady)) return false;
+  activeTool = kBud;
+  for (eng::Sprite* s : {budsBottle, budBottle, budCap}) s->stopAllActions();
+  budCap->setPosition(budBottle->getPosition() - eng::Vec2(0, 135));
+  budsBottle->setLocalZOrder(budCap->getLocalZOrder());
+  budBottle->setLocalZOrder(budCap->getLocalZOrder());
   for (eng::Sprite* t : budTips)
     if (t) t->setVisible(false);
   arrowIndicationIndex = 5;
@@ -364,401 +303,4 @@ bool TeethView::PickBud(eng::Vec2 p) {
   SetTexture(dirtParticles, "TeethView_Cleaner_Dirt4.png");
   hide_MainView_Tool_Hand_Indication();
   return true;
-}
-
-// ---- touch moved ---------------------------------------------------------------------------
-
-void TeethView::MainViewTouchMoved(eng::Vec2 p) {
-  // A finger near the side edges moves nothing.
-  if (p.x < 50 || p.x > 700) return;
-  using Move = void (TeethView::*)(eng::Vec2);
-  static const Move moves[] = {nullptr,
-                               &TeethView::MoveWateringCan,
-                               &TeethView::MoveSuctionPipe,
-                               &TeethView::MoveCleaner,
-                               &TeethView::MoveTissue,
-                               &TeethView::MoveBud,
-                               &TeethView::PlacePlier,
-                               &TeethView::PullJaw,
-                               &TeethView::MoveMagnifier};
-  if (activeTool > 0 && activeTool < static_cast<int>(std::size(moves))) {
-    HidePanel();
-    const Move move = moves[activeTool];
-    (this->*move)(p);
-  }
-  if (activeTool == 0) ShowPanel();
-}
-
-void TeethView::MoveWateringCan(eng::Vec2 p) {
-  wateringCan->setPosition(p.x, p.y - static_cast<float>(dragOffset));
-  const eng::Vec2 can = wateringCan->getPosition();
-  if (probe) probe->setPosition(can + eng::Vec2(100, 650));
-  if (shower) shower->setPosition(can + eng::Vec2(30, 650));
-  if (!Touches(probe, waterArea) || !TouchesRect(probe, 260, 480, 305, 385) || !water) return;
-  ParkArrow(1);
-  if (water->getScaleX() < 1) {
-    if (water->getOpacity() <= 249) water->setOpacity(water->getOpacity() + 3);
-    water->setScale(water->getScaleX() + 0.005f, water->getScaleY() + 0.005f);
-    return;
-  }
-  if (water->getOpacity() == 255) return;
-  // The mouth is full.
-  if (shower) {
-    shower->stopSystem();
-    shower->setPosition(kParked);
-  }
-  water->setScale(1);
-  char_Happy_Anim();
-  PraiseThenPrompt("SUCK THE WATER WITH THE PIPE .mp3", 1.7f);
-  water->setOpacity(255);
-  StartWaterWobble(1);
-  if (wateringJet) {
-    wateringJet->stopAllActions();
-    wateringJet->setVisible(false);
-  }
-  wateringCan->setOpacity(150);
-  wateringCan->runAction(eng::MoveTo::create(0.2f, TrayHome(wateringCan)));
-  PutSound();
-  handIndicationIndex = 2;
-  show_MainView_Tool_Hand_Indication();
-  for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) s->setOpacity(255);
-  HideIcon();
-  ToolBurst(water->getPosition(), 0);
-  activeTool = 0;
-  StopToolSound();
-  TouchesOnAfter(1.0f);
-}
-
-void TeethView::StopBubbles(eng::Sprite* const (&pair)[2]) {
-  for (eng::Sprite* b : pair)
-    if (b) {
-      b->stopAllActions();
-      b->setVisible(false);
-    }
-}
-
-void TeethView::MoveSuctionPipe(eng::Vec2 p) {
-  const eng::Vec2 at{p.x + 250, p.y - static_cast<float>(dragOffset)};
-  suctionPipe->setPosition(at);
-  if (suctionHose) suctionHose->setPosition(at);
-  if (probe) probe->setPosition(at + eng::Vec2(-410, 750));
-  if (!water) return;
-  if (!Touches(probe, waterArea) || !TouchesRect(probe, 220, 430, 365, 425)) {
-    StopBubbles(bubbles);
-    suctionPipe->stopAllActions();
-    if (suctionHose) suctionHose->stopAllActions();
-    water->stopAllActions();
-    StartWaterWobble(waterScale);
-    if (suctionHose) suctionHose->setLocalZOrder(100);
-    isToolSoundPlaying = 0;
-    StopToolSound();
-    return;
-  }
-  // The hose goes behind the teeth and lips.
-  if (suctionHose) suctionHose->setLocalZOrder(1);
-  ParkArrow(1);
-  water->stopAllActions();
-  if (water->getScaleX() > 0.1f) {
-    if (!isToolSoundPlaying) {
-      if (bubbles[0])
-        bubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
-             eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      if (bubbles[1])
-        bubbles[1]->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
-                                   eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      for (eng::Sprite* s : {suctionPipe, suctionHose})
-        if (s) s->runAction(Shake(0.3f));
-      StartToolSound("water suck.mp3");
-    }
-    if (water->getOpacity() > 10) water->setOpacity(water->getOpacity() - 3);
-    water->setScale(water->getScaleX() - 0.005f, water->getScaleY() - 0.005f);
-    waterScale = water->getScaleX();
-    return;
-  }
-  if (water->getScaleX() == 0) return;
-  // The mouth is dry.
-  StopBubbles(bubbles);
-  for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) s->stopAllActions();
-  water->setScale(0);
-  water->setOpacity(0);
-  char_Happy_Anim();
-  PraiseThenPrompt("CLEAN THE TEETH.mp3", 1.1f);
-  for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) {
-      s->setOpacity(150);
-      s->runAction(eng::MoveTo::create(0.2f, TrayHome(s)));
-    }
-  PutSound();
-  HideIcon();
-  ToolBurst(water->getPosition(), 0);
-  StopToolSound();
-  activeTool = 0;
-  TouchesOnAfter(1.0f);
-  After(0.8f, [this] { mainView_next_Tool_Come_Effect(); });
-}
-
-void TeethView::MoveCleaner(eng::Vec2 p) {
-  cleaner->setPosition(p.x + 110, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(cleaner->getPosition() + eng::Vec2(-150, 750));
-  for (eng::Sprite* tooth : yellowTeeth) {
-    if (!tooth || tooth->getTag() == kDone || tooth->getOpacity() <= 9) continue;
-    const eng::Vec2 t = tooth->getPosition();
-    if (!Touches(probe, tooth) || !TouchesRect(probe, t.x - 25, t.x + 35, t.y - 15, t.y + 20))
-      continue;
-    for (int n = 1; n <= 3; ++n)
-      if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
-    if (tooth->getOpacity() == 10) {
-      if (dirtParticles) dirtParticles->stopSystem();
-      tooth->setOpacity(5);
-      ToolBurst(t, 0);
-      tooth->setTag(kDone);
-      continue;
-    }
-    if (tooth->getOpacity() % 15 == 0 && dirtParticles && probe) {
-      dirtParticles->setPosition(probe->getPosition() + eng::Vec2(-10, 20));
-      dirtParticles->resetSystem();
-    }
-    tooth->setOpacity(tooth->getOpacity() - 5);
-  }
-  for (eng::Sprite* tooth : yellowTeeth)
-    if (tooth && tooth->getTag() != kDone) return;
-  // All six teeth shine.
-  char_Happy_Anim();
-  appreciation_Vocal();
-  handIndicationIndex = 4;
-  show_MainView_Tool_Hand_Indication();
-  cleaner->stopAllActions();
-  for (eng::Sprite* s : {tissueBox, tissueInBox})
-    if (s) {
-      s->setOpacity(255);
-      s->runAction(Pulse());
-    }
-  StopToolSound();
-  cleaner->setOpacity(150);
-  cleaner->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(0.1f), eng::MoveTo::create(0.2f, TrayHome(cleaner))}));
-  if (cleanerTop) cleanerTop->stopAllActions();
-  PutSound();
-  activeTool = 0;
-  if (yellowTeeth[0]) yellowTeeth[0]->setTag(kGroupDone);
-  HideIcon();
-  TouchesOnAfter(1.0f);
-}
-
-void TeethView::MoveTissue(eng::Vec2 p) {
-  if (!tissueInHand) return;
-  tissueInHand->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(tissueInHand->getPosition());
-  if (!Touches(probe, tissueDirt)) {
-    StopToolSound();
-    return;
-  }
-  ParkArrow(1);
-  StartToolSound("ear bud clean.mp3");
-  const uint8_t o = tissueDirt->getOpacity();
-  if (!(o < 11 && o != 0)) {
-    if (o % 15 == 0 && dirtParticles) {
-      dirtParticles->setPosition(probe->getPosition());
-      dirtParticles->resetSystem();
-    }
-    if (o >= 3) tissueDirt->setOpacity(o - 3);
-    return;
-  }
-  // The tongue is clean.
-  if (dirtParticles) dirtParticles->stopSystem();
-  char_Happy_Anim();
-  appreciation_Vocal();
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(1.0f), SoundAction::create("CLEAN THE TEETH.mp3", 2.24f)}));
-  HideIcon();
-  tissueDirt->setOpacity(0);
-  StopToolSound();
-  ToolBurst(tissueDirt->getPosition(), 0);
-  for (eng::Sprite* s : {tissueBox, tissueInBox})
-    if (s) s->setOpacity(150);
-  tissueInHand->setTexture("TeethView_Main_Tool_TissueCrushed.png");
-  tissueInHand->setLocalZOrder(50);
-  tissueInHand->runAction(eng::MoveTo::create(0.2f, {tissueInHand->getPositionX(), -500}));
-  handIndicationIndex = 5;
-  show_MainView_Tool_Hand_Indication();
-  for (eng::Sprite* s : {budsBottle, budBottle, budCap})
-    if (s) {
-      s->setOpacity(255);
-      s->runAction(Pulse());
-    }
-  activeTool = 0;
-  TouchesOnAfter(0.5f);
-}
-
-void TeethView::BudCapBack() {
-  if (!budCap || !budBottle) return;
-  budCap->setPosition(budBottle->getPosition());
-  budCap->setLocalZOrder(budBottle->getLocalZOrder());
-}
-
-void TeethView::MoveBud(eng::Vec2 p) {
-  if (!budInHand) return;
-  budInHand->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-60, 120));
-  if (probe2) probe2->setPosition(p + eng::Vec2(60, -120));
-  if (budTips[0]) budTips[0]->setPosition(p + eng::Vec2(-50, 150));
-  if (budTips[1]) budTips[1]->setPosition(p + eng::Vec2(50, -150));
-  bool probeOnSpot = false;
-  for (eng::Sprite* spot : cleanerDirt) {
-    if (!spot || spot->getTag() == kDone || spot->getOpacity() <= 9) continue;
-    const bool first = Touches(probe, spot);
-    const bool second = Touches(probe2, spot);
-    if (!first && !second) continue;
-    probeOnSpot = probeOnSpot || first;
-    StartToolSound("ear bud clean.mp3");
-    for (int n = 1; n <= 5; ++n)
-      if (mainArrows[n - 1] && mainArrows[n - 1]->getNumberOfRunningActions() > 0) ParkArrow(n);
-    if (spot->getOpacity() == 10) {
-      if (dirtParticles) dirtParticles->stopSystem();
-      StopToolSound();
-      spot->setOpacity(5);
-      ToolBurst(spot->getPosition(), 0);
-      spot->setTag(kDone);
-      continue;
-    }
-    eng::Sprite* end = first ? probe : probe2;
-    if (spot->getOpacity() % 15 == 0 && dirtParticles) {
-      dirtParticles->setPosition(end->getPosition());
-      dirtParticles->resetSystem();
-    }
-    if (spot->getOpacity() <= 179 && budTips[first ? 0 : 1])
-      budTips[first ? 0 : 1]->setVisible(true);
-    spot->setOpacity(spot->getOpacity() - 5);
-  }
-  if (!probeOnSpot) {
-    if (dirtParticles) dirtParticles->stopSystem();
-    StopToolSound();
-  }
-  for (eng::Sprite* spot : cleanerDirt)
-    if (spot && spot->getTag() != kDone) return;
-  // Every dirt spot is gone.
-  if (dirtParticles) dirtParticles->stopSystem();
-  for (eng::Sprite* t : budTips)
-    if (t) t->setPosition(kParked);
-  char_Happy_Anim();
-  BudCapBack();
-  StopToolSound();
-  budInHand->setOpacity(150);
-  budInHand->runAction(eng::Sequence::create({eng::DelayTime::create(0.1f),
-                                              eng::MoveTo::create(0.2f, TrayHome(budBottle)),
-                                              eng::Place::create(kParked)}));
-  PutSound();
-  if (cleanerDirt[0]) cleanerDirt[0]->setTag(kGroupDone);
-  activeTool = 0;
-  HideIcon();
-  After(0.5f, [this] { mainView_next_Tool_Come_Effect(); });
-  TouchesOnAfter(1.0f);
-}
-
-// ---- touch ended -------------------------------------------------------------------------------
-
-void TeethView::MainViewTouchEnded(eng::Vec2 p) {
-  using Release = void (TeethView::*)(eng::Vec2);
-  static const Release releases[] = {nullptr,
-                                     &TeethView::ReleaseWateringCan,
-                                     &TeethView::ReleaseSuctionPipe,
-                                     &TeethView::ReleaseCleaner,
-                                     &TeethView::ReleaseTissue,
-                                     &TeethView::ReleaseBud,
-                                     &TeethView::ReleasePlier,
-                                     &TeethView::ReleaseJaw,
-                                     &TeethView::ReleaseMagnifier};
-  if (activeTool > 0 && activeTool < static_cast<int>(std::size(releases))) {
-    const Release release = releases[activeTool];
-    (this->*release)(p);
-  }
-}
-
-void TeethView::ReleaseWateringCan(eng::Vec2) {
-  if (shower) {
-    shower->stopSystem();
-    shower->setPosition(kParked);
-  }
-  StopToolSound();
-  HideIcon();
-  if (wateringJet) {
-    wateringJet->stopAllActions();
-    wateringJet->setVisible(false);
-  }
-  wateringCan->runAction(eng::Sequence::create(
-      {eng::MoveTo::create(0.2f, TrayHome(wateringCan)),
-       eng::CallFunc::create([this] { show_MainView_Tool_Hand_Indication(); })}));
-  PutSound();
-  ParkArrow(1);
-  activeTool = 0;
-}
-
-void TeethView::ReleaseSuctionPipe(eng::Vec2) {
-  StopBubbles(bubbles);
-  for (eng::Sprite* s : {suctionPipe, suctionHose})
-    if (s) {
-      s->stopAllActions();
-      s->setRotation(0);
-    }
-  if (water) {
-    // The water stays as big as the pipe left it.
-    water->stopAllActions();
-    water->setScale(waterScale);
-    StartWaterWobble(waterScale);
-  }
-  isToolSoundPlaying = 0;
-  StopToolSound();
-  HideIcon();
-  PutSound();
-  suctionPipe->runAction(eng::Sequence::create(
-      {eng::MoveTo::create(0.2f, TrayHome(suctionPipe)),
-       eng::CallFunc::create([this] { show_MainView_Tool_Hand_Indication(); })}));
-  if (suctionHose) suctionHose->runAction(eng::MoveTo::create(0.2f, TrayHome(suctionHose)));
-  ParkArrow(1);
-  activeTool = 0;
-}
-
-void TeethView::ReleaseCleaner(eng::Vec2) {
-  StopToolSound();
-  if (cleanerTop) cleanerTop->stopAllActions();
-  for (int n = 1; n <= 3; ++n) ParkArrow(n);
-  cleaner->stopAllActions();
-  const bool firstClean = yellowTeeth[0] && yellowTeeth[0]->getOpacity() < 11;
-  cleaner->runAction(eng::Sequence::create(
-      {eng::MoveTo::create(0.2f, TrayHome(cleaner)), eng::CallFunc::create([this, firstClean] {
-         if (!firstClean) show_MainView_Tool_Hand_Indication();
-       })}));
-  PutSound();
-  activeTool = 0;
-  HideIcon();
-}
-
-void TeethView::ReleaseTissue(eng::Vec2) {
-  StopToolSound();
-  ParkArrow(1);
-  show_MainView_Tool_Hand_Indication();
-  if (tissueInHand && tissueBox)
-    tissueInHand->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, tissueBox->getPosition()), eng::Place::create(kParked)}));
-  activeTool = 0;
-  HideIcon();
-}
-
-void TeethView::ReleaseBud(eng::Vec2) {
-  for (eng::Sprite* t : budTips)
-    if (t) t->setPosition(kParked);
-  for (int n = 1; n <= 5; ++n) ParkArrow(n);
-  if (dirtParticles) dirtParticles->stopSystem();
-  BudCapBack();
-  if (cleanerDirt[1] && cleanerDirt[1]->getOpacity() > 10) show_MainView_Tool_Hand_Indication();
-  if (budInHand)
-    budInHand->runAction(eng::Sequence::create(
-        {eng::MoveTo::create(0.2f, TrayHome(budBottle)), eng::Place::create(kParked)}));
-  PutSound();
-  activeTool = 0;
-  HideIcon();
 }

@@ -12,25 +12,18 @@
 #include "engine/services/services.h"
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
+
+using namespace teeth;
 
 namespace {
 
 int Who() { return (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1; }
 bool IsGirl() { return Who() >= 3; }
-
-std::string Format(const char* pattern, int n) {
-  char name[128];
-  std::snprintf(name, sizeof name, pattern, n);
-  return name;
-}
-
-eng::Sprite* Hidden(eng::Sprite* s) {
-  if (s) s->setVisible(false);
-  return s;
-}
 
 // The skeletal patient of each character: file, place and scale.
 struct SkeletalPatient {
@@ -80,9 +73,9 @@ std::string FacePart(const char* suffix) {
                                 : "TeethView_Character_Boy_1_Face_Part") +
          suffix + ".png";
 }
-std::string CalmEyebrow() { return Format("TeethView_Character%d_Eyebrow_Calm.png", Who()); }
+std::string CalmEyebrow() { return Numbered("TeethView_Character%d_Eyebrow_Calm.png", Who()); }
 std::string AfraidEyebrow() {
-  return Format("TeethView_Character%d_Cry_eyebrow_Afraid.png", Who());
+  return Numbered("TeethView_Character%d_Cry_eyebrow_Afraid.png", Who());
 }
 const char* CryVoice() { return IsGirl() ? "GIRL CRY.mp3" : "BOY CRY.mp3"; }
 
@@ -105,7 +98,7 @@ void TeethView::BuildRoomAndPatient() {
   const float sx = DesignScaleX(), sy = DesignScaleY();
   const int who = Who();
   background = createSprite(this, "TeethView_iPad_Bg.png", screen.width / 2, screen.height / 2, 0);
-  if (background && isIphone5) background->setScaleY(1.3f);
+  if (isIphone5) background->setScaleY(1.3f);
 
   const SkeletalPatient& sk = kSkeletons[who - 1];
   patientSkeleton = createSkeletonAnimation(this, std::string(sk.name) + ".json",
@@ -115,29 +108,27 @@ void TeethView::BuildRoomAndPatient() {
     patientSkeleton->setAnimation(1, "Idle", false);
     patientSkeleton->setVisible(false);
   }
-  moodTimer = createSprite(this, "TeethView_Lamp.png", 10000, 10000, 0);
+  moodTimer = createSprite(this, "TeethView_Lamp.png", kParked, 0);
 
   if (who >= 2)
-    hairBack = createSprite(this, Format("TeethView_Character_Boy_%d_hair_back.png", who),
+    hairBack = createSprite(this, Numbered("TeethView_Character_Boy_%d_hair_back.png", who),
                             kHairBack[who], 0);
   body = createSprite(this, "TeethView_Character_Body.png", 385, isIphone5 ? 90 : 108, 0);
-  if (body && isIphone5) body->setScaleY(1.2f);
+  if (isIphone5) body->setScaleY(1.2f);
   face = createSprite(
       this, who == 2 ? "TeethView_Character_Boy_2_Face.png" : "TeethView_Character_Boy_1_Face.png",
       387, 606, 0);
   whiteLeft = createSprite(this, "TeethView_Character_Whitepart_L.png", 244, 646, 0);
   whiteRight = createSprite(this, "TeethView_Character_Whitepart_R.png", 503, 645, 0);
-  for (eng::Sprite* w : {whiteLeft, whiteRight})
-    if (w) w->setScale(1.1f * sx, 1.6f * sy);
+  for (eng::Sprite* w : {whiteLeft, whiteRight}) w->setScale(1.1f * sx, 1.6f * sy);
   eyeballLeft = createSprite(this, "TeethView_Character_Eyeball_L.png", 245, 670, 0);
   eyeballRight = createSprite(this, "TeethView_Character_Eyeball_R.png", 490, 670, 0);
-  for (eng::Sprite* e : {eyeballLeft, eyeballRight})
-    if (e) e->setScale((sx + sy) / 2);
-  if (eyeballLeft) eyeballHomeLeft = eyeballLeft->getPosition();
-  if (eyeballRight) eyeballHomeRight = eyeballRight->getPosition();
+  for (eng::Sprite* e : {eyeballLeft, eyeballRight}) e->setScale((sx + sy) / 2);
+  eyeballHomeLeft = eyeballLeft->getPosition();
+  eyeballHomeRight = eyeballRight->getPosition();
   facePart = createSprite(this, FacePart(""), 386, 612, 1);
   eyebrow = createSprite(this, CalmEyebrow(), kEyebrowAt, 2);
-  blink = createSprite(this, Format("TeethView_Character%d_EyeBlink.png", who == 2 ? 2 : 1), 375,
+  blink = createSprite(this, Numbered("TeethView_Character%d_EyeBlink.png", who == 2 ? 2 : 1), 375,
                        673, 1);
   StartBlinking();
   tear = Hidden(createSprite(this, "TeethView_Character_Cry_water_1.png", 377, 627, 15));
@@ -150,7 +141,7 @@ void TeethView::BuildRoomAndPatient() {
       break;
     case 2:
       hairFront = createSprite(this, "TeethView_Character_Boy_2_hair_front.png", 379, 795, 2);
-      if (hairFront) hairFront->setScale(1.05f * sx, 0.95f * sy);
+      hairFront->setScale(1.05f * sx, 0.95f * sy);
       break;
     case 3:
       hairFront = createSprite(this, "TeethView_Character_Boy_3_hair_front.png", 397, 734, 2);
@@ -164,14 +155,13 @@ void TeethView::BuildRoomAndPatient() {
   const eng::Vec2 curtainAt[3] = {
       {-192, 512}, {960, 512}, {384, 1020.0f + static_cast<float>(I5_Height)}};
   for (int i = 0; i < 3; ++i) {
-    curtain[i] = createSprite(this, Format("Curtain_Part%d.png", i + 1), curtainAt[i], 1000);
-    if (curtain[i] && i < 2 && isIphone5) curtain[i]->setScaleY(1.3f);
+    curtain[i] = createSprite(this, Numbered("Curtain_Part%d.png", i + 1), curtainAt[i], 1000);
+    if (i < 2 && isIphone5) curtain[i]->setScaleY(1.3f);
   }
   Hidden(curtain[2]);
 }
 
 void TeethView::StartBlinking() {
-  if (!blink) return;
   // One interval for the whole visit.
   blinkWait = 2.5f + eng::random().next01();
   blink->setVisible(false);
@@ -186,36 +176,29 @@ void TeethView::BuildLampAndMouth() {
   const int who = Who();
   lamp = createSprite(this, "TeethView_Lamp.png", 381, 993 + H5, 50);
   lampOn = Hidden(createSprite(this, "TeethView_On.png", 381, 993 + H5, 50));
-  for (eng::Sprite* s : {lamp, lampOn})
-    if (s) s->setScale(1.5f * sx, 1.1f * sy);
+  for (eng::Sprite* s : {lamp, lampOn}) s->setScale(1.5f * sx, 1.1f * sy);
   lightCone = Hidden(createSprite(this, "TeethView_Light.png", 371, 735 - H5, 49));
-  if (lightCone) lightCone->setScale(2.2f * sx, (isIphone5 ? 2.2f : 1.7f) * sy);
+  lightCone->setScale(2.2f * sx, (isIphone5 ? 2.2f : 1.7f) * sy);
 
   mouthBack = createSprite(
       this, who == 2 ? "TeethView_Mouth_Back_Boy2.png" : "TeethView_Mouth_Back.png", 385, 469, 0);
   throat = createSprite(this, "TeethView_Mouth_Throat.png", 387, 489, 0);
-  if (throat) {
-    throat->setAnchorPoint({0.5f, 1});
-    throat->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {eng::ScaleTo::create(1.0f, 1.05f), eng::ScaleTo::create(1.0f, 1.0f)})));
-  }
+  throat->setAnchorPoint({0.5f, 1});
+  throat->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      {eng::ScaleTo::create(1.0f, 1.05f), eng::ScaleTo::create(1.0f, 1.0f)})));
   tongue = createSprite(this, "TeethView_Mouth_Tongue.png", 395, 314, 0);
-  if (tongue) {
-    tongue->setAnchorPoint({0.5f, 0});
-    tongue->runAction(eng::RepeatForever::create(eng::Sequence::create(
-        {eng::ScaleTo::create(1.0f, 1.02f), eng::ScaleTo::create(1.0f, 1.0f)})));
-  }
+  tongue->setAnchorPoint({0.5f, 0});
+  tongue->runAction(eng::RepeatForever::create(eng::Sequence::create(
+      {eng::ScaleTo::create(1.0f, 1.02f), eng::ScaleTo::create(1.0f, 1.0f)})));
   teeth = createSprite(this, "TeethView_Mouth_Teeths.png", 385, 469, 5);
   mouthFront =
       createSprite(this, who == 2 ? "TeethView_Mouth_Front_Boy2.png" : "TeethView_Mouth_Front.png",
                    385, 469, 10);
   waterArea = createSprite(this, "TeethView_Mouth_Water_Anim3.png", 369, 330, 1);
-  if (waterArea) waterArea->setOpacity(0);
+  waterArea->setOpacity(0);
   water = createSprite(this, "TeethView_Mouth_Water_Anim3.png", 369, 330, 1);
-  if (water) {
-    water->setScale(0);
-    water->setOpacity(0);
-  }
+  water->setScale(0);
+  SetOpacityPhase(water, WaterPhase::kEmpty);
   waterScale = 1.0f;
   lowerJaw = createSprite(this, "TeethView_Dirty_Lower_Teeth.png", 425, 324, 5);
   upperJaw = createSprite(this, "TeethView_Dirty_Upper_Teeth.png", 425, 547, 5);
@@ -223,7 +206,7 @@ void TeethView::BuildLampAndMouth() {
   newUpperTeeth = Hidden(createSprite(this, "Tooth_Fit_Upper1.png", 425, 542, 5));
   tissueDirt = createSprite(this, "TeethView_Tissue_Dirt.png", 391, 519, 5);
   crack = createSprite(this, "TeethView_Mouth_Teeth_Crack.png", 546, 350, 5);
-  if (crack) crack->setOpacity(250);
+  SetOpacityPhase(crack, CrackPhase::kWaiting);
 
   static const char* const yellow[6] = {
       "TeethView_YellowTeeth_L_Bottom.png",   "TeethView_YellowTeeth_L_Top_1.png",
@@ -235,19 +218,18 @@ void TeethView::BuildLampAndMouth() {
   const eng::Vec2 dirtAt[5] = {{185, 522}, {492, 563}, {280, 322}, {375, 314}, {483, 323}};
   for (int i = 0; i < 5; ++i)
     cleanerDirt[i] =
-        createSprite(this, Format("TeethView_Cleaner_Dirt%d.png", i + 1), dirtAt[i], 5);
+        createSprite(this, Numbered("TeethView_Cleaner_Dirt%d.png", i + 1), dirtAt[i], 5);
 
   plierGripLower =
       Hidden(createSprite(this, "TeethView_Main_Piller_Down_Teeth1.png", 531, 495, 120));
   plierGripUpper = Hidden(createSprite(this, "TeethView_Main_Piller_Up_Teeth1.png", 315, 370, 120));
-  for (eng::Sprite* s : {plierGripLower, plierGripUpper})
-    if (s) s->setScale(1.15f);
+  for (eng::Sprite* s : {plierGripLower, plierGripUpper}) s->setScale(1.15f);
 }
 
 // ---- eyes ----------------------------------------------------------------------------
 
 void TeethView::MoveEyesWithFinger(eng::Vec2 p) {
-  if (!eyeballLeft || !eyeballRight || eyeballLeft->getNumberOfRunningActions() > 0) return;
+  if (eyeballLeft->getNumberOfRunningActions() > 0) return;
   const eng::Vec2 centre{768 * DesignScaleX(), 512 * DesignScaleY()};
   const eng::Vec2 shift = (p - centre) * 0.009f;
   eyeballLeft->setPosition(eyeballHomeLeft + shift);
@@ -255,7 +237,7 @@ void TeethView::MoveEyesWithFinger(eng::Vec2 p) {
 }
 
 void TeethView::EyesBackHome() {
-  if (!eyeballLeft || !eyeballRight || eyeballLeft->getNumberOfRunningActions() > 0) return;
+  if (eyeballLeft->getNumberOfRunningActions() > 0) return;
   eyeballLeft->setPosition(eyeballHomeLeft);
   eyeballRight->setPosition(eyeballHomeRight);
 }
@@ -264,14 +246,14 @@ void TeethView::EyesBackHome() {
 
 void TeethView::char_Random_Anim() {
   const float d = (eng::random().next() % 2) ? -30.0f : 30.0f;
-  if (eyeballLeft && eyeballRight && eyeballLeft->getNumberOfRunningActions() == 0) {
+  if (eyeballLeft->getNumberOfRunningActions() == 0) {
     for (eng::Sprite* e : {eyeballLeft, eyeballRight})
       e->runAction(
           eng::Sequence::create({eng::MoveBy::create(0.2f, {d, 0}), eng::DelayTime::create(0.7f),
                                  eng::MoveBy::create(0.2f, {-d, 0})}));
   }
   const uint32_t r = eng::random().next();
-  if (!patientSkeleton || (moodTimer && moodTimer->getNumberOfRunningActions() > 0)) return;
+  if (!patientSkeleton || (moodTimer->getNumberOfRunningActions() > 0)) return;
   patientSkeleton->clearTracks();
   patientSkeleton->addAnimation(1, kIdleLooks[r % 7], false, 0);
   patientSkeleton->addAnimation(1, "Idle", false);
@@ -282,10 +264,8 @@ namespace {
 // The eyebrow's and the eyes' running moods stop; the eyebrow is put back in
 // its place so a mood cut short leaves it where it belongs.
 void StopFace(eng::Sprite* eyebrow, std::initializer_list<eng::Sprite*> others) {
-  if (eyebrow) {
-    eyebrow->stopAllActions();
-    eyebrow->setPosition(kEyebrowAt);
-  }
+  eyebrow->stopAllActions();
+  eyebrow->setPosition(kEyebrowAt);
   for (eng::Sprite* s : others)
     if (s) s->stopAllActions();
 }
@@ -297,20 +277,15 @@ void TeethView::char_Pain_Anim() {
   eng::audio().stopEffect(charSoundId);
   charSoundId = eng::audio().playEffect(CryVoice());
 
-  if (eyebrow) {
-    eyebrow->runAction(Swap(AfraidEyebrow(), 1.5f, CalmEyebrow()));
-    eyebrow->runAction(eng::JumpBy::create(0.5f, {0, 0}, 5, 1));
-  }
-  if (eyeballLeft) eyeballLeft->setPosition(eyeballHomeLeft);
-  if (eyeballRight) eyeballRight->setPosition(eyeballHomeRight);
-  for (int i = 0; i < 5; ++i)
-    if (drops[i]) drops[i]->runAction(Flash(1.5f));
-  if (whiteLeft)
-    whiteLeft->runAction(
-        Swap("TeethView_Character_Whitepart_L2.png", 1.5f, "TeethView_Character_Whitepart_L.png"));
-  if (whiteRight)
-    whiteRight->runAction(
-        Swap("TeethView_Character_Whitepart_R2.png", 1.5f, "TeethView_Character_Whitepart_R.png"));
+  eyebrow->runAction(Swap(AfraidEyebrow(), 1.5f, CalmEyebrow()));
+  eyebrow->runAction(eng::JumpBy::create(0.5f, {0, 0}, 5, 1));
+  eyeballLeft->setPosition(eyeballHomeLeft);
+  eyeballRight->setPosition(eyeballHomeRight);
+  for (int i = 0; i < 5; ++i) drops[i]->runAction(Flash(1.5f));
+  whiteLeft->runAction(
+      Swap("TeethView_Character_Whitepart_L2.png", 1.5f, "TeethView_Character_Whitepart_L.png"));
+  whiteRight->runAction(
+      Swap("TeethView_Character_Whitepart_R2.png", 1.5f, "TeethView_Character_Whitepart_R.png"));
   auto squint = [](eng::Sprite* eye, eng::Vec2 by) {
     if (!eye) return;
     eye->runAction(eng::Sequence::create(
@@ -328,11 +303,9 @@ void TeethView::char_Pain_Anim() {
     patientSkeleton->addAnimation(1, kPainLooks[r % 7], false, 0);
     patientSkeleton->addAnimation(1, "Idle", false);
   }
-  if (moodTimer) {
-    moodTimer->stopAllActions();
-    moodTimer->runAction(
-        eng::ScaleTo::create(2 * GetAnimationDuration(patientSkeleton, "Idle"), 1.0f));
-  }
+  moodTimer->stopAllActions();
+  moodTimer->runAction(
+      eng::ScaleTo::create(2 * GetAnimationDuration(patientSkeleton, "Idle"), 1.0f));
 }
 
 void TeethView::char_Cry_Anim() {
@@ -340,23 +313,19 @@ void TeethView::char_Cry_Anim() {
   eng::audio().stopEffect(charSoundId);
   charSoundId = eng::audio().playEffect(CryVoice());
 
-  if (facePart) facePart->runAction(Swap(FacePart("_Cry"), 1.0f, FacePart("")));
-  if (eyebrow) {
-    eyebrow->runAction(Swap(AfraidEyebrow(), 1.5f, CalmEyebrow()));
-    eyebrow->runAction(
-        eng::Sequence::create({eng::MoveBy::create(0.1f, {0, -10}), eng::DelayTime::create(0.8f),
-                               eng::MoveBy::create(0.1f, {0, 10})}));
-  }
-  if (eyeballLeft) eyeballLeft->setPosition(eyeballHomeLeft);
-  if (eyeballRight) eyeballRight->setPosition(eyeballHomeRight);
-  if (tear) tear->runAction(Flash(1.0f));
+  facePart->runAction(Swap(FacePart("_Cry"), 1.0f, FacePart("")));
+  eyebrow->runAction(Swap(AfraidEyebrow(), 1.5f, CalmEyebrow()));
+  eyebrow->runAction(
+      eng::Sequence::create({eng::MoveBy::create(0.1f, {0, -10}), eng::DelayTime::create(0.8f),
+                             eng::MoveBy::create(0.1f, {0, 10})}));
+  eyeballLeft->setPosition(eyeballHomeLeft);
+  eyeballRight->setPosition(eyeballHomeRight);
+  tear->runAction(Flash(1.0f));
   for (int i = 0; i < 5; ++i) {
-    if (!drops[i]) continue;
     drops[i]->stopAllActions();
     drops[i]->setVisible(false);
   }
-  for (int i = 5; i < 7; ++i)
-    if (drops[i]) drops[i]->runAction(Flash(1.0f));
+  for (int i = 5; i < 7; ++i) drops[i]->runAction(Flash(1.0f));
   auto blinkAway = [](eng::Sprite* eye, float wait) {
     if (!eye) return;
     eye->runAction(eng::Sequence::create(
@@ -371,14 +340,12 @@ void TeethView::char_Cry_Anim() {
 
 void TeethView::char_Happy_Anim() {
   StopFace(eyebrow, {eyeballLeft, eyeballRight});
-  if (eyeballLeft) eyeballLeft->setPosition(eyeballHomeLeft);
-  if (eyeballRight) eyeballRight->setPosition(eyeballHomeRight);
-  if (facePart) facePart->runAction(Swap(FacePart("_Happy"), 1.0f, FacePart("")));
-  if (eyebrow) {
-    eyebrow->runAction(
-        Swap(Format("TeethView_Character%d_Happy_Eyebrow.png", Who()), 1.0f, CalmEyebrow()));
-    eyebrow->runAction(eng::JumpBy::create(0.5f, {0, 0}, 5, 2));
-  }
+  eyeballLeft->setPosition(eyeballHomeLeft);
+  eyeballRight->setPosition(eyeballHomeRight);
+  facePart->runAction(Swap(FacePart("_Happy"), 1.0f, FacePart("")));
+  eyebrow->runAction(
+      Swap(Numbered("TeethView_Character%d_Happy_Eyebrow.png", Who()), 1.0f, CalmEyebrow()));
+  eyebrow->runAction(eng::JumpBy::create(0.5f, {0, 0}, 5, 2));
   auto beam = [](eng::Sprite* eye, eng::Vec2 by) {
     if (!eye) return;
     eye->runAction(
@@ -396,11 +363,9 @@ void TeethView::char_Happy_Anim() {
     patientSkeleton->addAnimation(1, kHappyLooks[r % 9], false, 0);
     patientSkeleton->addAnimation(1, "Idle", false);
   }
-  if (moodTimer) {
-    moodTimer->stopAllActions();
-    moodTimer->runAction(
-        eng::ScaleTo::create(2 * GetAnimationDuration(patientSkeleton, "Idle"), 1.0f));
-  }
+  moodTimer->stopAllActions();
+  moodTimer->runAction(
+      eng::ScaleTo::create(2 * GetAnimationDuration(patientSkeleton, "Idle"), 1.0f));
 }
 
 void TeethView::appreciation_Vocal() {

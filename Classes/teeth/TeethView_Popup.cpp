@@ -2,12 +2,12 @@
 // tooth: a close-up of one side of the open mouth with its own tool panel.
 // This half takes the bad tooth out: widen the lip, disinfect the gum with a
 // cotton bud, inject, loosen the tooth with the tooth puller, pull it out
-// with the plier and drop it on the plate. The popup's tool groups and the
-// rules every popup tool follows live here too; the repair of the gap and
-// the end of the level are in TeethView_Repair.cpp.
+// with the plier and drop it on the plate. The rules every popup tool
+// follows live here too; its scene, opening and tool groups are in
+// TeethView_PopupScene.cpp, the repair of the gap in TeethView_Repair.cpp.
 //
-// A tray carries its tool's phase in its opacity: 255 ready, 250 placed on
-// its target, 245 a third phase, 150 used. A released tool picks up at the
+// A tray carries its tool's phase (`TrayPhase`): ready, placed on its
+// target, a third phase, dimmed once used. A released tool picks up at the
 // same phase when it is taken again.
 #include <cstdio>
 #include <vector>
@@ -18,333 +18,19 @@
 #include "engine/particles/particle_system.h"
 #include "engine/services/services.h"
 #include "shell/Globals.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
-namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
-
-float H5() { return static_cast<float>(I5_Height); }
-
-eng::Sprite* Hidden(eng::Sprite* s) {
-  if (s) s->setVisible(false);
-  return s;
-}
-
-// The popup's tray sprites: where each starts (below the screen) and where
-// it stands once its group is up (less `I5_Height`).
-struct PopupTray {
-  eng::Sprite* TeethView::*node;
-  const char* image;
-  float x, startY, homeY;
-};
-const PopupTray kPopupTrays[] = {
-    {&TeethView::popupBudsBottle, "TeethView_Main_Tool_Bottle_Buds.png", 116, -392, 108},
-    {&TeethView::popupBudBottle, "TeethView_Main_Tool_Bud_Bottle.png", 116, -392, 108},
-    {&TeethView::popupBudCap, "TeethView_Main_Tool_Bud_Bottle_Cap.png", 116, -392, 108},
-    {&TeethView::injectionTray, "Teeth_SurgeryView_Tool_Injection_kept.png", 406, -466, 34},
-    {&TeethView::pullerTray, "Teeth_SurgeryView_Tool_Teeth_Puller_Kept.png", 619, -452, 48},
-    {&TeethView::popupPlierTray, "Teeth_SurgeryView_Tool_Piler_Kept.png", 384, -487, 13},
-    {&TeethView::popupSuction, "TeethView_Main_Tool_Suction_Use.png", 950, -1040, -540},
-    {&TeethView::popupCan, "TeethView_Main_Tool_Watering_Use.png", 138, -930, -430},
-    {&TeethView::cutterTray, "Teeth_SurgeryView_Tool_Cutter_Kept.png", 202, -459, 41},
-    {&TeethView::drillTray, "Teeth_SurgeryView_Tool_drill.png", 570, -670, -170},
-    {&TeethView::screwTray, "Teeth_SurgeryView_Tool_Drill2_Kept.png", 410, -495, 5},
-    {&TeethView::needleTray, "Teeth_SurgeryView_Tool_Niddle_Kept.png", 403, -490, 10},
-};
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-
-eng::ActionPtr Breathe(float scale, float seconds) {
-  return eng::RepeatForever::create(eng::Sequence::create(
-      {eng::ScaleTo::create(seconds, scale), eng::ScaleTo::create(seconds, 1.0f)}));
-}
-
-// A pull counts once the finger has gone more than 30 units the pulling way
-// from where it took hold.
-constexpr float kPullLength = 30;
-
-}  // namespace
-
-eng::Vec2 TeethView::PopupHome(const eng::Node* tool) const {
-  for (const PopupTray& t : kPopupTrays)
-    if (this->*t.node == tool) return {t.x, t.homeY - H5()};
-  return kParked;
-}
-
-void TeethView::BuildSurgeryPopup() {
-  auto layer = eng::Layer::create();
-  surgeryPopupLayer = layer.get();
-  layer->setScale(0);
-  addChild(layer, 10000);
-  eng::Layer* popup = layer.get();
-  const int who = (Which_Character >= 1 && Which_Character <= 4) ? Which_Character : 1;
-
-  if (auto debris = eng::ParticleSystem::create("TeethView_Dirt_Particle.plist")) {
-    popupDebris = debris.get();
-    debris->setScale((DesignScaleX() + DesignScaleY()) / 2);
-    debris->stopSystem();
-    popup->addChild(debris, 90);
-  }
-  createSprite(popup, "ZoomView_iPad_Bg.png", 384, 512, 0);
-  createSprite(
-      popup,
-      who == 2 ? "Teeth_SurgeryView_Popup_Back_Boy2.png" : "Teeth_SurgeryView_Popup_Back.png", 384,
-      545, 0);
-  if (auto* throat = createSprite(popup, "Teeth_SurgeryView_Popup_Throat.png", 130, 1009, 0)) {
-    throat->setAnchorPoint({0.5f, 1});
-    throat->runAction(Breathe(1.03f, 1.0f));
-  }
-  if (auto* tongue = createSprite(popup, "Teeth_SurgeryView_Popup_Tongue.png", 222, 472, 0)) {
-    tongue->setAnchorPoint({0.5f, 0});
-    tongue->runAction(Breathe(1.02f, 1.5f));
-  }
-  createSprite(popup, "Teeth_SurgeryView_Popup_Teeth_Cover2.png", 384, 630, 0);
-  if (auto* back = createSprite(popup, "Teeth_SurgeryView_Popup_Back_Left_Teeth.png", 71, 474, 0))
-    back->setAnchorPoint({0.5f, 0});
-  createSprite(popup, "Teeth_SurgeryView_Popup_Frame.png", 384, 545, 15);
-  createSprite(popup, "Teeth_SurgeryView_Upper_Dummy.png", 384, 512, 15);
-  createSprite(popup, "Teeth_SurgeryView_Popup_Teeth_Cover.png", 384, 630, 5);
-  popupLip = createSprite(popup, "Teeth_SurgeryView_Popup_Lip.png", 403, 621, 10);
-  badTooth = createSprite(popup, "Teeth_SurgeryView_Teeth_Taking_Out.png", 330, 542, 2);
-  badToothDirt = createSprite(popup, "Teeth_SurgeryView_Teeth_Dirt.png", 330, 542, 2);
-  createSprite(popup, "Teeth_SurgeryView_Popup_Left_Teeth.png", 192, 565, 3);
-  budSpot = createSprite(popup, "Teeth_SurgeryView_Bud_Spot.png", 368, 520, 8);
-  if (budSpot) budSpot->setOpacity(0);
-  socketBlood = createSprite(popup, "Teeth_SurgeryView_Before_Cut.png", 325, 580, 1);
-  cleanSocket = createSprite(popup, "Teeth_SurgeryView_After_Cut.png", 325, 580, 1);
-  if (cleanSocket) cleanSocket->setOpacity(0);
-  gumCut = createSprite(popup, "Teeth_SurgeryView_Cut.png", 310, 560, 1);
-  if (gumCut) gumCut->setOpacity(0);
-  toothStump = Hidden(createSprite(popup, "Teeth_SurgeryView_Teeth_Anim1.png", 360, 555, 10));
-  drillHole = Hidden(createSprite(popup, "Teeth_SurgeryView_Dreel_Hole.png", 330, 570, 10));
-  toothFront = Hidden(createSprite(popup, "Teeth_SurgeryView_Teeth_Front.png", 360, 555, 110));
-  drillHoleFront =
-      Hidden(createSprite(popup, "Teeth_SurgeryView_Dreel_Hole_Front.png", 329, 573, 110));
-  filler = Hidden(createSprite(popup, "Teeth_SurgeryView_Filler.png", 330, 570, 10));
-  popupWater = createSprite(popup, "Teeth_SurgeryView_Water.png", 285, 390, 6);
-  if (popupWater) {
-    popupWater->setAnchorPoint({0.5f, 0});
-    popupWater->setScale(0.2f);
-    popupWater->setOpacity(0);
-  }
-  wound = Hidden(createSprite(popup, "Teeth_SurgeryView_Back_Blood.png", 367, 521, 10));
-  stitchLeft = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_L.png", 317, 498, 10));
-  stitchRight = Hidden(createSprite(popup, "Teeth_SurgeryView_Stiches_R.png", 433, 537, 10));
-  toolPanel = createSprite(popup, "Teeth_SurgeryView_Tool_Panel.png", 384, -410, 100);
-  if (toolPanel && isIphone5) toolPanel->setScaleY(1.15f);
-
-  BuildPopupTools();
-
-  popupArrow = createSprite(popup, "ArrowIndication.png", 274, 450, 100);
-  if (popupArrow) popupArrow->setVisible(false);
-}
-
-void TeethView::BuildPopupTools() {
-  eng::Layer* popup = surgeryPopupLayer;
-  for (const PopupTray& t : kPopupTrays)
-    this->*t.node = createSprite(popup, t.image, t.x, t.startY, 100);
-
-  // The cotton bud and its two dirty tips.
-  popupBud = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Use2.png", kParked, 100);
-  if (popupBud) popupBud->setScale(0.8f);
-  for (int i = 0; i < 2; ++i) {
-    popupBudTips[i] = createSprite(popup, "Teeth_SurgeryView_Tool_Bud_Dirt.png", 1, 1, 100);
-    if (!popupBudTips[i]) continue;
-    popupBudTips[i]->setScale(0.8f);
-    popupBudTips[i]->setOpacity(150);
-  }
-  if (popupBudTips[1]) popupBudTips[1]->setRotation(180);
-
-  // The syringe: its body, the needle end and the plunger that empties.
-  injectionBody =
-      createSprite(popup, "Teeth_SurgeryView_Tool_Injection_Use_Part2.png", kParked, 100);
-  injectionNeedle =
-      createSprite(popup, "Teeth_SurgeryView_Tool_Injection_Use_Part1.png", kParked, 100);
-  for (eng::Sprite* s : {injectionBody, injectionNeedle})
-    if (s) s->setScale(0.8f);
-  if (auto picture = eng::Sprite::create("Teeth_SurgeryView_Tool_Injection_Use_Part3.png")) {
-    auto bar = eng::ProgressTimer::create(picture);
-    bar->setMidpoint({0.5f, 0});
-    bar->setBarChangeRate({0, 1});
-    bar->setAnchorPoint({0.5f, 0});
-    bar->setScale(0.8f);
-    bar->setRotation(25);
-    bar->setOpacity(100);
-    bar->setPercentage(100);
-    bar->setPosition(kParked);
-    injectionPlunger = bar.get();
-    popup->addChild(bar, 100);
-  }
-
-  popupPuller = createSprite(popup, "Teeth_SurgeryView_Tool_Teeth_Puller_Use.png", kParked, 100);
-  if (popupPuller) {
-    popupPuller->setScale(0.7f);
-    popupPuller->setRotation(-135);
-  }
-  popupPlierPart2 = createSprite(popup, "Teeth_SurgeryView_Tool_Piler_Use_Part2.png", kParked, 100);
-  popupPlierPart1 = createSprite(popup, "Teeth_SurgeryView_Tool_Piler_Use_Part1.png", kParked, 110);
-  for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
-    if (s) s->setScale(0.7f);
-  popupPlate = createSprite(popup, "Teeth_SurgeryView_Plate.png", 979, 335, 100);
-  popupPlateTarget = createSprite(popup, "Teeth_SurgeryView_Teeth_Use.png", 919, 270, 100);
-
-  // The second half's tools.
-  if (popupSuction) {
-    popupBubbles[0] =
-        createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 300, 1180, 0);
-    if (popupBubbles[0]) popupBubbles[0]->setRotation(-20);
-    popupBubbles[1] =
-        createSprite(popupSuction, "TeethView_suction_tool_hose_bubble.png", 170, 1245, 0);
-    for (eng::Sprite* b : popupBubbles) Hidden(b);
-  }
-  if (popupCan) {
-    const eng::Size c = popupCan->getContentSize();
-    popupJet = Hidden(createSprite(popupCan, "TeethView_Main_Tool_Watering_Water_Anim4.png",
-                                   135 + c.width / 2, c.height + 40, -1));
-    if (popupJet) popupJet->setScale(1.5f);
-  }
-  if (auto ps = eng::ParticleSystem::create("Shower_Particle.plist")) {
-    popupShower = ps.get();
-    ps->setScale((DesignScaleX() + DesignScaleY()) / 2);
-    ps->setPosition(kParked);
-    ps->stopSystem();
-    popup->addChild(ps, 100);
-  }
-  cutterInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Cutter_Use.png", kParked, 100);
-  if (cutterInHand) {
-    cutterInHand->setScale(0.5f);
-    cutterInHand->setRotation(-20);
-  }
-  drillInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Drill_Use.png", kParked, 100);
-  if (drillInHand) {
-    drillInHand->setScale(0.6f);
-    const eng::Size d = drillInHand->getContentSize();
-    if (auto* bit = createSprite(drillInHand, "Teeth_SurgeryView_Tool_Drill_Use.png",
-                                 d.width / 2 - 100, 75, 0)) {
-      bit->setRotation(185);
-      bit->setScale(2);
-      std::vector<std::string> frames;
-      for (int i = 1; i <= 4; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "ZoomView_TonsilMachine_Top_Part%d.png", i);
-        frames.push_back(name);
-      }
-      bit->runAction(eng::RepeatForever::create(eng::Animate::create(frames, 0.1f)));
-    }
-  }
-  screwPart2 = createSprite(popup, "Teeth_SurgeryView_Tool_Drill2_Use_Part2.png", kParked, 100);
-  screwPart1 = createSprite(popup, "Teeth_SurgeryView_Tool_Drill2_Use_Part1.png", kParked, 100);
-  for (eng::Sprite* s : {screwPart2, screwPart1})
-    if (s) s->setScale(0.6f);
-  needleInHand = createSprite(popup, "Teeth_SurgeryView_Tool_Niddle_Use_Anim1.png", kParked, 100);
-}
-
-// ---- opening and tool groups ------------------------------------------------------------
-
-void TeethView::show_surgery_ZoomView() {
-  hide_MainView_Tool_Hand_Indication();
-  if (hintHand) hintHand->setLocalZOrder(1000000);
-  setTouchOff();
-  eng::audio().playEffect("pop up open.mp3");
-  surgeryPopupLayer->runAction(
-      eng::Sequence::create({eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)}));
-  eng::audio().playEffect("O GOD - THERE IS A CAVITY IN THE TOOTH.mp3");
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.5f), SoundAction::create("WIDEN THE LIP .mp3", 1.25f)}));
-  ++zoomViewHintIndex;
-  After(2.0f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
-  TouchesOnAfter(2.0f);
-}
-
-void TeethView::next_Tool_Come_Effect() {
-  ++zoomViewToolCount;
-  setTouchOff();
-  auto come = [this](eng::Sprite* s, float wait) {
-    if (s)
-      s->runAction(eng::Sequence::create(
-          {eng::DelayTime::create(wait), eng::MoveTo::create(0.5f, PopupHome(s))}));
-  };
-  auto away = [this](eng::Sprite* s) {
-    if (s) s->setPosition(PopupHome(s) - eng::Vec2(0, 500));
-  };
-  auto dim = [](eng::Sprite* s) {
-    if (s) s->setOpacity(150);
-  };
-  auto handAfter = [this](int index) {
-    handIndicationIndex = index;
-    After(0.5f, [this] { show_MainView_Tool_Hand_Indication(); });
-  };
-  switch (zoomViewToolCount) {
-    case 1:  // the bud, the injection and the tooth puller
-      if (toolPanel) toolPanel->runAction(eng::MoveTo::create(0.5f, {384, 90 - H5()}));
-      for (eng::Sprite* s :
-           {popupBudsBottle, popupBudBottle, popupBudCap, injectionTray, pullerTray})
-        come(s, 0.5f);
-      dim(injectionTray);
-      dim(pullerTray);
-      handAfter(1);
-      TouchesOnAfter(1.0f);
-      break;
-    case 2:  // the watering can, the plier and the suction pipe
-      for (eng::Sprite* s :
-           {popupBudsBottle, popupBudBottle, popupBudCap, injectionTray, pullerTray})
-        away(s);
-      for (eng::Sprite* s : {popupCan, popupPlierTray, popupSuction}) come(s, 0.1f);
-      dim(popupCan);
-      dim(popupSuction);
-      handAfter(4);
-      TouchesOnAfter(0.7f);
-      break;
-    case 3:  // the cutter and the drill
-      for (eng::Sprite* s : {popupCan, popupPlierTray, popupSuction}) away(s);
-      come(cutterTray, 0.1f);
-      come(drillTray, 0.1f);
-      dim(drillTray);
-      handAfter(8);
-      TouchesOnAfter(0.7f);
-      break;
-    case 4:  // the screw driver
-      away(cutterTray);
-      away(drillTray);
-      come(screwTray, 0.1f);
-      handAfter(10);
-      TouchesOnAfter(0.7f);
-      break;
-    case 5:  // the needle
-      away(screwTray);
-      come(needleTray, 0.1f);
-      handAfter(12);
-      TouchesOnAfter(0.7f);
-      break;
-    default:
-      break;
-  }
-}
-
-void TeethView::surgery_ZoomView_Tool_Visible() {
-  if (surgeryStep == 3) {
-    // The gum is numb: the tooth puller's turn.
-    if (pullerTray && pullerTray->getOpacity() != 255) {
-      handIndicationIndex = 3;
-      show_MainView_Tool_Hand_Indication();
-      pullerTray->setOpacity(255);
-    }
-  } else if (surgeryStep == 11) {
-    EndOfTheLevel();
-  }
-}
+using namespace teeth;
 
 // ---- shared pieces of the popup's tools -------------------------------------------------
 
 void TeethView::ParkPopupArrow() {
-  if (!popupArrow) return;
-  popupArrow->stopAllActions();
-  popupArrow->setPosition(kParked);
+  surgeryPopupLayer->popupArrow->stopAllActions();
+  Park(surgeryPopupLayer->popupArrow);
 }
 
 // The popup's looping tool sound stops, and may start again when the tool
@@ -354,7 +40,8 @@ void TeethView::PopupToolSoundOff() {
   isToolSoundPlaying = 0;
 }
 
-void TeethView::PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const std::string& icon) {
+void TeethView::PickPopupTool(eng::Sprite* tray, Tool tool, int hintIndex,
+                              const std::string& icon) {
   hide_MainView_Tool_Hand_Indication();
   activeTool = tool;
   if (tray) tray->stopAllActions();
@@ -364,16 +51,6 @@ void TeethView::PickPopupTool(eng::Sprite* tray, int tool, int hintIndex, const 
   }
   if (!icon.empty()) ShowIcon(icon);
   TapButtonSound();
-}
-
-// The node glides home in 0.2 s (after `delay`) and is parked.
-void TeethView::SendHome(eng::Node* n, eng::Vec2 home, float delay) {
-  if (!n) return;
-  std::vector<eng::FiniteActionPtr> steps;
-  if (delay > 0) steps.push_back(eng::DelayTime::create(delay));
-  steps.push_back(eng::MoveTo::create(0.2f, home));
-  steps.push_back(eng::Place::create(kParked));
-  n->runAction(eng::Sequence::create(steps));
 }
 
 namespace {
@@ -386,44 +63,35 @@ void ShowAfter(eng::Node* n, float delay) {
 
 // ---- touch began ----------------------------------------------------------------------------
 
-void TeethView::PopupTouchBegan(eng::Vec2 p) {
-  // The first test that matches acts.
-  using Test = bool (TeethView::*)(eng::Vec2);
-  static const Test tests[] = {
-      &TeethView::GrabLip,         &TeethView::PickPopupBud,    &TeethView::PickInjection,
-      &TeethView::Inject,          &TeethView::PickPuller,      &TeethView::GrabPuller,
-      &TeethView::PickPopupPlier,  &TeethView::GrabPopupPlier,  &TeethView::PickBloodPipe,
-      &TeethView::PickPopupCan,    &TeethView::PickWaterPipe,   &TeethView::PickCutter,
-      &TeethView::GrabCutter,      &TeethView::PickDrill,       &TeethView::GrabDrill,
-      &TeethView::PickScrewDriver, &TeethView::GrabScrewDriver, &TeethView::PickNewTooth,
-      &TeethView::PickNeedle};
-  for (Test t : tests)
-    if ((this->*t)(p)) break;
-}
+void TeethView::PopupTouchBegan(eng::Vec2 p) { PickTool(View::kPopup, p); }
 
 bool TeethView::GrabLip(eng::Vec2 p) {
-  if (surgeryStep != 0 || !popupLip || !InRect(p, 28, 478, 228 - H5(), 528 - H5())) return false;
-  activeTool = 1;
-  dragOffset = static_cast<int>(p.y - popupLip->getPositionY());
+  if (surgeryStep != 0 || !surgeryPopupLayer->popupLip ||
+      !InRect(p, 28, 478, 228 - H5(), 528 - H5()))
+    return false;
+  activeTool = kLip;
+  dragOffset = static_cast<int>(p.y - surgeryPopupLayer->popupLip->getPositionY());
   ParkPopupArrow();
   return true;
 }
 
 bool TeethView::PickPopupBud(eng::Vec2 p) {
-  if (!InBox(popupBudsBottle, p) || popupBudsBottle->getOpacity() != 255) return false;
-  PickPopupTool(popupBudsBottle, 2, 0, "");
-  for (eng::Sprite* s : {popupBudBottle, popupBudCap})
-    if (s) s->stopAllActions();
-  if (popupBudCap && popupBudBottle) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupBudsBottle, p) ||
+      !InOpacityPhase(popup->popupBudsBottle, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->popupBudsBottle, kPopupBud, 0, "");
+  for (eng::Sprite* s : {popup->popupBudBottle, popup->popupBudCap}) s->stopAllActions();
+  if (popup->popupBudBottle) {
     // The cap comes off.
-    popupBudCap->setPosition(popupBudBottle->getPosition() - eng::Vec2(0, 135));
-    const int z = popupBudCap->getLocalZOrder();
-    popupBudsBottle->setLocalZOrder(z);
-    popupBudBottle->setLocalZOrder(z);
-    for (eng::Sprite* s : {popupBud, popupBudTips[0], popupBudTips[1]})
-      if (s) s->setLocalZOrder(z + 1);
+    popup->popupBudCap->setPosition(popup->popupBudBottle->getPosition() - eng::Vec2(0, 135));
+    const int z = popup->popupBudCap->getLocalZOrder();
+    popup->popupBudsBottle->setLocalZOrder(z);
+    popup->popupBudBottle->setLocalZOrder(z);
+    for (eng::Sprite* s : {popup->popupBud, popup->popupBudTips[0], popup->popupBudTips[1]})
+      s->setLocalZOrder(z + 1);
   }
-  for (eng::Sprite* t : popupBudTips) Hidden(t);
+  for (eng::Sprite* t : popup->popupBudTips) Hidden(t);
   zoomViewHintIndex = 2;
   surgery_ZoomView_Arrow_Hint_Show();
   ShowIcon("TeethView_Square_Hint_Bud_2.png");
@@ -431,47 +99,53 @@ bool TeethView::PickPopupBud(eng::Vec2 p) {
 }
 
 bool TeethView::PickInjection(eng::Vec2 p) {
-  if (!InBox(injectionTray, p) || injectionTray->getOpacity() != 255) return false;
-  PickPopupTool(injectionTray, 3, 2, "TeethView_Square_Hint_Injection.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->injectionTray, p) || !InOpacityPhase(popup->injectionTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->injectionTray, kInjection, 2, "TeethView_Square_Hint_Injection.png");
   return true;
 }
 
 bool TeethView::Inject(eng::Vec2 p) {
-  if (!injectionTray || injectionTray->getOpacity() != 250 || !InBox(injectionNeedle, p))
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InOpacityPhase(popup->injectionTray, TrayPhase::kPlaced) ||
+      !InBox(popup->injectionNeedle, p))
     return false;
   hide_MainView_Tool_Hand_Indication();
   eng::audio().playEffect("Injection.mp3");
   After(1.0f, [this] { appreciation_Vocal(); });
-  const eng::Vec2 home = PopupHome(injectionTray);
-  injectionBody->runAction(
+  const eng::Vec2 home = PopupHome(popup->injectionTray);
+  popup->injectionBody->runAction(
       eng::Sequence::create({eng::MoveBy::create(1.0f, {-15, -30}), eng::DelayTime::create(0.2f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  if (injectionPlunger)
-    injectionPlunger->runAction(eng::Sequence::create(
-        {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
-         eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  SendHome(injectionNeedle, home, 1.2f);
-  injectionTray->setOpacity(150);
-  ShowAfter(injectionTray, 1.4f);
+  popup->injectionPlunger->runAction(eng::Sequence::create(
+      {eng::ProgressFromTo::create(0.8f, 100, 0), eng::DelayTime::create(0.4f),
+       eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
+  GlideHomeAndParkAfter(popup->injectionNeedle, home, 1.2f, 0.2f);
+  SetOpacityPhase(popup->injectionTray, TrayPhase::kDimmed);
+  ShowAfter(popup->injectionTray, 1.4f);
   surgeryStep = 3;
   ParkPopupArrow();
-  if (budSpot) ToolBurst(budSpot->getPosition(), 1.0f);
+  ToolBurst(popup->budSpot->getPosition(), 1.0f);
   TouchesOnAfter(1.5f);
   After(1.5f, [this] { surgery_ZoomView_Tool_Visible(); });
   return true;
 }
 
 bool TeethView::PickPuller(eng::Vec2 p) {
-  if (!InBox(pullerTray, p) || pullerTray->getOpacity() != 255) return false;
-  PickPopupTool(pullerTray, 4, 4, "TeethView_Square_Hint_Teeth_Puller.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->pullerTray, p) || !InOpacityPhase(popup->pullerTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->pullerTray, kPuller, 4, "TeethView_Square_Hint_Teeth_Puller.png");
   return true;
 }
 
 bool TeethView::GrabPuller(eng::Vec2 p) {
-  if (!pullerTray || !InBox(popupPuller, p)) return false;
-  const uint8_t phase = pullerTray->getOpacity();
-  if (phase != 250 && phase != 245) return false;
-  activeTool = phase == 250 ? 5 : 6;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupPuller, p)) return false;
+  const bool placed = InOpacityPhase(popup->pullerTray, TrayPhase::kPlaced);
+  if (!placed && !InOpacityPhase(popup->pullerTray, TrayPhase::kThirdPhase)) return false;
+  activeTool = placed ? kPullerFirstPull : kPullerLastPull;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -479,39 +153,39 @@ bool TeethView::GrabPuller(eng::Vec2 p) {
 }
 
 bool TeethView::PickPopupPlier(eng::Vec2 p) {
-  if (!InBox(popupPlierTray, p) || popupPlierTray->getOpacity() != 255) return false;
-  PickPopupTool(popupPlierTray, 7, 4, "TeethView_Square_Hint_Piler2.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupPlierTray, p) || !InOpacityPhase(popup->popupPlierTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->popupPlierTray, kPopupPlier, 4, "TeethView_Square_Hint_Piler2.png");
   return true;
 }
 
 bool TeethView::GrabPopupPlier(eng::Vec2 p) {
-  if (!popupPlierTray || !InBox(popupPlierPart2, p)) return false;
-  const uint8_t phase = popupPlierTray->getOpacity();
-  if (phase == 250) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupPlierPart2, p)) return false;
+  if (InOpacityPhase(popup->popupPlierTray, TrayPhase::kPlaced)) {
     // Take hold to pull the tooth loose.
-    activeTool = 8;
+    activeTool = kPlierLoosening;
     ParkPopupArrow();
     dragOffset = static_cast<int>(p.y);
     TapButtonSound();
     return true;
   }
-  if (phase != 245) return false;
+  if (!InOpacityPhase(popup->popupPlierTray, TrayPhase::kThirdPhase)) return false;
   // Take hold to lift the loose tooth out; the plate comes in for it.
   hide_MainView_Tool_Hand_Indication();
   ParkPopupArrow();
-  activeTool = 9;
-  if (popupPlate) popupPlate->stopAllActions();
-  if (popupPlateTarget) popupPlateTarget->stopAllActions();
-  if (badTooth && badTooth->getLocalZOrder() == 105) {
+  activeTool = kPlierLifting;
+  popup->popupPlate->stopAllActions();
+  popup->popupPlateTarget->stopAllActions();
+  if (popup->badTooth->getLocalZOrder() == 105) {
     zoomViewHintIndex = 8;
     surgery_ZoomView_Arrow_Hint_Show();
   }
-  if (popupPlate) popupPlate->runAction(eng::MoveTo::create(0.8f, {579, 335}));
-  if (popupPlateTarget) {
-    popupPlateTarget->setVisible(false);
-    popupPlateTarget->runAction(eng::MoveTo::create(0.8f, {519, 270}));
-  }
-  dragOffset = static_cast<int>(p.y - popupPlierPart2->getPositionY());
+  popup->popupPlate->runAction(eng::MoveTo::create(0.8f, {579, 335}));
+  popup->popupPlateTarget->setVisible(false);
+  popup->popupPlateTarget->runAction(eng::MoveTo::create(0.8f, {519, 270}));
+  dragOffset = static_cast<int>(p.y - popup->popupPlierPart2->getPositionY());
   TapButtonSound();
   return true;
 }
@@ -521,122 +195,61 @@ bool TeethView::GrabPopupPlier(eng::Vec2 p) {
 void TeethView::PopupTouchMoved(eng::Vec2 p) {
   // A finger near the side edges moves nothing.
   if (p.x < 50 || p.x > 700) return;
-  switch (activeTool) {
-    case 1:
-      DragLip(p);
-      break;
-    case 2:
-      RubBudSpot(p);
-      break;
-    case 3:
-      PlaceInjection(p);
-      break;
-    case 4:
-      PlacePuller(p);
-      break;
-    case 5:
-    case 6:
-      PullWithPuller(p);
-      break;
-    case 7:
-      PlacePopupPlier(p);
-      break;
-    case 8:
-      PullWithPlier(p);
-      break;
-    case 9:
-      LiftTooth(p);
-      break;
-    case 10:
-      SuckBlood(p);
-      break;
-    case 11:
-      Rinse(p);
-      break;
-    case 12:
-      SuckWater(p);
-      break;
-    case 13:
-      PlaceCutter(p);
-      break;
-    case 14:
-      Cut(p);
-      break;
-    case 15:
-      PlaceDrill(p);
-      break;
-    case 16:
-      Drill(p);
-      break;
-    case 17:
-      PlaceScrewDriver(p);
-      break;
-    case 18:
-      Screw(p);
-      break;
-    case 19:
-      MoveNewTooth(p);
-      break;
-    case 20:
-      MoveNeedle(p);
-      break;
-    default:
-      break;
-  }
+  MoveTool(View::kPopup, p);
 }
 
 void TeethView::DragLip(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   // The lip only goes down, with the finger.
   const float y = p.y - static_cast<float>(dragOffset);
-  if (p.y < previousTouch.y && popupLip->getPositionY() > y) popupLip->setPositionY(y);
-  if (popupLip->getPositionY() >= 545) return;
+  if (p.y < previousTouch.y && popup->popupLip->getPositionY() > y)
+    popup->popupLip->setPositionY(y);
+  if (popup->popupLip->getPositionY() >= 545) return;
   eng::audio().playEffect("CLEAN THE CAVITIES .mp3");
-  popupLip->setPositionY(545);
+  popup->popupLip->setPositionY(545);
   surgeryStep = 1;
-  activeTool = 0;
+  activeTool = kNoTool;
   ToolBurst({270, 350}, 0);
   next_Tool_Come_Effect();
 }
 
 void TeethView::RubBudSpot(eng::Vec2 p) {
-  if (!popupBud || !budSpot) return;
-  popupBud->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-85, -220));
-  if (probe2) probe2->setPosition(p + eng::Vec2(85, 220));
-  if (popupBudTips[0]) popupBudTips[0]->setPosition(p + eng::Vec2(80, 225));
-  if (popupBudTips[1]) popupBudTips[1]->setPosition(p + eng::Vec2(-80, -225));
-  const bool first = Touches(probe, budSpot);
-  if (!first && !Touches(probe2, budSpot)) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupBud->setPosition(p);
+  probe->setPosition(p + eng::Vec2(-85, -220));
+  probe2->setPosition(p + eng::Vec2(85, 220));
+  popup->popupBudTips[0]->setPosition(p + eng::Vec2(80, 225));
+  popup->popupBudTips[1]->setPosition(p + eng::Vec2(-80, -225));
+  const bool first = Touches(probe, popup->budSpot);
+  if (!first && !Touches(probe2, popup->budSpot)) {
     PopupToolSoundOff();
     return;
   }
   ParkPopupArrow();
-  const uint8_t o = budSpot->getOpacity();
+  const uint8_t o = popup->budSpot->getOpacity();
   if (o < 245 || o > 254) {
     StartToolSound("ear bud clean.mp3");
-    budSpot->setOpacity(o + 5);
+    popup->budSpot->setOpacity(o + 5);
     // The tip on the spot turns brown.
-    if (budSpot->getOpacity() <= 179 && popupBudTips[first ? 1 : 0])
-      popupBudTips[first ? 1 : 0]->setVisible(true);
+    if (popup->budSpot->getOpacity() <= 179 && popup->popupBudTips[first ? 1 : 0])
+      popup->popupBudTips[first ? 1 : 0]->setVisible(true);
     return;
   }
   // The gum is clean.
-  for (eng::Sprite* t : popupBudTips)
-    if (t) t->setPosition(kParked);
-  if (popupBudCap && popupBudBottle) {
-    popupBudCap->setPosition(popupBudBottle->getPosition());
-    popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
-  }
-  for (eng::Sprite* s : {popupBudsBottle, popupBudBottle, popupBudCap})
-    if (s) s->setOpacity(150);
+  for (eng::Sprite* t : popup->popupBudTips)
+    if (t) Park(t);
+  popup->popupBudCap->setPosition(popup->popupBudBottle->getPosition());
+  popup->popupBudCap->setLocalZOrder(popup->popupBudBottle->getLocalZOrder());
+  for (eng::Sprite* s : {popup->popupBudsBottle, popup->popupBudBottle, popup->popupBudCap})
+    SetOpacityPhase(s, TrayPhase::kDimmed);
   PraiseThenPrompt("USE AN INJECTION .mp3", 1.6f);
   surgeryStep = 2;
-  budSpot->setOpacity(255);
-  SendHome(popupBud, PopupHome(popupBudBottle));
-  ToolBurst(budSpot->getPosition(), 0);
-  activeTool = 0;
+  popup->budSpot->setOpacity(255);
+  GlideHomeAndPark(popup->popupBud, PopupHome(popup->popupBudBottle), 0.2f);
+  ToolBurst(popup->budSpot->getPosition(), 0);
+  activeTool = kNoTool;
   PutSound();
-  if (injectionTray) injectionTray->setOpacity(255);
+  SetOpacityPhase(popup->injectionTray, TrayPhase::kReady);
   PopupToolSoundOff();
   HideIcon();
   handIndicationIndex = 2;
@@ -645,53 +258,54 @@ void TeethView::RubBudSpot(eng::Vec2 p) {
 }
 
 void TeethView::PlaceInjection(eng::Vec2 p) {
-  if (!injectionBody || !injectionNeedle || !injectionPlunger) return;
-  injectionTray->setVisible(false);
-  injectionBody->setPosition(p);
-  injectionNeedle->setPosition(p + eng::Vec2(-27, -100));
-  injectionPlunger->setPosition(p + eng::Vec2(-60, -145));
-  if (probe) probe->setPosition(injectionPlunger->getPosition() + eng::Vec2(-50, -110));
-  if (!Touches(probe, budSpot)) return;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->injectionTray->setVisible(false);
+  popup->injectionBody->setPosition(p);
+  popup->injectionNeedle->setPosition(p + eng::Vec2(-27, -100));
+  popup->injectionPlunger->setPosition(p + eng::Vec2(-60, -145));
+  probe->setPosition(popup->injectionPlunger->getPosition() + eng::Vec2(-50, -110));
+  if (!Touches(probe, popup->budSpot)) return;
   // The needle is in the gum; a tap on it injects.
   ParkPopupArrow();
-  injectionBody->setPosition(484, 758);
-  injectionNeedle->setPosition(457, 658);
-  injectionPlunger->setPosition(424, 613);
-  injectionTray->setOpacity(250);
+  popup->injectionBody->setPosition(484, 758);
+  popup->injectionNeedle->setPosition(457, 658);
+  popup->injectionPlunger->setPosition(424, 613);
+  SetOpacityPhase(popup->injectionTray, TrayPhase::kPlaced);
   handIndicationIndex = 13;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.2f);
 }
 
 void TeethView::PlacePuller(eng::Vec2 p) {
-  if (!popupPuller) return;
-  pullerTray->setVisible(false);
-  popupPuller->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-150, -380));
-  if (!Touches(probe, badTooth)) return;
-  popupPuller->setLocalZOrder(1);
-  popupPuller->setPosition(467, 810);
-  pullerTray->setOpacity(250);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->pullerTray->setVisible(false);
+  popup->popupPuller->setPosition(p);
+  probe->setPosition(p + eng::Vec2(-150, -380));
+  if (!Touches(probe, popup->badTooth)) return;
+  popup->popupPuller->setLocalZOrder(1);
+  popup->popupPuller->setPosition(467, 810);
+  SetOpacityPhase(popup->pullerTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 5;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.2f);
 }
 
 void TeethView::PullWithPuller(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
   eng::audio().playEffect("Teeth remove with plier.mp3");
-  popupPuller->runAction(
+  popup->popupPuller->runAction(
       eng::Sequence::create({eng::RotateBy::create(1.0f, 10), eng::RotateBy::create(0.5f, -10)}));
-  for (eng::Sprite* s : {badTooth, badToothDirt})
-    if (s) s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
-  if (activeTool == 5) {
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt})
+    s->runAction(eng::MoveBy::create(1.0f, {0, 10}));
+  if (activeTool == kPullerFirstPull) {
     // Loosened once; one more pull.
-    pullerTray->setOpacity(245);
-    activeTool = 0;
+    SetOpacityPhase(popup->pullerTray, TrayPhase::kThirdPhase);
+    activeTool = kNoTool;
     TouchesOnAfter(1.5f);
     After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
     return;
@@ -699,93 +313,96 @@ void TeethView::PullWithPuller(eng::Vec2 p) {
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.7f), eng::CallFunc::create([this] { appreciation_Vocal(); }),
        eng::DelayTime::create(1.0f), SoundAction::create("PULL THE TOOTH OUT .mp3", 1.2f)}));
-  popupPuller->runAction(eng::Sequence::create(
+  popup->popupPuller->runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.7f), ZorderChange::create(100),
-       eng::MoveTo::create(0.2f, PopupHome(pullerTray)), eng::Place::create(kParked)}));
+       eng::MoveTo::create(0.2f, PopupHome(popup->pullerTray)), eng::Place::create(kParked)}));
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.8f), SoundAction::create("put sound.mp3", 0.4f)}));
-  pullerTray->setOpacity(150);
-  ShowAfter(pullerTray, 1.9f);
+  SetOpacityPhase(popup->pullerTray, TrayPhase::kDimmed);
+  ShowAfter(popup->pullerTray, 1.9f);
   surgeryStep = 4;
-  if (budSpot) ToolBurst(budSpot->getPosition(), 1.5f);
+  ToolBurst(popup->budSpot->getPosition(), 1.5f);
   ParkPopupArrow();
-  activeTool = 0;
+  activeTool = kNoTool;
   After(2.0f, [this] { next_Tool_Come_Effect(); });
   TouchesOnAfter(2.0f);
   After(2.0f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
 }
 
 void TeethView::PlacePopupPlier(eng::Vec2 p) {
-  if (!popupPlierPart2 || !popupPlierPart1) return;
-  popupPlierTray->setVisible(false);
-  popupPlierPart2->setPosition(p);
-  popupPlierPart1->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-110, -280));
-  if (!Touches(probe, badTooth)) return;
-  popupPlierPart2->setLocalZOrder(1);
-  popupPlierPart2->setPosition(450, 910);
-  popupPlierPart1->setPosition(450, 910);
-  popupPlierTray->setOpacity(250);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupPlierTray->setVisible(false);
+  popup->popupPlierPart2->setPosition(p);
+  popup->popupPlierPart1->setPosition(p);
+  probe->setPosition(p + eng::Vec2(-110, -280));
+  if (!Touches(probe, popup->badTooth)) return;
+  popup->popupPlierPart2->setLocalZOrder(1);
+  popup->popupPlierPart2->setPosition(450, 910);
+  popup->popupPlierPart1->setPosition(450, 910);
+  SetOpacityPhase(popup->popupPlierTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 6;
   surgery_ZoomView_Arrow_Hint_Show();
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.2f);
 }
 
 void TeethView::PullWithPlier(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
   eng::audio().playEffect("Teeth remove with plier.mp3");
-  for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
+  for (eng::Sprite* s : {popup->popupPlierPart2, popup->popupPlierPart1})
     s->runAction(
         eng::Sequence::create({eng::RotateBy::create(1.0f, 10), eng::RotateBy::create(0.5f, -10)}));
-  for (eng::Sprite* s : {badTooth, badToothDirt})
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt})
     if (s)
       s->runAction(eng::Sequence::create({eng::Spawn::create({eng::MoveBy::create(1.0f, {0, 10}),
                                                               eng::RotateTo::create(1.0f, -10)}),
                                           eng::RotateTo::create(0.5f, 0)}));
-  popupPlierTray->setOpacity(245);
-  activeTool = 0;
+  SetOpacityPhase(popup->popupPlierTray, TrayPhase::kThirdPhase);
+  activeTool = kNoTool;
   zoomViewHintIndex = 7;
   TouchesOnAfter(1.5f);
   After(1.5f, [this] { surgery_ZoomView_Arrow_Hint_Show(); });
 }
 
 void TeethView::LiftTooth(eng::Vec2 p) {
-  const bool out = badTooth->getLocalZOrder() == 105;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  const bool out = popup->badTooth->getLocalZOrder() == 105;
   if (!out) {
     // Still in the socket: the tooth only comes straight up.
     if (p.y > previousTouch.y)
-      for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
+      for (eng::Sprite* s : {popup->popupPlierPart2, popup->popupPlierPart1})
         s->setPositionY(p.y - static_cast<float>(dragOffset));
   } else {
-    for (eng::Sprite* s : {popupPlierPart2, popupPlierPart1})
+    for (eng::Sprite* s : {popup->popupPlierPart2, popup->popupPlierPart1})
       s->setPosition(p.x, p.y - static_cast<float>(dragOffset));
   }
-  const eng::Vec2 at = popupPlierPart2->getPosition();
-  for (eng::Sprite* s : {badTooth, badToothDirt})
-    if (s) s->setPosition(at + eng::Vec2(-120, -350));
-  if (probe) probe->setPosition(at + eng::Vec2(-150, -350));
-  if (!out && badTooth->getPositionY() > 600) {
+  const eng::Vec2 at = popup->popupPlierPart2->getPosition();
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt})
+    s->setPosition(at + eng::Vec2(-120, -350));
+  probe->setPosition(at + eng::Vec2(-150, -350));
+  if (!out && popup->badTooth->getPositionY() > 600) {
     // Out of the socket: it now goes wherever the finger goes.
-    badTooth->setLocalZOrder(105);
-    if (badToothDirt) badToothDirt->setLocalZOrder(105);
-    popupPlierPart2->setLocalZOrder(100);
+    popup->badTooth->setLocalZOrder(105);
+    popup->badToothDirt->setLocalZOrder(105);
+    popup->popupPlierPart2->setLocalZOrder(100);
     handIndicationIndex = 14;
     zoomViewHintIndex = 8;
     surgery_ZoomView_Arrow_Hint_Show();
   }
-  if (Touches(probe, popupPlateTarget)) DropToothOnPlate();
+  if (Touches(probe, popup->popupPlateTarget)) DropToothOnPlate();
 }
 
 void TeethView::DropToothOnPlate() {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
   eng::audio().playEffect("teeth put.mp3");
   ParkPopupArrow();
-  const eng::Vec2 onPlate = popupPlateTarget->getPosition() + eng::Vec2(0, 30);
-  for (eng::Sprite* s : {badTooth, badToothDirt, popupPlate}) {
+  const eng::Vec2 onPlate = popup->popupPlateTarget->getPosition() + eng::Vec2(0, 30);
+  for (eng::Sprite* s : {popup->badTooth, popup->badToothDirt, popup->popupPlate}) {
     if (!s) continue;
-    if (s != popupPlate) {
+    if (s != popup->popupPlate) {
       s->setPosition(onPlate);
       s->setScale(0.5f);
     }
@@ -794,100 +411,98 @@ void TeethView::DropToothOnPlate() {
         eng::Sequence::create({eng::DelayTime::create(0.3f), eng::MoveBy::create(0.5f, {400, 0})}));
   }
   // What stays on the plate is the new tooth, waiting for its turn.
-  popupPlateTarget->runAction(eng::Sequence::create(
+  popup->popupPlateTarget->runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.3f), eng::Show::create(), eng::MoveBy::create(0.5f, {400, 0})}));
   ToolBurst(onPlate, 0);
-  popupPlierTray->setOpacity(150);
-  ShowAfter(popupPlierTray, 0.2f);
+  SetOpacityPhase(popup->popupPlierTray, TrayPhase::kDimmed);
+  ShowAfter(popup->popupPlierTray, 0.2f);
   PutSound();
-  const eng::Vec2 home = PopupHome(popupPlierTray);
-  SendHome(popupPlierPart2, home);
-  SendHome(popupPlierPart1, home);
-  if (popupSuction) popupSuction->setOpacity(255);
+  const eng::Vec2 home = PopupHome(popup->popupPlierTray);
+  GlideHomeAndPark(popup->popupPlierPart2, home, 0.2f);
+  GlideHomeAndPark(popup->popupPlierPart1, home, 0.2f);
+  SetOpacityPhase(popup->popupSuction, TrayPhase::kReady);
   handIndicationIndex = 5;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 5;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
 }
 
 // ---- touch ended ----------------------------------------------------------------------------
 
-void TeethView::PopupTouchEnded(eng::Vec2 p) {
-  switch (activeTool) {
-    case 1:
-    case 5:
-    case 6:
-    case 8:
-      // Let go mid-pull: the arrow shows the way again.
-      surgery_ZoomView_Arrow_Hint_Show();
-      activeTool = 0;
-      break;
-    case 2:
-      show_MainView_Tool_Hand_Indication();
-      for (eng::Sprite* t : popupBudTips)
-        if (t) t->setPosition(kParked);
-      if (popupBudCap && popupBudBottle) {
-        popupBudCap->setPosition(popupBudBottle->getPosition());
-        popupBudCap->setLocalZOrder(popupBudBottle->getLocalZOrder());
-      }
-      ParkPopupArrow();
-      PutSound();
-      SendHome(popupBud, PopupHome(popupBudBottle));
-      PopupToolSoundOff();
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    case 3: {
-      show_MainView_Tool_Hand_Indication();
-      ShowAfter(injectionTray, 0.2f);
-      PutSound();
-      ParkPopupArrow();
-      const eng::Vec2 home = PopupHome(injectionTray);
-      for (eng::Node* n : {static_cast<eng::Node*>(injectionBody),
-                           static_cast<eng::Node*>(injectionNeedle), injectionPlunger})
-        SendHome(n, home);
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    }
-    case 4:
-      show_MainView_Tool_Hand_Indication();
-      ShowAfter(pullerTray, 0.2f);
-      PutSound();
-      ParkPopupArrow();
-      SendHome(popupPuller, PopupHome(pullerTray));
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    case 7:
-      show_MainView_Tool_Hand_Indication();
-      ShowAfter(popupPlierTray, 0.2f);
-      PutSound();
-      ParkPopupArrow();
-      SendHome(popupPlierPart2, PopupHome(popupPlierTray));
-      SendHome(popupPlierPart1, PopupHome(popupPlierTray));
-      HideIcon();
-      activeTool = 0;
-      TouchesOnAfter(0.3f);
-      break;
-    case 9:
-      // The plier stays on the tooth where the finger left it, so it can be
-      // taken again: out of the socket the hand shows the way to the plate,
-      // still in it the arrow shows the lift.
-      if (badTooth && badTooth->getLocalZOrder() == 105) {
-        ParkPopupArrow();
-        show_MainView_Tool_Hand_Indication();
-      } else {
-        surgery_ZoomView_Arrow_Hint_Show();
-      }
-      activeTool = 0;
-      break;
-    default:
-      ReleaseRepairTool(p);
-      break;
+void TeethView::PopupTouchEnded(eng::Vec2 p) { ReleaseTool(View::kPopup, p); }
+
+// Let go mid-pull or mid-work: the arrow shows the way again.
+void TeethView::ReleaseMidWork(eng::Vec2) {
+  surgery_ZoomView_Arrow_Hint_Show();
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleasePopupBud(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  for (eng::Sprite* t : popup->popupBudTips)
+    if (t) Park(t);
+  popup->popupBudCap->setPosition(popup->popupBudBottle->getPosition());
+  popup->popupBudCap->setLocalZOrder(popup->popupBudBottle->getLocalZOrder());
+  ParkPopupArrow();
+  PutSound();
+  GlideHomeAndPark(popup->popupBud, PopupHome(popup->popupBudBottle), 0.2f);
+  PopupToolSoundOff();
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+void TeethView::ReleaseInjection(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  ShowAfter(popup->injectionTray, 0.2f);
+  PutSound();
+  ParkPopupArrow();
+  const eng::Vec2 home = PopupHome(popup->injectionTray);
+  for (eng::Node* n : {static_cast<eng::Node*>(popup->injectionBody),
+                       static_cast<eng::Node*>(popup->injectionNeedle), popup->injectionPlunger})
+    GlideHomeAndPark(n, home, 0.2f);
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+void TeethView::ReleasePuller(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  ShowAfter(popup->pullerTray, 0.2f);
+  PutSound();
+  ParkPopupArrow();
+  GlideHomeAndPark(popup->popupPuller, PopupHome(popup->pullerTray), 0.2f);
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+void TeethView::ReleasePopupPlier(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  ShowAfter(popup->popupPlierTray, 0.2f);
+  PutSound();
+  ParkPopupArrow();
+  GlideHomeAndPark(popup->popupPlierPart2, PopupHome(popup->popupPlierTray), 0.2f);
+  GlideHomeAndPark(popup->popupPlierPart1, PopupHome(popup->popupPlierTray), 0.2f);
+  HideIcon();
+  activeTool = kNoTool;
+  TouchesOnAfter(0.3f);
+}
+
+// The plier stays on the tooth where the finger left it, so it can be taken
+// again: out of the socket the hand shows the way to the plate, still in it
+// the arrow shows the lift.
+void TeethView::ReleaseLiftedTooth(eng::Vec2) {
+  if (surgeryPopupLayer->badTooth->getLocalZOrder() == 105) {
+    ParkPopupArrow();
+    show_MainView_Tool_Hand_Indication();
+  } else {
+    surgery_ZoomView_Arrow_Hint_Show();
   }
+  activeTool = kNoTool;
 }

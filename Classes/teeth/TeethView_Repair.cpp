@@ -1,10 +1,8 @@
-// The second half of the teeth level's surgery popup and the end of the
-// level: the suction pipe sucks the blood from the socket, the watering can
-// rinses it and the pipe sucks the water out; the cutter opens the gum, the
-// drill makes a hole in the stump and the screw driver puts a post on top;
-// the new tooth goes from the plate onto it and two stitches close the
-// wound. Then the popup closes, the curtains close and open again on the
-// patient, now happy, and the settings panel opens.
+// The second half of the teeth level's surgery popup: the suction pipe sucks the blood from the
+// socket, the watering can rinses it and the pipe sucks the water out; the cutter opens the gum,
+// the drill makes a hole in the stump and the screw driver puts a post on top; the new tooth goes
+// from the plate onto it and two stitches close the wound. The end of the level that follows is in
+// TeethView.cpp.
 #include <cstdio>
 #include <vector>
 
@@ -15,48 +13,16 @@
 #include "engine/skeleton/skeleton.h"
 #include "shell/Globals.h"
 #include "shell/SettingPanal.h"
+#include "teeth/TeethSteps.h"
 #include "teeth/TeethView.h"
 #include "toolkit/CustomActions.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SceneHelpers.h"
 
+using namespace teeth;
+
 namespace {
-
-constexpr eng::Vec2 kParked{10000, 10000};
-constexpr float kPullLength = 30;
-
-float H5() { return static_cast<float>(I5_Height); }
-
-bool InRect(eng::Vec2 p, float x0, float x1, float y0, float y1) {
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
-
-bool TouchesRect(const eng::Node* n, float x0, float x1, float y0, float y1) {
-  return n && n->getBoundingBox().intersectsRect(eng::Rect(x0, y0, x1 - x0, y1 - y0));
-}
-
-eng::ActionPtr Shake(float degrees) {
-  return eng::RepeatForever::create(eng::Sequence::create(
-      {eng::RotateBy::create(0.05f, -degrees), eng::RotateBy::create(0.05f, degrees)}));
-}
-
-std::vector<std::string> Frames(const char* pattern, int from, int to) {
-  std::vector<std::string> out;
-  for (int i = from; i <= to; ++i) {
-    char name[128];
-    std::snprintf(name, sizeof name, pattern, i);
-    out.push_back(name);
-  }
-  return out;
-}
-
-void Later(eng::Node* n, float delay, const eng::FiniteActionPtr& then) {
-  if (n) n->runAction(eng::Sequence::create({eng::DelayTime::create(delay), then}));
-}
-
-void SetTexture(eng::ParticleSystem* ps, const std::string& image) {
-  if (ps) ps->setTexture(eng::TextureCache::instance().addImage(image));
-}
 
 void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
   if (!ps) return;
@@ -69,47 +35,54 @@ void Burst(eng::ParticleSystem* ps, eng::Vec2 at) {
 // ---- picking ------------------------------------------------------------------------------
 
 bool TeethView::PickBloodPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 255 ||
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupSuction, p) || !InOpacityPhase(popup->popupSuction, TrayPhase::kReady) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
-  PickPopupTool(popupSuction, 10, 9, "TeethView_Square_Hint_Sucking_3.png");
-  dragOffset = static_cast<int>(p.y - popupSuction->getPositionY());
+  PickPopupTool(popup->popupSuction, kBloodPipe, 9, "TeethView_Square_Hint_Sucking_3.png");
+  dragOffset = static_cast<int>(p.y - popup->popupSuction->getPositionY());
   return true;
 }
 
 bool TeethView::PickPopupCan(eng::Vec2 p) {
-  if (!InBox(popupCan, p) || popupCan->getOpacity() != 255 ||
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupCan, p) || !InOpacityPhase(popup->popupCan, TrayPhase::kReady) ||
       !InRect(p, 80, 200, -H5(), 300 - H5()))
     return false;
-  PickPopupTool(popupCan, 11, 10, "TeethView_Square_Hint_Watering2.png");
-  dragOffset = static_cast<int>(p.y - popupCan->getPositionY());
-  StartWaterJet(popupJet);
-  Burst(popupShower, popupCan->getPosition() + eng::Vec2(30, 650));
+  PickPopupTool(popup->popupCan, kPopupCan, 10, "TeethView_Square_Hint_Watering2.png");
+  dragOffset = static_cast<int>(p.y - popup->popupCan->getPositionY());
+  StartWaterJet(popup->popupJet);
+  Burst(popup->popupShower, popup->popupCan->getPosition() + eng::Vec2(30, 650));
   toolSoundId = eng::audio().playEffect("water sprayer.mp3", true);
   return true;
 }
 
 bool TeethView::PickWaterPipe(eng::Vec2 p) {
-  if (!InBox(popupSuction, p) || popupSuction->getOpacity() != 250 ||
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->popupSuction, p) || !InOpacityPhase(popup->popupSuction, TrayPhase::kPlaced) ||
       !InRect(p, 540, 690, -H5(), 300 - H5()))
     return false;
   // The arrow still points at the water.
-  PickPopupTool(popupSuction, 12, 0, "TeethView_Square_Hint_Sucking2.png");
+  PickPopupTool(popup->popupSuction, kWaterPipe, 0, "TeethView_Square_Hint_Sucking2.png");
   surgery_ZoomView_Arrow_Hint_Show();
-  dragOffset = static_cast<int>(p.y - popupSuction->getPositionY());
+  dragOffset = static_cast<int>(p.y - popup->popupSuction->getPositionY());
   return true;
 }
 
 bool TeethView::PickCutter(eng::Vec2 p) {
-  if (!InBox(cutterTray, p) || cutterTray->getOpacity() != 255) return false;
-  PickPopupTool(cutterTray, 13, 11, "TeethView_Square_Hint_Cutter.png");
-  SetTexture(popupDebris, "Teeth_SurgeryView_Back_Blood.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->cutterTray, p) || !InOpacityPhase(popup->cutterTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->cutterTray, kCutter, 11, "TeethView_Square_Hint_Cutter.png");
+  SetTexture(popup->popupDebris, "Teeth_SurgeryView_Back_Blood.png");
   return true;
 }
 
 bool TeethView::GrabCutter(eng::Vec2 p) {
-  if (!cutterTray || cutterTray->getOpacity() != 250 || !InBox(cutterInHand, p)) return false;
-  activeTool = 14;
+  if (!InOpacityPhase(surgeryPopupLayer->cutterTray, TrayPhase::kPlaced) ||
+      !InBox(surgeryPopupLayer->cutterInHand, p))
+    return false;
+  activeTool = kCutting;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.x);
   TapButtonSound();
@@ -117,14 +90,18 @@ bool TeethView::GrabCutter(eng::Vec2 p) {
 }
 
 bool TeethView::PickDrill(eng::Vec2 p) {
-  if (!InBox(drillTray, p) || drillTray->getOpacity() != 255) return false;
-  PickPopupTool(drillTray, 15, 13, "TeethView_Square_Hint_Dreel_1.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->drillTray, p) || !InOpacityPhase(popup->drillTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->drillTray, kDrill, 13, "TeethView_Square_Hint_Dreel_1.png");
   return true;
 }
 
 bool TeethView::GrabDrill(eng::Vec2 p) {
-  if (!drillTray || drillTray->getOpacity() != 250 || !InBox(drillInHand, p)) return false;
-  activeTool = 16;
+  if (!InOpacityPhase(surgeryPopupLayer->drillTray, TrayPhase::kPlaced) ||
+      !InBox(surgeryPopupLayer->drillInHand, p))
+    return false;
+  activeTool = kDrilling;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -132,15 +109,19 @@ bool TeethView::GrabDrill(eng::Vec2 p) {
 }
 
 bool TeethView::PickScrewDriver(eng::Vec2 p) {
-  if (!InBox(screwTray, p) || screwTray->getOpacity() != 255) return false;
-  PickPopupTool(screwTray, 17, 13, "TeethView_Square_Hint_Dreel_2.png");
-  SetTexture(popupDebris, "Teeth_SurgeryView_Dreel_Hole.png");
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->screwTray, p) || !InOpacityPhase(popup->screwTray, TrayPhase::kReady))
+    return false;
+  PickPopupTool(popup->screwTray, kScrewDriver, 13, "TeethView_Square_Hint_Dreel_2.png");
+  SetTexture(popup->popupDebris, "Teeth_SurgeryView_Dreel_Hole.png");
   return true;
 }
 
 bool TeethView::GrabScrewDriver(eng::Vec2 p) {
-  if (!screwTray || screwTray->getOpacity() != 250 || !InBox(screwPart2, p)) return false;
-  activeTool = 18;
+  if (!InOpacityPhase(surgeryPopupLayer->screwTray, TrayPhase::kPlaced) ||
+      !InBox(surgeryPopupLayer->screwPart2, p))
+    return false;
+  activeTool = kScrewing;
   ParkPopupArrow();
   dragOffset = static_cast<int>(p.y);
   TapButtonSound();
@@ -148,167 +129,173 @@ bool TeethView::GrabScrewDriver(eng::Vec2 p) {
 }
 
 bool TeethView::PickNewTooth(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   // Only while it sits on the plate.
-  if (!popupPlateTarget || !popupPlateTarget->isVisible() || !InBox(popupPlateTarget, p) ||
-      !InBox(popupPlate, p))
+  if (!popup->popupPlateTarget->isVisible() || !InBox(popup->popupPlateTarget, p) ||
+      !InBox(popup->popupPlate, p))
     return false;
-  PickPopupTool(popupPlateTarget, 19, 13, "");
+  PickPopupTool(popup->popupPlateTarget, kNewTooth, 13, "");
   return true;
 }
 
 bool TeethView::PickNeedle(eng::Vec2 p) {
-  if (!InBox(needleTray, p) || needleTray->getOpacity() != 255) return false;
-  const bool leftDone = stitchLeft && stitchLeft->isVisible();
-  PickPopupTool(needleTray, 20, leftDone ? 16 : 15, "");
-  if (needleInHand) needleInHand->setRotation(0);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  if (!InBox(popup->needleTray, p) || !InOpacityPhase(popup->needleTray, TrayPhase::kReady))
+    return false;
+  const bool leftDone = popup->stitchLeft->isVisible();
+  PickPopupTool(popup->needleTray, kNeedle, leftDone ? 16 : 15, "");
+  popup->needleInHand->setRotation(0);
   return true;
 }
 
 // ---- moves --------------------------------------------------------------------------------
 
 void TeethView::SuckBlood(eng::Vec2 p) {
-  popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 690));
-  if (!Touches(probe, cleanSocket)) {
-    popupSuction->stopAllActions();
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(popup->popupSuction->getPosition() + eng::Vec2(-390, 690));
+  if (!Touches(probe, popup->cleanSocket)) {
+    popup->popupSuction->stopAllActions();
     PopupToolSoundOff();
     return;
   }
   ParkPopupArrow();
-  const uint8_t o = cleanSocket->getOpacity();
+  const uint8_t o = popup->cleanSocket->getOpacity();
   if (o < 250 || o > 254) {
     if (!isToolSoundPlaying) {
-      popupSuction->runAction(Shake(1));
+      popup->popupSuction->runAction(Shake(1));
       StartToolSound("water suck.mp3");
     }
-    if (socketBlood && socketBlood->getScaleX() > 0)
-      socketBlood->setScale(socketBlood->getScaleX() - 0.02f, socketBlood->getScaleY() - 0.02f);
-    cleanSocket->setOpacity(o + 5);
+    if (popup->socketBlood->getScaleX() > 0)
+      popup->socketBlood->setScale(popup->socketBlood->getScaleX() - 0.02f,
+                                   popup->socketBlood->getScaleY() - 0.02f);
+    popup->cleanSocket->setOpacity(o + 5);
     return;
   }
   // The socket is clean.
-  popupSuction->stopAllActions();
+  popup->popupSuction->stopAllActions();
   PraiseThenPrompt("USE LIQUID TO CLEAN PROPERLY.mp3", 2.1f);
-  cleanSocket->setOpacity(255);
-  popupSuction->setOpacity(150);
-  popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
+  popup->cleanSocket->setOpacity(255);
+  SetOpacityPhase(popup->popupSuction, TrayPhase::kDimmed);
+  popup->popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popup->popupSuction)));
   PutSound();
-  if (popupCan) popupCan->setOpacity(255);
+  SetOpacityPhase(popup->popupCan, TrayPhase::kReady);
   handIndicationIndex = 6;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
-  ToolBurst(cleanSocket->getPosition(), 0);
+  ToolBurst(popup->cleanSocket->getPosition(), 0);
   PopupToolSoundOff();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
 }
 
 void TeethView::Rinse(eng::Vec2 p) {
-  popupCan->setPosition(p.x, p.y - static_cast<float>(dragOffset));
-  const eng::Vec2 can = popupCan->getPosition();
-  if (probe) probe->setPosition(can + eng::Vec2(140, 650));
-  if (popupShower) popupShower->setPosition(can + eng::Vec2(30, 650));
-  if (!popupWater || !Touches(probe, popupWater)) return;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupCan->setPosition(p.x, p.y - static_cast<float>(dragOffset));
+  const eng::Vec2 can = popup->popupCan->getPosition();
+  probe->setPosition(can + eng::Vec2(140, 650));
+  if (popup->popupShower) popup->popupShower->setPosition(can + eng::Vec2(30, 650));
+  if (!Touches(probe, popup->popupWater)) return;
   ParkPopupArrow();
-  const uint8_t o = popupWater->getOpacity();
+  const uint8_t o = popup->popupWater->getOpacity();
   if (o <= 249) {
-    popupWater->setOpacity(o + 2);
-    if (popupWater->getScaleX() < 1)
-      popupWater->setScale(popupWater->getScaleX() + 0.01f, popupWater->getScaleY() + 0.01f);
+    popup->popupWater->setOpacity(o + 2);
+    if (popup->popupWater->getScaleX() < 1)
+      popup->popupWater->setScale(popup->popupWater->getScaleX() + 0.01f,
+                                  popup->popupWater->getScaleY() + 0.01f);
     else
-      popupWater->setScale(1);
+      popup->popupWater->setScale(1);
     return;
   }
   if (o == 255) return;
   // The socket is rinsed.
-  if (popupShower) {
-    popupShower->stopSystem();
-    popupShower->setPosition(kParked);
+  if (popup->popupShower) {
+    popup->popupShower->stopSystem();
+    Park(popup->popupShower);
   }
   PraiseThenPrompt("USE THE SUCTION PIPE .mp3", 1.7f);
-  popupWater->setOpacity(255);
-  if (popupJet) {
-    popupJet->stopAllActions();
-    popupJet->setVisible(false);
-  }
-  popupCan->setOpacity(150);
-  popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
+  SetOpacityPhase(popup->popupWater, WaterPhase::kFull);
+  popup->popupJet->stopAllActions();
+  popup->popupJet->setVisible(false);
+  SetOpacityPhase(popup->popupCan, TrayPhase::kDimmed);
+  popup->popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popup->popupCan)));
   PutSound();
-  if (popupSuction) popupSuction->setOpacity(250);
+  SetOpacityPhase(popup->popupSuction, TrayPhase::kPlaced);
   handIndicationIndex = 7;
   show_MainView_Tool_Hand_Indication();
   HideIcon();
-  ToolBurst(popupWater->getPosition(), 0);
-  activeTool = 0;
+  ToolBurst(popup->popupWater->getPosition(), 0);
+  activeTool = kNoTool;
   surgeryStep = 6;
   PopupToolSoundOff();
   TouchesOnAfter(1.0f);
 }
 
 void TeethView::SuckWater(eng::Vec2 p) {
-  popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
-  if (probe) probe->setPosition(popupSuction->getPosition() + eng::Vec2(-390, 730));
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupSuction->setPosition(p.x + 250, p.y - static_cast<float>(dragOffset));
+  probe->setPosition(popup->popupSuction->getPosition() + eng::Vec2(-390, 730));
   if (!TouchesRect(probe, 130, 430, 410, 490)) {
-    StopBubbles(popupBubbles);
-    popupSuction->stopAllActions();
+    StopBubbles(popup->popupBubbles);
+    popup->popupSuction->stopAllActions();
     PopupToolSoundOff();
     return;
   }
   ParkPopupArrow();
-  const uint8_t o = popupWater->getOpacity();
+  const uint8_t o = popup->popupWater->getOpacity();
   if (!(o < 11 && o != 0)) {
     if (!isToolSoundPlaying) {
-      popupWater->stopAllActions();
-      if (popupBubbles[0])
-        popupBubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
-             eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      if (popupBubbles[1])
-        popupBubbles[1]->runAction(eng::RepeatForever::create(
-            eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
-                                   eng::Hide::create(), eng::DelayTime::create(0.2f)})));
-      popupSuction->runAction(Shake(0.2f));
+      popup->popupWater->stopAllActions();
+      popup->popupBubbles[0]->runAction(eng::RepeatForever::create(eng::Sequence::create(
+          {eng::DelayTime::create(0.1f), eng::Show::create(), eng::DelayTime::create(0.1f),
+           eng::Hide::create(), eng::DelayTime::create(0.2f)})));
+      popup->popupBubbles[1]->runAction(eng::RepeatForever::create(
+          eng::Sequence::create({eng::Show::create(), eng::DelayTime::create(0.1f),
+                                 eng::Hide::create(), eng::DelayTime::create(0.2f)})));
+      popup->popupSuction->runAction(Shake(0.2f));
       StartToolSound("water suck.mp3");
     }
-    if (popupWater->getScaleX() > 0.2f)
-      popupWater->setScale(popupWater->getScaleX() - 0.005f, popupWater->getScaleY() - 0.005f);
-    if (o >= 2) popupWater->setOpacity(o - 2);
+    if (popup->popupWater->getScaleX() > 0.2f)
+      popup->popupWater->setScale(popup->popupWater->getScaleX() - 0.005f,
+                                  popup->popupWater->getScaleY() - 0.005f);
+    if (o >= 2) popup->popupWater->setOpacity(o - 2);
     return;
   }
   // The socket is dry.
-  StopBubbles(popupBubbles);
-  popupSuction->stopAllActions();
+  StopBubbles(popup->popupBubbles);
+  popup->popupSuction->stopAllActions();
   PraiseThenPrompt("USE THE CUTTER .mp3", 1.2f);
-  popupWater->setOpacity(0);
-  popupSuction->setOpacity(150);
-  popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
+  SetOpacityPhase(popup->popupWater, WaterPhase::kEmpty);
+  SetOpacityPhase(popup->popupSuction, TrayPhase::kDimmed);
+  popup->popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popup->popupSuction)));
   PutSound();
   HideIcon();
-  ToolBurst(popupWater->getPosition(), 0);
+  ToolBurst(popup->popupWater->getPosition(), 0);
   PopupToolSoundOff();
   surgeryStep = 7;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::PlaceCutter(eng::Vec2 p) {
-  if (!cutterInHand) return;
-  cutterTray->setVisible(false);
-  cutterInHand->setPosition(p);
-  if (probe) probe->setPosition(p + eng::Vec2(-50, -140));
-  if (!Touches(probe, cleanSocket)) return;
-  cutterInHand->setPosition(320, 730);
-  cutterTray->setOpacity(250);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->cutterTray->setVisible(false);
+  popup->cutterInHand->setPosition(p);
+  probe->setPosition(p + eng::Vec2(-50, -140));
+  if (!Touches(probe, popup->cleanSocket)) return;
+  popup->cutterInHand->setPosition(320, 730);
+  SetOpacityPhase(popup->cutterTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 12;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
 void TeethView::Cut(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.x > previousTouch.x) || !(p.x - static_cast<float>(dragOffset) > kPullLength)) return;
-  if (gumCut) Burst(popupDebris, gumCut->getPosition() - eng::Vec2(0, 20));
+  Burst(popup->popupDebris, popup->gumCut->getPosition() - eng::Vec2(0, 20));
   eng::audio().playEffect("cutter.mp3");
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.3f), SoundAction::create("put sound.mp3", 0.4f)}));
@@ -316,196 +303,192 @@ void TeethView::Cut(eng::Vec2 p) {
       {eng::DelayTime::create(0.8f), eng::CallFunc::create([this] { appreciation_Vocal(); }),
        eng::DelayTime::create(1.0f),
        SoundAction::create("MAKE A HOLE WITH THE DRILLER .mp3", 1.7f)}));
-  cutterInHand->runAction(eng::Sequence::create(
+  popup->cutterInHand->runAction(eng::Sequence::create(
       {eng::MoveBy::create(1.0f, {110, 25}), eng::DelayTime::create(0.2f),
-       eng::MoveTo::create(0.2f, PopupHome(cutterTray)), eng::Place::create(kParked)}));
-  if (gumCut) gumCut->runAction(eng::FadeIn::create(1.0f));
-  if (toothStump)
-    toothStump->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.7f), eng::Show::create(),
-         eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
-  Later(socketBlood, 1.6f, eng::Hide::create());
-  Later(cleanSocket, 1.6f, eng::Hide::create());
-  cutterTray->setOpacity(150);
-  Later(cutterTray, 1.2f, eng::Show::create());
-  if (drillTray) drillTray->setOpacity(255);
+       eng::MoveTo::create(0.2f, PopupHome(popup->cutterTray)), eng::Place::create(kParked)}));
+  popup->gumCut->runAction(eng::FadeIn::create(1.0f));
+  popup->toothStump->runAction(eng::Sequence::create(
+      {eng::DelayTime::create(0.7f), eng::Show::create(),
+       eng::Animate::create(Frames("Teeth_SurgeryView_Teeth_Anim%d.png", 2, 5), 0.2f)}));
+  Later(popup->socketBlood, 1.6f, eng::Hide::create());
+  Later(popup->cleanSocket, 1.6f, eng::Hide::create());
+  SetOpacityPhase(popup->cutterTray, TrayPhase::kDimmed);
+  Later(popup->cutterTray, 1.2f, eng::Show::create());
+  SetOpacityPhase(popup->drillTray, TrayPhase::kReady);
   handIndicationIndex = 9;
   show_MainView_Tool_Hand_Indication();
   surgeryStep = 8;
-  if (gumCut) ToolBurst(gumCut->getPosition(), 1.0f);
+  ToolBurst(popup->gumCut->getPosition(), 1.0f);
   HideIcon();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.5f);
 }
 
 void TeethView::PlaceDrill(eng::Vec2 p) {
-  if (!drillInHand) return;
-  drillTray->setVisible(false);
-  drillInHand->setPosition(p.x, p.y + 600);
-  if (probe) probe->setPosition(drillInHand->getPosition() + eng::Vec2(-130, -500));
-  if (!Touches(probe, toothStump)) return;
-  if (toothFront) toothFront->setVisible(true);
-  drillInHand->setPosition(395, 1110);
-  drillTray->setOpacity(250);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->drillTray->setVisible(false);
+  popup->drillInHand->setPosition(p.x, p.y + 600);
+  probe->setPosition(popup->drillInHand->getPosition() + eng::Vec2(-130, -500));
+  if (!Touches(probe, popup->toothStump)) return;
+  popup->toothFront->setVisible(true);
+  popup->drillInHand->setPosition(395, 1110);
+  SetOpacityPhase(popup->drillTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
 void TeethView::Drill(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
-  if (toothFront) Burst(popupDebris, toothFront->getPosition());
+  Burst(popup->popupDebris, popup->toothFront->getPosition());
   runAction(eng::Sequence::create({SoundAction::create("GREAT JOB YOU DONE GREAT .mp3", 2.8f),
                                    SoundAction::create("PUT THE SCREW ON TOP .mp3", 1.3f)}));
   eng::audio().playEffect("drill.mp3");
-  drillInHand->runAction(eng::Sequence::create(
+  popup->drillInHand->runAction(eng::Sequence::create(
       {eng::MoveBy::create(0.8f, {0, -40}), eng::MoveBy::create(0.8f, {0, 40}),
-       eng::DelayTime::create(0.2f), eng::MoveTo::create(0.2f, PopupHome(drillTray)),
+       eng::DelayTime::create(0.2f), eng::MoveTo::create(0.2f, PopupHome(popup->drillTray)),
        eng::Place::create(kParked)}));
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.3f), SoundAction::create("put sound.mp3", 0.4f)}));
-  Later(drillHole, 0.8f, eng::Show::create());
-  if (drillHoleFront)
-    drillHoleFront->runAction(
-        eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
-                               eng::DelayTime::create(1.0f), eng::Hide::create()}));
-  Later(toothFront, 1.8f, eng::Hide::create());
-  drillTray->setOpacity(150);
-  Later(drillTray, 1.8f, eng::Show::create());
-  if (gumCut) ToolBurst(gumCut->getPosition(), 1.6f);
+  Later(popup->drillHole, 0.8f, eng::Show::create());
+  popup->drillHoleFront->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::Show::create(),
+                             eng::DelayTime::create(1.0f), eng::Hide::create()}));
+  Later(popup->toothFront, 1.8f, eng::Hide::create());
+  SetOpacityPhase(popup->drillTray, TrayPhase::kDimmed);
+  Later(popup->drillTray, 1.8f, eng::Show::create());
+  ToolBurst(popup->gumCut->getPosition(), 1.6f);
   HideIcon();
   surgeryStep = 9;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(2.0f);
   After(2.0f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::PlaceScrewDriver(eng::Vec2 p) {
-  if (!screwPart2 || !screwPart1) return;
-  screwTray->setVisible(false);
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->screwTray->setVisible(false);
   const eng::Vec2 at{p.x - 300, p.y + 658};
-  screwPart2->setPosition(at);
-  screwPart1->setPosition(at);
-  if (probe) probe->setPosition(at + eng::Vec2(200, -550));
-  if (!Touches(probe, toothStump)) return;
-  screwPart2->setPosition(165, 1060);
-  screwPart1->setPosition(165, 1060);
-  screwTray->setOpacity(250);
+  popup->screwPart2->setPosition(at);
+  popup->screwPart1->setPosition(at);
+  probe->setPosition(at + eng::Vec2(200, -550));
+  if (!Touches(probe, popup->toothStump)) return;
+  popup->screwPart2->setPosition(165, 1060);
+  popup->screwPart1->setPosition(165, 1060);
+  SetOpacityPhase(popup->screwTray, TrayPhase::kPlaced);
   zoomViewHintIndex = 14;
   surgery_ZoomView_Arrow_Hint_Show();
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(0.3f);
 }
 
 void TeethView::Screw(eng::Vec2 p) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (!(p.y < previousTouch.y) || !(static_cast<float>(dragOffset) - p.y > kPullLength)) return;
   runAction(SoundAction::create("drill.mp3", 0.6f));
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(1.0f), SoundAction::create("put sound.mp3", 0.4f)}));
   PraiseThenPrompt("PUT A NEW TOOTH .mp3", 1.15f);
-  const eng::Vec2 home = PopupHome(screwTray);
-  screwPart1->runAction(
+  const eng::Vec2 home = PopupHome(popup->screwTray);
+  popup->screwPart1->runAction(
       eng::Sequence::create({eng::MoveBy::create(0.1f, {28, -60}), eng::DelayTime::create(0.8f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  screwPart2->runAction(
+  popup->screwPart2->runAction(
       eng::Sequence::create({eng::Hide::create(), eng::DelayTime::create(0.8f),
                              eng::MoveTo::create(0.2f, home), eng::Place::create(kParked)}));
-  if (toothFront) toothFront->setVisible(false);
-  if (drillHoleFront) drillHoleFront->setVisible(false);
-  Later(filler, 0.5f, eng::Show::create());
-  screwTray->setOpacity(150);
-  screwTray->setPosition(home - eng::Vec2(0, 500));
-  Later(screwTray, 0.8f, eng::Show::create());
-  if (filler) ToolBurst(filler->getPosition(), 0.8f);
+  popup->toothFront->setVisible(false);
+  popup->drillHoleFront->setVisible(false);
+  Later(popup->filler, 0.5f, eng::Show::create());
+  SetOpacityPhase(popup->screwTray, TrayPhase::kDimmed);
+  popup->screwTray->setPosition(home - eng::Vec2(0, 500));
+  Later(popup->screwTray, 0.8f, eng::Show::create());
+  ToolBurst(popup->filler->getPosition(), 0.8f);
   // The plate brings the new tooth.
-  if (popupPlate) {
-    popupPlate->stopAllActions();
-    popupPlate->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {579, 335})}));
-  }
-  if (popupPlateTarget) {
-    popupPlateTarget->stopAllActions();
-    popupPlateTarget->setVisible(true);
-    popupPlateTarget->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {519, 270})}));
-  }
+  popup->popupPlate->stopAllActions();
+  popup->popupPlate->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {579, 335})}));
+  popup->popupPlateTarget->stopAllActions();
+  popup->popupPlateTarget->setVisible(true);
+  popup->popupPlateTarget->runAction(
+      eng::Sequence::create({eng::DelayTime::create(0.8f), eng::MoveTo::create(0.8f, {519, 270})}));
   HideIcon();
   surgeryStep = 10;
-  activeTool = 0;
+  activeTool = kNoTool;
   TouchesOnAfter(1.7f);
   handIndicationIndex = 11;
   After(1.6f, [this] { show_MainView_Tool_Hand_Indication(); });
 }
 
 void TeethView::MoveNewTooth(eng::Vec2 p) {
-  popupPlateTarget->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(popupPlateTarget->getPosition());
-  if (!Touches(probe, toothStump)) return;
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->popupPlateTarget->setPosition(p.x, p.y + 50);
+  probe->setPosition(popup->popupPlateTarget->getPosition());
+  if (!Touches(probe, popup->toothStump)) return;
   // The new tooth sits on the post.
   PraiseThenPrompt("STITCH IT UP.mp3", 0.85f);
   eng::audio().playEffect("teeth put.mp3");
-  for (eng::Sprite* s : {toothStump, drillHole, filler})
-    if (s) s->setVisible(false);
-  popupPlateTarget->setLocalZOrder(1);
-  popupPlateTarget->setPosition(330, 534);
-  ToolBurst(popupPlateTarget->getPosition(), 0);
-  if (popupPlate) popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
+  for (eng::Sprite* s : {popup->toothStump, popup->drillHole, popup->filler}) s->setVisible(false);
+  popup->popupPlateTarget->setLocalZOrder(1);
+  popup->popupPlateTarget->setPosition(330, 534);
+  ToolBurst(popup->popupPlateTarget->getPosition(), 0);
+  popup->popupPlate->runAction(eng::MoveTo::create(0.5f, {979, 335}));
   ParkPopupArrow();
-  if (wound) wound->setVisible(true);
-  activeTool = 0;
+  popup->wound->setVisible(true);
+  activeTool = kNoTool;
   TouchesOnAfter(1.0f);
   After(0.5f, [this] { next_Tool_Come_Effect(); });
 }
 
 void TeethView::MoveNeedle(eng::Vec2 p) {
-  if (!needleInHand) return;
-  needleTray->setVisible(false);
-  needleInHand->setPosition(p.x, p.y + 50);
-  if (probe) probe->setPosition(p.x, p.y + 150);
-  const bool leftDone = stitchLeft && stitchLeft->isVisible();
-  if (!leftDone && Touches(probe, stitchLeft))
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  popup->needleTray->setVisible(false);
+  popup->needleInHand->setPosition(p.x, p.y + 50);
+  probe->setPosition(p.x, p.y + 150);
+  const bool leftDone = popup->stitchLeft->isVisible();
+  if (!leftDone && Touches(probe, popup->stitchLeft))
     Stitch(true);
-  else if (leftDone && stitchRight && !stitchRight->isVisible() && Touches(probe, stitchRight))
+  else if (leftDone && popup->stitchRight && !popup->stitchRight->isVisible() &&
+           Touches(probe, popup->stitchRight))
     Stitch(false);
 }
 
 void TeethView::Stitch(bool first) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
   if (first) After(0.8f, [this] { appreciation_Vocal(); });
   runAction(eng::Sequence::create(
       {SoundAction::create("stitches.mp3", 0.4f), SoundAction::create("stitches.mp3", 0.4f)}));
-  if (!first && wound) wound->runAction(eng::FadeOut::create(0.6f));
+  if (!first && popup->wound) popup->wound->runAction(eng::FadeOut::create(0.6f));
   ParkPopupArrow();
   // The needle goes in and out of the gum twice, then back to its tray.
-  needleInHand->setPosition(first ? eng::Vec2(503, 446) : eng::Vec2(622, 500));
-  needleInHand->setRotation(-45);
-  needleInHand->runAction(eng::Repeat::create(
+  popup->needleInHand->setPosition(first ? eng::Vec2(503, 446) : eng::Vec2(622, 500));
+  popup->needleInHand->setRotation(-45);
+  popup->needleInHand->runAction(eng::Repeat::create(
       eng::Animate::create(Frames("Teeth_SurgeryView_Tool_Niddle_Use_Anim%d.png", 1, 4), 0.1f), 2));
-  needleInHand->runAction(
+  popup->needleInHand->runAction(
       eng::Repeat::create(eng::Sequence::create({eng::MoveBy::create(0.2f, {-150, 5}),
                                                  eng::MoveBy::create(0.2f, {150, 5})}),
                           2));
-  SendHome(needleInHand, PopupHome(needleTray), 0.8f);
+  GlideHomeAndParkAfter(popup->needleInHand, PopupHome(popup->needleTray), 0.8f, 0.2f);
   if (first) {
-    needleTray->runAction(eng::Sequence::create(
-        {eng::DelayTime::create(1.0f), eng::Show::create(), eng::CallFunc::create([this] {
-           needleTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
+    popup->needleTray->runAction(eng::Sequence::create(
+        {eng::DelayTime::create(1.0f), eng::Show::create(), eng::CallFunc::create([popup] {
+           popup->needleTray->runAction(eng::RepeatForever::create(eng::Sequence::create(
                {eng::ScaleTo::create(0.2f, 1.1f), eng::ScaleTo::create(0.2f, 1.0f)})));
          })}));
   } else {
-    needleTray->setOpacity(150);
-    Later(needleTray, 1.0f, eng::Show::create());
+    SetOpacityPhase(popup->needleTray, TrayPhase::kDimmed);
+    Later(popup->needleTray, 1.0f, eng::Show::create());
   }
   runAction(eng::Sequence::create(
       {eng::DelayTime::create(0.9f), SoundAction::create("put sound.mp3", 0.4f)}));
-  if (wound) {
-    if (first)
-      wound->runAction(ImageChange::create("Teeth_SurgeryView_Back_Blood2.png", 0.3f));
-    else
-      Later(wound, 0.3f, eng::Hide::create());
-  }
-  Later(first ? stitchLeft : stitchRight, 0.6f, eng::Show::create());
-  activeTool = 0;
+  if (first)
+    popup->wound->runAction(ImageChange::create("Teeth_SurgeryView_Back_Blood2.png", 0.3f));
+  else
+    Later(popup->wound, 0.3f, eng::Hide::create());
+  Later(first ? popup->stitchLeft : popup->stitchRight, 0.6f, eng::Show::create());
+  activeTool = kNoTool;
   if (first) {
     TouchesOnAfter(1.0f);
     return;
@@ -519,139 +502,79 @@ void TeethView::Stitch(bool first) {
 
 // ---- releases -----------------------------------------------------------------------------
 
-void TeethView::ReleaseRepairTool(eng::Vec2) {
-  switch (activeTool) {
-    case 10:
-    case 12:
-      show_MainView_Tool_Hand_Indication();
-      popupSuction->stopAllActions();
-      if (activeTool == 12) StopBubbles(popupBubbles);
-      PopupToolSoundOff();
-      HideIcon();
-      PutSound();
-      popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popupSuction)));
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 11:
-      show_MainView_Tool_Hand_Indication();
-      if (popupShower) {
-        popupShower->stopSystem();
-        popupShower->setPosition(kParked);
-      }
-      PopupToolSoundOff();
-      HideIcon();
-      if (popupJet) {
-        popupJet->stopAllActions();
-        popupJet->setVisible(false);
-      }
-      popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popupCan)));
-      PutSound();
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 13:
-      show_MainView_Tool_Hand_Indication();
-      HideIcon();
-      PutSound();
-      Later(cutterTray, 0.2f, eng::Show::create());
-      SendHome(cutterInHand, PopupHome(cutterTray));
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 15:
-    case 17:
-      show_MainView_Tool_Hand_Indication();
-      eng::audio().playEffect("put sound.mp3");
-      HideIcon();
-      if (activeTool == 15) {
-        if (drillTray) drillTray->setVisible(true);
-        if (drillInHand) drillInHand->setPosition(kParked);
-      } else {
-        if (screwTray) screwTray->setVisible(true);
-        for (eng::Sprite* s : {screwPart2, screwPart1})
-          if (s) s->setPosition(kParked);
-      }
-      ParkPopupArrow();
-      activeTool = 0;
-      break;
-    case 14:
-    case 16:
-    case 18:
-      surgery_ZoomView_Arrow_Hint_Show();
-      activeTool = 0;
-      break;
-    case 19:
-      // Let go away from the post: the tooth slides back onto the plate.
-      ParkPopupArrow();
-      show_MainView_Tool_Hand_Indication();
-      PutSound();
-      popupPlateTarget->runAction(eng::MoveTo::create(0.2f, {519, 270}));
-      activeTool = 0;
-      break;
-    case 20:
-      ParkPopupArrow();
-      show_MainView_Tool_Hand_Indication();
-      SendHome(needleInHand, PopupHome(needleTray));
-      PutSound();
-      Later(needleTray, 0.2f, eng::Show::create());
-      activeTool = 0;
-      break;
-    default:
-      break;
-  }
+void TeethView::ReleasePopupSuction(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  popup->popupSuction->stopAllActions();
+  if (activeTool == kWaterPipe) StopBubbles(popup->popupBubbles);
+  PopupToolSoundOff();
+  HideIcon();
+  PutSound();
+  popup->popupSuction->runAction(eng::MoveTo::create(0.2f, PopupHome(popup->popupSuction)));
+  ParkPopupArrow();
+  activeTool = kNoTool;
 }
 
-// ---- the end of the level -------------------------------------------------------------------
-
-void TeethView::EndOfTheLevel() {
-  // The main view's trays leave.
-  for (eng::Sprite* s : {toolTable, plierTray, magnifierTray})
-    if (s) s->setPosition(kParked);
-  // The fanfare stops every effect as it starts; it starts now, so the
-  // closing words that follow it are heard whole.
-  if (particles) {
-    particles->ResetParticle(true, {384, 512}, 0);
-    particles->FirePending();
+void TeethView::ReleasePopupCan(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  if (popup->popupShower) {
+    popup->popupShower->stopSystem();
+    Park(popup->popupShower);
   }
-  eng::audio().playEffect("THAT WAS AWESOME THE SURGERY IS DONE .mp3");
-  surgeryPopupLayer->runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.5f),
-       eng::Spawn::create(
-           {eng::ScaleTo::create(0.3f, 0), SoundAction::create("pop up close.mp3", 0.5f)}),
-       eng::DelayTime::create(1.0f), eng::CallFunc::create([this] { hide_MainView_Mouth(); })}));
-  runAction(eng::Sequence::create(
-      {eng::DelayTime::create(2.7f),
-       SoundAction::create("MY MOUTH LOOKS CLEAN THANKS FOR YOUR HELP .mp3", 2.9f)}));
+  PopupToolSoundOff();
+  HideIcon();
+  popup->popupJet->stopAllActions();
+  popup->popupJet->setVisible(false);
+  popup->popupCan->runAction(eng::MoveTo::create(0.2f, PopupHome(popup->popupCan)));
+  PutSound();
+  ParkPopupArrow();
+  activeTool = kNoTool;
 }
 
-void TeethView::hide_MainView_Mouth() {
-  if (curtain[2])
-    curtain[2]->runAction(eng::Sequence::create(
-        {eng::Show::create(), eng::DelayTime::create(2.5f), eng::Hide::create()}));
-  for (int i = 0; i < 2; ++i) {
-    if (!curtain[i]) continue;
-    const float dx = i == 0 ? 384.0f : -384.0f;
-    curtain[i]->runAction(
-        eng::Sequence::create({eng::MoveBy::create(1.0f, {dx, 0}), eng::DelayTime::create(0.5f),
-                               eng::MoveBy::create(1.0f, {-dx, 0})}));
+void TeethView::ReleaseCutter(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  HideIcon();
+  PutSound();
+  Later(popup->cutterTray, 0.2f, eng::Show::create());
+  GlideHomeAndPark(popup->cutterInHand, PopupHome(popup->cutterTray), 0.2f);
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+// The drill or the screw driver let go on its way: back on its tray at once.
+void TeethView::ReleasePlacedDriver(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  show_MainView_Tool_Hand_Indication();
+  eng::audio().playEffect("put sound.mp3");
+  HideIcon();
+  if (activeTool == kDrill) {
+    popup->drillTray->setVisible(true);
+    Park(popup->drillInHand);
+  } else {
+    popup->screwTray->setVisible(true);
+    for (eng::Sprite* s : {popup->screwPart2, popup->screwPart1}) Park(s);
   }
-  // Behind the closed curtains the sprite patient gives way to the skeletal
-  // one, who has been looking around and feeling all along.
-  After(1.0f, [this] {
-    if (blink) blink->stopAllActions();
-    for (eng::Sprite* s :
-         {mouthBack, teeth,   mouthFront, throat,    tongue,     newLowerTeeth, newUpperTeeth,
-          hairBack,  body,    face,       whiteLeft, whiteRight, eyeballLeft,   eyeballRight,
-          facePart,  eyebrow, blink,      tear,      drops[0],   hairFront})
-      if (s) s->setVisible(false);
-    if (patientSkeleton) patientSkeleton->setVisible(true);
-  });
-  After(3.0f, [this] {
-    char_Happy_Anim();
-    setTouchOn();
-  });
-  After(2.0f, [this] {
-    if (settingPanel) settingPanel->OpenSettingPanl();
-  });
+  ParkPopupArrow();
+  activeTool = kNoTool;
+}
+
+// Let go away from the post: the tooth slides back onto the plate.
+void TeethView::ReleaseNewTooth(eng::Vec2) {
+  ParkPopupArrow();
+  show_MainView_Tool_Hand_Indication();
+  PutSound();
+  surgeryPopupLayer->popupPlateTarget->runAction(eng::MoveTo::create(0.2f, {519, 270}));
+  activeTool = kNoTool;
+}
+
+void TeethView::ReleaseNeedle(eng::Vec2) {
+  SurgeryPopup* const popup = surgeryPopupLayer;
+  ParkPopupArrow();
+  show_MainView_Tool_Hand_Indication();
+  GlideHomeAndPark(popup->needleInHand, PopupHome(popup->needleTray), 0.2f);
+  PutSound();
+  Later(popup->needleTray, 0.2f, eng::Show::create());
+  activeTool = kNoTool;
 }

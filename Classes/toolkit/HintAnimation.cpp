@@ -3,6 +3,7 @@
 #include "engine/actions/actions.h"
 #include "engine/core/layer.h"
 #include "shell/Globals.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SceneHelpers.h"
 
 namespace {
@@ -12,10 +13,6 @@ namespace {
 constexpr uint32_t kHintRepeat = 4294967294u;
 
 const eng::Vec2 kHandParked{10000, 100000};
-const eng::Vec2 kSpriteParked{10000, 10000};
-
-// Mean of the design-scale factors (1 on the 768 x 1024 canvas).
-float uniformScale() { return (DesignScaleX() + DesignScaleY()) / 2; }
 
 // Offsets of ShowArrowHint's bob, by direction.
 eng::Vec2 arrowOffset(int direction) {
@@ -56,7 +53,7 @@ std::shared_ptr<eng::Scene> HintAnimation::scene() {
 }
 
 bool HintAnimation::init() {
-  const float s = uniformScale();
+  const float s = DesignScaleMean();
 
   auto hand = eng::Sprite::create("Indication_Hand.png");
   hand->setAnchorPoint({0.5f, 0.5f});
@@ -80,11 +77,11 @@ bool HintAnimation::init() {
   tapHand->setAnchorPoint({0, 1});
   tapHand->setScale(s);
   tapHand->setVisible(false);
-  tapHand->setPosition(kSpriteParked);
+  tapHand->setPosition(kParked);
   addChild(tapHand, 0);
   tapHandSprite = tapHand.get();
 
-  arrowSprite = createSprite(this, "ArrowIndication2.png", 10000, 10000, 20);
+  arrowSprite = createSprite(this, "ArrowIndication2.png", kParked, 20);
 
   // The handlers only remember the touch; every layer gets the touch, so the
   // level beneath is not hindered.
@@ -131,7 +128,7 @@ void HintAnimation::TwoWayHintAnimation(float delay, float x1, float y1, float x
 }
 
 void HintAnimation::ShowTapHintHand(eng::Vec2 point, float rotation, float delay) {
-  const float s = uniformScale();
+  const float s = DesignScaleMean();
   tapHandSprite->stopAllActions();
   tapHandSprite->setVisible(false);
   tapHandSprite->setAnchorPoint({0, 1});
@@ -151,7 +148,7 @@ void HintAnimation::ShowTapHintHand(eng::Vec2 point, float rotation, float delay
 }
 
 void HintAnimation::ShowTapHintArrow(eng::Vec2 point, float rotation, float delay) {
-  const float s = uniformScale();
+  const float s = DesignScaleMean();
   arrowSprite->stopAllActions();
   arrowSprite->setVisible(false);
   arrowSprite->setAnchorPoint({0.5f, 1});
@@ -222,7 +219,7 @@ namespace {
 // between `small` and `shown`.
 void ringPulse(eng::Sprite* ring, eng::Vec2 point, float delay, float initial, float shown,
                float small) {
-  const float s = uniformScale();
+  const float s = DesignScaleMean();
   ring->setScale(initial * s);
   ring->stopAllActions();
   ring->setLocalZOrder(100000);
@@ -258,10 +255,10 @@ void HintAnimation::HideHint() {
   handSprite->setOpacity(0);
   HideRoundHint();
   arrowSprite->stopAllActions();
-  arrowSprite->setPosition(kSpriteParked);
+  arrowSprite->setPosition(kParked);
   arrowSprite->setAnchorPoint({0.5f, 0.5f});
   tapHandSprite->stopAllActions();
-  tapHandSprite->setPosition(kSpriteParked);
+  tapHandSprite->setPosition(kParked);
 }
 
 void HintAnimation::HideRoundHint() {
@@ -272,12 +269,12 @@ void HintAnimation::HideRoundHint() {
 
 void HintAnimation::HideArrowHint() {
   arrowSprite->stopAllActions();
-  arrowSprite->setPosition(kSpriteParked);
+  arrowSprite->setPosition(kParked);
 }
 
 void HintAnimation::setScalingEffect(eng::Node* node) {
   if (!node) return;
-  const float s = uniformScale();
+  const float s = DesignScaleMean();
   node->stopAllActions();
   node->setScale(s);
   node->runAction(eng::RepeatForever::create(eng::Sequence::create({
@@ -289,7 +286,7 @@ void HintAnimation::setScalingEffect(eng::Node* node) {
 void HintAnimation::StopScalingEffect(eng::Node* node) {
   if (!node) return;
   node->stopAllActions();
-  node->setScale(uniformScale());
+  node->setScale(DesignScaleMean());
 }
 
 void HintAnimation::storeTouch(const eng::TouchList& touches) {

@@ -5,10 +5,9 @@
 #include "engine/actions/actions.h"
 #include "engine/actions/ease.h"
 #include "shell/Globals.h"
+#include "toolkit/DeskHelpers.h"
 
 namespace {
-
-float meanScale() { return (DesignScaleX() + DesignScaleY()) / 2; }
 
 // Absolute scale step to (x, y) times the design-scale factors.
 eng::FiniteActionPtr scaleXY(float t, float x, float y) {
@@ -16,7 +15,7 @@ eng::FiniteActionPtr scaleXY(float t, float x, float y) {
 }
 // Uniform absolute scale step times the mean factor.
 eng::FiniteActionPtr scaleUniform(float t, float v) {
-  return eng::ScaleTo::create(t, v * meanScale());
+  return eng::ScaleTo::create(t, v * DesignScaleMean());
 }
 
 void run(eng::Node* target, std::vector<eng::FiniteActionPtr> steps) {

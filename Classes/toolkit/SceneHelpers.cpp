@@ -4,6 +4,7 @@
 #include "engine/actions/ease.h"
 #include "engine/base/log.h"
 #include "engine/services/services.h"
+#include "toolkit/DeskHelpers.h"
 #include "toolkit/SkeletonCache.h"
 
 namespace {
@@ -119,7 +120,7 @@ void ToolBackToPositionEffect(eng::Node* tool, eng::Node* tray, eng::Vec2 point,
   tool->runAction(eng::Sequence::create({
       eng::DelayTime::create(delay),
       eng::EaseSineOut::create(eng::MoveTo::create(1.0f, point)),
-      eng::Place::create({10000, 10000}),
+      eng::Place::create(kParked),
       eng::CallFunc::create([trayRef] {
         if (auto t = trayRef.lock()) t->setVisible(true);
       }),

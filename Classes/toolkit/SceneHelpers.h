@@ -62,7 +62,7 @@ eng::ParticleSystem* AddParticle(eng::Node* parent, const std::string& particleF
 // After the delay, the node moves to the point in 1.0 s, eased back-out.
 void MoveToPositionEffect(eng::Node* node, eng::Vec2 point, float delay);
 // After the delay the tool glides (1.0 s, sine-out) to the point, is parked
-// at (10000, 10000), and in that same step the tray node is made visible
+// (kParked), and in that same step the tray node is made visible
 // (delay + 1.0 s after the call).
 void ToolBackToPositionEffect(eng::Node* tool, eng::Node* tray, eng::Vec2 point, float delay);
 // Endless pulse after the delay: scale to (sx + 0.1, sy + 0.1) in 0.2 s and

@@ -361,6 +361,7 @@ def _lying_leg(pen, a):
     path()
     pen.stroke()
     pen.point("knee_cap", kx, ky)
+    pen.region("leg", outline)
     # the knee: the cap and the joint's skin round it, where the stitches
     # and the brace go
     rx, ry = w * 0.19, h * 0.15
@@ -426,6 +427,15 @@ def leg_patch(pen, a):
         soft_spot(pen, cx, cy, rx + w * 0.2, ry + h * 0.1, darker(skin, 0.6), 0.45)
         clear_ellipse(pen, cx, cy, rx, ry)
         opening_rim(pen, cx, cy, rx, ry, skin)
+        # the opened cut, and its lips (a band round its edge), which the
+        # tongs hold: one polygon round the outer edge and back round the inner
+        pen.region_ellipse("opening", cx, cy, rx, ry)
+        n, out, inn = 24, 12, min(12, rx * 0.6)
+        ring_out = [(cx + (rx + out) * math.cos(2 * math.pi * k / n),
+                     cy + (ry + out) * math.sin(2 * math.pi * k / n)) for k in range(n + 1)]
+        ring_in = [(cx + (rx - inn) * math.cos(2 * math.pi * k / n),
+                    cy + (ry - inn) * math.sin(2 * math.pi * k / n)) for k in range(n, -1, -1)]
+        pen.region("lips", ring_out + ring_in)
 
 
 @kind("knee_cap")

@@ -271,53 +271,96 @@ def hair_mass(pen, a):
     c.clip()
     strand = darker(hair, 0.65)
     shine = lighter(hair, 1.35)
+    # "tinted": "hair", drawn pale (colour white) for a level that tints it
+    # in each child's hair colour; the shading is then darker strands and a
+    # shadow along the fringe instead of a white shine
+    light = a.get("tinted") == "hair"
+    if light:
+        strand = darker(hair, 0.8)
     for i in range(26):
         x0 = w * (0.08 + 0.84 * i / 25) + rnd.uniform(-6, 6)
         bend = (x0 - w / 2) * 0.35
         c.move_to(w * 0.5 + (x0 - w * 0.5) * 0.15, h * 0.02)
         c.curve_to(x0 - bend * 0.3, h * 0.3, x0 + bend * 0.2, h * 0.6, x0 + bend * 0.1, h * 0.98)
         pen.stroke(lw * rnd.uniform(0.6, 1.0), strand, 0.7)
-    soft_spot(pen, w * 0.4, h * 0.22, w * 0.25, h * 0.09, shine, 0.55)
+    if light:
+        soft_spot(pen, w * 0.5, h * 0.95, w * 0.5, h * 0.22, darker(hair, 0.7), 0.3)
+    else:
+        soft_spot(pen, w * 0.4, h * 0.22, w * 0.25, h * 0.09, shine, 0.55)
     c.restore()
 
 
 @kind("hair_tuft")
 def hair_tuft(pen, a):
-    """One small lock of hair that the scissors cut: a few tapered strands
-    from a root at the bottom, bent a little differently lock by lock;
-    "hang": a lock that falls from a root at the top (hair hanging down the
-    side of the head or from the lock above). The root is recorded."""
+    """One lock of hair that the scissors cut: a full, rounded bunch from a
+    narrow root at the bottom, as wide as its picture in the middle and
+    ending in a few pointed tips at the top, its strands drawn inside, so
+    the locks the spray grows back close up over the scalp; "hang": a lock
+    that falls from a root at the top (hair hanging down the side of the
+    head or from the lock above). The root's middle is recorded."""
     w, h = pen.w, pen.h
     lw = pen.line
     hair = a["colour"]
     rnd = random.Random(int(a.get("seed", 1)) * 7919 + 13)
-    lean = rnd.uniform(-0.25, 0.25) * w
+    lean = rnd.uniform(-0.12, 0.12) * w
     hang = bool(a.get("hang"))
-    rx = w * min(0.8, max(0.2, a["root_x"])) if "root_x" in a else w / 2 + rnd.uniform(-0.08, 0.08) * w
-    root = (rx, lw * 2 if hang else h - lw * 2)
-    pen.point("root", *root)
-    strands = rnd.randint(6, 8)
+    rx = w * min(0.8, max(0.2, a["root_x"])) if "root_x" in a else w / 2 + rnd.uniform(-0.06, 0.06) * w
+    root_y = lw * 2 if hang else h - lw * 2
+    pen.point("root", rx, root_y)
+
+    def at(x, y):  # drawn upright (root at the bottom); a hanging lock upside down
+        return (x, h - y) if hang else (x, y)
+
+    base = w * 0.4
+    yb = h - lw * 2
+    belly = h * (0.5 if hang else 0.45)
+    xl, xr = lw * 1.5 + rnd.uniform(0, 0.05) * w, w - lw * 1.5 - rnd.uniform(0, 0.05) * w
+    m = rnd.randint(3, 4)
+    tips = []
+    for i in range(m):
+        x = xl + (xr - xl) * (i + 0.5) / m + lean * 0.5
+        x = min(xr - lw, max(xl + lw, x))
+        tips.append((x, lw * 2 + rnd.uniform(0, 0.12) * h))
+    valleys = [((tips[i][0] + tips[i + 1][0]) / 2, h * rnd.uniform(0.3, 0.4)) for i in range(m - 1)]
+    fl, fr = (max(lw * 2, rx - base / 2), yb), (min(w - lw * 2, rx + base / 2), yb)
     c = pen.ctx
-    for k in range(strands):
-        t = (k + 0.5) / strands - 0.5
-        if hang:
-            tip = (w / 2 + lean * 0.5 + t * w * 0.6, h - lw * 2 - rnd.uniform(0, 0.15) * h)
-        else:
-            tip = (w / 2 + lean + t * w * 0.85, lw * 2 + rnd.uniform(0, 0.2) * h)
-        wide = w * rnd.uniform(0.13, 0.18)
-        tip = (min(w - lw * 2 - wide * 0.2, max(lw * 2 + wide * 0.2, tip[0])), tip[1])
-        mid = ((root[0] + tip[0]) / 2 + t * w * 0.2 + lean * 0.3, h * 0.5)
-        mid = (min(w - lw - wide * 0.5, max(lw + wide * 0.5, mid[0])), mid[1])
-        # a strand: wide at the root, a point at the tip
-        c.move_to(root[0] - wide / 2, root[1])
-        back = -1 if hang else 1  # the control points lie towards the root
-        c.curve_to(mid[0] - wide * 0.5, mid[1], tip[0] - wide * 0.1, tip[1] + back * h * 0.1, tip[0], tip[1])
-        c.curve_to(tip[0] + wide * 0.15, tip[1] + back * h * 0.12, mid[0] + wide * 0.5, mid[1], root[0] + wide / 2,
-                   root[1])
+
+    def outline():
+        c.move_to(*at(*fl))
+        c.curve_to(*at(fl[0] - base * 0.35, yb - h * 0.12), *at(xl, belly + h * 0.2), *at(xl, belly))
+        t0 = tips[0]
+        c.curve_to(*at(xl, belly - h * 0.15), *at(t0[0] - w * 0.05, t0[1] + h * 0.15), *at(*t0))
+        for i in range(m - 1):
+            t, v, n = tips[i], valleys[i], tips[i + 1]
+            c.curve_to(*at(t[0] + w * 0.01, t[1] + h * 0.12), *at(v[0] - w * 0.03, v[1] - h * 0.06), *at(*v))
+            c.curve_to(*at(v[0] + w * 0.01, v[1] - h * 0.1), *at(n[0] - w * 0.06, n[1] + h * 0.1), *at(*n))
+        tn = tips[-1]
+        c.curve_to(*at(tn[0] + w * 0.05, tn[1] + h * 0.15), *at(xr, belly - h * 0.15), *at(xr, belly))
+        c.curve_to(*at(xr, belly + h * 0.2), *at(fr[0] + base * 0.35, yb - h * 0.12), *at(*fr))
         c.close_path()
-        pen.fill(hair if k % 2 == 0 else mix(hair, "white", 0.12), width=lw * 0.8)
-    pen.ellipse(root[0], root[1] + (lw if hang else -lw), w * 0.16, h * 0.04)
-    pen.fill(darker(hair, 0.8), width=lw * 0.8)
+
+    outline()
+    pen.fill(hair, width=lw * 0.8)
+    c.save()
+    outline()
+    c.clip()
+    # the strands: from the root out to each tip and into the valleys
+    strand = darker(hair, 0.68)
+    light = mix(hair, "white", 0.3)
+    ends = tips + valleys
+    for k, (ex, ey) in enumerate(ends):
+        t = (ex - w / 2) / w
+        sx = rx + t * base * 0.8
+        c.move_to(*at(sx, yb))
+        c.curve_to(*at(sx + t * w * 0.6, h * 0.62), *at(ex - t * w * 0.1, ey + h * 0.25), *at(ex, ey + h * 0.04))
+        pen.stroke(lw * (0.75 if k < m else 0.55), strand, 0.75)
+    for k in range(2):
+        t = (k - 0.5) * 0.35
+        c.move_to(*at(rx + t * base, yb - h * 0.12))
+        c.curve_to(*at(rx + t * w * 0.9, h * 0.6), *at(rx + t * w * 0.9, h * 0.35), *at(rx + t * w * 0.7, h * 0.22))
+        pen.stroke(lw * 0.6, light, 0.6)
+    soft_spot(pen, *at(rx, yb), base * 0.8, h * 0.18, darker(hair, 0.6), 0.5)
+    c.restore()
 
 
 @kind("scalp_patch")

@@ -16,8 +16,10 @@ belong to line up whatever their boxes are.
 """
 
 import math
+import random
 
 from . import kind, style
+from .body_shapes import mix
 
 # The skeletons are shown from 0.3 to 1.35 times their size, so the art
 # table gives all of a skeleton's parts one outline ("line", in skeleton
@@ -418,6 +420,43 @@ def mouth(pen, a):
     mouth_shape(pen, pen.w / 2, pen.h / 2, pen.w - 2 * m, pen.h - 2 * m, a.get("face", "smile"))
 
 
+def _stubble(pen, head, skin, hair, to):
+    """The shaved crown: the skin darkened by the hair's own colour and
+    dotted with its stubble, down to the hairline (to[0] below the head's
+    middle in the middle, to[1] at the sides, in head radii), which is
+    where the short hair's cap ends, so the cap hides it until it is
+    trimmed away and the grown-back locks stand on hair, not bare skin."""
+    cx, cy, rx, ry = head
+    c = pen.ctx
+    c.save()
+    pen.ellipse(cx, cy, rx - pen.line * 0.5, ry - pen.line * 0.5)
+    c.clip()
+    mid, side = cy + ry * to[0], cy + ry * to[1]
+    n = 16
+    line = []
+    for i in range(n + 1):  # the hairline, from the left temple to the right
+        x = cx - rx + 2 * rx * i / n
+        bow = ((x - cx) / rx) ** 2
+        wave = ry * 0.015 * (1 if i % 2 else -1) if 0 < i < n else 0.0
+        line.append((x, mid + (side - mid) * bow + wave))
+    pts = [(cx - rx * 1.02, cy - ry * 1.1), (cx + rx * 1.02, cy - ry * 1.1)] + line[::-1]
+    pen.smooth(pts)
+    pen.fill(mix(skin, hair, 0.42), line=False, shine=False)
+    c.save()
+    pen.smooth(pts)
+    c.clip()
+    rnd = random.Random(17)
+    dot = mix(skin, hair, 0.75)
+    for _ in range(int(rx * ry / 40)):
+        x = rnd.uniform(cx - rx, cx + rx)
+        y = rnd.uniform(cy - ry, side)
+        ang = rnd.uniform(-0.6, 0.6) - math.pi / 2
+        ln = rnd.uniform(1.8, 3.2)
+        pen.line_to([(x, y), (x + math.cos(ang) * ln, y + math.sin(ang) * ln)], dot, 1.2, 0.7)
+    c.restore()
+    c.restore()
+
+
 @kind("patient_head")
 def child_head(pen, a):
     """A child's round face with ears, a button nose and rosy cheeks; the
@@ -445,6 +484,8 @@ def child_head(pen, a):
     pen.point("right", cx + rx, cy)
     if a.get("scalp_to"):
         pen.point("hairline", cx, h * a["scalp_to"])
+    if a.get("stubble"):
+        _stubble(pen, (cx, cy, rx, ry), skin, a["stubble"], a.get("stubble_to", [-0.07, 0.1]))
     soft_shadow(pen, cx, cy, rx, ry, 0.16)
     pen.ellipse(cx, cy, rx, ry)
     pen.stroke()
@@ -676,6 +717,24 @@ def head_top(pen, a):
         pen.fill(skin)
     pen.ellipse(cx, cy, rx, ry)
     pen.fill(skin, shine=False)
+    if a.get("stubble"):
+        # the shaved crown's stubble, the same as on the scalp the doctor
+        # cuts out of it ("stubble_disc": that scalp's oval, in pixels)
+        from .body_head import _marks
+
+        c = pen.ctx
+        c.save()
+        pen.ellipse(cx, cy, rx, ry)
+        c.clip()
+        sx_, sy_, srx, sry = a.get("stubble_disc", [cx, cy, rx, ry])
+        # and that scalp's light and shade, so where a tool shows the scalp
+        # through the head the two match
+        from .body_shapes import darker, soft_spot
+
+        soft_spot(pen, sx_ - srx * 0.25, sy_ - sry * 0.3, srx * 0.45, sry * 0.3, "white", 0.3)
+        soft_spot(pen, sx_, sy_ + sry, srx, sry * 0.4, darker(skin, 0.7), 0.3)
+        _marks(pen, "stubble", sx_, sy_, srx, sry, a["stubble"], 5)
+        c.restore()
     soft_shadow(pen, cx, cy, rx, ry, 0.22)
     pen.ellipse(cx, cy, rx, ry)
     pen.stroke()

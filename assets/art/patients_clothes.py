@@ -5,6 +5,7 @@ cap and stethoscope, and the teeth level's shoulders under the big face."""
 import math
 
 from . import kind, style
+from .body_shapes import darker
 
 INK = "ink"
 
@@ -268,10 +269,17 @@ def cap(pen, a):
 @kind("patient_shoulders")
 def shoulders(pen, a):
     """The patient's shoulders and chest under the big face: a T-shirt with
-    a collar and a star."""
+    a collar and a star; with "bib", the dentist's gown over the clothes and
+    a paper bib clipped on the chest, so one picture serves every child
+    (their own shirts show once the gown is off at the end). "drawn_h": the
+    height the drawing is made for, in the middle of a taller picture whose
+    extra rows below carry the chest on down (the tall layout's floor)."""
     w, h = pen.w, pen.h
+    if a.get("drawn_h"):
+        h = float(a["drawn_h"])
+        pen.ctx.translate(0, (pen.h - h) / 2)
     pen.line = a.get("line", pen.line)
-    col = a["colour"]
+    col = a.get("gown", "#86bcd9") if a.get("bib") else a["colour"]
     pen.rect(pen.line, h * 0.12, w - 2 * pen.line, h * 1.2, w * 0.22)
     pen.fill(col)
     # a round collar just under the chin: the shirt's inside shows, never skin,
@@ -282,4 +290,36 @@ def shoulders(pen, a):
     pen.stroke(h * 0.08, "white")
     pen.ellipse(w / 2, h * 0.1, w * 0.25 + h * 0.04, h * 0.18)
     pen.stroke()
-    _motif(pen, "star", w * 0.7, h * 0.62, h * 0.16, "yellow")
+    if not a.get("bib"):
+        _motif(pen, "star", w * 0.7, h * 0.62, h * 0.16, "yellow")
+        return
+    # the gown's folds over the shoulders
+    for sx in (-1, 1):
+        x = w / 2 + sx * w * 0.36
+        pen.ctx.move_to(x, h * 0.3)
+        pen.ctx.curve_to(x + sx * w * 0.02, h * 0.55, x - sx * w * 0.01, h * 0.8, x + sx * w * 0.01, h)
+        pen.stroke(pen.line * 0.8, darker(col, 0.75), 0.8)
+    # the paper bib, hung from the collar on two chains
+    paper = a.get("paper", "#eef7fb")
+    bx0, bx1, by0 = w * 0.27, w * 0.73, h * 0.33
+    for x in (bx0 + w * 0.03, bx1 - w * 0.03):
+        pen.line_to([(x, by0 + h * 0.03), (w / 2 + (x - w / 2) * 0.62, h * 0.2)], "steel_dark", pen.line * 0.9)
+        pen.circle(x, by0 + h * 0.04, h * 0.025)
+        pen.fill("steel")
+    pen.rect(bx0, by0, bx1 - bx0, h * 0.8, w * 0.02)
+    pen.fill(paper)
+    for k in range(3):  # the paper's soft ribs
+        y = by0 + h * (0.12 + 0.07 * k)
+        pen.line_to([(bx0 + w * 0.02, y), (bx1 - w * 0.02, y)], "#c9e2ee", pen.line * 0.6)
+    # a tooth printed on the bib
+    tx, ty, tr = w / 2, by0 + h * 0.45, h * 0.11
+    c = pen.ctx
+    c.move_to(tx - tr, ty - tr * 0.5)
+    c.curve_to(tx - tr, ty - tr * 1.3, tx - tr * 0.2, ty - tr * 1.1, tx, ty - tr * 0.8)
+    c.curve_to(tx + tr * 0.2, ty - tr * 1.1, tx + tr, ty - tr * 1.3, tx + tr, ty - tr * 0.5)
+    c.curve_to(tx + tr, ty + tr * 0.4, tx + tr * 0.6, ty + tr * 1.2, tx + tr * 0.35, ty + tr * 1.2)
+    c.curve_to(tx + tr * 0.1, ty + tr * 1.2, tx + tr * 0.15, ty + tr * 0.3, tx, ty + tr * 0.3)
+    c.curve_to(tx - tr * 0.15, ty + tr * 0.3, tx - tr * 0.1, ty + tr * 1.2, tx - tr * 0.35, ty + tr * 1.2)
+    c.curve_to(tx - tr * 0.6, ty + tr * 1.2, tx - tr, ty + tr * 0.4, tx - tr, ty - tr * 0.5)
+    c.close_path()
+    pen.fill("white", width=pen.line * 0.7)

@@ -380,35 +380,6 @@ def level_card(pen, a):
     level_picture(pen, a["level"], (w * 0.12, h * 0.14, w * 0.76, h * 0.72), a.get("who", 0))
 
 
-@kind("story_card")
-def story_card(pen, a):
-    """A story card: the patient's face next to the part that hurts, on a
-    sky card, with the card's words on a ribbon along its bottom."""
-    w, h = pen.w, pen.h
-    lw = pen.line
-    who = a.get("who", 1) - 1
-    pen.rect(lw, lw, w - 2 * lw, h - 2 * lw, 40)
-    pen.fill(a.get("rim", "orange"), width=lw * 1.2)
-    pen.rect(lw + 12, lw + 12, w - 2 * lw - 24, h - 2 * lw - 24, 30)
-    c = pen.ctx
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, *rgba(lighter("sky", 1.4)))
-    g.add_color_stop_rgba(1, *rgba("#b5e3a1"))
-    c.set_source(g)
-    c.fill()
-    cloud_at(pen, w * 0.8, h * 0.18, 60, 26)
-    if a["level"] == "head":  # the hurt head is the patient's own face
-        level_picture(pen, "head", (w * 0.3, h * 0.08, w * 0.4, h * 0.64), who)
-    else:
-        face(pen, w * 0.27, h * 0.42, h * 0.26, SKINS[who % 4], HAIR[who % 4])
-        level_picture(pen, a["level"], (w * 0.48, h * 0.14, w * 0.42, h * 0.56), who)
-    words = a.get("words", "")
-    if words:
-        pen.rect(w * 0.08, h * 0.76, w * 0.84, h * 0.16, h * 0.08)
-        pen.fill("cream", width=lw * 0.8)
-        text(pen, words, w / 2, h * 0.84, h * 0.09, "teal", ink="white", max_w=w * 0.78, outline=0)
-
-
 @kind("flag_label")
 def flag_label(pen, a):
     """A language's flag in the chooser: a waving three-stripe flag on a

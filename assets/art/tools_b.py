@@ -178,7 +178,7 @@ def tongs(pen, a):
     # the hinge, held apart by a toothed catch; the lower ring is where the
     # level's tap lands
     hx, hy = a.get("ring", [22, 128])
-    px = cx - rx - t + 2
+    px = cx - rx - t + 2 if not a.get("hooks") else cx - 130
     col = a.get("colour", "purple")
     rings = [(hx + 4, cy + 56), (hx + 4, cy - 56)]
     for (rx_, ry_) in rings:
@@ -190,6 +190,33 @@ def tongs(pen, a):
         pen.line_to([(catch_x - 5, yy), (catch_x + 5, yy + 5)], "steel_dark", 3)
     for (rx_, ry_) in rings:
         ring(pen, rx_, ry_, 21, 9, col)
+    if a.get("hooks"):
+        # "hooks": two blades from the hinge rise to the picture's top edge,
+        # where their hooked tips take the cut's two lips and pull them apart,
+        # wider with each step (the hole's width); no ring round the cut
+        spread = 12 + max(0.0, rx - 100) * 0.9
+        top = a.get("hooks_top", 8)
+        for side in (-1, 1):
+            tip = (cx + side * spread, top + 8)
+            bend = (cx + side * spread - 26, cy - 36) if side < 0 else (cx + spread - 22, cy + 10)
+            pts = [(px, cy), bend, tip]
+            pen.line_to(pts, "ink", 14 + pen.line * 2)
+            pen.line_to(pts, "steel", 14)
+            pen.line_to([(px + 12, cy - 2), bend], "white", 3, 0.55)
+            hook = [tip, (tip[0] + side * 9, top), (tip[0] + side * 16, top + 8)]
+            pen.line_to(hook, "ink", 6 + pen.line * 2)
+            pen.line_to(hook, "steel", 6)
+            if not ctx:
+                pen.point("hook_%d" % ((side + 1) // 2), tip[0], tip[1])
+        pen.circle(px, cy, 12)
+        pen.fill(col)
+        pen.circle(px, cy, 5)
+        pen.fill("steel_dark")
+        if ctx:
+            ctx.__exit__()
+        else:
+            pen.point("handle", hx, hy)
+        return
     for side in (-1, 1):
         # a curved blade along one half of the opening, its teeth biting in
         # (the two blades stop short of each other at the right: their tips
@@ -602,6 +629,28 @@ def bandage(pen, a):
         pen.rect(w * 0.36, h * 0.36, w * 0.28, h * 0.28, 14)
         pen.fill("cream")
         return
+    if form == "piece" and a.get("along"):
+        # a strip of tape laid over the crown from one end to the other
+        # ("along", pixels; its ends cut square), with a pad in the middle:
+        # the scissors cut it along its length
+        (x0, y0), (x1, y1) = a["along"]
+        sw = a.get("width", 64)
+        ln = math.hypot(x1 - x0, y1 - y0) or 1
+        mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+        ang = math.degrees(math.atan2(y1 - y0, x1 - x0))
+        with pen.rotated(ang, mx, my):
+            pen.rect(mx - ln / 2, my - sw / 2, ln, sw, 6)
+            pen.fill(a.get("tape", "skin_light"))
+            for end in (-1, 1):  # the snipped ends, a little frayed
+                ex = mx + end * ln / 2
+                pen.line_to([(ex - end * 5, my - sw / 2 + 4), (ex - end * 5, my + sw / 2 - 4)], "ink_soft", 1.5, 0.5)
+            pen.rect(mx - sw * 0.55, my - sw * 0.38, sw * 1.1, sw * 0.76, 8)
+            pen.fill("white")
+            for x in (mx - ln * 0.38, mx - ln * 0.28, mx + ln * 0.28, mx + ln * 0.38):
+                for y in (my - sw * 0.16, my + sw * 0.16):
+                    pen.circle(x, y, 2.5)
+                    pen.fill("ink_soft", line=False, shine=False)
+        return
     if form == "piece":
         with pen.rotated(a.get("angle", 0), w / 2, h / 2):
             pen.rect(w * 0.06, h * 0.3, w * 0.88, h * 0.4, h * 0.16)
@@ -738,17 +787,25 @@ def surgery_lamp(pen, a):
     w, h = pen.w, pen.h
     if st == "switch":
         # a wall arm at the upper left, a shade at the lower right, a switch button
-        # (its light, another picture, hangs from the shade's lower right)
-        bar(pen, (20, 30), (168, 52), 16, "steel")
-        bar(pen, (168, 52), (214, 92), 14, "steel")
+        # (its light, another picture, hangs from the shade's lower right).
+        # "shade": where the arm ends and the shade hangs; "shade_scale" its size
+        # (a shorter arm keeps the shade clear of what the level lays beside it)
+        sx, sy = a.get("shade", (214, 92))
+        k = a.get("shade_scale", 1.0)
+        bar(pen, (20, 30), (sx - 46 * k, sy - 40 * k), 16, "steel")
+        bar(pen, (sx - 46 * k, sy - 40 * k), (sx, sy), 14, "steel")
         pen.circle(20, 30, 16)
         pen.fill("steel_dark")
-        with pen.rotated(20, 214, 92):
-            pen.poly([(186, 86), (242, 86), (262, 168), (166, 168)])
+        with pen.rotated(20, sx, sy):
+            pen.poly([(sx - 28 * k, sy - 6 * k), (sx + 28 * k, sy - 6 * k), (sx + 48 * k, sy + 76 * k),
+                      (sx - 48 * k, sy + 76 * k)])
             pen.fill(col)
-            pen.ellipse(214, 168, 48, 8)
+            pen.ellipse(sx, sy + 76 * k, 48 * k, 8 * k)
             pen.fill("yellow" if on else "grey")
-            pen.gloss(192, 94, 42, 8)
+            pen.gloss(sx - 22 * k, sy + 2 * k, 42 * k, 8 * k)
+        # the middle of the shade's opening, turned with it
+        t = math.radians(20)
+        pen.point("shade", sx - 76 * k * math.sin(t), sy + 76 * k * math.cos(t))
         pen.rect(40, 52, 40, 30, 8)
         pen.fill("white")
         pen.circle(60 if not on else 68, 67, 9)

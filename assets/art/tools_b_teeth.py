@@ -162,11 +162,22 @@ def suction(pen, a):
         w = a.get("width", 36)
         bar(pen, (ex - ux * w * 0.2, ey - uy * w * 0.2), (ex + ux * w * 0.45, ey + uy * w * 0.45),
             w * 1.25, a.get("plug_colour", "steel_dark"))
-    bar(pen, mouth, neck, a.get("pipe", 40), col)
+    pipe = a.get("pipe", 40)
+    tip = a.get("tip_width")
+    if tip:
+        # a nozzle that narrows to a round tip "tip_width" across, so nothing
+        # of the pipe lies above or left of the tip
+        q = (mouth[0] + (neck[0] - mouth[0]) * 0.4, mouth[1] + (neck[1] - mouth[1]) * 0.4)
+        bar(pen, q, neck, pipe, col)
+        wedge(pen, mouth, q, tip, pipe, col)
+        pen.circle(mouth[0], mouth[1], tip / 2)
+        pen.fill(col)
+    else:
+        bar(pen, mouth, neck, pipe, col)
     gx = mouth[0] + (neck[0] - mouth[0]) * 0.55
     gy = mouth[1] + (neck[1] - mouth[1]) * 0.55
-    bar(pen, (gx, gy), neck, a.get("pipe", 40) * 1.4, a.get("grip", "teal"))
-    pen.circle(mouth[0], mouth[1], a.get("pipe", 40) * 0.32)
+    bar(pen, (gx, gy), neck, pipe * 1.4, a.get("grip", "teal"))
+    pen.circle(mouth[0], mouth[1], (tip or pipe) * 0.32)
     pen.fill("ink_soft", line=False, shine=False)
     pen.point("mouth", *a.get("point", mouth))
 

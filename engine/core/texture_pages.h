@@ -26,17 +26,23 @@ inline constexpr int kPageSize = 1024;
 // half empty.
 inline constexpr int kLargestOnPage = 512 * 512;
 
-// The picture's texels with a border of its own edge texels around it, as it
-// goes onto a page.
-inline std::vector<uint8_t> pictureWithBorder(const Image& img, int border) {
-  const int w = img.width + 2 * border, h = img.height + 2 * border;
+// A part of a picture: `w` x `h` texels from (x, y).
+struct PictureArea {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The texels of a part of the picture (all of it by default) with a border of
+// that part's edge texels around it, as it goes onto a page.
+inline std::vector<uint8_t> pictureWithBorder(const Image& img, int border, PictureArea part = {}) {
+  if (part.w <= 0 || part.h <= 0) part = {0, 0, img.width, img.height};
+  const int w = part.w + 2 * border, h = part.h + 2 * border;
   std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
   for (int y = 0; y < h; ++y) {
-    int sy = std::clamp(y - border, 0, img.height - 1);
+    int sy = part.y + std::clamp(y - border, 0, part.h - 1);
     const uint8_t* row = &img.rgba[size_t(sy) * size_t(img.width) * 4];
     uint8_t* to = &out[size_t(y) * size_t(w) * 4];
     for (int x = 0; x < w; ++x) {
-      int sx = std::clamp(x - border, 0, img.width - 1);
+      int sx = part.x + std::clamp(x - border, 0, part.w - 1);
       std::copy_n(row + size_t(sx) * 4, 4, to + size_t(x) * 4);
     }
   }

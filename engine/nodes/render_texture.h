@@ -29,6 +29,9 @@ class RenderTexture : public Node {
   // children) into the texture, placed as it is in canvas space.
   void begin();
   void visit(Node* node);
+  // The node's own ways to be drawn into a frame stay in reach beside these.
+  using Node::draw;
+  using Node::visit;
   void end();
   // Convenience: begin, visit, end.
   void drawNode(Node* node);

@@ -248,12 +248,10 @@ Harness::Harness(HarnessOptions options) : impl_(std::make_unique<Impl>()) {
   // and so is every write to its store.
   std::unique_ptr<eng::KeyValueStore> store;
   if (m.opt.makeStore) store = m.opt.makeStore(m.dataDir, m.ownsDataDir);
-  if (!store)
-    store = eng::openSqliteStore((fs::path(m.dataDir) / "store.sqlite").string(),
-                                 m.ownsDataDir ? eng::StoreSync::Scratch : eng::StoreSync::Durable);
+  if (!store) store = defaultStore(m.dataDir, m.ownsDataDir);
   eng::setStore(std::move(store));
   std::unique_ptr<eng::HttpClient> http = m.opt.makeHttp ? m.opt.makeHttp() : nullptr;
-  eng::setHttpClient(http ? std::move(http) : eng::createCurlHttpClient());
+  eng::setHttpClient(http ? std::move(http) : defaultHttp());
   eng::setWritablePath(m.dataDir);
   for (size_t i = 0; i < packs.size(); ++i) {
     eng::log("Pack: %s over the default pack, with %zu of the game's files", packs[i].dir.c_str(),

@@ -62,6 +62,12 @@ struct HarnessOptions {
   std::function<void(const eng::trace::Json&)> traceObserver;
 };
 
+// What a run gets when its host brings no store or no HTTP client
+// (harness_services.cpp: the SQLite store in `dataDir` and the libcurl
+// client; a host that always brings both may be built without that file).
+std::unique_ptr<eng::KeyValueStore> defaultStore(const std::string& dataDir, bool scratch);
+std::unique_ptr<eng::HttpClient> defaultHttp();
+
 class Harness {
  public:
   explicit Harness(HarnessOptions options = {});

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/director.h"
@@ -28,6 +29,7 @@
 #include "engine/services/services.h"
 #include "host/runner/harness.h"
 #include "host/runner/script.h"
+#include "shell/Globals.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxCatchUp = 5;
 constexpr float kCanvasW = 768, kCanvasH = 1024;
 constexpr const char* kStorePrefix = "merrymend:";
+// Each level's package, by the game's level number (1 knee ... 4 teeth).
+constexpr const char* kLevelPackages[] = {"knee", "arm", "brain", "teeth"};
 
 // clang-format off
 EM_JS(int, mm_page_test_mode, (), { return Module.mmTestMode ? 1 : 0; });
@@ -51,7 +55,10 @@ EM_JS(void, mm_page_canvas_rect, (float* out), {
   HEAPF32[(out >> 2) + 3] = r.height;
 });
 EM_JS(void, mm_page_first_frame, (), { if (Module.mmFirstFrame) Module.mmFirstFrame(); });
-EM_JS(int, mm_page_rest_ready, (), { return Module.mmRestReady ? 1 : 0; });
+EM_JS(int, mm_page_package_in, (const char* name), {
+  return Module.mmPackageIn(UTF8ToString(name)) ? 1 : 0;
+});
+EM_JS(void, mm_page_need, (const char* name), { Module.mmNeed(UTF8ToString(name)); });
 // clang-format on
 
 struct Page {
@@ -72,13 +79,16 @@ struct Page {
   // (the web bench), and each screen's presented frames and time are kept.
   bool paced = false;
   struct ScreenTime {
-    uint64_t presented = 0, frames = 0;
-    double ms = 0;
+    uint64_t presented = 0, frames = 0, uploads = 0, uploadBytes = 0;
+    double ms = 0, drawnMs = 0;  // wall time; of that, in the frames drawn
   };
   std::map<std::string, ScreenTime> screens;
   int pacedStatus = 0;
   int testRuns = 0;
-  std::string scene;  // the layer of the scene that entered last
+  std::string scene;              // the layer of the scene that entered last
+  bool boardTookTouches = false;  // the board has taken touches since it entered
+  std::set<std::string> packagesIn;
+  std::string awaiting;  // the package the game waits for, "" when none
   std::string httpReply;
 };
 Page g;
@@ -91,6 +101,7 @@ void startHarness(const mm::HarnessOptions& o) {
   auto traced = d.onSceneEntered;
   d.onSceneEntered = [traced](const std::string& layer) {
     g.scene = layer;
+    g.boardTookTouches = false;
     if (traced) traced(layer);
   };
 }
@@ -112,6 +123,49 @@ mm::HarnessOptions pageOptions() {
   return o;
 }
 
+bool packageIn(const char* name) {
+  if (g.packagesIn.count(name)) return true;
+  if (!mm_page_package_in(name)) return false;
+  g.packagesIn.insert(name);
+  return true;
+}
+
+// The package the next frame must wait for, "" when none. A level's scene
+// is made, with every picture it shows, a moment after its picture on the
+// board is tapped (the picture bounces first): once the board, having taken
+// touches, takes none (a level was chosen, or the back key pressed), the
+// chosen level's package and the shared one must be in before the game
+// goes on. The game then stands still on the board and the page shows the
+// loading bar.
+std::string packageAwaited() {
+  if (g.scene != "LevelScreen") return "";
+  eng::Scene* scene = eng::Director::instance().getRunningScene();
+  const eng::Layer* board = nullptr;
+  if (scene)
+    for (const auto& child : scene->getChildren())
+      if ((board = dynamic_cast<const eng::Layer*>(child.get()))) break;
+  if (!board || board->typeName() != "LevelScreen") return "";
+  if (board->isTouchEnabled()) {
+    g.boardTookTouches = true;
+    return "";
+  }
+  if (!g.boardTookTouches || Which_Level < 1 || Which_Level > 4) return "";
+  for (const char* name : {"shared", kLevelPackages[Which_Level - 1]})
+    if (!packageIn(name)) return name;
+  return "";
+}
+
+// True when the game may step a frame now; otherwise the page is asked for
+// the package it waits for.
+bool mayStep() {
+  std::string awaited = packageAwaited();
+  if (awaited != g.awaiting) {
+    g.awaiting = awaited;
+    mm_page_need(awaited.c_str());
+  }
+  return awaited.empty();
+}
+
 // A page point (client pixels) as a canvas point.
 eng::Vec2 toCanvas(double clientX, double clientY) {
   float r[4];
@@ -123,13 +177,10 @@ eng::Vec2 toCanvas(double clientX, double clientY) {
 
 bool playing() { return g.harness && !g.player && !g.hidden; }
 
-// Touches reach the game once the whole pack is in (the title's buttons take
-// none in its first seconds anyway).
-bool takesTouches() {
-  static bool ready = false;
-  if (!ready) ready = mm_page_rest_ready() != 0;
-  return ready && playing();
-}
+// Touches reach the game once the board's package is in (the title's
+// buttons take none in its first seconds anyway), and not while it waits for
+// a level's package.
+bool takesTouches() { return playing() && packageIn("board") && g.awaiting.empty(); }
 
 void pacedTick(double now) {
   if (g.pacedStatus != 0) return;
@@ -146,13 +197,25 @@ void pacedTick(double now) {
   Page::ScreenTime& screen = g.screens[g.scene];
   screen.ms += elapsed;
   for (int i = 0; i < frames && g.pacedStatus == 0; ++i) {
+    if (!mayStep()) {
+      g.owed = 0;
+      break;
+    }
     std::string error;
     switch (g.player->advance(error)) {
-      case mm::ScriptPlayer::Status::Frame:
-        g.driver->setWantsFrames(i == frames - 1);
+      case mm::ScriptPlayer::Status::Frame: {
+        const bool drawn = i == frames - 1;
+        g.driver->setWantsFrames(drawn);
+        const double t0 = emscripten_get_now();
+        const uint64_t uploads = g.driver->uploads(), bytes = g.driver->uploadedBytes();
         g.harness->frame();
+        Page::ScreenTime& now = g.screens[g.scene];
+        if (drawn) now.drawnMs += emscripten_get_now() - t0;
+        now.uploads += g.driver->uploads() - uploads;
+        now.uploadBytes += g.driver->uploadedBytes() - bytes;
         ++screen.frames;
         break;
+      }
       case mm::ScriptPlayer::Status::Ended:
         g.harness->finish();
         g.pacedStatus = 1;
@@ -192,6 +255,11 @@ void tick() {
   // After a stall the rest of the lost time is dropped.
   if (frames == kMaxCatchUp) g.owed = 0;
   for (int i = 0; i < frames; ++i) {
+    if (!mayStep()) {
+      // The time spent waiting for a package is not owed to the game.
+      g.owed = 0;
+      break;
+    }
     g.driver->setWantsFrames(i == frames - 1);
     g.harness->frame();
   }
@@ -308,6 +376,8 @@ EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, con
   g.player.reset();
   g.harness.reset();
   g.testError.clear();
+  g.awaiting.clear();
+  mm_page_need("");
   if (!mm::parseScript(scriptText, "script", g.script, g.testError)) return 1;
   mm::HarnessOptions o = pageOptions();
   o.seed = uint64_t(seed);
@@ -341,10 +411,12 @@ EMSCRIPTEN_KEEPALIVE int mm_web_test_begin(const char* scriptText, int seed, con
 }
 
 // Plays up to `maxFrames` frames of the script. Returns 0 while it goes on,
-// 1 when it ended (the trace is complete), 2 when a command failed.
+// 1 when it ended (the trace is complete), 2 when a command failed, 3 while
+// the game waits for a package (no game time passes meanwhile).
 EMSCRIPTEN_KEEPALIVE int mm_web_test_step(int maxFrames) {
   if (!g.player) return 2;
   for (int i = 0; i < maxFrames; ++i) {
+    if (!mayStep()) return 3;
     std::string error;
     switch (g.player->advance(error)) {
       case mm::ScriptPlayer::Status::Frame:
@@ -427,10 +499,13 @@ EMSCRIPTEN_KEEPALIVE const char* mm_web_bench_report() {
         "\",\"screens\":{";
   bool first = true;
   for (const auto& [name, t] : g.screens) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%s\"%s\":{\"presented\":%llu,\"frames\":%llu,\"ms\":%.1f}",
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "%s\"%s\":{\"presented\":%llu,\"frames\":%llu,\"ms\":%.1f,\"drawnMs\":%.1f,"
+                  "\"uploads\":%llu,\"uploadBytes\":%llu}",
                   first ? "" : ",", name.c_str(), (unsigned long long)t.presented,
-                  (unsigned long long)t.frames, t.ms);
+                  (unsigned long long)t.frames, t.ms, t.drawnMs, (unsigned long long)t.uploads,
+                  (unsigned long long)t.uploadBytes);
     out += buf;
     first = false;
   }
@@ -473,8 +548,10 @@ int main() {
   attrs.stencil = EM_FALSE;
   attrs.antialias = EM_FALSE;
   attrs.premultipliedAlpha = EM_TRUE;
-  // Screenshots read the picture back after the frame was shown.
-  attrs.preserveDrawingBuffer = EM_TRUE;
+  // The browser may hand the drawn buffer to the page's compositor as it is
+  // instead of copying it each frame; a screenshot draws and reads the
+  // picture back at once, before the page shows it.
+  attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.majorVersion = 1;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context("#canvas", &attrs);
   if (ctx <= 0) {

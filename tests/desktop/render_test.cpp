@@ -108,12 +108,19 @@ TEST_F(WindowTest, AnyOtherShapeShowsTheCanvasLetterboxedWithPlainBars) {
   auto green = solidTexture("green", {0, 255, 0, 255});
   for (const Case& c : cases) {
     SDL_SetWindowSize(window_, c.w, c.h);
-    // The display resizes the window's buffers when it gets round to it:
-    // one frame shown first, as a resized window's first frame is.
-    SDL_PumpEvents();
-    driver_->presentFrame(DrawList(), kCanvas);
-    driver_->present();
-    SDL_Delay(50);
+    // The display resizes the window's buffers when it gets round to it
+    // (later on a busy machine): empty frames are shown until the driver
+    // draws into the new size, for two seconds at most.
+    for (int tries = 0; tries < 40; ++tries) {
+      SDL_PumpEvents();
+      driver_->presentFrame(DrawList(), kCanvas);
+      driver_->present();
+      const eng::Letterbox& now = driver_->picture();
+      if (tries > 0 && now.x == c.want.x && now.y == c.want.y && now.w == c.want.w &&
+          now.h == c.want.h)
+        break;
+      SDL_Delay(50);
+    }
     SDL_PumpEvents();
     DrawList list;
     // The whole canvas red, and a green strip reaching well past its left,
@@ -471,4 +478,141 @@ TEST_F(WindowTest, AnEmptyTextureDrawsNothing) {
   driver_->presentFrame(list, kCanvas);
   EXPECT_EQ(driver_->lastDrawCalls(), 0u);
   expectNear(pixel(driver_->readPixels(), 10, 10), {0, 0, 0, 255}, "cleared");
+}
+
+namespace {
+
+// The largest difference in any channel between two window pictures.
+int mostApart(const eng::Image& a, const eng::Image& b) {
+  int most = 0;
+  for (size_t i = 0; i < std::min(a.rgba.size(), b.rgba.size()); ++i)
+    most = std::max(most, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+  return most;
+}
+
+// A clear picture but for a block of changing colour from (x0, y0), bw x bh.
+std::shared_ptr<eng::Texture> blockPicture(const std::string& key, int w, int h, int x0, int y0,
+                                           int bw, int bh) {
+  eng::Image img = eng::makeImage(w, h);
+  for (int y = y0; y < y0 + bh; ++y)
+    for (int x = x0; x < x0 + bw; ++x) {
+      uint8_t* p = &img.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      p[0] = uint8_t(x * 7), p[1] = uint8_t(y * 5), p[2] = 200, p[3] = 255;
+    }
+  return std::make_shared<eng::Texture>(key, std::move(img));
+}
+
+}  // namespace
+
+// A picture that does not change is held on the renderer only where it is
+// not clear (and a clear texel round that), and draws as it would whole
+// (a picture that may change is held whole): upright, turned, blended so
+// that its clear texels count, beside a bright neighbour on its page.
+TEST_F(WindowTest, APictureIsHeldOnlyWhereItIsNotClearAndDrawsAsWhole) {
+  struct Case {
+    std::string name;
+    int w, h;  // the picture; its block is a quarter of it, off centre
+    BlendFunc blend;
+    bool turned;
+    size_t heldBytes;  // on a texture of its own; 0: it shares a page
+  };
+  const BlendFunc replacing{eng::BlendFactor::One, eng::BlendFactor::Zero};
+  const std::vector<Case> cases = {
+      {"small, on a page", 64, 64, BlendFunc::alphaPremultiplied(), false, 0},
+      {"small, on a page, turned", 64, 64, BlendFunc::additive(), true, 0},
+      {"small, on a page, its clear texels replacing", 64, 64, replacing, false, 0},
+      {"large", 800, 700, BlendFunc::alphaPremultiplied(), false, 202 * 177 * 4},
+      {"large, turned", 800, 700, BlendFunc::alphaPremultiplied(), true, 202 * 177 * 4},
+      // Drawn whole (its clear texels count): held whole.
+      {"large, its clear texels replacing", 800, 700, replacing, false, 800 * 700 * 4},
+  };
+  auto grey = solidTexture("grey", {100, 100, 100, 255});
+  auto bright = solidTexture("bright neighbour", {255, 255, 0, 255}, 40, 40);
+  for (const Case& c : cases) {
+    const int bx = c.w / 8, by = c.h / 2, bw = c.w / 4, bh = c.h / 4;
+    auto draw = [&](const std::shared_ptr<eng::Texture>& picture, size_t* held) {
+      DrawList list;
+      quad(list, grey, BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+      quad(list, bright, BlendFunc::alphaPremultiplied(), 700, 0, 740, 40);
+      if (c.turned)
+        quadAt(list, picture, c.blend, {300, 100}, {700, 330}, {70, 500});
+      else
+        quad(list, picture, c.blend, 100, 200, 612, 712);
+      const size_t before = driver_->residentBytes();
+      driver_->presentFrame(list, kCanvas);
+      if (held) *held = driver_->residentBytes() - before;
+      eng::Image img = driver_->readPixels();
+      driver_->present();
+      return img;
+    };
+    auto part = blockPicture(c.name, c.w, c.h, bx, by, bw, bh);
+    size_t held = 0;
+    const eng::Image shown = draw(part, &held);
+    const eng::Image again = draw(part, nullptr);
+    auto whole = blockPicture(c.name + " whole", c.w, c.h, bx, by, bw, bh);
+    whole->markChangeable();
+    const eng::Image wanted = draw(whole, nullptr);
+    EXPECT_LE(mostApart(shown, wanted), 1) << c.name;
+    EXPECT_LE(mostApart(again, wanted), 1) << c.name << ", drawn again";
+    if (c.heldBytes) {
+      EXPECT_EQ(held, c.heldBytes) << c.name;
+    }
+  }
+}
+
+// The renderer holds the pictures within its budget: a frame's new pictures
+// push out those it does not draw (least lately drawn first), never those
+// it draws, and the pictures pushed out come back the same. Pictures drawn
+// only off the canvas or under an opaque cover are not uploaded at all.
+TEST_F(WindowTest, PicturesAreHeldWithinTheBudgetAndComeBackTheSame) {
+  constexpr size_t kPicture = 600 * 600 * 4;  // each has a texture of its own
+  driver_->setTextureBudget(2 * kPicture);
+  const Color4B colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  std::vector<std::shared_ptr<eng::Texture>> big;
+  for (int i = 0; i < 3; ++i)
+    big.push_back(solidTexture("big " + std::to_string(i), colours[i], 600, 600));
+  auto frame = [&](std::vector<int> which) {
+    DrawList list;
+    float x = 0;
+    for (int i : which) {
+      quad(list, big[size_t(i)], BlendFunc::alphaPremultiplied(), x, 0, x + 256, 1024);
+      x += 256;
+    }
+    driver_->presentFrame(list, kCanvas);
+    eng::Image img = driver_->readPixels();
+    driver_->present();
+    return img;
+  };
+  frame({0});
+  frame({1});
+  EXPECT_EQ(driver_->residentBytes(), 2 * kPicture);
+  const uint64_t uploads = driver_->uploads();
+  frame({2, 1});
+  EXPECT_EQ(driver_->residentBytes(), 2 * kPicture) << "the least lately drawn made room";
+  EXPECT_EQ(driver_->uploads(), uploads + 1);
+  frame({1});
+  EXPECT_EQ(driver_->uploads(), uploads + 1) << "the one drawn last stayed";
+  // One frame drawing more than the budget holds keeps all it draws.
+  eng::Image img = frame({0, 1, 2});
+  EXPECT_EQ(driver_->residentBytes(), 3 * kPicture);
+  EXPECT_EQ(driver_->uploads(), uploads + 2);
+  for (int i = 0; i < 3; ++i)
+    expectNear(pixel(img, (256 * i + 128) * kW / 768, kH / 2), colours[i],
+               "picture " + std::to_string(i) + ", back");
+  EXPECT_GT(driver_->evictedBytes(), 0u);
+
+  // Off the canvas, and under a cover over all of it: not uploaded.
+  auto parked = solidTexture("parked", {255, 255, 255, 255}, 8, 8);
+  auto under = solidTexture("under the cover", {255, 255, 255, 255}, 8, 8);
+  DrawList list;
+  quad(list, under, BlendFunc::alphaPremultiplied(), 100, 100, 200, 200);
+  quad(list, big[0], BlendFunc::alphaPremultiplied(), 0, 0, 768, 1024);
+  quad(list, parked, BlendFunc::alphaPremultiplied(), 10000, 10000, 10100, 10100);
+  const uint64_t before = driver_->uploads();
+  driver_->presentFrame(list, kCanvas);
+  EXPECT_EQ(driver_->uploads(), before);
+  EXPECT_EQ(parked->driverHandle, nullptr);
+  EXPECT_EQ(under->driverHandle, nullptr);
+  EXPECT_EQ(driver_->lastHiddenQuads(), 2u);
+  expectNear(pixel(driver_->readPixels(), kW / 2, kH / 2), colours[0], "the cover");
 }

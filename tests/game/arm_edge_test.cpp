@@ -104,11 +104,12 @@ TEST_F(ArmEdge, AThornLetGoOffThePlateIsGoneAndTheRestStillCount) {
   ASSERT_NO_FATAL_FAILURE(PlayBuds());
   ASSERT_NO_FATAL_FAILURE(Pick(kTweezers));
   Steer(kTweezers, Grip, CentreOf(L->thorn[0]));
-  ASSERT_EQ(InUse(kTweezers)->getOpacity(), 254);
+  ASSERT_EQ(OpacityPhase<ArmView::TweezersPhase>(InUse(kTweezers)),
+            ArmView::TweezersPhase::kHoldingThorn);
   Move(Canvas({400, 700}));  // far from the plate
   Lift();
   EXPECT_FALSE(L->thorn[0]->isVisible()) << "the dropped thorn does not come back";
-  EXPECT_EQ(InUse(kTweezers)->getOpacity(), 255);
+  EXPECT_EQ(OpacityPhase<ArmView::TweezersPhase>(InUse(kTweezers)), ArmView::TweezersPhase::kOpen);
   EXPECT_FALSE(L->tray.toolDone[kTweezers]);
   Wait(1.5);
   EXPECT_FALSE(L->plateThorn[0]->isVisible()) << "it did not reach the plate";
@@ -144,10 +145,12 @@ TEST_F(ArmEdge, TheSecondSpotWaitsWhileTheSyringeWaitsForItsTap) {
   Move(CanvasOf(L->injectionSpot[1]));
   Lift();
   EXPECT_TRUE(L->inSecondPhase);
-  EXPECT_EQ(L->injectionSpot[0]->getOpacity(), 255);
-  EXPECT_EQ(L->injectionSpot[1]->getOpacity(), 255);
+  for (eng::Sprite* spot : L->injectionSpot)
+    EXPECT_EQ(OpacityPhase<ArmView::InjectionSpotPhase>(spot),
+              ArmView::InjectionSpotPhase::kToInject);
   Tap(CanvasOf(InUse(kInjection)));
-  EXPECT_EQ(L->injectionSpot[0]->getOpacity(), 254);
+  EXPECT_EQ(OpacityPhase<ArmView::InjectionSpotPhase>(L->injectionSpot[0]),
+            ArmView::InjectionSpotPhase::kInjected);
 }
 
 TEST_F(ArmEdge, TheKnifeCannotSkipAPointOfTheCut) {
@@ -201,11 +204,11 @@ TEST_F(ArmEdge, ABrokenBoneLetGoOffThePlateStaysInThePlucker) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(kPlucker));
   ASSERT_NO_FATAL_FAILURE(Pick(kPlucker));
   Steer(kPlucker, Centre, CentreOf(L->infectedBone));
-  ASSERT_EQ(L->infectedBone->getOpacity(), 254);
+  ASSERT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), ArmView::BonePhase::kInPlucker);
   Move(Canvas({200, 800}));
   Lift();
   Wait(1.1);
-  EXPECT_EQ(L->infectedBone->getOpacity(), 254);
+  EXPECT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), ArmView::BonePhase::kInPlucker);
   EXPECT_EQ(InUse(kPlucker)->imageFile(), "Plucker_ClosedWIthBrokenbone.png");
   EXPECT_NEAR(InUse(kPlucker)->getPositionX(), 280, 0.5);
   EXPECT_NEAR(InUse(kPlucker)->getPositionY(), 600, 0.5);
@@ -214,7 +217,7 @@ TEST_F(ArmEdge, ABrokenBoneLetGoOffThePlateStaysInThePlucker) {
   ASSERT_TRUE(L->isDragging);
   Move(CanvasOf(InUse(kPlucker)));
   Steer(kPlucker, Centre, CentreOf(L->plate));
-  EXPECT_EQ(L->infectedBone->getOpacity(), 253);
+  EXPECT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), ArmView::BonePhase::kOnPlate);
 }
 
 TEST_F(ArmEdge, ABoltLetGoAwayFromEveryHoleGoesBackToThePlate) {
@@ -225,15 +228,15 @@ TEST_F(ArmEdge, ABoltLetGoAwayFromEveryHoleGoesBackToThePlate) {
   Wait(1.1);
   Down(CanvasOf(L->plate));
   ASSERT_TRUE(L->isDragging);
-  EXPECT_EQ(L->plate->getOpacity(), 254);
+  EXPECT_EQ(OpacityPhase<ArmView::PlatePhase>(L->plate), ArmView::PlatePhase::kTakenFrom);
   Move(Canvas({200, 800}));
   Lift();
   Wait(1.1);
   Rect plate = Box(L->plate);
   EXPECT_NEAR(CentreOf(L->bolt[0]).x, plate.minX() + 70, 0.5);
   EXPECT_NEAR(CentreOf(L->bolt[0]).y, plate.midY() - 10, 0.5);
-  EXPECT_EQ(L->plate->getOpacity(), 255);
-  EXPECT_EQ(InUse(kSteelPlate)->getTag(), 0);
+  EXPECT_EQ(OpacityPhase<ArmView::PlatePhase>(L->plate), ArmView::PlatePhase::kAtRest);
+  EXPECT_EQ(L->BoltsPlaced(), 0);
   for (bool used : L->boltPlaced) EXPECT_FALSE(used);
   // The same bolt is taken again and goes in.
   ASSERT_NO_FATAL_FAILURE(PlaceBolt(0));

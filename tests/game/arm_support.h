@@ -36,28 +36,26 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
  protected:
   ArmTest() : TrayLevelTest("LevelScreen_ArmView.png", 2) {}
 
-  // ---- the steps, in order --------------------------------------------------------------
-  // Rubs `spot` with the tool point: `moves` moves around it.
-  void Rub(int tool, const ToolPoint& point, Vec2 spot, int moves) {
-    for (int m = 0; m < moves; ++m)
-      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
-  }
+  // ---- the steps, in order (each played from its start, or with `fromAnyState` from
+  // wherever the noise left it: what is done already, the counters, the injuries
+  // still showing, a tool waiting for its tap or lying beside the wound) ----------------
   static Vec2 BudTip(const Rect& b) { return {b.minX() + 15, b.minY() + 15}; }
 
   void PlayBuds() {
-    for (int k = 0; k < 2; ++k) {
-      ASSERT_NO_FATAL_FAILURE(Pick(kBuds));
+    for (int k = 0; k < 2 && !Skip(kBuds); ++k) {
       eng::Sprite* injury = L->budInjury[k];
-      Rub(kBuds, BudTip, injury->getPosition(), 24);
-      EXPECT_GT(injury->getOpacity(), 0) << "24 moves leave some dirt";
-      Rub(kBuds, BudTip, injury->getPosition(), 1);
-      EXPECT_EQ(injury->getOpacity(), 0) << "the 25th move cleans bud injury " << k;
-      if (k == 0) {
+      if (fromAnyState && injury->getOpacity() == 0) continue;
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kBuds));
+      ASSERT_NO_FATAL_FAILURE(RubOff(
+          kBuds, BudTip, injury->getPosition(), [&] { return injury->getOpacity() == 0; }, 25, 60,
+          "the bud's dirt"));
+      if (k == 0 || fromAnyState) {
         Lift();
         Wait(2);
       }
     }
-    EXPECT_TRUE(L->tray.toolDone[kBuds]);
+    EXPECT_TRUE(L->tray.toolDone[kBuds]) << "both dirt spots are gone";
+    if (fromAnyState) return;
     EXPECT_FALSE(L->isDragging);
     Lift();
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kTweezers));
@@ -70,71 +68,114 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
   void CarryThorn(int k) {
     Steer(kTweezers, Grip, CentreOf(L->thorn[k]));
     ASSERT_FALSE(L->thorn[k]->isVisible()) << "thorn " << k << " taken";
-    ASSERT_EQ(InUse(kTweezers)->getOpacity(), 254);
+    ASSERT_EQ(OpacityPhase<ArmView::TweezersPhase>(InUse(kTweezers)),
+              ArmView::TweezersPhase::kHoldingThorn);
     Wait(1.1);  // the plate comes in
     Steer(kTweezers, ThornDrop, CentreOf(L->plate));
-    EXPECT_EQ(InUse(kTweezers)->getOpacity(), 255) << "thorn " << k << " let go on the plate";
+    EXPECT_EQ(OpacityPhase<ArmView::TweezersPhase>(InUse(kTweezers)), ArmView::TweezersPhase::kOpen)
+        << "thorn " << k << " let go on the plate";
   }
 
   void PlayTweezers() {
+    if (Skip(kTweezers)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kTweezers));
-    ExpectHeard("REMOVE THE THORNS .mp3", t0);
-    for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
-    EXPECT_TRUE(L->tray.toolDone[kTweezers]);
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kTweezers));
+    if (!fromAnyState) ExpectHeard("REMOVE THE THORNS .mp3", t0);
+    for (int k = 0; k < 4; ++k) {
+      if (fromAnyState && !L->thorn[k]->isVisible()) continue;
+      ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+    }
+    if (!fromAnyState) {
+      EXPECT_TRUE(L->tray.toolDone[kTweezers]);
+    }
     Lift();
     Wait(1.1);
-    for (auto* t : L->plateThorn) EXPECT_TRUE(t->isVisible());
+    EXPECT_TRUE(L->tray.toolDone[kTweezers]) << "no thorn is left";
+    if (fromAnyState) return;
+    for (eng::Sprite* t : L->plateThorn) EXPECT_TRUE(t->isVisible());
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kInjection));
   }
 
   // The level's needle point of the syringe turned by -40 degrees.
   static Vec2 Needle(const Rect& b) { return {b.minX() + 13, b.maxY() - 10}; }
 
+  // Taps the syringe that waits on a spot: in a playthrough `after` s after
+  // it was let go, in a probe once it has come to rest. Gives the time of
+  // the tap.
+  double TapWaitingSyringe(int tool, double after) {
+    if (fromAnyState) {
+      WaitUntil([&] { return InUse(tool)->getNumberOfRunningActions() == 0; }, 2,
+                "the syringe to come to rest");
+    } else {
+      Wait(after);
+    }
+    double tap = h->time();
+    Tap(CanvasOf(InUse(tool)));
+    return tap;
+  }
+
   void PlayInjection() {
     double t0 = h->time();
-    for (int k = 0; k < 2; ++k) {
-      ASSERT_NO_FATAL_FAILURE(Pick(kInjection));
+    if (fromAnyState && L->inSecondPhase && L->currentTool == kInjection) {
+      TapWaitingSyringe(kInjection, 0);
+      Wait(2);
+    }
+    for (int k = 0; k < 2 && !Skip(kInjection); ++k) {
+      if (fromAnyState && OpacityPhase<ArmView::InjectionSpotPhase>(L->injectionSpot[k]) ==
+                              ArmView::InjectionSpotPhase::kInjected)
+        continue;
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kInjection));
       Steer(kInjection, Needle, L->injectionSpot[k]->getPosition());
       ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
       Lift();
-      Wait(0.6);
-      double tap = h->time();
-      Tap(CanvasOf(InUse(kInjection)));
-      ExpectHeard("AW THAT IS PAINFUL .mp3", tap);
-      ExpectHeard("injection suck.mp3", tap);
-      EXPECT_EQ(L->injectionSpot[k]->getOpacity(), 254);
+      double tap = TapWaitingSyringe(kInjection, 0.6);
+      if (!fromAnyState) {
+        ExpectHeard("AW THAT IS PAINFUL .mp3", tap);
+        ExpectHeard("injection suck.mp3", tap);
+        EXPECT_EQ(OpacityPhase<ArmView::InjectionSpotPhase>(L->injectionSpot[k]),
+                  ArmView::InjectionSpotPhase::kInjected);
+      }
       Wait(2);
     }
+    EXPECT_TRUE(L->tray.toolDone[kInjection]) << "both spots are injected";
+    if (fromAnyState) return;
     ExpectHeard("USE THE INJECTION .mp3", t0);
-    EXPECT_TRUE(L->tray.toolDone[kInjection]);
     Wait(1.5);
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kIce));
   }
 
   void PlayIce() {
+    if (Skip(kIce)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kIce));
-    ExpectHeard("PUT SOME ICE .mp3", t0);
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kIce));
+    if (!fromAnyState) ExpectHeard("PUT SOME ICE .mp3", t0);
     Vec2 bruise = L->iceBruise->getPosition();
-    Rub(kIce, Centre, bruise, 81);
-    EXPECT_FALSE(L->tray.toolDone[kIce]) << "81 moves are not enough";
-    Rub(kIce, Centre, bruise, 1);
-    EXPECT_TRUE(L->tray.toolDone[kIce]) << "82 moves melt the bruise";
-    EXPECT_EQ(L->iceBruise->getOpacity(), 0);
-    ExpectHeard("ice rub.mp3", t0);
+    ASSERT_NO_FATAL_FAILURE(RubOff(
+        kIce, Centre, bruise, [&] { return L->tray.toolDone[kIce]; }, 82, 120, "the bruise"));
+    if (!fromAnyState) {
+      EXPECT_EQ(L->iceBruise->getOpacity(), 0);
+      ExpectHeard("ice rub.mp3", t0);
+    }
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSpray));
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSpray));
+    }
   }
 
   static Vec2 Nozzle(const Rect& b) { return {b.minX() - 20, b.maxY() - 30}; }
 
   void PlaySpray() {
+    if (Skip(kSpray)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kSpray));
-    ExpectHeard("CLEAN IT WITH THE SPRAY .mp3", t0);
-    for (int k = 0; k < 2; ++k) {
-      eng::Sprite* injury = L->sprayInjury[k];
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kSpray));
+    if (!fromAnyState) ExpectHeard("CLEAN IT WITH THE SPRAY .mp3", t0);
+    for (eng::Sprite* injury : L->sprayInjury) {
+      if (fromAnyState) {
+        ASSERT_NO_FATAL_FAILURE(SteerUntil(
+            kSpray, Nozzle, [&] { return CentreOf(injury); },
+            [&] { return injury->getOpacity() == 0; }, 2, "a sprayed injury"));
+        continue;
+      }
       Steer(kSpray, Nozzle, CentreOf(injury));
       EXPECT_EQ(injury->getOpacity(), 132);
       Steer(kSpray, Nozzle, CentreOf(injury) + Vec2(1, 0));
@@ -145,19 +186,26 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     }
     EXPECT_TRUE(L->tray.toolDone[kSpray]);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kGel));
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kGel));
+    }
   }
 
   void PlayGel() {
+    if (Skip(kGel)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kGel));
-    ExpectHeard("USE SOME GEL .mp3", t0);
-    for (int k = 0; k < 2; ++k) {
-      Steer(kGel, TopLeft, CentreOf(L->gelInjury[k]));
-      EXPECT_EQ(L->gelInjury[k]->getTag(), 1);
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kGel));
+    if (!fromAnyState) ExpectHeard("USE SOME GEL .mp3", t0);
+    for (eng::Sprite* injury : L->gelInjury) {
+      if (fromAnyState && TagPhase<ArmView::GelMark>(injury) == ArmView::GelMark::kGelled) continue;
+      Steer(kGel, TopLeft, CentreOf(injury));
+      if (!fromAnyState) {
+        EXPECT_EQ(TagPhase<ArmView::GelMark>(injury), ArmView::GelMark::kGelled);
+      }
     }
     EXPECT_TRUE(L->tray.toolDone[kGel]);
     Lift();
+    if (fromAnyState) return;
     // The magnifier comes onto the tray once every tool before it is done.
     WaitUntil([&] { return L->isMagnifierEntered; }, 1, "the magnifier");
     Wait(2.6);
@@ -167,62 +215,88 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
   static Vec2 Lens(const Rect& b) { return {b.minX() + 74, b.minY() + 218}; }
 
   void PlayMagnifier() {
-    ASSERT_NO_FATAL_FAILURE(Pick(kMagnifier));
+    if (Skip(kMagnifier)) return;
+    if (fromAnyState)
+      WaitUntil([&] { return L->isMagnifierEntered; }, 2, "the magnifier on the tray");
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kMagnifier));
     Steer(kMagnifier, Lens, CentreOf(L->zoomSpot));
-    EXPECT_TRUE(L->isZoomOpen) << "the zoom view opens at once";
-    EXPECT_FALSE(L->isDragging);
+    if (fromAnyState) {
+      ASSERT_TRUE(L->isZoomOpen) << "the zoom view opens";
+    } else {
+      EXPECT_TRUE(L->isZoomOpen) << "the zoom view opens at once";
+      EXPECT_FALSE(L->isDragging);
+    }
     Lift();
     Wait(2.6);
+    if (fromAnyState) return;
     EXPECT_FLOAT_EQ(L->zoomLayer->getScaleX(), 1.0f);
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSecondInjection));
   }
 
   void PlaySecondInjection() {
+    if (Skip(kSecondInjection)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kSecondInjection));
-    ExpectHeard("USE THE INJECTION .mp3", t0);
-    Steer(kSecondInjection, TopLeft, ZoomPoint({464, 700}));
-    ASSERT_TRUE(L->inSecondPhase);
-    Lift();
-    Wait(1.1);
-    double tap = h->time();
-    Tap(CanvasOf(InUse(kSecondInjection)));
-    ExpectHeard("Injection.mp3", tap);
+    if (!(fromAnyState && L->inSecondPhase && L->currentTool == kSecondInjection)) {
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kSecondInjection));
+      if (!fromAnyState) ExpectHeard("USE THE INJECTION .mp3", t0);
+      Steer(kSecondInjection, TopLeft, ZoomPoint({464, 700}));
+      ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on the arm";
+      Lift();
+    }
+    double tap = TapWaitingSyringe(kSecondInjection, 1.1);
+    if (fromAnyState) {
+      Wait(2);
+    } else {
+      ExpectHeard("Injection.mp3", tap);
+    }
     EXPECT_TRUE(L->tray.toolDone[kSecondInjection]);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kDisinfectant));
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kDisinfectant));
+    }
   }
 
   void PlayDisinfectant() {
+    if (Skip(kDisinfectant)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kDisinfectant));
-    ExpectHeard("USE SOME OINTMENT .mp3", t0);
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kDisinfectant));
+    if (!fromAnyState) ExpectHeard("USE SOME OINTMENT .mp3", t0);
     Steer(kDisinfectant, Centre, ZoomPoint({464, 700}));
     EXPECT_TRUE(L->tray.toolDone[kDisinfectant]);
-    ExpectHeard("liquid Drop.mp3", t0);
+    if (!fromAnyState) ExpectHeard("liquid Drop.mp3", t0);
     Lift();
     Wait(3.2);
+    if (fromAnyState) return;
     EXPECT_NEAR(L->pool->getScale(), 0.3f, 1e-6);
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kRoller));
   }
 
   void PlayRoller() {
+    if (Skip(kRoller)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kRoller));
-    ExpectHeard("SPREAD THE GEL .mp3", t0);
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kRoller));
+    if (!fromAnyState) ExpectHeard("SPREAD THE GEL .mp3", t0);
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY()); };
-    Vec2 middle = ZoomPoint({620, 760});
-    Rub(kRoller, point, middle, 140);
-    EXPECT_FALSE(L->tray.toolDone[kRoller]) << "140 moves are not enough";
-    Rub(kRoller, point, middle, 1);
-    EXPECT_TRUE(L->tray.toolDone[kRoller]) << "141 moves spread the gel";
+    ASSERT_NO_FATAL_FAILURE(RubOff(
+        kRoller, point, ZoomPoint({620, 760}), [&] { return L->tray.toolDone[kRoller]; }, 141, 300,
+        "the gel"));
     Lift();
     Wait(2.6);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kMarker));
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kMarker));
+    }
   }
 
   void PlayMarker() {
+    if (Skip(kMarker)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kMarker));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kMarker));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kMarker, TopLeft, [&] { return ZoomPoint(L->markPoints[L->markerCount]); },
+          [&] { return L->tray.toolDone[kMarker]; }, 6, "the marked ring"));
+      Lift();
+      return;
+    }
     ExpectHeard("MARK THE AREA .mp3", t0);
     EXPECT_TRUE(L->guideLine->isVisible());
     for (int k = 0; k < 6; ++k) {
@@ -237,8 +311,16 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
   }
 
   void PlayKnife() {
+    if (Skip(kKnife)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kKnife));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kKnife));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kKnife, TopLeft, [&] { return ZoomPoint(L->cutPath[L->knifeIndex]); },
+          [&] { return L->tray.toolDone[kKnife]; }, 8, "the cut"));
+      Lift();
+      return;
+    }
     ExpectHeard("USE THE KNIFE TO MAKE A CUT .mp3", t0);
     ASSERT_EQ(L->cutPath.size(), 65u);
     for (int i = 0; i < 65; ++i) {
@@ -265,19 +347,25 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
 
   void PlaySpreader() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kSpreader));
-    ExpectHeard("WIDEN THE SCAR .mp3", t0);
-    Steer(kSpreader, Centre, ZoomPoint(L->drawnLine->getPosition()));
-    ASSERT_TRUE(L->inSecondPhase);
-    ExpectHeard("Claw Use.mp3", t0);
-    Lift();
-    Wait(1.1);
+    if (!Skip(kSpreader)) {
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kSpreader));
+      if (!fromAnyState) ExpectHeard("WIDEN THE SCAR .mp3", t0);
+      Steer(kSpreader, Centre, ZoomPoint(L->drawnLine->getPosition()));
+      ASSERT_TRUE(L->inSecondPhase) << "the spreader sits in the cut";
+      if (!fromAnyState) ExpectHeard("Claw Use.mp3", t0);
+      Lift();
+      Wait(1.1);
+    }
+    // The wound is still closed while the swipe is awaited.
+    if (fromAnyState && !(L->inSecondPhase && L->currentTool == kSpreader)) return;
     double swipe = h->time();
     Swipe(true);
-    ExpectHeard("Skin pull.mp3", swipe);
-    EXPECT_FALSE(L->inSecondPhase);
+    if (!fromAnyState) ExpectHeard("Skin pull.mp3", swipe);
+    EXPECT_FALSE(L->inSecondPhase) << "the swipe opened the wound";
     Wait(2.6);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kCutter));
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kCutter));
+    }
   }
 
   void PlayCutter() {
@@ -286,39 +374,79 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
                                [](const Rect& b) { return Vec2(b.maxX() - 50, b.minY()); },
                                [](const Rect& b) { return Vec2(b.midX() - 50, b.maxY()); }};
     eng::Node* spots[3] = {L->boneToCut, L->smallCut[0], L->smallCut[1]};
-    for (int c = 0; c < 3; ++c) {
-      ASSERT_NO_FATAL_FAILURE(Pick(kCutter));
-      Steer(kCutter, cuts[c], CentreOf(spots[c]));
+    for (int k = 0; k < 3 && !Skip(kCutter); ++k) {
       // The first two cuts are counted on the bone; the third ends the step.
-      EXPECT_EQ(L->boneToCut->getOpacity(), c == 0 ? 254 : 253) << "cut " << c + 1;
-      EXPECT_EQ(L->tray.toolDone[kCutter], c == 2);
-      EXPECT_FALSE(L->isDragging);
+      int c = fromAnyState ? int(ArmView::CutPhase::kWhole) - L->boneToCut->getOpacity() : k;
+      ASSERT_TRUE(c >= 0 && c < 3) << "bone cut phase " << c;
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kCutter));
+      Steer(kCutter, cuts[c], CentreOf(spots[c]));
+      if (!fromAnyState) {
+        EXPECT_EQ(OpacityPhase<ArmView::CutPhase>(L->boneToCut),
+                  c == 0 ? ArmView::CutPhase::kFirstCut : ArmView::CutPhase::kSecondCut)
+            << "cut " << c + 1;
+        EXPECT_EQ(L->tray.toolDone[kCutter], c == 2);
+        EXPECT_FALSE(L->isDragging);
+      }
       Lift();
       Wait(2.7);
     }
-    ExpectHeard("USE THE CUTTER .mp3", t0);
-    EXPECT_TRUE(L->tray.toolDone[kCutter]);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kPlucker));
+    if (!fromAnyState) ExpectHeard("USE THE CUTTER .mp3", t0);
+    EXPECT_TRUE(L->tray.toolDone[kCutter]) << "three cuts";
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kPlucker));
+    }
+  }
+
+  // The plucker in the hand: picked off the tray, or taken up where it lies.
+  void HoldPlucker() {
+    if (OpacityPhase<ArmView::BonePhase>(L->infectedBone) == ArmView::BonePhase::kInArm) {
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kPlucker));
+      return;
+    }
+    ASSERT_NO_FATAL_FAILURE(TakeUpWhereItLies(InUse(kPlucker), "the plucker"));
   }
 
   void PlayPlucker() {
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(PlayPluckerFromItsStart());
+      return;
+    }
+    for (int guard = 0; guard < 4 && !L->tray.toolDone[kPlucker]; ++guard) {
+      int phase = L->infectedBone->getOpacity();
+      if (phase == 253)
+        WaitUntil([&] { return L->newBone && L->newBone->getNumberOfRunningActions() == 0; }, 7,
+                  "the new bone");
+      ASSERT_NO_FATAL_FAILURE(HoldPlucker());
+      eng::Node* to = (phase == 255 || phase == 252) ? L->infectedBone : L->plate;
+      if (to == L->plate) Wait(1.1);  // the plate comes in
+      Steer(kPlucker, Centre, CentreOf(to));
+      EXPECT_EQ(L->infectedBone->getOpacity(), phase - 1) << "plucker phase " << phase;
+      Lift();
+      Wait(1.1);
+    }
+    EXPECT_TRUE(L->tray.toolDone[kPlucker]) << "the new bone is in";
+  }
+
+  // The plucker's four moves in one go, each phase checked.
+  void PlayPluckerFromItsStart() {
+    using enum ArmView::BonePhase;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kPlucker));
+    ASSERT_NO_FATAL_FAILURE(HoldPlucker());
     ExpectHeard("REMOVE THE INFECTED BONE .mp3", t0);
     Steer(kPlucker, Centre, CentreOf(L->infectedBone));
-    ASSERT_EQ(L->infectedBone->getOpacity(), 254);
+    ASSERT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), kInPlucker);
     Wait(1.1);
     Steer(kPlucker, Centre, CentreOf(L->plate));
-    ASSERT_EQ(L->infectedBone->getOpacity(), 253);
+    ASSERT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), kOnPlate);
     // The plate leaves with the broken bone and comes back with the new one.
     WaitUntil([&] { return L->newBone && L->newBone->getNumberOfRunningActions() == 0; }, 7,
               "the new bone");
     ExpectHeard("PLACE THE NEW BONE .mp3", t0);
     Wait(0.1);
     Steer(kPlucker, Centre, CentreOf(L->plate));
-    ASSERT_EQ(L->infectedBone->getOpacity(), 252);
+    ASSERT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), kNewInPlucker);
     Steer(kPlucker, Centre, CentreOf(L->infectedBone));
-    EXPECT_EQ(L->infectedBone->getOpacity(), 251);
+    EXPECT_EQ(OpacityPhase<ArmView::BonePhase>(L->infectedBone), kNewInArm);
     EXPECT_TRUE(L->tray.toolDone[kPlucker]);
     Lift();
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kSteelPlate));
@@ -326,7 +454,7 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
 
   // Takes the next bolt off the plate and drops it into hole k.
   void PlaceBolt(int k) {
-    int n = InUse(kSteelPlate)->getTag();
+    int n = L->BoltsPlaced();
     Down(CanvasOf(L->plate));
     ASSERT_TRUE(L->isDragging) << "bolt " << n << " taken";
     Vec2 hole = ZoomPoint(L->boltPoints[k]);
@@ -334,76 +462,126 @@ class ArmTest : public trayleveltest::TrayLevelTest<ArmView> {
     EXPECT_TRUE(L->boltPlaced[k]);
     Lift();
     Wait(0.6);
-    EXPECT_EQ(InUse(kSteelPlate)->getTag(), n + 1);
+    EXPECT_EQ(L->BoltsPlaced(), n + 1);
   }
 
   void PlaySteelPlate() {
+    if (fromAnyState && (L->tray.toolDone[kDrill] || L->currentTool == kDrill)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kSteelPlate));
-    ExpectHeard("PLACE THE STEEL PLATE.mp3", t0);
-    Steer(kSteelPlate, Centre, ZoomPoint(L->infectedBone->getPosition()));
-    ASSERT_TRUE(L->inSecondPhase);
-    ExpectHeard("PUT BOLTS ON IT .mp3", t0);
-    Lift();
+    if (!fromAnyState || InUse(kSteelPlate)->getOpacity() != kToolWaiting) {
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kSteelPlate));
+      if (!fromAnyState) ExpectHeard("PLACE THE STEEL PLATE.mp3", t0);
+      Steer(kSteelPlate, Centre, ZoomPoint(L->infectedBone->getPosition()));
+      ASSERT_TRUE(L->inSecondPhase) << "the plate sits on the bone";
+      if (!fromAnyState) ExpectHeard("PUT BOLTS ON IT .mp3", t0);
+      Lift();
+      Wait(1.1);
+    }
+    for (int k = 0; k < 4; ++k) {
+      if (fromAnyState) {
+        if (L->boltPlaced[k]) continue;
+        WaitUntil(
+            [&] {
+              return OpacityPhase<ArmView::PlatePhase>(L->plate) == ArmView::PlatePhase::kAtRest;
+            },
+            2, "the bolts' plate");
+      }
+      ASSERT_NO_FATAL_FAILURE(PlaceBolt(k));
+    }
+    if (!fromAnyState) {
+      ExpectHeard("SCREW THE PLATE .mp3", t0);
+      EXPECT_FALSE(L->inSecondPhase);
+    }
     Wait(1.1);
-    for (int k = 0; k < 4; ++k) ASSERT_NO_FATAL_FAILURE(PlaceBolt(k));
-    ExpectHeard("SCREW THE PLATE .mp3", t0);
-    EXPECT_FALSE(L->inSecondPhase);
-    Wait(1.1);
-    ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kDrill));
+    if (!fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kDrill));
+    }
   }
 
   void PlayDrill() {
     auto point = [](const Rect& b) { return Vec2(b.minX(), b.midY() + 30); };
-    for (int k = 0; k < 4; ++k) {
-      ASSERT_NO_FATAL_FAILURE(Pick(kDrill));
+    for (int k = 0; k < 4 && !Skip(kDrill); ++k) {
+      if (fromAnyState &&
+          OpacityPhase<ArmView::BoltPhase>(L->bolt[k]) != ArmView::BoltPhase::kInHole)
+        continue;
+      ASSERT_NO_FATAL_FAILURE(TakeTool(kDrill));
       double t0 = h->time();
       Steer(kDrill, point, CentreOf(L->bolt[k]));
-      ExpectHeard("drill.mp3", t0);
-      EXPECT_EQ(L->bolt[k]->getOpacity(), 254) << "bolt " << k << " screwed";
+      if (!fromAnyState) ExpectHeard("drill.mp3", t0);
+      EXPECT_EQ(OpacityPhase<ArmView::BoltPhase>(L->bolt[k]), ArmView::BoltPhase::kScrewed)
+          << "bolt " << k << " screwed";
       Lift();
-      if (k < 3) Wait(2.7);
+      if (k < 3 && !fromAnyState) Wait(2.7);
+    }
+    EXPECT_TRUE(L->tray.toolDone[kDrill]) << "four bolts screwed";
+    if (!fromAnyState) {
+      // The plate's bolt, thorns and new bone go with the plate's children.
+      EXPECT_EQ(L->plateBolt.get(), nullptr);
+      EXPECT_EQ(L->newBone.get(), nullptr);
+      for (const auto& t : L->plateThorn) EXPECT_EQ(t.get(), nullptr);
     }
     double t0 = h->time();
-    WaitUntil([&] { return L->currentTool == kClosingTool; }, 3, "the closing step");
+    if (!fromAnyState || L->currentTool != kNeedle)
+      WaitUntil([&] { return L->currentTool == kClosingTool; }, 3, "the closing step");
+    if (fromAnyState) return;
     ExpectHeard("NOW CLOSE THE SCAR .mp3", t0);
     Wait(0.2);
   }
 
   void PlayClosing() {
+    if (fromAnyState) {
+      if (L->currentTool != kClosingTool) return;
+      Wait(0.2);
+    }
     double t0 = h->time();
     Swipe(false);
-    ExpectHeard("Skin pull back.mp3", t0);
-    EXPECT_EQ(L->currentTool, kNeedle);
+    if (!fromAnyState) ExpectHeard("Skin pull back.mp3", t0);
+    EXPECT_EQ(L->currentTool, kNeedle) << "the swipe closed the skin";
     Wait(3.2);
   }
 
   static Vec2 NeedleTip(const Rect& b) { return TopLeft(b); }
 
   void PlayStitches() {
+    if (Skip(kNeedle)) return;
+    if (fromAnyState)
+      WaitUntil(
+          [&] {
+            return OpacityPhase<ArmView::PlatePhase>(L->plate) == ArmView::PlatePhase::kAtRest &&
+                   InUse(kNeedle)->getNumberOfRunningActions() == 0;
+          },
+          3, "the needle on the plate");
     Down(CanvasOf(L->plate));
     ASSERT_TRUE(L->isDragging) << "the needle was taken from the plate";
-    for (int k = 0; k < 10; ++k) {
+    for (int k = fromAnyState ? L->stitchCount : 0; k < 10; ++k) {
       double t0 = h->time();
       Steer(kNeedle, NeedleTip, CentreOf(L->stitch[k]));
+      if (fromAnyState) continue;
       ExpectHeard("stitches.mp3", t0);
-      EXPECT_EQ(L->stitch[k]->getOpacity(), 255);
+      EXPECT_EQ(OpacityPhase<ArmView::StitchPhase>(L->stitch[k]), ArmView::StitchPhase::kSewn);
     }
-    EXPECT_TRUE(L->isPlasterStage);
+    EXPECT_TRUE(L->isPlasterStage) << "ten stitches";
     Lift();
     Wait(3.2);
   }
 
   void PlayPlaster(int design) {
-    Down(CanvasOf(L->plasterTool));
-    ASSERT_TRUE(L->isDragging) << "the plaster was taken";
-    Move(Canvas({My_ScreenSize.width / 2, 250}));
-    ASSERT_TRUE(L->inSecondPhase) << "the plaster reached the arm";
-    Lift();
-    Wait(0.7);
+    if (fromAnyState && L->isHappyMode) return;
+    if (!(fromAnyState && L->inSecondPhase)) {
+      if (fromAnyState)
+        WaitUntil([&] { return L->plasterTool->getNumberOfRunningActions() == 0; }, 3,
+                  "the plaster to come");
+      Down(CanvasOf(L->plasterTool));
+      ASSERT_TRUE(L->isDragging) << "the plaster was taken";
+      Move(Canvas({My_ScreenSize.width / 2, 250}));
+      ASSERT_TRUE(L->inSecondPhase) << "the plaster reached the arm";
+      Lift();
+      Wait(0.7);
+    }
     double t0 = h->time();
     Tap(CanvasOf(L->thumbnail[design - 1]));
     EXPECT_TRUE(L->isHappyMode);
+    if (fromAnyState) return;
     Wait(2.1);
     ExpectHeard(kEndingVocal, t0);
     Wait(1.5);

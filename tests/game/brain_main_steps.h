@@ -27,9 +27,9 @@ inline const Vec2 kMistAt{-125, 253};
 // is up and still.
 inline bool Usable(const eng::Sprite* icon) {
   const eng::Node* page = icon->getParent();
-  return icon->getOpacity() == 255 && icon->getScaleX() > 0 && icon->isVisible() &&
-         icon->getNumberOfRunningActions() == 0 && page->getPosition() == Vec2(0, 0) &&
-         page->getNumberOfRunningActions() == 0;
+  return InOpacityPhase(icon, headSurgery2::IconPhase::kReady) && icon->getScaleX() > 0 &&
+         icon->isVisible() && icon->getNumberOfRunningActions() == 0 &&
+         page->getPosition() == Vec2(0, 0) && page->getNumberOfRunningActions() == 0;
 }
 
 inline void UntilUsable(BrainTest& t, const eng::Sprite* icon, const char* what, double limit = 6) {
@@ -49,7 +49,7 @@ inline void WorkAt(BrainTest& t, Vec2 target, Vec2 work) { t.Move(OnScreen(t, ta
 // Touches the icon; the tool must then be in hand and its hint popup up.
 inline void TakeUp(BrainTest& t, const eng::Sprite* icon, int tool) {
   t.Down(t.CanvasOf(icon));
-  ASSERT_EQ(t.L->heldTool, tool) << "the tool was not taken";
+  ASSERT_EQ(t.L->currentTool, tool) << "the tool was not taken";
   EXPECT_TRUE(t.L->hintPopup->isVisible());
   EXPECT_EQ(t.L->hintPopup->imageFile(), "2hintPopUp" + std::to_string(tool) + ".png");
 }
@@ -74,10 +74,10 @@ inline Vec2 KnotCentre(bool left) { return left ? Vec2(201, 413) : Vec2(523, 377
 inline void CutKnot(BrainTest& t, bool left) {
   headSurgery2* L = t.L;
   ASSERT_NO_FATAL_FAILURE(UntilPlaying(t));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->bandScissorsIcon, 50));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->bandScissorsIcon, headSurgery2::kBandScissors));
   WorkAt(t, KnotCentre(left), kBladesWork);
   ASSERT_TRUE(left ? L->leftKnotCut : L->rightKnotCut) << "the knot was not cut";
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
 }
 
@@ -89,8 +89,8 @@ inline void CutBand(BrainTest& t, bool leftFirst = true) {
   t.Wait(1.4);
   EXPECT_EQ(L->band->imageFile(), leftFirst ? "Pato5.png" : "Pato2.png");
   ASSERT_NO_FATAL_FAILURE(CutKnot(t, !leftFirst));
-  EXPECT_EQ(L->band->getTag(), 30);
-  EXPECT_EQ(L->trayPage, 1);
+  EXPECT_EQ(TagPhase<headSurgery2::BandPhase>(L->band), headSurgery2::BandPhase::kBothKnotsCut);
+  EXPECT_EQ(L->shownPage, 1);
   t.Wait(1.4);
   EXPECT_EQ(L->band->imageFile(), "Pato3.png");
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SCISSOR TO CUT THE HAIR .mp3", t0));
@@ -102,7 +102,7 @@ inline void CutBand(BrainTest& t, bool leftFirst = true) {
 
 inline int FirstUncutPiece(headSurgery2* L) {
   for (int i = 0; i < L->HairPieceCount(); ++i)
-    if (L->hairPieces[i]->getTag() == 10) return i;
+    if (InTagPhase(L->hairPieces[i], headSurgery2::Spot::kToDo)) return i;
   return -1;
 }
 
@@ -110,8 +110,8 @@ inline void CutHair(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->hairScissorsIcon, "the hair scissors"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->hairScissorsIcon, 1));
-  for (int guard = 0; guard < 60 && L->heldTool == 1; ++guard) {
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->hairScissorsIcon, headSurgery2::kHairScissors));
+  for (int guard = 0; guard < 60 && L->currentTool == headSurgery2::kHairScissors; ++guard) {
     int i = FirstUncutPiece(L);
     ASSERT_GE(i, 0);
     int before = L->hairCutCount;
@@ -120,12 +120,13 @@ inline void CutHair(BrainTest& t) {
     t.Wait(0.1);
   }
   EXPECT_EQ(L->hairCutCount, L->HairPieceCount());
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
   EXPECT_FALSE(L->headHair->isVisible()) << "the short hair moves into the mask";
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE TRIMMER .mp3", t0));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->trimmerIcon, "the trimmer"));
-  EXPECT_EQ(L->hairScissorsIcon->getOpacity(), 150);
+  EXPECT_EQ(OpacityPhase<headSurgery2::IconPhase>(L->hairScissorsIcon),
+            headSurgery2::IconPhase::kWaiting);
 }
 
 // ---- the trimmer ---------------------------------------------------------------------
@@ -134,15 +135,16 @@ inline void Trim(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->trimmerIcon, "the trimmer"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->trimmerIcon, 2));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->trimmerIcon, headSurgery2::kTrimmer));
   for (auto* point : L->trimPoints) {
-    if (point->getTag() != 10) continue;
+    if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
     WorkAt(t, point->getPosition(), kTrimmerWork);
-    ASSERT_EQ(point->getTag(), 20) << "a trim point was missed";
+    ASSERT_EQ(TagPhase<headSurgery2::Spot>(point), headSurgery2::Spot::kDone)
+        << "a trim point was missed";
     t.Wait(0.05);
   }
   EXPECT_EQ(L->trimCount, 37);
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "WIPE IT PROPERLY .mp3", t0));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->tissueBox, "the tissue box"));
@@ -163,27 +165,28 @@ inline void Wipe(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->tissueBox, "the tissue box"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->tissueBox, 3));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->tissueBox, headSurgery2::kTissue));
   for (auto* spot : L->dirtSpots) {
-    if (spot->getTag() != 10) continue;
+    if (!InTagPhase(spot, headSurgery2::Spot::kToDo)) continue;
     // The tissue hangs above the finger.
     Vec2 finger = spot->getPosition() - Vec2(0, 50);
-    ASSERT_NO_FATAL_FAILURE(RubUntil(t, finger, [&] { return spot->getTag() == 20; }));
-    if (L->heldTool == 0) break;
+    ASSERT_NO_FATAL_FAILURE(
+        RubUntil(t, finger, [&] { return InTagPhase(spot, headSurgery2::Spot::kDone); }));
+    if (L->currentTool == headSurgery2::kNoTool) break;
   }
   EXPECT_EQ(L->dirtCount, 7);
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE INJECTOION .mp3", t0));
-  EXPECT_EQ(L->trayPage, 2);
+  EXPECT_EQ(L->shownPage, 2);
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->injectionIcon, "the syringe"));
 }
 
 // ---- the syringe ---------------------------------------------------------------------
 
-inline int BubbleWithTag(headSurgery2* L, int tag) {
+inline int BubbleIn(headSurgery2* L, headSurgery2::BubblePhase phase) {
   for (int i = 0; i < 6; ++i)
-    if (L->bubbles[i]->getTag() == tag) return i;
+    if (InTagPhase(L->bubbles[i], phase)) return i;
   return -1;
 }
 
@@ -191,7 +194,7 @@ inline int BubbleWithTag(headSurgery2* L, int tag) {
 inline void InsertNeedle(BrainTest& t, int bubble) {
   headSurgery2* L = t.L;
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->injectionIcon, "the syringe"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->injectionIcon, 4));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->injectionIcon, headSurgery2::kInjection));
   WorkAt(t, L->bubbles[bubble]->getPosition(), kNeedleWork);
   ASSERT_TRUE(L->injectionInserted) << "the needle did not go into a bubble";
   LetGo(t);
@@ -212,7 +215,7 @@ inline void Inject(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
   for (int guard = 0; guard < 6 && L->injectionCount < 6; ++guard) {
-    int i = BubbleWithTag(L, 10);
+    int i = BubbleIn(L, headSurgery2::BubblePhase::kWhole);
     ASSERT_GE(i, 0);
     ASSERT_NO_FATAL_FAILURE(InsertNeedle(t, i));
     ASSERT_NO_FATAL_FAILURE(PressSyringe(t));
@@ -228,9 +231,9 @@ inline void Inject(BrainTest& t) {
 inline void OintmentOn(BrainTest& t, bool right) {
   headSurgery2* L = t.L;
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->ointmentIcon, "the ointment"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->ointmentIcon, 5));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->ointmentIcon, headSurgery2::kOintment));
   WorkAt(t, t.CentreOf(L->arrows[right ? 12 : 13]), kOintmentWork);
-  ASSERT_EQ(L->heldTool, 0) << "the ointment did not reach the cut";
+  ASSERT_EQ(L->currentTool, headSurgery2::kNoTool) << "the ointment did not reach the cut";
   LetGo(t);
 }
 
@@ -250,18 +253,19 @@ inline void Swab(BrainTest& t) {
   headSurgery2* L = t.L;
   double t0 = t.h->time();
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->swabIcon, "the swab"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->swabIcon, 6));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->swabIcon, headSurgery2::kSwab));
   for (auto* rash : L->rashes) {
-    if (rash->getTag() != 10) continue;
+    if (!InTagPhase(rash, headSurgery2::Spot::kToDo)) continue;
     Vec2 finger = rash->getPosition() - kSwabWork;
-    ASSERT_NO_FATAL_FAILURE(RubUntil(t, finger, [&] { return rash->getTag() == 20; }));
-    if (L->heldTool == 0) break;
+    ASSERT_NO_FATAL_FAILURE(
+        RubUntil(t, finger, [&] { return InTagPhase(rash, headSurgery2::Spot::kDone); }));
+    if (L->currentTool == headSurgery2::kNoTool) break;
   }
   EXPECT_EQ(L->rashCount, 9);
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE MAGNIFIEER.mp3", t0, 5));
-  EXPECT_EQ(L->trayPage, 3);
+  EXPECT_EQ(L->shownPage, 3);
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->magnifierIcon, "the magnifier"));
 }
 
@@ -271,7 +275,7 @@ inline void Swab(BrainTest& t) {
 inline void Magnify(BrainTest& t) {
   headSurgery2* L = t.L;
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->magnifierIcon, "the magnifier"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->magnifierIcon, 7));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->magnifierIcon, headSurgery2::kMagnifier));
   t.Move(OnScreen(t, {400, 848}));
   ASSERT_TRUE(isOpenZoomView) << "the magnifier did not reach the head";
   LetGo(t);
@@ -295,15 +299,15 @@ inline void CutPlasters(BrainTest& t) {
   double t0 = t.h->time();
   for (auto* plaster : L->plasters) EXPECT_TRUE(plaster->isVisible());
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->plasterScissorsIcon, "the plaster scissors"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->plasterScissorsIcon, 8));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->plasterScissorsIcon, headSurgery2::kPlasterScissors));
   for (auto* point : L->plasterCutPoints) {
-    if (point->getTag() != 10) continue;
+    if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
     WorkAt(t, point->getPosition(), kPlasterBladesWork);
-    ASSERT_EQ(point->getTag(), 20);
+    ASSERT_EQ(TagPhase<headSurgery2::Spot>(point), headSurgery2::Spot::kDone);
     t.Wait(0.05);
   }
   EXPECT_EQ(L->plasterCount, 4);
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   LetGo(t);
   ASSERT_NO_FATAL_FAILURE(UntilHeard(t, "USE THE SPRAY TO GROW THE HAIR AGAIN .mp3", t0));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->sprayIcon, "the spray"));
@@ -314,11 +318,11 @@ inline void CutPlasters(BrainTest& t) {
 inline void Spray(BrainTest& t) {
   headSurgery2* L = t.L;
   ASSERT_NO_FATAL_FAILURE(UntilUsable(t, L->sprayIcon, "the spray"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->sprayIcon, 9));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(t, L->sprayIcon, headSurgery2::kSpray));
   Vec2 finger = L->headSkin->getPosition() - kMistAt;
   ASSERT_NO_FATAL_FAILURE(RubUntil(
-      t, finger, [&] { return L->heldTool == 0; }, 140));
-  EXPECT_EQ(L->headSkin->getTag(), 20);
+      t, finger, [&] { return L->currentTool == headSurgery2::kNoTool; }, 140));
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->headSkin), headSurgery2::Spot::kDone);
   EXPECT_EQ(L->hairPieces[0]->getOpacity(), 254);
   LetGo(t);
 }

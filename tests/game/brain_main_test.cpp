@@ -6,6 +6,7 @@
 // dim icons, the mood voice's gate, the eyes, the hair mask's pixels, the
 // menu button and the back key).
 #include <cmath>
+#include <set>
 
 #include "brain/headSurgery2_Tables.h"
 #include "brain_main_steps.h"
@@ -117,9 +118,11 @@ TEST_P(BrainMainPlaythrough, EveryToolInOrderThroughTheZoomViewToTheEnding) {
   for (bool zoomTouches : {true, false}) {
     zoom->setTouchEnabled(zoomTouches);
     Down(CanvasOf(L->plasterScissorsIcon));
-    EXPECT_EQ(L->heldTool, 0) << "the main view took a tool under the zoom view";
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool)
+        << "the main view took a tool under the zoom view";
     Up(CanvasOf(L->plasterScissorsIcon));
-    EXPECT_EQ(L->heldTool, 0) << "the main view ignores touches while the zoom view is open";
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool)
+        << "the main view ignores touches while the zoom view is open";
   }
   zoom->setTouchEnabled(true);
 
@@ -169,10 +172,32 @@ INSTANTIATE_TEST_SUITE_P(Order, BrainKnots, ::testing::Bool(), [](const auto& in
   return std::string(info.param ? "LeftFirst" : "RightFirst");
 });
 
+// The main view's tools on the desk: each comes once in the order, and each
+// has its own icon on a page of the tray, the page the desk tests it on.
+TEST_F(BrainMainEdge, EveryToolIsOnTheDeskOnceWithItsOwnIconOnItsPage) {
+  ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
+  std::vector<int> order = headSurgery2::ToolOrder();
+  std::set<int> tools(order.begin(), order.end());
+  EXPECT_EQ(tools.size(), order.size()) << "a tool comes twice in the order";
+  EXPECT_EQ(order.front(), headSurgery2::kBandScissors);
+  std::set<const eng::Sprite*> icons;
+  for (int tool = 0; tool < L->ToolCount(); ++tool) {
+    const DeskTool& d = L->Desk(tool);
+    if (!tools.count(tool)) {
+      EXPECT_EQ(d.icon, nullptr) << "tool " << tool << " is on the desk but not in the order";
+      continue;
+    }
+    ASSERT_NE(d.icon, nullptr) << "tool " << tool;
+    EXPECT_TRUE(icons.insert(d.icon).second) << "tool " << tool << " shares its icon";
+    EXPECT_EQ(d.icon->getParent(), L->trayPages[d.page]) << "tool " << tool;
+    EXPECT_TRUE(d.onPick && d.onMove && d.onRelease) << "tool " << tool;
+  }
+}
+
 TEST_F(BrainMainEdge, AHairPiecePassedTwiceCountsOnceAndStillDropsHairBits) {
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, headSurgery2::kHairScissors));
   // Arrows show the child where hair is left to cut.
   for (int a = 0; a < 6; ++a) {
     EXPECT_TRUE(L->arrows[a]->isVisible());
@@ -182,7 +207,7 @@ TEST_F(BrainMainEdge, AHairPiecePassedTwiceCountsOnceAndStillDropsHairBits) {
   WorkAt(*this, piece, kBladesWork);
   int counted = L->hairCutCount;
   ASSERT_GE(counted, 1);
-  EXPECT_EQ(L->hairPieces[0]->getTag(), 20);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->hairPieces[0]), headSurgery2::Spot::kDone);
   EXPECT_NE(L->arrows[0]->getPosition(), piece) << "the arrow moves on to hair still there";
   WorkAt(*this, piece + Vec2(0, 300), kBladesWork);
   Wait(0.2);
@@ -202,7 +227,7 @@ TEST_F(BrainMainEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1));
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->hairScissorsIcon, "the hair scissors"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, headSurgery2::kHairScissors));
   Move(CanvasOf(L->hairScissorsIcon));
   Vec2 blades = L->backBlade->getPosition();
   for (int i = 0; i < L->HairPieceCount(); ++i) {
@@ -213,15 +238,15 @@ TEST_F(BrainMainEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   h->up(OnScreen(*this, L->hairPieces[0]->getPosition()), 1);
   Frame();
   EXPECT_EQ(L->hairCutCount, 0) << "the second hand cut hair";
-  EXPECT_EQ(L->heldTool, 1);
+  EXPECT_EQ(L->currentTool, headSurgery2::kHairScissors);
   EXPECT_EQ(L->backBlade->getPosition(), blades);
   WorkAt(*this, L->hairPieces[0]->getPosition(), kBladesWork);
   EXPECT_EQ(L->hairCutCount, 1) << "the first hand still cuts";
   h->cancel(Canvas(L->touchPoint));
   Frame();
-  EXPECT_EQ(L->heldTool, 0);
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->hairScissorsIcon, "the scissors back"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, 1));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->hairScissorsIcon, headSurgery2::kHairScissors));
 }
 
 TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
@@ -229,7 +254,7 @@ TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
   ASSERT_NO_FATAL_FAILURE(CutHair(*this));
   ASSERT_NO_FATAL_FAILURE(Trim(*this));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, 3));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, headSurgery2::kTissue));
   Vec2 spot = L->dirtSpots[0]->getPosition() - Vec2(0, 50);
   Move(OnScreen(*this, spot));
   Move(OnScreen(*this, spot + Vec2(3, 0)));
@@ -237,17 +262,18 @@ TEST_F(BrainMainEdge, TheNextTissueOnlyOnceTheLastHasBeenThrownAway) {
   LetGo(*this);
   Wait(0.9);
   Down(CanvasOf(L->tissueBox));
-  EXPECT_EQ(L->heldTool, 0) << "a second tissue while the first is thrown away";
+  EXPECT_EQ(L->currentTool, headSurgery2::kNoTool)
+      << "a second tissue while the first is thrown away";
   Up(CanvasOf(L->tissueBox));
   Wait(0.3);
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, 3));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->tissueBox, headSurgery2::kTissue));
   // The spot's fading goes on from where it was: 15 more moves clear it,
   // one more counts it.
   for (int k = 0; k < 15; ++k) Move(OnScreen(*this, spot + Vec2(k % 2 ? 3.0f : -3.0f, 0)));
   EXPECT_EQ(L->dirtSpots[0]->getOpacity(), 0);
-  EXPECT_EQ(L->dirtSpots[0]->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->dirtSpots[0]), headSurgery2::Spot::kToDo);
   Move(OnScreen(*this, spot));
-  EXPECT_EQ(L->dirtSpots[0]->getTag(), 20);
+  EXPECT_EQ(TagPhase<headSurgery2::Spot>(L->dirtSpots[0]), headSurgery2::Spot::kDone);
   LetGo(*this);
 }
 
@@ -263,19 +289,20 @@ TEST_F(BrainMainEdge, ASyringeLeftInABubbleStaysThereAndATapInjectsOnlyThatBubbl
   ASSERT_TRUE(L->bubbles[0]->getBoundingBox().containsPoint(between) ||
               L->bubbles[3]->getBoundingBox().containsPoint(between));
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->injectionIcon, "the syringe"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->injectionIcon, 4));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->injectionIcon, headSurgery2::kInjection));
   WorkAt(*this, between, kNeedleWork);
   ASSERT_TRUE(L->injectionInserted);
   int taken = 0;
-  for (auto* b : L->bubbles) taken += b->getTag() == 20;
+  for (auto* b : L->bubbles) taken += InTagPhase(b, headSurgery2::BubblePhase::kNeedleIn);
   EXPECT_EQ(taken, 1) << "the needle went into more than one bubble";
-  int bubble = BubbleWithTag(L, 20);
+  int bubble = BubbleIn(L, headSurgery2::BubblePhase::kNeedleIn);
   Vec2 rest = L->injection->getPosition();
   LetGo(*this);
   Wait(1.0);
   EXPECT_EQ(L->injection->getPosition(), rest) << "the syringe left the bubble";
   ASSERT_NO_FATAL_FAILURE(PressSyringe(*this));
-  EXPECT_EQ(L->bubbles[bubble]->getTag(), 30);
+  EXPECT_EQ(TagPhase<headSurgery2::BubblePhase>(L->bubbles[bubble]),
+            headSurgery2::BubblePhase::kBurst);
   EXPECT_FALSE(L->injectionInserted);
   EXPECT_FALSE(L->isTouchEnabled()) << "touches wait while the syringe empties";
   Wait(0.6);
@@ -291,9 +318,9 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   // Dim icons on the first tray page with tools: nothing is taken.
   ASSERT_NO_FATAL_FAILURE(CutBand(*this));
   for (eng::Sprite* dim : {L->trimmerIcon, L->tissueBox}) {
-    EXPECT_EQ(dim->getOpacity(), 150);
+    EXPECT_EQ(OpacityPhase<headSurgery2::IconPhase>(dim), headSurgery2::IconPhase::kWaiting);
     Down(CanvasOf(dim));
-    EXPECT_EQ(L->heldTool, 0);
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
     Up(CanvasOf(dim));
   }
   ASSERT_NO_FATAL_FAILURE(CutHair(*this));
@@ -301,7 +328,7 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   ASSERT_NO_FATAL_FAILURE(Wipe(*this));
   for (eng::Sprite* dim : {L->ointmentIcon, L->swabIcon}) {
     Down(CanvasOf(dim));
-    EXPECT_EQ(L->heldTool, 0);
+    EXPECT_EQ(L->currentTool, headSurgery2::kNoTool);
     Up(CanvasOf(dim));
   }
   ASSERT_NO_FATAL_FAILURE(Inject(*this));
@@ -310,9 +337,9 @@ TEST_F(BrainMainEdge, ACutTakesTheOintmentOnceAndDimIconsIgnoreTouches) {
   ASSERT_NO_FATAL_FAILURE(OintmentOn(*this, true));
   WaitUntil([&] { return L->ointmentCount == 1; }, 3, "the first cut");
   ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->ointmentIcon, "the ointment again"));
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->ointmentIcon, 5));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->ointmentIcon, headSurgery2::kOintment));
   WorkAt(*this, rightCut, kOintmentWork);
-  EXPECT_EQ(L->heldTool, 5) << "the treated cut took the ointment again";
+  EXPECT_EQ(L->currentTool, headSurgery2::kOintment) << "the treated cut took the ointment again";
   LetGo(*this);
   Wait(2.5);
   EXPECT_EQ(L->ointmentCount, 1);
@@ -390,7 +417,7 @@ TEST_F(BrainMainEdge, TheTrimmerErasesTheShortHairAlongItsStroke) {
   EXPECT_GT(alphaAt(hair + Vec2(0, 120)), 200);
   EXPECT_EQ(alphaAt({30, 30}), 0) << "nothing outside the hair";
 
-  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->trimmerIcon, 2));
+  ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->trimmerIcon, headSurgery2::kTrimmer));
   Vec2 a = hair + Vec2(-150, -40), b = hair + Vec2(150, -40);
   WorkAt(*this, a, kTrimmerWork);
   WorkAt(*this, b, kTrimmerWork);

@@ -3,28 +3,10 @@
 // from the anaesthesia to the bandage, then the plasters and the spray, for
 // each of the four patients; and the same play from launch with the default
 // seed, recorded as the headless script that demo/brain.txt holds.
-#include "brain_main_steps.h"
-#include "brain_zoom_steps.h"
+#include "brain_whole_level.h"
 
 namespace braintest {
 namespace {
-
-void PlayWholeLevel(BrainTest& t, double* sprayedAt) {
-  ASSERT_NO_FATAL_FAILURE(CutBand(t));
-  for (auto step : {CutHair, Trim, Wipe, Inject, Ointment, Swab, Magnify}) {
-    step(t);
-    if (::testing::Test::HasFatalFailure()) return;
-  }
-  ASSERT_NE(t.Zoom(), nullptr);
-  t.Wait(0.4);  // the zoom view grows to its full size
-  ASSERT_NO_FATAL_FAILURE(brainzoom::PlayZoomView(t));
-  ASSERT_EQ(t.Zoom(), nullptr) << "the bandage closes the zoom view";
-  double closedAt = t.h->time();
-  ASSERT_NO_FATAL_FAILURE(AfterZoom(t, closedAt - 0.1));
-  ASSERT_NO_FATAL_FAILURE(CutPlasters(t));
-  *sprayedAt = t.h->time();
-  ASSERT_NO_FATAL_FAILURE(Spray(t));
-}
 
 class BrainPlaythrough : public BrainTest, public ::testing::WithParamInterface<int> {};
 

@@ -56,7 +56,7 @@ inline void SteerTo(BrainTest& t, const eng::Node* probe, Vec2 target, float ste
 inline void SteerThrough(BrainTest& t, const eng::Node* probe, const std::vector<Vec2>& points,
                          float step = 8) {
   for (Vec2 p : points) {
-    if (Z(t)->heldTool == headSurgery::kNoTool) return;
+    if (Z(t)->currentTool == headSurgery::kNoTool) return;
     SteerTo(t, probe, p, step);
   }
 }
@@ -75,7 +75,7 @@ inline bool PageUp(BrainTest& t, int page) {
 }
 // An icon can be taken: full opacity, grown back, resting on a page that is up.
 inline bool Usable(BrainTest& t, const eng::Sprite* icon, int page) {
-  return icon->getOpacity() == 255 && icon->getScaleX() > 0.9f &&
+  return InOpacityPhase(icon, headSurgery::IconPhase::kReady) && icon->getScaleX() > 0.9f &&
          icon->getNumberOfRunningActions() == 0 && PageUp(t, page);
 }
 inline void UntilUsable(BrainTest& t, const eng::Sprite* icon, int page, const char* what) {
@@ -115,10 +115,11 @@ inline void ZoomAnaesthesia(BrainTest& t) {
   const double t0 = t.h->time();
   UntilUsable(t, z->syringeIcon, 0, "the syringe");
   Take(t, z->syringeIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kSyringe);
+  ASSERT_EQ(z->currentTool, headSurgery::kSyringe);
   // The syringe's box onto the pulsing arrow at the injection spot.
   SteerTo(t, z->syringe, CentreOf(t, z->arrows[49]));
-  ASSERT_EQ(z->syringe->getTag(), 20) << "the needle did not go in";
+  ASSERT_EQ(TagPhase<headSurgery::SyringePhase>(z->syringe), headSurgery::SyringePhase::kInSkin)
+      << "the needle did not go in";
   Lift(t);
   t.Wait(0.1);
   Vec2 press = CentreOf(t, z->syringe);
@@ -131,9 +132,9 @@ inline void ZoomAnaesthesia(BrainTest& t) {
 inline void ZoomDisinfectant(BrainTest& t) {
   headSurgery* z = Z(t);
   Take(t, z->bottleIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kBottle);
+  ASSERT_EQ(z->currentTool, headSurgery::kBottle);
   SteerTo(t, z->bottle, CentreOf(t, z->arrows[48]));
-  ASSERT_EQ(z->heldTool, headSurgery::kNoTool) << "the bottle did not pour";
+  ASSERT_EQ(z->currentTool, headSurgery::kNoTool) << "the bottle did not pour";
   Lift(t);
   t.WaitUntil([&] { return z->liquid->getOpacity() == 255; }, 2, "the liquid on the head");
   UntilUsable(t, z->swabIcon, 0, "the swab");
@@ -143,17 +144,17 @@ inline void ZoomSwab(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   Take(t, z->swabIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kSwab);
+  ASSERT_EQ(z->currentTool, headSurgery::kSwab);
   // Wipe back and forth over the head until the liquid is gone.
   Vec2 a{300, 520}, b{480, 590};
   SteerTo(t, z->cottonBall, a);
-  for (int i = 0; i < 40 && z->heldTool == headSurgery::kSwab; ++i)
+  for (int i = 0; i < 40 && z->currentTool == headSurgery::kSwab; ++i)
     SteerTo(t, z->cottonBall, i % 2 ? a : b, 20);
-  ASSERT_EQ(z->heldTool, headSurgery::kNoTool) << "the skin is not clean";
+  ASSERT_EQ(z->currentTool, headSurgery::kNoTool) << "the skin is not clean";
   EXPECT_EQ(z->liquid->getOpacity(), 0);
   Lift(t);
   UntilUsable(t, z->pencilIcon, 1, "the marker");
-  EXPECT_EQ(z->stage, 1);
+  EXPECT_EQ(z->stage, headSurgery::kScalpRing);
   EXPECT_FALSE(t.Heard("CUT THE LAYOR AND PEEL THE LAYOR OFF .mp3", t0));
 }
 
@@ -169,7 +170,7 @@ inline void ZoomMark(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   Take(t, z->pencilIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kMarker);
+  ASSERT_EQ(z->currentTool, headSurgery::kMarker);
   SteerThrough(t, z->markerProbe, Ring(headSurgery::CuttingDotPoints()));
   ASSERT_EQ(z->markCount, 28);
   Lift(t);
@@ -181,7 +182,7 @@ inline void ZoomMark(BrainTest& t) {
 inline void CutRing(BrainTest& t, eng::Sprite* icon, int cutsBefore) {
   headSurgery* z = Z(t);
   Take(t, icon);
-  ASSERT_TRUE(z->heldTool == headSurgery::kScalpel || z->heldTool == headSurgery::kScalpel2);
+  ASSERT_TRUE(z->currentTool == headSurgery::kScalpel || z->currentTool == headSurgery::kScalpel2);
   SteerThrough(t, z->eraser, Ring(headSurgery::CuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, cutsBefore + 28);
   Lift(t);
@@ -223,7 +224,7 @@ inline void ZoomPeelScalp(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   PeelOnto(t, z->grabberIcon, 0);
-  EXPECT_EQ(z->stage, 2);
+  EXPECT_EQ(z->stage, headSurgery::kBrainSkin);
   ExpectPrompt(t, "PEL ANOTHEWR LAYER .mp3", t0);
   UntilUsable(t, z->scalpelIcon2, 2, "the second scalpel");
 }
@@ -242,7 +243,7 @@ inline void ZoomPeelBrainSkin(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   PeelOnto(t, z->grabberIcon2, 3);
-  EXPECT_EQ(z->stage, 3);
+  EXPECT_EQ(z->stage, headSurgery::kLaserRing);
   ExpectPrompt(t, "USE HE LASER LIGHT .mp3", t0);
   t.WaitUntil([&] { return PageUp(t, 3); }, 3, "the laser's page");
 }
@@ -253,31 +254,32 @@ inline void ZoomLaser(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   Take(t, z->laserIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kLaser);
+  ASSERT_EQ(z->currentTool, headSurgery::kLaser);
   SteerThrough(t, z->burnProbe, Ring(headSurgery::SmallCuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, 84);
   Lift(t);
-  EXPECT_EQ(z->stage, 4);
+  EXPECT_EQ(z->stage, headSurgery::kThornsAndBubbles);
   ExpectPrompt(t, "REMOVE THE UNWANTED THINGS .mp3", t0);
   UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
 }
 
 // ---- group 4: thorns, bubbles, dirt ----------------------------------------------------------
 
-inline eng::Sprite* FirstTagged(auto& pieces, int tag) {
+// The first piece in the given phase.
+inline eng::Sprite* FirstIn(auto& pieces, auto phase) {
   for (eng::Sprite* s : pieces)
-    if (s && s->getTag() == tag) return s;
+    if (s && InTagPhase(s, phase)) return s;
   return nullptr;
 }
 
 // Takes what the tool finds under its probe and drops it on the plate, one
 // piece after the other in a single touch.
-inline void ToPlate(BrainTest& t, const eng::Node* probe, auto& pieces, const bool& carrying,
-                    const int& count, int all) {
+inline void ToPlate(BrainTest& t, const eng::Node* probe, auto& pieces, auto onHead,
+                    const bool& carrying, const int& count, int all) {
   headSurgery* z = Z(t);
   for (int guard = 0; count < all && guard < 3 * all; ++guard) {
     if (!carrying) {
-      eng::Sprite* next = FirstTagged(pieces, 10);
+      eng::Sprite* next = FirstIn(pieces, onHead);
       ASSERT_NE(next, nullptr);
       SteerTo(t, probe, next->getPosition());
       continue;
@@ -294,8 +296,9 @@ inline void ZoomThorns(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   Take(t, z->tweezersIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kTweezers);
-  ToPlate(t, z->burnProbe, z->thorns, z->holdingThorn, z->thornCount, 9);
+  ASSERT_EQ(z->currentTool, headSurgery::kTweezers);
+  ToPlate(t, z->burnProbe, z->thorns, headSurgery::ThornPhase::kInHead, z->holdingThorn,
+          z->thornCount, 9);
   Lift(t);
   ExpectPrompt(t, "USE THE INJECTOION .mp3", t0);
   UntilUsable(t, z->injectionIcon, 4, "the injection");
@@ -307,8 +310,8 @@ inline void InjectNextBubble(BrainTest& t) {
   const int before = z->bubbleCount;
   UntilUsable(t, z->injectionIcon, 4, "the injection");
   Take(t, z->injectionIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kInjection);
-  eng::Sprite* bubble = FirstTagged(z->bubbles, 10);
+  ASSERT_EQ(z->currentTool, headSurgery::kInjection);
+  eng::Sprite* bubble = FirstIn(z->bubbles, headSurgery::BubblePhase::kWhole);
   ASSERT_NE(bubble, nullptr);
   SteerTo(t, z->burnProbe, bubble->getPosition());
   ASSERT_TRUE(z->bubbleInserted) << "bubble " << before;
@@ -329,18 +332,20 @@ inline void ZoomBubbles(BrainTest& t) {
     ASSERT_EQ(z->bubbleCount, n + 1);
   }
   ExpectPrompt(t, "WIPE IT PROPERLY .mp3", t0);
-  t.WaitUntil([&] { return z->budBox->getOpacity() == 255; }, 3, "the cotton buds");
+  t.WaitUntil([&] { return InOpacityPhase(z->budBox, headSurgery::IconPhase::kReady); }, 3,
+              "the cotton buds");
 }
 
 inline void ZoomDirt(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   Take(t, z->budBox);
-  ASSERT_EQ(z->heldTool, headSurgery::kBud);
-  ToPlate(t, z->eraser, z->dirtBits, z->carryingDirt, z->dirtCount, 5);
+  ASSERT_EQ(z->currentTool, headSurgery::kBud);
+  ToPlate(t, z->eraser, z->dirtBits, headSurgery::DirtPhase::kOnHead, z->carryingDirt, z->dirtCount,
+          5);
   Lift(t);
   ExpectPrompt(t, "NOW PUT THE LAYER BACK .mp3", t0, 4);
-  EXPECT_EQ(z->stage, 5);
+  EXPECT_EQ(z->stage, headSurgery::kBoneLayerBack);
 }
 
 // ---- groups 5 and 6: putting the head back together -----------------------------------------
@@ -352,10 +357,12 @@ inline void LayerBack(BrainTest& t, eng::Sprite* skin) {
       [&] { return z->arrows[2]->isVisible() && z->plate->getNumberOfRunningActions() == 0; }, 6,
       "the layer on the plate");
   DownAt(t, CentreOf(t, z->plateSkin));
-  ASSERT_EQ(skin->getTag(), 10) << "the layer was not taken";
+  ASSERT_EQ(TagPhase<headSurgery::SkinPhase>(skin), headSurgery::SkinPhase::kInHand)
+      << "the layer was not taken";
   MoveTo(t, Finger(t));
   SteerTo(t, skin, CentreOf(t, z->arrows[2]));
-  ASSERT_EQ(skin->getTag(), 20) << "the layer is not back";
+  ASSERT_EQ(TagPhase<headSurgery::SkinPhase>(skin), headSurgery::SkinPhase::kBackOn)
+      << "the layer is not back";
   Lift(t);
 }
 
@@ -372,9 +379,10 @@ inline void ZoomScrews(BrainTest& t) {
   const double t0 = t.h->time();
   for (int k = 0; k < 4; ++k) {
     eng::Sprite* screw = z->screwIcons[k];
-    t.WaitUntil([&] { return screw->getTag() == 10; }, 2, "a screw on the tray");
+    t.WaitUntil([&] { return InTagPhase(screw, headSurgery::ScrewPhase::kOnTray); }, 2,
+                "a screw on the tray");
     DownAt(t, CentreOf(t, screw));
-    ASSERT_EQ(z->heldTool, headSurgery::kFirstScrew + k);
+    ASSERT_EQ(z->currentTool, headSurgery::kFirstScrew + k);
     MoveTo(t, Finger(t));
     // The first free hole: the screw's box onto the small square beside its arrow.
     eng::Sprite* hole = nullptr;
@@ -383,7 +391,8 @@ inline void ZoomScrews(BrainTest& t) {
     ASSERT_NE(hole, nullptr);
     Vec2 a = hole->getPosition();
     SteerTo(t, screw, {a.x + 78, a.y - 62});
-    ASSERT_EQ(screw->getTag(), 30) << "screw " << k;
+    ASSERT_EQ(TagPhase<headSurgery::ScrewPhase>(screw), headSurgery::ScrewPhase::kInHole)
+        << "screw " << k;
     Lift(t);
   }
   ExpectPrompt(t, "SCREW IT PROPERLY .mp3", t0);
@@ -394,21 +403,25 @@ inline void ZoomScrewdriver(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   for (int k = z->screwCount - 4; k < 4; ++k) {
-    t.WaitUntil([&] { return z->screwdriver->getTag() == 10 && Usable(t, z->screwdriver, 5); }, 5,
-                "the screwdriver home");
+    t.WaitUntil(
+        [&] {
+          return InTagPhase(z->screwdriver, headSurgery::TrayPhase::kOnTray) &&
+                 Usable(t, z->screwdriver, 5);
+        },
+        5, "the screwdriver home");
     Take(t, z->screwdriver);
-    ASSERT_EQ(z->heldTool, headSurgery::kScrewdriver);
-    eng::Sprite* screw = FirstTagged(z->screwIcons, 30);
+    ASSERT_EQ(z->currentTool, headSurgery::kScrewdriver);
+    eng::Sprite* screw = FirstIn(z->screwIcons, headSurgery::ScrewPhase::kInHole);
     ASSERT_NE(screw, nullptr);
     // (on the way the blade may turn another screw first: one screw a take)
     SteerTo(t, z->eraser, CentreOf(t, screw));
     ASSERT_EQ(z->screwCount, 5 + k) << "screw " << k << " not tightened";
-    ASSERT_EQ(z->heldTool, headSurgery::kNoTool);
+    ASSERT_EQ(z->currentTool, headSurgery::kNoTool);
     Lift(t);
   }
   EXPECT_EQ(z->screwCount, 8);
   ExpectPrompt(t, "NOW PUT THE LAYER BACK .mp3", t0, 4);
-  EXPECT_EQ(z->stage, 6);
+  EXPECT_EQ(z->stage, headSurgery::kScalpBack);
 }
 
 inline void ZoomScalpBack(BrainTest& t) {
@@ -423,7 +436,7 @@ inline void ZoomStitches(BrainTest& t) {
   headSurgery* z = Z(t);
   const double t0 = t.h->time();
   Take(t, z->needleIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kNeedle);
+  ASSERT_EQ(z->currentTool, headSurgery::kNeedle);
   // One stitch at a time: the needle sews again once it has finished.
   for (int guard = 0; z->stitchCount < 13 && guard < 40; ++guard) {
     eng::Sprite* next = nullptr;
@@ -437,13 +450,14 @@ inline void ZoomStitches(BrainTest& t) {
   ASSERT_EQ(z->stitchCount, 13);
   Lift(t);
   ExpectPrompt(t, "PUT THE BANDAGE .mp3", t0);
-  t.WaitUntil([&] { return z->bandageIcon->getOpacity() == 255; }, 3, "the bandage");
+  t.WaitUntil([&] { return InOpacityPhase(z->bandageIcon, headSurgery::IconPhase::kReady); }, 3,
+              "the bandage");
 }
 
 inline void ZoomBandage(BrainTest& t) {
   headSurgery* z = Z(t);
   Take(t, z->bandageIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kBandage);
+  ASSERT_EQ(z->currentTool, headSurgery::kBandage);
   SteerTo(t, z->eraser, {382, 552});
   ASSERT_TRUE(z->bandageOnHead->isVisible());
   Lift(t);

@@ -2,6 +2,8 @@
 // cases where a child's odd touch could hide a fault.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "brain_zoom_steps.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/render_texture.h"
@@ -65,6 +67,29 @@ INSTANTIATE_TEST_SUITE_P(EachPatient, BrainZoomPlaythrough, ::testing::Values(1,
 
 // ---- where the view is and what it hears ------------------------------------------------
 
+// The zoom view's tools on the desk: each comes once in the order, but for
+// the four screws, which share the numbers of the first group's syringe,
+// bottle and swab; they take those places on the desk once the bone layer's
+// group begins.
+TEST_F(BrainZoomTest, TheScrewsTakeTheFirstGroupsPlacesOnTheDeskInTheBoneLayersGroup) {
+  ASSERT_NO_FATAL_FAILURE(Open(1));
+  headSurgery* z = Zoom();
+  std::map<int, int> comes;
+  for (int tool : headSurgery::ToolOrder()) ++comes[tool];
+  for (auto [tool, times] : comes) {
+    const bool shared = tool >= headSurgery::kFirstScrew && tool <= headSurgery::kSwab;
+    EXPECT_EQ(times, shared ? 2 : 1) << "tool " << tool;
+    const bool lastScrew = tool == headSurgery::kFirstScrew + 3;  // on the desk from its group on
+    EXPECT_EQ(z->Desk(tool).icon != nullptr, !lastScrew) << "tool " << tool;
+  }
+  EXPECT_EQ(z->Desk(headSurgery::kSyringe).icon, z->syringeIcon);
+  EXPECT_EQ(z->Desk(headSurgery::kSwab).icon, z->swabIcon);
+  z->EnterStage(headSurgery::kBoneLayerBack);
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(z->Desk(headSurgery::kFirstScrew + k).icon, z->screwIcons[size_t(k)]) << k;
+  EXPECT_EQ(z->Desk(headSurgery::kScrewdriver).icon, z->screwdriver);
+}
+
 TEST_F(BrainZoomTest, TouchesArriveInTheViewsOwnSpace) {
   ASSERT_NO_FATAL_FAILURE(Open(3));
   headSurgery* z = Zoom();
@@ -86,7 +111,7 @@ TEST_F(BrainZoomTest, TheBackKeyOnlySilencesTheRoom) {
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomAnaesthesia, brainzoom::ZoomLaser));
   // With the laser humming.
   brainzoom::Take(*this, z->laserIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kLaser);
+  ASSERT_EQ(z->currentTool, headSurgery::kLaser);
   const double t0 = h->time();
   h->back();
   Wait(1.5);
@@ -159,7 +184,7 @@ TEST_F(BrainZoomPeel, OnlyADragOfMoreThan150ToTheRightLiftsTheSkin) {
   };
   for (const Drag& d : drags) {
     brainzoom::DownAt(*this, d.from);
-    ASSERT_EQ(z->heldTool, headSurgery::kGrabber) << "the grabber is taken anywhere";
+    ASSERT_EQ(z->currentTool, headSurgery::kGrabber) << "the grabber is taken anywhere";
     brainzoom::GlideTo(*this, d.from + Vec2(d.dx, 0), 10);
     if (d.dx < 0 && !d.lifts) brainzoom::GlideTo(*this, d.from, 10);
     Wait(0.7);
@@ -179,12 +204,12 @@ TEST_F(BrainZoomPeel, TheLiftedSkinIsTakenAgainAnywhere) {
   Wait(1.0);
   // Far from the icon and from the skin.
   brainzoom::DownAt(*this, {700, 900});
-  EXPECT_EQ(z->heldTool, headSurgery::kGrabber);
+  EXPECT_EQ(z->currentTool, headSurgery::kGrabber);
   EXPECT_TRUE(z->arrows[2]->isVisible());
   brainzoom::MoveTo(*this, {700, 890});
   brainzoom::SteerTo(*this, z->eraser, brainzoom::CentreOf(*this, z->arrows[2]));
   EXPECT_EQ(z->peelPhase, 3);
-  EXPECT_EQ(z->stage, 2);
+  EXPECT_EQ(z->stage, headSurgery::kBrainSkin);
   brainzoom::Lift(*this);
 }
 
@@ -204,23 +229,25 @@ TEST_F(BrainZoomTest, TheScalpelCutsOnlyMarkedDotsAndTheSecondNeedsNoMarking) {
   brainzoom::Lift(*this);
   Wait(1.2);
   brainzoom::Take(*this, z->scalpelIcon);
-  EXPECT_EQ(z->heldTool, headSurgery::kNoTool) << "the scalpel before the ring is drawn";
+  EXPECT_EQ(z->currentTool, headSurgery::kNoTool) << "the scalpel before the ring is drawn";
   brainzoom::Lift(*this);
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomMark, brainzoom::ZoomCutScalp));
   // A dot the marker is taken to have missed is passed over by the blade.
-  z->cuttingDots[5]->setTag(10);
+  SetTagPhase(z->cuttingDots[5], headSurgery::DotPhase::kUnmarked);
   brainzoom::Take(*this, z->scalpelIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kScalpel);
+  ASSERT_EQ(z->currentTool, headSurgery::kScalpel);
   brainzoom::SteerThrough(*this, z->eraser, brainzoom::Ring(dots), 6);
-  EXPECT_EQ(z->cuttingDots[5]->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery::DotPhase>(z->cuttingDots[5]), headSurgery::DotPhase::kUnmarked);
   EXPECT_EQ(z->cutCount, 27);
   brainzoom::Lift(*this);
-  z->cuttingDots[5]->setTag(20);
+  SetTagPhase(z->cuttingDots[5], headSurgery::DotPhase::kMarked);
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomCutScalp(*this));
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomPeelScalp, brainzoom::ZoomCutBrainSkin));
-  for (eng::Sprite* dot : z->cuttingDots) EXPECT_EQ(dot->getTag(), 30);
+  for (eng::Sprite* dot : z->cuttingDots)
+    EXPECT_EQ(TagPhase<headSurgery::DotPhase>(dot), headSurgery::DotPhase::kCut);
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomCutBrainSkin(*this));
-  for (eng::Sprite* dot : z->cuttingDots) EXPECT_EQ(dot->getTag(), 40);
+  for (eng::Sprite* dot : z->cuttingDots)
+    EXPECT_EQ(TagPhase<headSurgery::DotPhase>(dot), headSurgery::DotPhase::kCutTwice);
 }
 
 // The scalp's picture lives in the cut mask: the blade's way becomes clear,
@@ -265,10 +292,10 @@ TEST_F(BrainZoomTest, TheLaserIsTakenWhateverItsIconsOpacity) {
   ASSERT_NO_FATAL_FAILURE(Open(1));
   headSurgery* z = Zoom();
   ASSERT_NO_FATAL_FAILURE(Play(brainzoom::ZoomAnaesthesia, brainzoom::ZoomLaser));
-  z->laserIcon->setOpacity(150);
+  SetOpacityPhase(z->laserIcon, headSurgery::IconPhase::kWaiting);
   const double t0 = h->time();
   brainzoom::Take(*this, z->laserIcon);
-  EXPECT_EQ(z->heldTool, headSurgery::kLaser);
+  EXPECT_EQ(z->currentTool, headSurgery::kLaser);
   auto hum = Played("laser.mp3", t0);
   ASSERT_EQ(hum.size(), 1u);
   EXPECT_TRUE(hum[0].value("loop", false));
@@ -285,13 +312,13 @@ TEST_F(BrainZoomTest, OneThornAtATimeAndALetGoThornStillCounts) {
   brainzoom::Take(*this, z->tweezersIcon);
   brainzoom::SteerTo(*this, z->burnProbe, z->thorns[0]->getPosition());
   ASSERT_TRUE(z->holdingThorn);
-  ASSERT_EQ(z->thorns[0]->getTag(), 20);
+  ASSERT_EQ(TagPhase<headSurgery::ThornPhase>(z->thorns[0]), headSurgery::ThornPhase::kHeld);
   // Over a second thorn with the first one in the tweezers.
   brainzoom::SteerTo(*this, z->burnProbe, z->thorns[5]->getPosition());
-  EXPECT_EQ(z->thorns[5]->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery::ThornPhase>(z->thorns[5]), headSurgery::ThornPhase::kInHead);
   brainzoom::Lift(*this);
   EXPECT_EQ(z->thornCount, 1);
-  EXPECT_EQ(z->thorns[0]->getTag(), 30);
+  EXPECT_EQ(TagPhase<headSurgery::ThornPhase>(z->thorns[0]), headSurgery::ThornPhase::kOut);
   EXPECT_FALSE(z->holdingThorn);
   Wait(1.2);
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomThorns(*this));
@@ -305,11 +332,11 @@ TEST_F(BrainZoomTest, OneBitOfDirtAtATimeAndALetGoBitStillCounts) {
   brainzoom::SteerTo(*this, z->eraser, z->dirtBits[0]->getPosition());
   ASSERT_TRUE(z->carryingDirt);
   brainzoom::SteerTo(*this, z->eraser, z->dirtBits[2]->getPosition());
-  EXPECT_EQ(z->dirtBits[2]->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery::DirtPhase>(z->dirtBits[2]), headSurgery::DirtPhase::kOnHead);
   const double t0 = h->time();
   brainzoom::Lift(*this);
   EXPECT_EQ(z->dirtCount, 1);
-  EXPECT_EQ(z->dirtBits[0]->getTag(), 30);
+  EXPECT_EQ(TagPhase<headSurgery::DirtPhase>(z->dirtBits[0]), headSurgery::DirtPhase::kOnPlate);
   EXPECT_TRUE(Heard("put in plate.mp3", t0));
   Wait(1.2);
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomDirt(*this));
@@ -326,29 +353,31 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
   const Vec2 home = first->getPosition();
   // Let go over the middle of the head, then over a hole already taken.
   auto dropAt = [&](eng::Sprite* screw, Vec2 where) {
-    WaitUntil([&] { return screw->getTag() == 10; }, 2, "the screw on the tray");
+    WaitUntil([&] { return InTagPhase(screw, headSurgery::ScrewPhase::kOnTray); }, 2,
+              "the screw on the tray");
     brainzoom::DownAt(*this, brainzoom::CentreOf(*this, screw));
-    ASSERT_EQ(z->heldTool, headSurgery::kFirstScrew + (screw == first ? 0 : 1));
+    ASSERT_EQ(z->currentTool, headSurgery::kFirstScrew + (screw == first ? 0 : 1));
     brainzoom::MoveTo(*this, brainzoom::Finger(*this));
     brainzoom::SteerTo(*this, screw, where);
   };
   ASSERT_NO_FATAL_FAILURE(dropAt(first, {385, 528}));
   brainzoom::Lift(*this);
-  EXPECT_EQ(first->getTag(), 20);
+  EXPECT_EQ(TagPhase<headSurgery::ScrewPhase>(first), headSurgery::ScrewPhase::kInHand);
   Wait(1.1);
-  EXPECT_EQ(first->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery::ScrewPhase>(first), headSurgery::ScrewPhase::kOnTray);
   EXPECT_EQ(first->getPosition(), home);
   EXPECT_EQ(z->screwCount, 0);
   // Into hole 0, then the second screw onto the same hole.
   const Vec2 hole0 = z->arrows[20]->getPosition() + Vec2(78, -62);
   ASSERT_NO_FATAL_FAILURE(dropAt(first, hole0));
-  EXPECT_EQ(first->getTag(), 30);
+  EXPECT_EQ(TagPhase<headSurgery::ScrewPhase>(first), headSurgery::ScrewPhase::kInHole);
   brainzoom::Lift(*this);
   ASSERT_NO_FATAL_FAILURE(dropAt(z->screwIcons[1], hole0));
-  EXPECT_EQ(z->screwIcons[1]->getTag(), 20) << "a taken hole holds no second screw";
+  EXPECT_EQ(TagPhase<headSurgery::ScrewPhase>(z->screwIcons[1]), headSurgery::ScrewPhase::kInHand)
+      << "a taken hole holds no second screw";
   brainzoom::Lift(*this);
   Wait(1.1);
-  EXPECT_EQ(z->screwIcons[1]->getTag(), 10);
+  EXPECT_EQ(TagPhase<headSurgery::ScrewPhase>(z->screwIcons[1]), headSurgery::ScrewPhase::kOnTray);
   EXPECT_EQ(z->screwCount, 1);
   // The other three into the free holes.
   for (int k = 1; k < 4; ++k) {
@@ -356,11 +385,13 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
     for (int n = 20; n <= 23 && !hole; ++n)
       if (z->arrows[n]->getPosition().x < 5000) hole = z->arrows[n];
     ASSERT_NE(hole, nullptr);
-    WaitUntil([&] { return z->screwIcons[k]->getTag() == 10; }, 2, "the screw on the tray");
+    WaitUntil([&] { return InTagPhase(z->screwIcons[k], headSurgery::ScrewPhase::kOnTray); }, 2,
+              "the screw on the tray");
     brainzoom::DownAt(*this, brainzoom::CentreOf(*this, z->screwIcons[k]));
     brainzoom::MoveTo(*this, brainzoom::Finger(*this));
     brainzoom::SteerTo(*this, z->screwIcons[k], hole->getPosition() + Vec2(78, -62));
-    ASSERT_EQ(z->screwIcons[k]->getTag(), 30) << "screw " << k;
+    ASSERT_EQ(TagPhase<headSurgery::ScrewPhase>(z->screwIcons[k]), headSurgery::ScrewPhase::kInHole)
+        << "screw " << k;
     brainzoom::Lift(*this);
   }
   ASSERT_EQ(z->screwCount, 4);
@@ -369,17 +400,18 @@ TEST_F(BrainZoomTest, AScrewLetGoAwayFromAFreeHoleFliesBackAndEachIsTightenedOnc
   for (int round = 0; round < 2; ++round) {
     WaitUntil(
         [&] {
-          return z->screwdriver->getTag() == 10 && brainzoom::Usable(*this, z->screwdriver, 5);
+          return InTagPhase(z->screwdriver, headSurgery::TrayPhase::kOnTray) &&
+                 brainzoom::Usable(*this, z->screwdriver, 5);
         },
         5, "the screwdriver home");
     brainzoom::Take(*this, z->screwdriver);
-    ASSERT_EQ(z->heldTool, headSurgery::kScrewdriver);
+    ASSERT_EQ(z->currentTool, headSurgery::kScrewdriver);
     // Straight up from the tray to the screw on the right, past no other.
     eng::Sprite* right = z->screwIcons[1];
     brainzoom::SteerTo(*this, z->eraser, brainzoom::CentreOf(*this, right), 4);
-    EXPECT_EQ(right->getTag(), 40);
+    EXPECT_EQ(TagPhase<headSurgery::ScrewPhase>(right), headSurgery::ScrewPhase::kTightened);
     EXPECT_EQ(z->screwCount, 5) << "round " << round;
-    EXPECT_EQ(z->heldTool, round == 0 ? headSurgery::kNoTool : headSurgery::kScrewdriver);
+    EXPECT_EQ(z->currentTool, round == 0 ? headSurgery::kNoTool : headSurgery::kScrewdriver);
     brainzoom::Lift(*this);
   }
   ASSERT_NO_FATAL_FAILURE(brainzoom::ZoomScrewdriver(*this));
@@ -391,12 +423,12 @@ TEST_F(BrainZoomTest, DimIconsIgnoreTouches) {
   headSurgery* z = Zoom();
   WaitUntil([&] { return brainzoom::PageUp(*this, 0); }, 2, "the first page");
   for (eng::Sprite* icon : {z->bottleIcon, z->swabIcon}) {
-    ASSERT_EQ(icon->getOpacity(), 150);
+    ASSERT_EQ(OpacityPhase<headSurgery::IconPhase>(icon), headSurgery::IconPhase::kWaiting);
     brainzoom::Take(*this, icon);
-    EXPECT_EQ(z->heldTool, headSurgery::kNoTool) << icon->imageFile();
+    EXPECT_EQ(z->currentTool, headSurgery::kNoTool) << icon->imageFile();
     brainzoom::Lift(*this);
   }
   brainzoom::Take(*this, z->syringeIcon);
-  EXPECT_EQ(z->heldTool, headSurgery::kSyringe);
+  EXPECT_EQ(z->currentTool, headSurgery::kSyringe);
   brainzoom::Lift(*this);
 }

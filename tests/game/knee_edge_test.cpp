@@ -107,10 +107,13 @@ TEST_F(KneeEdge, AThornDroppedOffThePlateStillLetsTheStepEnd) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(kThornPlucker));
   ASSERT_NO_FATAL_FAILURE(Pick(kThornPlucker));
   Steer(kThornPlucker, Grip, CentreOf(L->thorn[0]));
-  ASSERT_EQ(InUse(kThornPlucker)->getOpacity(), 254);
+  ASSERT_EQ(OpacityPhase<KneeView::ThornPluckerPhase>(InUse(kThornPlucker)),
+            KneeView::ThornPluckerPhase::kHoldingThorn);
   Move(Canvas({400, 250}));  // nowhere near the plate
   Lift();
-  EXPECT_EQ(InUse(kThornPlucker)->getOpacity(), 255) << "the thorn was let go";
+  EXPECT_EQ(OpacityPhase<KneeView::ThornPluckerPhase>(InUse(kThornPlucker)),
+            KneeView::ThornPluckerPhase::kOpen)
+      << "the thorn was let go";
   EXPECT_EQ(L->thorn[0]->getScaleX(), 0.0f) << "it does not come back onto the leg";
   EXPECT_FALSE(L->tray.toolDone[kThornPlucker]) << "one thorn is still on the leg";
   Wait(1.2);
@@ -131,7 +134,8 @@ TEST_F(KneeEdge, ABandageTouchedBeforeItsWaitStaysOn) {
   for (double at : {1.5, 2.7}) {
     Wait(applied + at - h->time());
     Tap(CanvasOf(bandage));
-    EXPECT_NE(bandage->getOpacity(), 254) << "torn off " << at << " s after it was put on";
+    EXPECT_NE(OpacityPhase<KneeView::BandagePhase>(bandage), KneeView::BandagePhase::kTornOff)
+        << "torn off " << at << " s after it was put on";
     EXPECT_TRUE(L->inSecondPhase);
     EXPECT_GT(bandage->getNumberOfRunningActions(), 1u);
   }
@@ -323,7 +327,7 @@ TEST_F(KneeEdge, TheKneeCapPluckerLetGoWhileCarryingStaysAndIsTakenUpAgain) {
   ASSERT_NO_FATAL_FAILURE(Pick(kKneeCapPlucker));
   eng::Sprite* plucker = InUse(kKneeCapPlucker);
   Steer(kKneeCapPlucker, Centre, CentreOf(L->kneeBone));
-  ASSERT_EQ(plucker->getOpacity(), 254);
+  ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kHoldingBroken);
   // Let go away from the knee and from the plate.
   Steer(kKneeCapPlucker, Centre, CentreOf(L->kneeBone) + Vec2(150, -150));
   Vec2 rest = plucker->getPosition();
@@ -331,7 +335,7 @@ TEST_F(KneeEdge, TheKneeCapPluckerLetGoWhileCarryingStaysAndIsTakenUpAgain) {
   Wait(1.2);
   EXPECT_FALSE(L->isDragging);
   EXPECT_TRUE(Near(plucker->getPosition(), rest)) << "it stays where it was let go";
-  EXPECT_EQ(plucker->getOpacity(), 254);
+  EXPECT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kHoldingBroken);
   EXPECT_EQ(plucker->imageFile(), "PluckerWIthBrokenBone.png");
   EXPECT_FALSE(L->tray.toolDone[kKneeCapPlucker]);
   // The arrow to the plate stays up.
@@ -344,7 +348,7 @@ TEST_F(KneeEdge, TheKneeCapPluckerLetGoWhileCarryingStaysAndIsTakenUpAgain) {
   Move(CanvasOf(plucker));
   WaitUntil([&] { return L->zoomPlate->getNumberOfRunningActions() == 0; }, 1, "the plate");
   Steer(kKneeCapPlucker, Centre, OnZoomPlate());
-  EXPECT_EQ(plucker->getOpacity(), 253);
+  EXPECT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kEmptied);
 }
 
 // Leaving in the middle of a step, by the settings panel's menu button or

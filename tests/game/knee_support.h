@@ -71,12 +71,10 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
               "the tool to come home");
   }
 
-  // ---- the steps, in order -----------------------------------------------------------------
-  // Rubs `spot` with the tool point: `moves` moves around it.
-  void Rub(int tool, const ToolPoint& point, Vec2 spot, int moves) {
-    for (int m = 0; m < moves; ++m)
-      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
-  }
+  // ---- the steps, in order (each played from its start, or with `fromAnyState` from
+  // wherever the noise left it: a half-melted bruise, a thorn still in the knee, a
+  // syringe or the tongs waiting for their taps, a bandage lying on the knee for its
+  // wait, the knee-cap plucker left beside the knee with a knee cap) ---------------------
 
   void WaitForTheSwitch() {
     WaitUntil([&] { return L->lightSwitch->getNumberOfRunningActions() == 0; }, 3,
@@ -84,12 +82,16 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlaySwitch() {
+    using enum KneeView::SwitchPhase;
+    if (fromAnyState && OpacityPhase<KneeView::SwitchPhase>(L->lightSwitch) != kOff) return;
     ASSERT_NO_FATAL_FAILURE(WaitForTheSwitch());
     double t0 = h->time();
     Tap(CanvasOf(L->lightSwitch));
+    ASSERT_NE(OpacityPhase<KneeView::SwitchPhase>(L->lightSwitch), kOff) << "the light is on";
+    if (fromAnyState) return;
     ExpectHeard("Light on.mp3", t0);
     EXPECT_EQ(L->lightSwitch->imageFile(), "Kneeview_Switch-On.png");
-    EXPECT_EQ(L->lightSwitch->getOpacity(), 254);
+    EXPECT_EQ(OpacityPhase<KneeView::SwitchPhase>(L->lightSwitch), KneeView::SwitchPhase::kOn);
     EXPECT_TRUE(L->lightBeam->isVisible());
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kIce));
     // The thorn plucker and the ointment come along, still waiting.
@@ -101,8 +103,16 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayIce() {
+    if (Skip(kIce)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kIce));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kIce));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(RubUntil(
+          kIce, Centre, CentreOf(L->iceBruise), [&] { return L->tray.toolDone[kIce]; }, 400,
+          "the bruise"));
+      Lift();
+      return;
+    }
     EXPECT_FALSE(L->iceCube->isVisible()) << "the cube is in the hand";
     eng::Sprite* bruise = L->iceBruise;
     Vec2 at = CentreOf(bruise);
@@ -126,7 +136,9 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   void CarryThorn(int k) {
     double t0 = h->time();
     Steer(kThornPlucker, Grip, CentreOf(L->thorn[k]));
-    ASSERT_EQ(InUse(kThornPlucker)->getOpacity(), 254) << "thorn " << k << " taken";
+    ASSERT_EQ(OpacityPhase<KneeView::ThornPluckerPhase>(InUse(kThornPlucker)),
+              KneeView::ThornPluckerPhase::kHoldingThorn)
+        << "thorn " << k << " taken";
     EXPECT_EQ(L->thorn[k]->getScaleX(), 0.0f);
     EXPECT_EQ(InUse(kThornPlucker)->imageFile(), "Kneeview_Plucker-use_2.png");
     ExpectHeard("scissor pick.mp3", t0);
@@ -135,22 +147,29 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     // Well inside the square at the plate's bottom-left corner.
     Rect plate = Box(L->plate);
     Steer(kThornPlucker, Grip, {plate.minX() + 25, plate.minY() + 25});
-    EXPECT_EQ(InUse(kThornPlucker)->getOpacity(), 255) << "thorn " << k << " put on the plate";
+    EXPECT_EQ(OpacityPhase<KneeView::ThornPluckerPhase>(InUse(kThornPlucker)),
+              KneeView::ThornPluckerPhase::kOpen)
+        << "thorn " << k << " put on the plate";
     EXPECT_EQ(InUse(kThornPlucker)->imageFile(), "Kneeview_Plucker-use_1.png");
     ExpectHeard("put in plate.mp3", t0);
   }
 
   void PlayThorns() {
+    if (Skip(kThornPlucker)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kThornPlucker));
-    ExpectHeard("KINDLY REMOVE THE THORNS .mp3", t0);
-    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kThornPlucker));
+    if (!fromAnyState) ExpectHeard("KINDLY REMOVE THE THORNS .mp3", t0);
+    for (int k = 0; k < 2; ++k) {
+      if (fromAnyState && L->thorn[k]->getScaleX() <= 0) continue;
+      ASSERT_NO_FATAL_FAILURE(CarryThorn(k));
+    }
     Lift();
     Wait(0.6);
-    EXPECT_TRUE(L->tray.toolDone[kThornPlucker]);
+    EXPECT_TRUE(L->tray.toolDone[kThornPlucker]) << "no thorn is left";
+    if (fromAnyState) return;
     for (auto* t : L->plateThorn) {
       EXPECT_TRUE(t->isVisible()) << "both thorns lie on the plate";
-      EXPECT_EQ(t->getOpacity(), 254);
+      EXPECT_EQ(OpacityPhase<KneeView::PlateThornPhase>(t), KneeView::PlateThornPhase::kOnPlate);
     }
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kOintment));
   }
@@ -158,14 +177,25 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   static Vec2 Nozzle(const Rect& b) { return {b.minX(), b.midY() + 25}; }
 
   void PlayOintment() {
+    using enum KneeView::OintmentSpotPhase;
+    if (Skip(kOintment)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kOintment));
-    ExpectHeard("OH OINTMENT .mp3", t0);
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kOintment));
+    if (!fromAnyState) ExpectHeard("OH OINTMENT .mp3", t0);
     for (int k = 0; k < 2; ++k) {
-      Steer(kOintment, Nozzle, CentreOf(L->ointmentSpot[k]));
-      EXPECT_EQ(L->ointmentSpot[k]->getOpacity(), 254) << "ointment spot " << k;
+      eng::Sprite* spot = L->ointmentSpot[k];
+      if (fromAnyState && OpacityPhase<KneeView::OintmentSpotPhase>(spot) != kBare) continue;
+      Steer(kOintment, Nozzle, CentreOf(spot));
+      if (!fromAnyState) {
+        EXPECT_EQ(OpacityPhase<KneeView::OintmentSpotPhase>(spot), kCreamed)
+            << "ointment spot " << k;
+      }
     }
     EXPECT_TRUE(L->tray.toolDone[kOintment]);
+    if (fromAnyState) {
+      Lift();
+      return;
+    }
     EXPECT_FALSE(L->isDragging);
     ExpectHeard("THANK YOU.mp3", t0);
     Lift();
@@ -179,29 +209,56 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
 
   static Vec2 NeedlePoint(const Rect& b) { return {(b.midX() + b.minX()) / 2, b.maxY()}; }
 
+  // Taps the syringe (or the tongs) waiting where it came to rest; gives the
+  // time of the tap.
+  double TapWhenStill(int tool, double limit) {
+    WaitUntil([&] { return InUse(tool)->getNumberOfRunningActions() == 0; }, limit,
+              "the tool to come to rest");
+    double tap = h->time();
+    Tap(CanvasOf(InUse(tool)));
+    return tap;
+  }
+
   // The syringe onto injection spot k, then the tap on it where it rests.
   void Inject(int k) {
-    ASSERT_NO_FATAL_FAILURE(Pick(kInjection));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kInjection));
     eng::Sprite* spot = L->injectionSpot[k];
     Steer(kInjection, NeedlePoint, CentreOf(spot));
     ASSERT_TRUE(L->inSecondPhase) << "the syringe waits on spot " << k;
-    EXPECT_FALSE(L->isDragging);
-    EXPECT_EQ(spot->getOpacity(), 254);
+    if (!fromAnyState) {
+      EXPECT_FALSE(L->isDragging);
+      EXPECT_EQ(OpacityPhase<KneeView::InjectionSpotPhase>(spot),
+                KneeView::InjectionSpotPhase::kSyringeAt);
+    }
     Lift();
-    WaitUntil([&] { return InUse(kInjection)->getNumberOfRunningActions() == 0; }, 1.5,
-              "the syringe to rest");
-    double tap = h->time();
-    Tap(CanvasOf(InUse(kInjection)));
-    ExpectHeard("injection suck.mp3", tap);
-    EXPECT_FALSE(L->inSecondPhase);
+    double tap = TapWhenStill(kInjection, fromAnyState ? 2 : 1.5);
+    if (!fromAnyState) {
+      ExpectHeard("injection suck.mp3", tap);
+      EXPECT_FALSE(L->inSecondPhase);
+    }
     Wait(1.6);
+    if (fromAnyState) return;
     EXPECT_LT(spot->getScaleX(), 0.1f) << "the tap takes injection spot " << k;
     ASSERT_NO_FATAL_FAILURE(UntilHome(kInjection));
   }
 
   void PlayInjection() {
+    if (Skip(kInjection)) return;
     double t0 = h->time();
-    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(Inject(k));
+    if (fromAnyState && L->inSecondPhase && L->currentTool == kInjection) {
+      TapWhenStill(kInjection, 2);
+      Wait(1.6);
+    }
+    for (int k = 0; k < 2; ++k) {
+      if (fromAnyState && OpacityPhase<KneeView::InjectionSpotPhase>(L->injectionSpot[k]) !=
+                              KneeView::InjectionSpotPhase::kToInject)
+        continue;
+      ASSERT_NO_FATAL_FAILURE(Inject(k));
+    }
+    if (fromAnyState) {
+      WaitUntil([&] { return L->tray.toolDone[kInjection]; }, 2, "both spots injected");
+      return;
+    }
     ExpectHeard("AWW INJECTION .mp3", t0);
     EXPECT_TRUE(L->tray.toolDone[kInjection]);
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kBandage));
@@ -209,14 +266,20 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
 
   // The bandage onto bandage spot k; it then lies there for its wait.
   void ApplyBandage(int k) {
-    ASSERT_NO_FATAL_FAILURE(Pick(kBandage));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(WaitUntil([&] { return TrayOf(kBandage)->getScaleX() > 0.5f; }, 3,
+                                        "the bandage back on the tray"));
+    }
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kBandage));
     double t0 = h->time();
     Steer(kBandage, Centre, CentreOf(L->bandageSpot[k]));
     ASSERT_TRUE(L->inSecondPhase) << "bandage " << k << " applied";
-    EXPECT_FALSE(L->isDragging);
-    EXPECT_TRUE(Parked(InUse(kBandage))) << "the bandage left the hand";
-    EXPECT_FALSE(Parked(L->bandage[k]));
-    ExpectHeard("clock.mp3", t0);
+    if (!fromAnyState) {
+      EXPECT_FALSE(L->isDragging);
+      EXPECT_TRUE(Parked(InUse(kBandage))) << "the bandage left the hand";
+      EXPECT_FALSE(Parked(L->bandage[k]));
+      ExpectHeard("clock.mp3", t0);
+    }
     Lift();
   }
   // Waits until bandage k runs only its pulse, then tears it off.
@@ -226,18 +289,29 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
               "the bandage to run only its pulse");
     EXPECT_EQ(b->imageFile(), "Kneeview_Bandage_2.png");
     Tap(CanvasOf(b));
-    EXPECT_EQ(b->getOpacity(), 254) << "bandage " << k << " torn off";
+    EXPECT_EQ(OpacityPhase<KneeView::BandagePhase>(b), KneeView::BandagePhase::kTornOff)
+        << "bandage " << k << " torn off";
     EXPECT_FALSE(L->inSecondPhase);
   }
 
   void PlayBandage() {
     double t0 = h->time();
-    for (int k = 0; k < 2; ++k) {
-      ASSERT_NO_FATAL_FAILURE(ApplyBandage(k));
+    for (int k = 0; k < 2 && !Skip(kBandage); ++k) {
+      eng::Sprite* b = L->bandage[k];
+      if (fromAnyState &&
+          OpacityPhase<KneeView::BandagePhase>(b) == KneeView::BandagePhase::kTornOff)
+        continue;
+      if (!fromAnyState || Parked(b)) {
+        ASSERT_NO_FATAL_FAILURE(ApplyBandage(k));
+      }
       ASSERT_NO_FATAL_FAILURE(TearBandage(k));
-      if (k == 0) {
+      if (k == 0 && !fromAnyState) {
         ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kBandage, 2));
       }
+    }
+    if (fromAnyState) {
+      WaitUntil([&] { return L->tray.toolDone[kBandage]; }, 2, "both bandages off");
+      return;
     }
     ExpectHeard("AWW BANDAGE .mp3", t0);
     Frame();
@@ -251,7 +325,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   static Vec2 Light(const Rect& b) { return {b.minX() + 73, b.minY()}; }
 
   void PlayLamp() {
-    ASSERT_NO_FATAL_FAILURE(Pick(kLamp));
+    if (Skip(kLamp)) return;
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kLamp));
     // Right of x 539 the lamp follows the finger both ways.
     Move(Canvas({650, L->touchPoint.y}));
     Steer(kLamp, Light, CentreOf(L->lampSpot[0]));
@@ -283,17 +358,27 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayXray() {
+    if (Skip(kXray)) return;
     double t0 = h->time();
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(WaitReady(kXray));
+    }
     ASSERT_NO_FATAL_FAILURE(PickXray());
-    ExpectHeard("X-RAY TIME .mp3", t0);
-    EXPECT_TRUE(L->xraySheet->isVisible());
-    EXPECT_TRUE(L->xrayBrokenBone->isVisible());
+    // (The x-ray's prompt may have been said during the noise already.)
+    if (!fromAnyState) {
+      ExpectHeard("X-RAY TIME .mp3", t0);
+      EXPECT_TRUE(L->xraySheet->isVisible());
+      EXPECT_TRUE(L->xrayBrokenBone->isVisible());
+    }
     Steer(kXray, Foot, CentreOf(L->xrayBrokenBone));
     EXPECT_TRUE(L->tray.toolDone[kXray]) << "the broken bone is found";
-    EXPECT_FALSE(L->isDragging);
-    ExpectHeard("x-ray finding.mp3", t0);
+    if (!fromAnyState) {
+      EXPECT_FALSE(L->isDragging);
+      ExpectHeard("x-ray finding.mp3", t0);
+    }
     Lift();
     Wait(2.1);
+    if (fromAnyState) return;
     EXPECT_FALSE(L->xraySheet->isVisible());
     EXPECT_FALSE(L->xrayBrokenBone->isVisible());
     EXPECT_FALSE(L->xrayNewBone->isVisible());
@@ -301,8 +386,16 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayMarker() {
+    if (Skip(kMarker)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kMarker));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kMarker));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kMarker, TopLeft, [&] { return ZoomPoint(L->markPoints[L->markerCount]); },
+          [&] { return L->tray.toolDone[kMarker]; }, 6, "the marked line"));
+      Lift();
+      return;
+    }
     ExpectHeard("MARK THE AREA .mp3", t0);
     EXPECT_TRUE(L->guideLine->isVisible());
     for (int k = 0; k < 6; ++k) {
@@ -311,6 +404,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
       ASSERT_NO_FATAL_FAILURE(UntilStill(L->drawnLine, "the drawn line to grow"));
     }
     EXPECT_TRUE(L->tray.toolDone[kMarker]);
+    EXPECT_EQ(L->guideLine.get(), nullptr) << "the guide line goes after the last mark";
     EXPECT_GE(L->drawnLine->getPercentage(), 99.0f);
     Lift();
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kKnife));
@@ -320,8 +414,16 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   Vec2 KnifeSpot(int i) const { return ZoomPoint(L->knifePoints[i] - Vec2(12.5f, 12.5f)); }
 
   void PlayKnife() {
+    if (Skip(kKnife)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kKnife));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kKnife));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kKnife, TopLeft, [&] { return KnifeSpot(L->knifeIndex); },
+          [&] { return L->tray.toolDone[kKnife]; }, 6, "the cut"));
+      Lift();
+      return;
+    }
     ExpectHeard("MAKE A CUT WITH THE KNIFE .mp3", t0);
     ASSERT_EQ(L->knifePoints.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -349,6 +451,11 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayTongs() {
+    if (Skip(kTongs)) return;
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(FinishTongs());
+      return;
+    }
     double t0 = h->time();
     // Big tongs: they may take the cut from far away, even on the first
     // move, so they are steered at once.
@@ -387,6 +494,24 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
     ASSERT_NO_FATAL_FAILURE(ExpectEnabled(kKneeCapPlucker));
   }
 
+  // The tongs from wherever they stand: picked and locked on the cut unless
+  // they wait there already, then tapped until the cut is wide open.
+  void FinishTongs() {
+    if (!(L->inSecondPhase && L->currentTool == kTongs)) {
+      ASSERT_NO_FATAL_FAILURE(WaitReady(kTongs));
+      Down(CanvasOf(TrayOf(kTongs)));
+      ASSERT_TRUE(L->isDragging) << "the tongs were picked";
+      Steer(kTongs, Centre, L->tongsTarget);
+      ASSERT_TRUE(L->inSecondPhase) << "the tongs lock on the cut";
+      Lift();
+    }
+    for (int taps = 0; taps < 3 && !L->tray.toolDone[kTongs]; ++taps) {
+      TapWhenStill(kTongs, 2);
+      Wait(0.3);
+    }
+    EXPECT_TRUE(L->tray.toolDone[kTongs]) << "the cut is wide open";
+  }
+
   // A point of the zoom plate that the plucker can reach (it stops at
   // x 700): the side of the plate nearer the knee.
   Vec2 OnZoomPlate() const {
@@ -399,14 +524,57 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
         << "the plucker did not reach " << what;
   }
 
+  // The knee-cap plucker from wherever it stands: picked, or taken up where
+  // it lies with a knee cap, then steered on to its next phase until the new
+  // knee cap is in.
+  void FinishKneeCap() {
+    using enum KneeView::KneeCapPhase;
+    eng::Sprite* plucker = InUse(kKneeCapPlucker);
+    for (int guard = 0; guard < 4 && !L->tray.toolDone[kKneeCapPlucker]; ++guard) {
+      KneeView::KneeCapPhase held = OpacityPhase<KneeView::KneeCapPhase>(plucker);
+      if (held == kEmpty) {
+        ASSERT_NO_FATAL_FAILURE(PickWhenReady(kKneeCapPlucker));
+      } else if (!L->isDragging) {
+        ASSERT_NO_FATAL_FAILURE(TakeUpWhereItLies(plucker, "the knee-cap plucker"));
+      }
+      bool toBone = held == kEmpty || held == kHoldingNew;
+      if (held == kEmptied)
+        WaitUntil(
+            [&] {
+              return L->zoomPlate->getNumberOfRunningActions() == 0 &&
+                     L->zoomPlate->getPositionX() > 384;
+            },
+            5, "the plate back from the right");
+      else if (held == kHoldingBroken)
+        WaitUntil([&] { return L->zoomPlate->getNumberOfRunningActions() == 0; }, 1.5,
+                  "the plate from the left");
+      // Taken up where it lay, the plucker jumps to its place against the
+      // finger on the first move: steered again until it does its job.
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kKneeCapPlucker, Centre, [&] { return toBone ? CentreOf(L->kneeBone) : OnZoomPlate(); },
+          [&] {
+            return OpacityPhase<KneeView::KneeCapPhase>(plucker) != held ||
+                   L->tray.toolDone[kKneeCapPlucker];
+          },
+          0.5, "the knee-cap plucker's next phase"));
+    }
+    EXPECT_TRUE(L->tray.toolDone[kKneeCapPlucker]) << "the new knee cap is in";
+    Lift();
+  }
+
   void PlayKneeCap() {
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(FinishKneeCap());
+      return;
+    }
     double t0 = h->time();
     eng::Sprite* plucker = InUse(kKneeCapPlucker);
     ASSERT_NO_FATAL_FAILURE(Pick(kKneeCapPlucker));
     ExpectHeard("REPLACE THE KNEE CAP .mp3", t0);
     // The broken knee cap out.
     Steer(kKneeCapPlucker, Centre, CentreOf(L->kneeBone));
-    ASSERT_EQ(plucker->getOpacity(), 254) << "the broken knee cap taken";
+    ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kHoldingBroken)
+        << "the broken knee cap taken";
     EXPECT_EQ(plucker->imageFile(), "PluckerWIthBrokenBone.png");
     EXPECT_FALSE(L->kneeBone->isVisible());
     ExpectHeard("knee pick.mp3", t0);
@@ -415,7 +583,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
               "the plate from the left");
     Steer(kKneeCapPlucker, Centre, OnZoomPlate());
     ExpectPluckerOn(L->zoomPlate, "the plate from the left");
-    ASSERT_EQ(plucker->getOpacity(), 253) << "the broken knee cap left on the plate";
+    ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kEmptied)
+        << "the broken knee cap left on the plate";
     EXPECT_EQ(plucker->imageFile(), "Kneeview_Plucke_Use_Big.png");
     ExpectHeard("put in plate.mp3", t0);
     // The plate leaves and comes back from the right with the new knee cap.
@@ -427,7 +596,8 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
         5, "the plate back from the right");
     Steer(kKneeCapPlucker, Centre, OnZoomPlate());
     ExpectPluckerOn(L->zoomPlate, "the plate from the right");
-    ASSERT_EQ(plucker->getOpacity(), 252) << "the new knee cap taken";
+    ASSERT_EQ(OpacityPhase<KneeView::KneeCapPhase>(plucker), KneeView::KneeCapPhase::kHoldingNew)
+        << "the new knee cap taken";
     EXPECT_EQ(plucker->imageFile(), "PluckerWIthNewBone.png");
     // The new knee cap in.
     double put = h->time();
@@ -446,13 +616,22 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayNeedle() {
+    if (Skip(kNeedle)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kNeedle));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kNeedle));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(SteerUntil(
+          kNeedle, TopLeft, [&] { return CentreOf(L->stitch[std::min(L->stitchCount, 10)]); },
+          [&] { return L->tray.toolDone[kNeedle]; }, 4, "the stitches"));
+      Lift();
+      return;
+    }
     ExpectHeard("TIME FOR THE STITCHES .mp3", t0);
     for (int k = 0; k < 11; ++k) {
       double at = h->time();
       Steer(kNeedle, TopLeft, CentreOf(L->stitch[k]));
-      EXPECT_EQ(L->stitch[k]->getOpacity(), 255) << "stitch " << k + 1;
+      EXPECT_EQ(OpacityPhase<KneeView::StitchPhase>(L->stitch[k]), KneeView::StitchPhase::kSewn)
+          << "stitch " << k + 1;
       EXPECT_EQ(L->stitchCount, std::min(k + 1, 10));
       ExpectHeard("stitches.mp3", at);
     }
@@ -463,8 +642,16 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayFilm() {
+    if (Skip(kFilm)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kFilm));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kFilm));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(RubUntil(
+          kFilm, TopLeft, CentreOf(L->cutNode), [&] { return L->tray.toolDone[kFilm]; }, 200,
+          "the ointment film"));
+      Lift();
+      return;
+    }
     ExpectHeard("APPLY THE OINTMENT .mp3", t0);
     Vec2 cut = CentreOf(L->cutNode);
     Rub(kFilm, TopLeft, cut, 84);
@@ -479,8 +666,16 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   }
 
   void PlayCotton() {
+    if (Skip(kCotton)) return;
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Pick(kCotton));
+    ASSERT_NO_FATAL_FAILURE(TakeTool(kCotton));
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(RubUntil(
+          kCotton, TopLeft, CentreOf(L->ointmentFilm), [&] { return L->tray.toolDone[kCotton]; },
+          200, "the wiped film"));
+      Lift();
+      return;
+    }
     ExpectHeard("USE COTTON .mp3", t0);
     Vec2 film = CentreOf(L->ointmentFilm);
     Rub(kCotton, TopLeft, film, 41);
@@ -504,7 +699,9 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
                  L->zoomLayer->getNumberOfRunningActions() == 0;
         },
         5, "the knee brace to come");
-    EXPECT_FALSE(L->lightSwitch->isVisible());
+    EXPECT_EQ(L->lightSwitch->getOpacity(), 0) << "the switch's picture is gone";
+    EXPECT_TRUE(L->EndingBegun());
+    ExpectTheRoomLit("as the brace comes");
     EXPECT_TRUE(L->stitchesDone->isVisible());
     EXPECT_FALSE(L->lampSpot[0]->isVisible());
     EXPECT_FALSE(L->lampSpot[1]->isVisible());
@@ -588,6 +785,15 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
   // The brace has just been fitted at `fittedAt`: the burst stops every
   // effect and plays its fanfare, the ending vocal starts in that frame and
   // is heard whole, and the settings panel opens.
+  // The light beam, the switch's child, lights the room: it is drawn over the
+  // canvas, and the switch (whose picture the ending takes away) passes no
+  // fading on to it.
+  void ExpectTheRoomLit(const char* when) {
+    EXPECT_TRUE(OnCanvas(L->lightBeam)) << "the light beam is drawn " << when;
+    EXPECT_EQ(L->lightBeam->getDisplayedOpacity(), 255) << when;
+    EXPECT_EQ(L->lightBeam->getParent(), L->lightSwitch) << when;
+  }
+
   void ExpectTheEnding(double fittedAt) {
     WaitUntil([&] { return L->settingPanel->panelState() == SettingPanal::kOpen; }, 4,
               "the settings panel to open");
@@ -616,6 +822,7 @@ class KneeTest : public trayleveltest::TrayLevelTest<KneeView> {
       }
     }
     EXPECT_NE(h->findByImage("PhaseCompleteParticle.plist"), nullptr);
+    ExpectTheRoomLit("at the end");
     auto opened = Events("panel_open", fittedAt);
     ASSERT_EQ(opened.size(), 1u) << "the settings panel opens once";
     EXPECT_NEAR(opened[0].value("t", 0.0) - fittedAt, 3.0, kSlack);

@@ -94,7 +94,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
 
   bool Parked(const eng::Node* n) const { return n->getPositionX() > 5000; }
   bool ZoomDone() const {
-    return Heard("USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 0) && L->trayPage >= 4 &&
+    return Heard("USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", 0) && L->shownPage >= 4 &&
            !isOpenZoomView;
   }
 
@@ -152,9 +152,9 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
   void FinishPlasters() {
     if (L->plasterCount >= 4) return;
     ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors"));
-    ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->plasterScissorsIcon, 8));
+    ASSERT_NO_FATAL_FAILURE(TakeUp(*this, L->plasterScissorsIcon, headSurgery2::kPlasterScissors));
     for (auto* point : L->plasterCutPoints) {
-      if (point->getTag() != 10) continue;
+      if (!InTagPhase(point, headSurgery2::Spot::kToDo)) continue;
       WorkAt(*this, point->getPosition(), kPlasterBladesWork);
       Wait(0.05);
     }
@@ -171,7 +171,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
       ASSERT_NO_FATAL_FAILURE(PlayZoom());
     }
     ASSERT_NO_FATAL_FAILURE(FinishPlasters());
-    if (L->headSkin->getTag() != 20) {
+    if (!InTagPhase(L->headSkin, headSurgery2::Spot::kDone)) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));
     }
     WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
@@ -185,7 +185,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
     }
     ASSERT_NO_FATAL_FAILURE(UntilUsable(*this, L->plasterScissorsIcon, "the plaster scissors", 8));
     ASSERT_NO_FATAL_FAILURE(FinishPlasters());
-    if (L->headSkin->getTag() != 20) {
+    if (!InTagPhase(L->headSkin, headSurgery2::Spot::kDone)) {
       ASSERT_NO_FATAL_FAILURE(Spray(*this));
     }
     WaitUntil([&] { return Heard(kClosingWords, 0); }, limit, "the closing words");
@@ -198,7 +198,7 @@ class BrainFinish : public neverstuck::NeverStuck<BrainTest> {
                   "rashes %d, page %d, zoom %d, plasters %d, held %d",
                   L->leftKnotCut, L->rightKnotCut, L->hairCutCount, L->trimCount, L->dirtCount,
                   L->injectionCount, L->injectionInserted, L->ointmentCount, L->rashCount,
-                  L->trayPage, isOpenZoomView, L->plasterCount, L->heldTool);
+                  L->shownPage, isOpenZoomView, L->plasterCount, L->currentTool);
     return line;
   }
 };

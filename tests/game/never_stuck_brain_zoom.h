@@ -41,7 +41,7 @@ inline ZoomTool NextTool(BrainTest& t) {
   headSurgery* z = Z(t);
   switch (z->stage) {
     case 0:
-      if (z->syringe->getTag() != 30) return kSyringeTool;
+      if (!InTagPhase(z->syringe, headSurgery::SyringePhase::kInjected)) return kSyringeTool;
       return z->liquid->getOpacity() == 0 ? kBottleTool : kSwabTool;
     case 1:
       if (z->markCount < 28) return kMarkerTool;
@@ -54,10 +54,10 @@ inline ZoomTool NextTool(BrainTest& t) {
       if (z->thornCount < 9) return kTweezersTool;
       return z->bubbleCount < 7 ? kInjectionTool : kBudTool;
     case 5:
-      if (z->layerSkin->getTag() != 20) return kBoneLayerTool;
+      if (!InTagPhase(z->layerSkin, headSurgery::SkinPhase::kBackOn)) return kBoneLayerTool;
       return z->screwCount < 4 ? kScrewsTool : kScrewdriverTool;
     default:
-      if (z->scalpSkin->getTag() != 20) return kScalpTool;
+      if (!InTagPhase(z->scalpSkin, headSurgery::SkinPhase::kBackOn)) return kScalpTool;
       if (z->stitchCount < 13) return kNeedleTool;
       return z->bandageOnHead->isVisible() ? kClosing : kBandageTool;
   }
@@ -70,7 +70,7 @@ inline std::string ZoomState(BrainTest& t) {
   std::snprintf(line, sizeof line,
                 "stage %d, held %d, peel %d, marks %d, cuts %d, thorns %d, bubbles %d (in %d), "
                 "dirt %d, screws %d, stitches %d, syringe %d, liquid %d",
-                z->stage, z->heldTool, z->peelPhase, z->markCount, z->cutCount, z->thornCount,
+                z->stage, z->currentTool, z->peelPhase, z->markCount, z->cutCount, z->thornCount,
                 z->bubbleCount, z->bubbleInserted, z->dirtCount, z->screwCount, z->stitchCount,
                 z->syringe->getTag(), z->liquid->getOpacity());
   return line;
@@ -90,19 +90,21 @@ inline void UntilBack(BrainTest& t, const eng::Sprite* icon, int page, const cha
 // The syringe into the scalp unless the noise left it there, then the press.
 inline void FinishAnaesthesia(BrainTest& t) {
   headSurgery* z = Z(t);
-  if (z->syringe->getTag() != 20) {
+  if (!InTagPhase(z->syringe, headSurgery::SyringePhase::kInSkin)) {
     UntilUsable(t, z->syringeIcon, 0, "the syringe");
     Take(t, z->syringeIcon);
-    ASSERT_EQ(z->heldTool, headSurgery::kSyringe);
+    ASSERT_EQ(z->currentTool, headSurgery::kSyringe);
     SteerTo(t, z->syringe, CentreOf(t, z->arrows[49]));
-    ASSERT_EQ(z->syringe->getTag(), 20) << "the needle did not go in";
+    ASSERT_EQ(TagPhase<headSurgery::SyringePhase>(z->syringe), headSurgery::SyringePhase::kInSkin)
+        << "the needle did not go in";
     Lift(t);
   }
   t.Wait(0.1);
   Vec2 press = CentreOf(t, z->syringe);
   DownAt(t, press);
   UpAt(t, press);
-  ASSERT_EQ(z->syringe->getTag(), 30) << "the press was not taken";
+  ASSERT_EQ(TagPhase<headSurgery::SyringePhase>(z->syringe), headSurgery::SyringePhase::kInjected)
+      << "the press was not taken";
   UntilUsable(t, z->bottleIcon, 0, "the disinfectant");
 }
 
@@ -112,12 +114,13 @@ inline void FinishCut(BrainTest& t, eng::Sprite* icon, int all) {
   UntilUsable(t, icon, z->stage, "the scalpel");
   const double t0 = t.h->time();
   Take(t, icon);
-  ASSERT_TRUE(z->heldTool == headSurgery::kScalpel || z->heldTool == headSurgery::kScalpel2);
+  ASSERT_TRUE(z->currentTool == headSurgery::kScalpel || z->currentTool == headSurgery::kScalpel2);
   SteerThrough(t, z->eraser, Ring(headSurgery::CuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, all);
   Lift(t);
   ExpectPrompt(t, "USE HE SCISSOR AND REMOVE THE LAYOR IN THE HEAD .mp3", t0);
-  UntilUsable(t, z->stage == 1 ? z->grabberIcon : z->grabberIcon2, z->stage, "the grabber");
+  UntilUsable(t, z->stage == headSurgery::kScalpRing ? z->grabberIcon : z->grabberIcon2, z->stage,
+              "the grabber");
 }
 
 // A skin from its peel phase: still to grip, gripped (a drag to the right
@@ -157,7 +160,7 @@ inline void FinishLaser(BrainTest& t) {
   UntilBack(t, z->laserIcon, 3, "the laser");
   const double t0 = t.h->time();
   Take(t, z->laserIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kLaser);
+  ASSERT_EQ(z->currentTool, headSurgery::kLaser);
   SteerThrough(t, z->burnProbe, Ring(headSurgery::SmallCuttingDotPoints()), 6);
   ASSERT_EQ(z->cutCount, 84);
   Lift(t);
@@ -169,8 +172,9 @@ inline void FinishThorns(BrainTest& t) {
   headSurgery* z = Z(t);
   UntilUsable(t, z->tweezersIcon, 4, "the tweezers");
   Take(t, z->tweezersIcon);
-  ASSERT_EQ(z->heldTool, headSurgery::kTweezers);
-  ToPlate(t, z->burnProbe, z->thorns, z->holdingThorn, z->thornCount, 9);
+  ASSERT_EQ(z->currentTool, headSurgery::kTweezers);
+  ToPlate(t, z->burnProbe, z->thorns, headSurgery::ThornPhase::kInHead, z->holdingThorn,
+          z->thornCount, 9);
   Lift(t);
   UntilUsable(t, z->injectionIcon, 4, "the injection");
 }
@@ -186,21 +190,23 @@ inline void FinishBubbles(BrainTest& t) {
     t.Wait(0.6);
   }
   while (z->bubbleCount < 7) ASSERT_NO_FATAL_FAILURE(InjectNextBubble(t));
-  t.WaitUntil([&] { return z->budBox->getOpacity() == 255; }, 3, "the cotton buds");
+  t.WaitUntil([&] { return InOpacityPhase(z->budBox, headSurgery::IconPhase::kReady); }, 3,
+              "the cotton buds");
 }
 
 inline void FinishDirt(BrainTest& t) {
   headSurgery* z = Z(t);
   t.WaitUntil(
       [&] {
-        return z->budBox->getOpacity() == 255 && z->budCap->getRotation() != -90 &&
-               z->budCap->getNumberOfRunningActions() == 0;
+        return InOpacityPhase(z->budBox, headSurgery::IconPhase::kReady) &&
+               z->budCap->getRotation() != -90 && z->budCap->getNumberOfRunningActions() == 0;
       },
       3, "the cotton buds");
   const double t0 = t.h->time();
   Take(t, z->budBox);
-  ASSERT_EQ(z->heldTool, headSurgery::kBud);
-  ToPlate(t, z->eraser, z->dirtBits, z->carryingDirt, z->dirtCount, 5);
+  ASSERT_EQ(z->currentTool, headSurgery::kBud);
+  ToPlate(t, z->eraser, z->dirtBits, headSurgery::DirtPhase::kOnHead, z->carryingDirt, z->dirtCount,
+          5);
   Lift(t);
   ExpectPrompt(t, "NOW PUT THE LAYER BACK .mp3", t0, 4);
 }
@@ -210,15 +216,18 @@ inline void FinishScrews(BrainTest& t) {
   headSurgery* z = Z(t);
   for (int k = 0; k < 4; ++k) {
     eng::Sprite* screw = z->screwIcons[k];
-    if (screw->getTag() >= 30) continue;
+    if (InTagPhase(screw, headSurgery::ScrewPhase::kInHole) ||
+        InTagPhase(screw, headSurgery::ScrewPhase::kTightened))
+      continue;
     t.WaitUntil(
         [&] {
-          return screw->getTag() == 10 && screw->getOpacity() == 255 &&
+          return InTagPhase(screw, headSurgery::ScrewPhase::kOnTray) &&
+                 InOpacityPhase(screw, headSurgery::IconPhase::kReady) &&
                  screw->getNumberOfRunningActions() == 0;
         },
         3, "a screw on the tray");
     DownAt(t, CentreOf(t, screw));
-    ASSERT_EQ(z->heldTool, headSurgery::kFirstScrew + k);
+    ASSERT_EQ(z->currentTool, headSurgery::kFirstScrew + k);
     MoveTo(t, Finger(t));
     eng::Sprite* hole = nullptr;
     for (int h = 20; h <= 23 && !hole; ++h)
@@ -226,7 +235,8 @@ inline void FinishScrews(BrainTest& t) {
     ASSERT_NE(hole, nullptr);
     Vec2 a = hole->getPosition();
     SteerTo(t, screw, {a.x + 78, a.y - 62});
-    ASSERT_EQ(screw->getTag(), 30) << "screw " << k;
+    ASSERT_EQ(TagPhase<headSurgery::ScrewPhase>(screw), headSurgery::ScrewPhase::kInHole)
+        << "screw " << k;
     Lift(t);
   }
   UntilUsable(t, z->screwdriver, 5, "the screwdriver");
@@ -236,25 +246,29 @@ inline void FinishScrewdriver(BrainTest& t) {
   headSurgery* z = Z(t);
   while (z->screwCount < 8) {
     const int before = z->screwCount;
-    t.WaitUntil([&] { return z->screwdriver->getTag() == 10 && Usable(t, z->screwdriver, 5); }, 5,
-                "the screwdriver home");
+    t.WaitUntil(
+        [&] {
+          return InTagPhase(z->screwdriver, headSurgery::TrayPhase::kOnTray) &&
+                 Usable(t, z->screwdriver, 5);
+        },
+        5, "the screwdriver home");
     Take(t, z->screwdriver);
-    ASSERT_EQ(z->heldTool, headSurgery::kScrewdriver);
-    eng::Sprite* screw = FirstTagged(z->screwIcons, 30);
+    ASSERT_EQ(z->currentTool, headSurgery::kScrewdriver);
+    eng::Sprite* screw = FirstIn(z->screwIcons, headSurgery::ScrewPhase::kInHole);
     ASSERT_NE(screw, nullptr);
     SteerTo(t, z->eraser, CentreOf(t, screw));
     ASSERT_EQ(z->screwCount, before + 1) << "no screw tightened";
     Lift(t);
   }
-  t.WaitUntil([&] { return z->stage == 6; }, 4, "the scalp's turn");
+  t.WaitUntil([&] { return z->stage == headSurgery::kScalpBack; }, 4, "the scalp's turn");
 }
 
 inline void FinishNeedle(BrainTest& t) {
   headSurgery* z = Z(t);
   t.WaitUntil(
       [&] {
-        return z->needleIcon->getTag() == 10 && z->needleIcon->getNumberOfRunningActions() == 0 &&
-               PageUp(t, 6);
+        return InTagPhase(z->needleIcon, headSurgery::TrayPhase::kOnTray) &&
+               z->needleIcon->getNumberOfRunningActions() == 0 && PageUp(t, 6);
       },
       4, "the needle");
   ASSERT_NO_FATAL_FAILURE(ZoomStitches(t));
@@ -264,7 +278,8 @@ inline void FinishBandage(BrainTest& t) {
   headSurgery* z = Z(t);
   t.WaitUntil(
       [&] {
-        return z->bandageIcon->getOpacity() == 255 && z->bandageIcon->getScaleX() > 0.9f &&
+        return InOpacityPhase(z->bandageIcon, headSurgery::IconPhase::kReady) &&
+               z->bandageIcon->getScaleX() > 0.9f &&
                z->bandageIcon->getNumberOfRunningActions() == 0;
       },
       4, "the bandage");

@@ -71,10 +71,13 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // ---- the main view, each step from where it stands ----------------------------------
   // Picks a tray tool where the level accepts it (`rule`) and rubs its probe
   // on the spot `at` until `done`.
-  void RubWith(eng::Sprite* tool, int id, const Rect& rule, const std::function<Vec2()>& at,
-               const std::function<bool()>& done, int limit, const char* what) {
+  void RubWith(eng::Sprite* tool, TeethView::Tool id, const Rect& rule,
+               const std::function<Vec2()>& at, const std::function<bool()>& done, int limit,
+               const char* what) {
     // (Some tools pulse on the tray while they wait: no wait for stillness.)
-    WaitUntil([&] { return tool->getOpacity() == 255 && L->isTouchEnabled(); }, 4, what);
+    WaitUntil(
+        [&] { return InOpacityPhase(tool, TeethView::TrayPhase::kReady) && L->isTouchEnabled(); },
+        4, what);
     Wait(0.5);
     Vec2 from = PickPoint(tool, rule);
     Down(Canvas(from));
@@ -88,25 +91,25 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   // The lamp's prompt and its pulsing hand may have gone with the noise.
   void FinishLamp() {
-    if (L->lamp->getOpacity() == 250) return;
+    if (InOpacityPhase(L->lamp, TeethView::LampPhase::kOn)) return;
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     TapAt(PickPoint(L->lamp));
-    ASSERT_EQ(L->lamp->getOpacity(), 250) << "the lamp is on";
+    ASSERT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn)) << "the lamp is on";
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
 
   void FinishCleaning() {
     ASSERT_NO_FATAL_FAILURE(FinishLamp());
-    auto idle = [&] { return L->activeTool == 0; };
+    auto idle = [&] { return L->activeTool == TeethView::kNoTool; };
     if (L->handIndicationIndex == 1) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
-          L->wateringCan, 1, Edges(0, 110, -2 * kH5, 400 - 2 * kH5),
+          L->wateringCan, TeethView::kWateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5),
           [&] { return Overlap(Box(L->waterArea), Edges(260, 480, 305, 385)).center(); }, idle, 400,
           "the watering"));
     }
     if (L->handIndicationIndex == 2) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
-          L->suctionPipe, 2, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5),
+          L->suctionPipe, TeethView::kSuctionPipe, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5),
           [&] { return Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center(); }, idle, 400,
           "the sucking"));
     }
@@ -116,13 +119,14 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
           if (L->yellowTeeth[i]->getTag() < 10) return ToothSpot(i);
         return ToothSpot(5);
       };
-      ASSERT_NO_FATAL_FAILURE(RubWith(L->cleaner, 3, Edges(90, 240, -2 * kH5, 250 - 2 * kH5), next,
-                                      idle, 400, "the yellow teeth"));
+      ASSERT_NO_FATAL_FAILURE(RubWith(L->cleaner, TeethView::kCleaner,
+                                      Edges(90, 240, -2 * kH5, 250 - 2 * kH5), next, idle, 400,
+                                      "the yellow teeth"));
     }
     if (L->handIndicationIndex == 4) {
       ASSERT_NO_FATAL_FAILURE(RubWith(
-          L->tissueBox, 4, Visible(), [&] { return CentreOf(L->tissueDirt); }, idle, 200,
-          "the tissue"));
+          L->tissueBox, TeethView::kTissue, Visible(), [&] { return CentreOf(L->tissueDirt); },
+          idle, 200, "the tissue"));
     }
     if (L->handIndicationIndex == 5) {
       auto next = [&] {
@@ -131,7 +135,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
         return CentreOf(L->cleanerDirt[4]);
       };
       ASSERT_NO_FATAL_FAILURE(
-          RubWith(L->budsBottle, 5, Visible(), next, idle, 400, "the dirt spots"));
+          RubWith(L->budsBottle, TeethView::kBud, Visible(), next, idle, 400, "the dirt spots"));
     }
   }
 
@@ -139,37 +143,40 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // with chosen teeth (240).
   void FinishJaw(bool lower) {
     eng::Sprite* jaw = lower ? L->lowerJaw : L->upperJaw;
-    if (jaw->getOpacity() == 255) {
+    if (InOpacityPhase(jaw, TeethView::JawPhase::kDirty)) {
       ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
       ASSERT_NO_FATAL_FAILURE(PickPlier(p));
       SteerProbe(L->probe, CentreOf(jaw));
-      ASSERT_EQ(jaw->getOpacity(), 250) << "the jaw is gripped";
+      ASSERT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped))
+          << "the jaw is gripped";
       Lift();
     }
-    if (jaw->getOpacity() == 250) {
+    if (InOpacityPhase(jaw, TeethView::JawPhase::kGripped)) {
       ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
       WaitUntil([&] { return L->plierPart2->getNumberOfRunningActions() == 0; }, 3,
                 "the plier in the jaw");
       // Where the noise left it, maybe by a side edge where moves count
       // for nothing: taken by its part away from the edge.
       Down(Canvas(PickPoint(L->plierPart2)));
-      ASSERT_EQ(L->activeTool, 7) << "the plier in the jaw was not taken";
+      ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw) << "the plier in the jaw was not taken";
       Move(Canvas(Finger()));  // a move on the spot places the probe by the plier
       const float dir = lower ? 1.0f : -1.0f;
-      for (int m = 0; m < 8 && L->plierTray->getOpacity() != 245; ++m)
+      for (int m = 0; m < 8 && !InOpacityPhase(L->plierTray, TeethView::TrayPhase::kThirdPhase);
+           ++m)
         Move(Canvas(Finger() + Vec2(0, 10 * dir)));
       WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1,
                 "the plate to come in");
       // Taken again after the pull, the plier keeps the grip of the take
       // that pulled: it may jump on a move, and is steered again.
-      for (int m = 0; m < 10 && jaw->getOpacity() != 245; ++m) {
+      for (int m = 0; m < 10 && !InOpacityPhase(jaw, TeethView::JawPhase::kOut); ++m) {
         SteerProbe(L->probe, CentreOf(L->plateTarget));
         Frame();
       }
-      ASSERT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
+      ASSERT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut))
+          << "the teeth lie on the plate";
       Lift();
     }
-    if (jaw->getOpacity() == 245) {
+    if (InOpacityPhase(jaw, TeethView::JawPhase::kOut)) {
       ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 3));
     }
   }
@@ -193,25 +200,26 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   void FinishLevel(double limit = 12) {
     if (L->surgeryPopupLayer->getScaleX() <= 0) {
       const bool inCloseUp = L->injuryZoomLayer->getScaleX() > 0;
-      if (!inCloseUp && L->crack->getOpacity() != 255) {
+      if (!inCloseUp && !InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         ASSERT_NO_FATAL_FAILURE(FinishCleaning());
         ASSERT_NO_FATAL_FAILURE(FinishJaw(true));
         ASSERT_NO_FATAL_FAILURE(FinishJaw(false));
       }
-      if (L->crack->getOpacity() != 255) {
+      if (!InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         ASSERT_NO_FATAL_FAILURE(FinishInfection());
       }
       // The close-up may have closed before the noise: the crack is tapped
       // once it is lit and touches are on.
       WaitUntil(
           [&] {
-            return L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() == 255 &&
-                   L->isTouchEnabled();
+            return L->injuryZoomLayer->getScaleX() <= 0 &&
+                   InOpacityPhase(L->crack, TeethView::CrackPhase::kLit) && L->isTouchEnabled();
           },
           6, "the crack to tap");
       double tapped = h->time();
       TapAt(CentreOf(L->crack));
-      ASSERT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+      ASSERT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+          << "the tap on the crack was taken";
       ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
     } else {
       // The noise tapped the crack: the popup opens with its first prompt.
@@ -232,8 +240,11 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // then its first `steps` steps, played cleanly.
   void PlayIntoThePopup(int steps) {
     ASSERT_NO_FATAL_FAILURE(PlayFirst(kTeethSteps));
-    WaitUntil([&] { return L->crack->getOpacity() == 255 && L->isTouchEnabled(); }, 6,
-              "the crack to tap");
+    WaitUntil(
+        [&] {
+          return InOpacityPhase(L->crack, TeethView::CrackPhase::kLit) && L->isTouchEnabled();
+        },
+        6, "the crack to tap");
     const double tapped = h->time();
     TapAt(CentreOf(L->crack));
     ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
@@ -251,17 +262,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   // Takes a popup tool off its tray (once it is home at `opacity`) and rubs
   // its probe on `at` until the tool is put down by the level.
-  void RubPopup(eng::Sprite* tray, int tool, const Rect& rule, uint8_t opacity,
-                const std::function<Vec2()>& at, int limit, const char* what) {
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray, opacity));
+  void RubPopup(eng::Sprite* tray, TeethView::Tool tool, const Rect& rule,
+                TeethView::TrayPhase phase, const std::function<Vec2()>& at, int limit,
+                const char* what) {
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray, phase));
     ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool, rule));
-    for (int m = 0; m < limit && L->activeTool != 0; ++m) Rub(L->probe, at(), 1);
-    ASSERT_EQ(L->activeTool, 0) << what << " after " << limit << " moves";
+    for (int m = 0; m < limit && L->activeTool != TeethView::kNoTool; ++m) Rub(L->probe, at(), 1);
+    ASSERT_EQ(L->activeTool, TeethView::kNoTool) << what << " after " << limit << " moves";
     Lift();
   }
   // Takes a tool off its tray and steers its probe onto `target`, where the
   // level sets it down (its tray at 250).
-  void PlacePopup(eng::Sprite* tray, int tool, const eng::Node* target, const char* what) {
+  void PlacePopup(eng::Sprite* tray, TeethView::Tool tool, const eng::Node* target,
+                  const char* what) {
     ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(tray));
     ASSERT_NO_FATAL_FAILURE(PickPopup(tray, tool));
     SteerProbe(L->probe, CentreOf(target));
@@ -270,8 +283,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
   // Takes a placed tool and moves the finger by `step` until `done`.
-  void SwipeUntil(const eng::Node* tool, int grabbed, Vec2 step, const std::function<bool()>& done,
-                  const char* what) {
+  void SwipeUntil(const eng::Node* tool, TeethView::Tool grabbed, Vec2 step,
+                  const std::function<bool()>& done, const char* what) {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     WaitUntil([&] { return tool->getNumberOfRunningActions() == 0; }, 3, what);
     Down(Canvas(PickPoint(tool)));
@@ -286,59 +299,77 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 1) << "the lip was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kLip) << "the lip was not taken";
     for (int m = 0; m < 30 && L->surgeryStep == 0; ++m) Move(Canvas(Finger() - Vec2(0, 10)));
     Lift();
   }
 
   void FinishInjection() {
-    if (L->injectionTray->getOpacity() != 250) {
-      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->injectionTray, 3, L->budSpot, "the syringe in place"));
+    if (!InOpacityPhase(L->surgeryPopupLayer->injectionTray, TeethView::TrayPhase::kPlaced)) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->injectionTray, TeethView::kInjection,
+                                         L->surgeryPopupLayer->budSpot, "the syringe in place"));
     }
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    TapAt(PickPoint(L->injectionNeedle));
+    TapAt(PickPoint(L->surgeryPopupLayer->injectionNeedle));
     ASSERT_EQ(L->surgeryStep, 3) << "the tap on the syringe was taken";
   }
 
   void FinishPuller() {
-    if (L->pullerTray->getOpacity() == 255 || L->pullerTray->getOpacity() == 150) {
-      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->pullerTray, 4, L->badTooth, "the puller on the tooth"));
+    if (InOpacityPhase(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kReady) ||
+        InOpacityPhase(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kDimmed)) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->pullerTray, TeethView::kPuller,
+                                         L->surgeryPopupLayer->badTooth,
+                                         "the puller on the tooth"));
     }
-    if (L->pullerTray->getOpacity() == 250) {
+    if (InOpacityPhase(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kPlaced)) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-          L->popupPuller, 5, {0, -10}, [&] { return L->pullerTray->getOpacity() == 245; },
+          L->surgeryPopupLayer->popupPuller, TeethView::kPullerFirstPull, {0, -10},
+          [&] {
+            return InOpacityPhase(L->surgeryPopupLayer->pullerTray,
+                                  TeethView::TrayPhase::kThirdPhase);
+          },
           "the tooth loosened once"));
     }
     ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-        L->popupPuller, 6, {0, -10}, [&] { return L->surgeryStep == 4; }, "the tooth loosened"));
+        L->surgeryPopupLayer->popupPuller, TeethView::kPullerLastPull, {0, -10},
+        [&] { return L->surgeryStep == 4; }, "the tooth loosened"));
   }
 
   void FinishPopupPlier() {
-    if (L->popupPlierTray->getOpacity() != 250 && L->popupPlierTray->getOpacity() != 245) {
-      ASSERT_NO_FATAL_FAILURE(
-          PlacePopup(L->popupPlierTray, 7, L->badTooth, "the plier on the tooth"));
+    if (!InOpacityPhase(L->surgeryPopupLayer->popupPlierTray, TeethView::TrayPhase::kPlaced) &&
+        !InOpacityPhase(L->surgeryPopupLayer->popupPlierTray, TeethView::TrayPhase::kThirdPhase)) {
+      ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->popupPlierTray,
+                                         TeethView::kPopupPlier, L->surgeryPopupLayer->badTooth,
+                                         "the plier on the tooth"));
     }
-    if (L->popupPlierTray->getOpacity() == 250) {
+    if (InOpacityPhase(L->surgeryPopupLayer->popupPlierTray, TeethView::TrayPhase::kPlaced)) {
       ASSERT_NO_FATAL_FAILURE(SwipeUntil(
-          L->popupPlierPart2, 8, {0, -10}, [&] { return L->popupPlierTray->getOpacity() == 245; },
+          L->surgeryPopupLayer->popupPlierPart2, TeethView::kPlierLoosening, {0, -10},
+          [&] {
+            return InOpacityPhase(L->surgeryPopupLayer->popupPlierTray,
+                                  TeethView::TrayPhase::kThirdPhase);
+          },
           "the tooth loose"));
     }
     // The loose tooth, still in its socket or lifted out by the noise.
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    WaitUntil([&] { return L->popupPlierPart2->getNumberOfRunningActions() == 0; }, 3,
-              "the plier in the tooth");
-    Down(Canvas(PickPoint(L->popupPlierPart2)));
-    ASSERT_EQ(L->activeTool, 9) << "the plier was not taken for the lift";
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlierPart2->getNumberOfRunningActions() == 0; }, 3,
+        "the plier in the tooth");
+    Down(Canvas(PickPoint(L->surgeryPopupLayer->popupPlierPart2)));
+    ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "the plier was not taken for the lift";
     // A move on the spot puts the probe (shared by every tool, maybe moved
     // by another one since) back at the plier's tip.
     Move(Canvas(Finger()));
-    for (int m = 0; m < 30 && L->badTooth->getLocalZOrder() != 105; ++m)
+    for (int m = 0; m < 30 && L->surgeryPopupLayer->badTooth->getLocalZOrder() != 105; ++m)
       Move(Canvas(Finger() + Vec2(0, 10)));
-    ASSERT_EQ(L->badTooth->getLocalZOrder(), 105) << "the tooth is out of its socket";
-    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
-              "the plate to come in");
+    ASSERT_EQ(L->surgeryPopupLayer->badTooth->getLocalZOrder(), 105)
+        << "the tooth is out of its socket";
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+        "the plate to come in");
     for (int m = 0; m < 10 && L->surgeryStep == 4; ++m) {
-      SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
+      SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->popupPlateTarget));
       Frame();
     }
     ASSERT_EQ(L->surgeryStep, 5) << "the tooth lies on the plate";
@@ -347,26 +378,29 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
 
   void FinishNewTooth() {
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 2,
-              "the new tooth on the plate");
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 2,
+        "the new tooth on the plate");
     Down(Canvas(NewToothPoint()));
-    ASSERT_EQ(L->activeTool, 19) << "the new tooth was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kNewTooth) << "the new tooth was not taken";
     Move(Canvas(Finger()));
-    SteerProbe(L->probe, CentreOf(L->toothStump));
-    ASSERT_TRUE(L->wound->isVisible()) << "the new tooth is not in";
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
+    ASSERT_TRUE(L->surgeryPopupLayer->wound->isVisible()) << "the new tooth is not in";
     Lift();
   }
 
   void FinishStitches() {
-    for (eng::Sprite* stitch : {L->stitchLeft, L->stitchRight}) {
+    for (eng::Sprite* stitch :
+         {L->surgeryPopupLayer->stitchLeft, L->surgeryPopupLayer->stitchRight}) {
       if (stitch->isVisible()) continue;
-      WaitUntil([&] { return L->needleTray->isVisible() && L->isTouchEnabled(); }, 3,
-                "the needle on its tray");
-      Down(Canvas(PickPoint(L->needleTray)));
-      ASSERT_EQ(L->activeTool, 20) << "the needle was not taken";
+      WaitUntil(
+          [&] { return L->surgeryPopupLayer->needleTray->isVisible() && L->isTouchEnabled(); }, 3,
+          "the needle on its tray");
+      Down(Canvas(PickPoint(L->surgeryPopupLayer->needleTray)));
+      ASSERT_EQ(L->activeTool, TeethView::kNeedle) << "the needle was not taken";
       Move(Canvas(Finger()));
       SteerProbe(L->probe, CentreOf(stitch));
-      EXPECT_EQ(L->activeTool, 0);
+      EXPECT_EQ(L->activeTool, TeethView::kNoTool);
       Lift();
       Wait(0.7);
       ASSERT_TRUE(stitch->isVisible()) << "a stitch";
@@ -381,8 +415,9 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
         return FinishLip();
       case 1:
         return RubPopup(
-            L->popupBudsBottle, 2, Visible(), 255, [&] { return CentreOf(L->budSpot); }, 80,
-            "the bud");
+            L->surgeryPopupLayer->popupBudsBottle, TeethView::kPopupBud, Visible(),
+            TeethView::TrayPhase::kReady, [&] { return CentreOf(L->surgeryPopupLayer->budSpot); },
+            80, "the bud");
       case 2:
         return FinishInjection();
       case 3:
@@ -390,55 +425,70 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
       case 4:
         return FinishPopupPlier();
       case 5:
-        if (L->cleanSocket->getOpacity() != 255)
+        if (L->surgeryPopupLayer->cleanSocket->getOpacity() != 255)
           return RubPopup(
-              L->popupSuction, 10, pipe, 255, [&] { return CentreOf(L->cleanSocket); }, 100,
-              "the blood");
+              L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, pipe,
+              TeethView::TrayPhase::kReady,
+              [&] { return CentreOf(L->surgeryPopupLayer->cleanSocket); }, 100, "the blood");
         return RubPopup(
-            L->popupCan, 11, Edges(80, 200, -kH5, 300 - kH5), 255, [&] { return WaterSpot(); }, 200,
-            "the rinse");
+            L->surgeryPopupLayer->popupCan, TeethView::kPopupCan, Edges(80, 200, -kH5, 300 - kH5),
+            TeethView::TrayPhase::kReady, [&] { return WaterSpot(); }, 200, "the rinse");
       case 6:
         return RubPopup(
-            L->popupSuction, 12, pipe, 250, [&] { return Edges(130, 430, 410, 490).center(); }, 200,
+            L->surgeryPopupLayer->popupSuction, TeethView::kWaterPipe, pipe,
+            TeethView::TrayPhase::kPlaced, [&] { return Edges(130, 430, 410, 490).center(); }, 200,
             "the water");
       case 7:
-        if (L->cutterTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->cutterTray, 13, L->cleanSocket, "the cutter on the gum"));
+        if (!InOpacityPhase(L->surgeryPopupLayer->cutterTray, TeethView::TrayPhase::kPlaced)) {
+          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->cutterTray, TeethView::kCutter,
+                                             L->surgeryPopupLayer->cleanSocket,
+                                             "the cutter on the gum"));
         }
         return SwipeUntil(
-            L->cutterInHand, 14, {10, 0}, [&] { return L->surgeryStep == 8; }, "the cut");
+            L->surgeryPopupLayer->cutterInHand, TeethView::kCutting, {10, 0},
+            [&] { return L->surgeryStep == 8; }, "the cut");
       case 8:
-        if (L->drillTray->getOpacity() != 250) {
-          ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->drillTray, 15, L->toothStump, "the drill on the stump"));
+        if (!InOpacityPhase(L->surgeryPopupLayer->drillTray, TeethView::TrayPhase::kPlaced)) {
+          ASSERT_NO_FATAL_FAILURE(PlacePopup(L->surgeryPopupLayer->drillTray, TeethView::kDrill,
+                                             L->surgeryPopupLayer->toothStump,
+                                             "the drill on the stump"));
         }
         return SwipeUntil(
-            L->drillInHand, 16, {0, -10}, [&] { return L->surgeryStep == 9; }, "the hole");
+            L->surgeryPopupLayer->drillInHand, TeethView::kDrilling, {0, -10},
+            [&] { return L->surgeryStep == 9; }, "the hole");
       case 9:
-        if (L->screwTray->getOpacity() != 250) {
+        if (!InOpacityPhase(L->surgeryPopupLayer->screwTray, TeethView::TrayPhase::kPlaced)) {
           ASSERT_NO_FATAL_FAILURE(
-              PlacePopup(L->screwTray, 17, L->toothStump, "the screw driver on the stump"));
+              PlacePopup(L->surgeryPopupLayer->screwTray, TeethView::kScrewDriver,
+                         L->surgeryPopupLayer->toothStump, "the screw driver on the stump"));
         }
         return SwipeUntil(
-            L->screwPart2, 18, {0, -10}, [&] { return L->surgeryStep == 10; }, "the screw");
+            L->surgeryPopupLayer->screwPart2, TeethView::kScrewing, {0, -10},
+            [&] { return L->surgeryStep == 10; }, "the screw");
       default:
-        if (!L->wound->isVisible()) return FinishNewTooth();
+        if (!L->surgeryPopupLayer->wound->isVisible()) return FinishNewTooth();
         return FinishStitches();
     }
   }
 
   std::string PopupState() const {
     char line[200];
-    std::snprintf(
-        line, sizeof line,
-        "popup step %d, tool %d, trays %d %d %d %d %d %d %d %d, socket %d, tooth z %d, "
-        "new tooth in %d, stitches %d%d",
-        L->surgeryStep, L->activeTool, L->injectionTray->getOpacity(), L->pullerTray->getOpacity(),
-        L->popupPlierTray->getOpacity(), L->popupSuction->getOpacity(), L->cutterTray->getOpacity(),
-        L->drillTray->getOpacity(), L->screwTray->getOpacity(), L->needleTray->getOpacity(),
-        L->cleanSocket->getOpacity(), L->badTooth->getLocalZOrder(), L->wound->isVisible(),
-        L->stitchLeft->isVisible(), L->stitchRight->isVisible());
+    std::snprintf(line, sizeof line,
+                  "popup step %d, tool %d, trays %d %d %d %d %d %d %d %d, socket %d, tooth z %d, "
+                  "new tooth in %d, stitches %d%d",
+                  L->surgeryStep, L->activeTool, L->surgeryPopupLayer->injectionTray->getOpacity(),
+                  L->surgeryPopupLayer->pullerTray->getOpacity(),
+                  L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+                  L->surgeryPopupLayer->popupSuction->getOpacity(),
+                  L->surgeryPopupLayer->cutterTray->getOpacity(),
+                  L->surgeryPopupLayer->drillTray->getOpacity(),
+                  L->surgeryPopupLayer->screwTray->getOpacity(),
+                  L->surgeryPopupLayer->needleTray->getOpacity(),
+                  L->surgeryPopupLayer->cleanSocket->getOpacity(),
+                  L->surgeryPopupLayer->badTooth->getLocalZOrder(),
+                  L->surgeryPopupLayer->wound->isVisible(),
+                  L->surgeryPopupLayer->stitchLeft->isVisible(),
+                  L->surgeryPopupLayer->stitchRight->isVisible());
     return line;
   }
 
@@ -484,8 +534,8 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // whose turn it is is held, on the canvas and inside the side limits,
   // from the middle out (the settings button may cover a corner).
   Vec2 FreeLightPoint(const teethzoom::ZoomTool& tool) const {
-    const Rect lit = Box(L->litArea);
-    const Rect grip = Overlap(Box(L->*tool.node), tool.grip);
+    const Rect lit = Box(L->injuryZoomLayer->litArea);
+    const Rect grip = Overlap(Box(L->injuryZoomLayer->*tool.node), tool.grip);
     for (int j : {3, 2, 4, 1, 5})
       for (int i = 1; i <= 9; ++i) {
         for (int side : {1, -1}) {
@@ -501,7 +551,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   // Takes the tool toward `target`; when the spot its probe must reach is
   // dark, the tool is let go and the light carried there first.
   Vec2 TakeToward(const teethzoom::ZoomTool& tool, const eng::Node* target) {
-    eng::Sprite* s = L->*tool.node;
+    eng::Sprite* s = L->injuryZoomLayer->*tool.node;
     teethzoom::Take(*this, tool);
     if (HasFatalFailure()) return {};
     const Vec2 spot = teethzoom::ProbeSpot(*this, target);
@@ -511,7 +561,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     const Vec2 from = FreeLightPoint(tool);
     Down(Canvas(from));
 
-    EXPECT_EQ(L->activeTool, 5) << "the light was not taken";
+    EXPECT_EQ(L->activeTool, TeethView::kLight) << "the light was not taken";
     for (int i = 1; i <= 4; ++i) Move(Canvas(from + (spot - from) * (i / 4.0f)));
     Lift();
     teethzoom::Take(*this, tool);
@@ -523,7 +573,7 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
   template <std::size_t N>
   void FinishJob(const teethzoom::ZoomTool& tool, eng::Sprite* (&targets)[N], const int& done,
                  const std::function<void(eng::Sprite*, Vec2)>& work, const char* what) {
-    eng::Sprite* s = L->*tool.node;
+    eng::Sprite* s = L->injuryZoomLayer->*tool.node;
     if (done) return;
     WaitUntil([&] { return s->getOpacity() == 255; }, 3, what);
     for (int guard = 0; !done && guard < int(N) + 2; ++guard) {
@@ -546,25 +596,27 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
     WaitUntil([&] { return teethzoom::Open(L->injuryZoomLayer) && L->isTouchEnabled(); }, 4,
               "the close-up to open");
     auto steer = [&](eng::Sprite*, Vec2 spot) { SteerProbe(L->probe, spot); };
-    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kLaser, L->germs, L->laserDone, steer, "germs"));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishJob(teethzoom::kLaser, L->injuryZoomLayer->germs, L->laserDone, steer, "germs"));
     ASSERT_NO_FATAL_FAILURE(FinishJob(
-        teethzoom::kMachine, L->tonsils, L->tonsilDone,
+        teethzoom::kMachine, L->injuryZoomLayer->tonsils, L->tonsilDone,
         [&](eng::Sprite* tonsil, Vec2 spot) {
           RubUntil(
               L->probe, spot, [&] { return tonsil->getTag() >= 10; }, 80, "a tonsil");
         },
         "tonsils"));
-    ASSERT_NO_FATAL_FAILURE(
-        FinishJob(teethzoom::kTube, L->cutMarks, L->pasteDone, steer, "the paste"));
-    ASSERT_NO_FATAL_FAILURE(
-        FinishJob(teethzoom::kSuction, L->injuries, L->injuryDone, steer, "injuries"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kTube, L->injuryZoomLayer->cutMarks, L->pasteDone,
+                                      steer, "the paste"));
+    ASSERT_NO_FATAL_FAILURE(FinishJob(teethzoom::kSuction, L->injuryZoomLayer->injuries,
+                                      L->injuryDone, steer, "injuries"));
   }
 
   // Every step from wherever the noise left the level: the panel, the main
   // view, the close-up, the popup; then the closing words.
   void FinishFromAnywhere(double limit = 12) {
     if (L->surgeryPopupLayer->getScaleX() <= 0) {
-      if (L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() != 255) {
+      if (L->injuryZoomLayer->getScaleX() <= 0 &&
+          !InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         if (L->toothSelectionLayer->getScaleX() > 0) {
           ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 4));
         }
@@ -575,18 +627,19 @@ class TeethFinish : public neverstuck::NeverStuck<TeethPopupTest> {
           ASSERT_NO_FATAL_FAILURE(teethzoom::OpenInfection(*this));
         }
       }
-      if (L->crack->getOpacity() != 255) {
+      if (!InOpacityPhase(L->crack, TeethView::CrackPhase::kLit)) {
         ASSERT_NO_FATAL_FAILURE(FinishCloseUp());
       }
       WaitUntil(
           [&] {
-            return L->injuryZoomLayer->getScaleX() <= 0 && L->crack->getOpacity() == 255 &&
-                   L->isTouchEnabled();
+            return L->injuryZoomLayer->getScaleX() <= 0 &&
+                   InOpacityPhase(L->crack, TeethView::CrackPhase::kLit) && L->isTouchEnabled();
           },
           6, "the crack to tap");
       const double tapped = h->time();
       TapAt(CentreOf(L->crack));
-      ASSERT_EQ(L->crack->getOpacity(), 0) << "the tap on the crack was taken";
+      ASSERT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+          << "the tap on the crack was taken";
       ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(tapped));
     }
     WaitUntil([&] { return L->surgeryPopupLayer->getScaleX() == 1 && L->isTouchEnabled(); }, 4,

@@ -4,6 +4,10 @@
 // both dirty jaws, each renewed from the tooth-selection panel (the close-up
 // after the magnifier is played in teeth_zoom_test.cpp). Then the edge cases
 // that can hide a real fault in these steps, and the patient.
+#include <set>
+#include <utility>
+
+#include "engine/actions/actions.h"
 #include "engine/nodes/menu.h"
 #include "engine/skeleton/skeleton.h"
 #include "host/runner/script.h"
@@ -37,8 +41,8 @@ TEST_P(TeethMain, EveryMainViewStepInOrderUpToBothJawsRenewed) {
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 1));
   ASSERT_NO_FATAL_FAILURE(PlayJaw(p, false));
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 2));
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
   EXPECT_EQ(L->mainViewToolCount, 3);
 }
 
@@ -49,6 +53,23 @@ INSTANTIATE_TEST_SUITE_P(Patients, TeethMain, ::testing::ValuesIn(kPatients), []
 // From launch with the default seed, the same play recorded as a script for
 // the headless runner and played again in a fresh run: it reaches the same
 // point, so every touch and wait of the fixture went into the script.
+// Each tool of a view has one record, and a tool in hand always has a move;
+// the taps that take no tool have nothing to move or let go.
+TEST(TeethTools, EveryToolOfAViewHasOneRecordThatMovesIt) {
+  std::set<std::pair<TeethView::View, int>> seen;
+  for (const TeethView::ToolRecord& r : TeethView::ToolTable()) {
+    if (r.tool == TeethView::kNoTool) {
+      EXPECT_NE(r.pick, nullptr);
+      EXPECT_EQ(r.move, nullptr);
+      EXPECT_EQ(r.release, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(seen.insert({r.view, r.tool}).second) << "tool " << r.tool << " twice";
+    EXPECT_NE(r.move, nullptr) << "tool " << r.tool;
+  }
+  EXPECT_EQ(seen.size(), 8u + 5u + 20u) << "the main view's, the close-up's and the popup's";
+}
+
 TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   recording = true;
   ASSERT_NO_FATAL_FAILURE(LaunchToBoard());
@@ -80,8 +101,8 @@ TEST_F(TeethTest, TheRecordedPlayReachesTheSamePointWhenTheRunnerPlaysItAgain) {
   EXPECT_NEAR(h->time(), end, kFrame);
   L = Level();
   ASSERT_NE(L, nullptr);
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 240);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 240);
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kRenewed));
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper7.png");
   EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
   EXPECT_EQ(Played("SELECT A TOOTH .mp3").size(), 2u);
@@ -94,6 +115,44 @@ class TeethEdge : public TeethTest {
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenFromBoard(1)); }
 };
 
+// An overlay takes a finger's events only while it is open and only those
+// it has a handler for, and says it has closed once, when its closing has
+// run (not when it starts).
+TEST_F(TeethEdge, AnOverlayTakesEventsOnlyWhileOpenAndSaysOnceWhenItHasClosed) {
+  int began = 0, moved = 0, closed = 0;
+  auto overlay = TeethOverlay::create(
+      {.began = [&](Vec2) { ++began; }, .moved = [&](Vec2) { ++moved; }, .ended = nullptr});
+  L->addChild(overlay, 100);
+  EXPECT_TRUE(overlay->IsClosed());
+  EXPECT_TRUE(overlay->FollowsMoves());
+  EXPECT_FALSE(overlay->TakeBegan({384, 512})) << "closed";
+  overlay->Open(0.3f, 0.2f);
+  Wait(0.1);
+  EXPECT_TRUE(overlay->IsBusy());
+  EXPECT_FALSE(overlay->TakeMoved({384, 512})) << "still opening";
+  Wait(0.5);
+  EXPECT_TRUE(overlay->IsOpen());
+  EXPECT_FALSE(overlay->IsBusy());
+  EXPECT_TRUE(overlay->TakeBegan({384, 512}));
+  EXPECT_TRUE(overlay->TakeMoved({384, 512}));
+  EXPECT_FALSE(overlay->TakeEnded({384, 512})) << "no handler for the end";
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(moved, 1);
+
+  overlay->setOnClosed([&] { ++closed; });
+  overlay->Close({eng::DelayTime::create(0.2f), eng::ScaleTo::create(0.3f, 0.0f)});
+  Wait(0.3);
+  EXPECT_EQ(closed, 0) << "told before its closing had run";
+  Wait(0.4);
+  EXPECT_TRUE(overlay->IsClosed());
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(overlay->TakeBegan({384, 512}));
+  overlay->Close({eng::ScaleTo::create(0.1f, 0.0f)});
+  Wait(0.3);
+  EXPECT_EQ(closed, 1) << "the callback is heard once";
+  overlay->removeFromParent();
+}
+
 TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
   ASSERT_NO_FATAL_FAILURE(PlayLamp());
   const Vec2 can = L->wateringCan->getPosition();
@@ -101,13 +160,13 @@ TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
     double t0 = h->time();
     TapAt(PickPoint(L->lamp));
     ExpectHeard("light off.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 255);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOff));
     EXPECT_FALSE(L->lampOn->isVisible());
     EXPECT_FALSE(L->lightCone->isVisible());
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     TapAt(PickPoint(L->lamp));
     ExpectHeard("Light on.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 250);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn));
     EXPECT_TRUE(L->lightCone->isVisible());
     Wait(2.5);
   }
@@ -115,7 +174,7 @@ TEST_F(TeethEdge, TheLampSwitchedOffAndOnAgainBringsNoToolsTwice) {
   EXPECT_EQ(L->mainViewToolCount, 1);
   EXPECT_TRUE(Near(L->wateringCan->getPosition(), can));
   EXPECT_EQ(L->wateringCan->getNumberOfRunningActions(), 0u) << "no tool came up again";
-  EXPECT_EQ(L->suctionPipe->getOpacity(), 150);
+  EXPECT_EQ(L->suctionPipe->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   // The watering still starts from where it was.
   ASSERT_NO_FATAL_FAILURE(PlayWatering(kPatients[0]));
 }
@@ -124,7 +183,7 @@ TEST_F(TeethEdge, AToolDraggedPastTheSideEdgesStopsFollowingAndGoesHomeOnRelease
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(1));
   Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
   Down(Canvas(at));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kWateringCan);
   Move(Canvas({300, 200}));
   struct Case {
     float x;
@@ -140,10 +199,10 @@ TEST_F(TeethEdge, AToolDraggedPastTheSideEdgesStopsFollowingAndGoesHomeOnRelease
       EXPECT_TRUE(Near(L->wateringCan->getPosition(), before, 0)) << "finger at x " << c.x;
     }
   }
-  EXPECT_EQ(L->activeTool, 1) << "the can is still in the hand";
+  EXPECT_EQ(L->activeTool, TeethView::kWateringCan) << "the can is still in the hand";
   Lift();
-  EXPECT_EQ(L->activeTool, 0);
-  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, 255, 1));
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
+  ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan, TeethView::TrayPhase::kReady, 1));
   EXPECT_FALSE(Parked(L->hintHand)) << "the hand shows the can again";
   EXPECT_FALSE(L->squareHint->isVisible());
 }
@@ -161,10 +220,10 @@ TEST_F(TeethEdge, HalfDoneWaterKeepsItsSizeAndTheNextPassGoesOnFromIt) {
   EXPECT_NEAR(L->water->getScaleX(), 0.5f, 1e-3);
   EXPECT_EQ(L->water->getOpacity(), 252);
   Down(Canvas(PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5))));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kWateringCan);
   Move(Canvas(Finger()));
   int moves = RubUntil(
-      L->probe, inMouth, [&] { return L->activeTool == 0; }, 150, "the watering");
+      L->probe, inMouth, [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the watering");
   EXPECT_NEAR(moves, 101, 2) << "the second pass goes on from half full";
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->suctionPipe));
@@ -186,10 +245,10 @@ TEST_F(TeethEdge, HalfDoneWaterKeepsItsSizeAndTheNextPassGoesOnFromIt) {
     EXPECT_NEAR(L->water->getScaleY(), left, 0.021f);
   }
   Down(Canvas(PickPoint(L->suctionPipe, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5))));
-  ASSERT_EQ(L->activeTool, 2);
+  ASSERT_EQ(L->activeTool, TeethView::kSuctionPipe);
   Move(Canvas(Finger()));
   moves = RubUntil(
-      L->probe, sucked, [&] { return L->activeTool == 0; }, 150, "the sucking");
+      L->probe, sucked, [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the sucking");
   EXPECT_NEAR(moves, (left - 0.1f) / 0.005f + 1, 6);
 }
 
@@ -200,7 +259,7 @@ TEST_F(TeethEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   ASSERT_NO_FATAL_FAILURE(PlayUpTo(1));
   Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
   Down(Canvas(at));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kWateringCan);
   Move(Canvas(at));
   const Vec2 held = L->wateringCan->getPosition();
   const float before = L->water->getScaleX();
@@ -209,17 +268,17 @@ TEST_F(TeethEdge, ASecondHandChangesNothingAndACancelLetsTheToolGo) {
   for (int m = 0; m < 40; ++m) h->move(Canvas(inMouth + Vec2(m % 2 ? 6.0f : -6.0f, 0)), 1);
   h->up(Canvas(inMouth), 1);
   Frame();
-  EXPECT_EQ(L->activeTool, 1);
+  EXPECT_EQ(L->activeTool, TeethView::kWateringCan);
   EXPECT_EQ(L->wateringCan->getPosition(), held) << "the can stays with the first hand";
   EXPECT_FLOAT_EQ(L->water->getScaleX(), before) << "the second hand poured water";
   Rub(L->probe, inMouth, 10);
   EXPECT_GT(L->water->getScaleX(), before) << "the first hand still pours";
   h->cancel(Canvas(Finger()));
   Frame();
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan));
   Down(Canvas(PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5))));
-  EXPECT_EQ(L->activeTool, 1) << "the can can be taken again";
+  EXPECT_EQ(L->activeTool, TeethView::kWateringCan) << "the can can be taken again";
 }
 
 TEST_F(TeethEdge, AHalfCleanedToothKeepsItsOpacityAndTheCleanerLeavesNoHandOnceTheFirstIsClean) {
@@ -271,14 +330,15 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
   ASSERT_NO_FATAL_FAILURE(PickPlier(kPatients[0]));
   Move(Canvas({690, Finger().y + 400}));
   SteerProbe(L->probe, {CentreOf(L->upperJaw).x + 170, CentreOf(L->upperJaw).y});
-  EXPECT_EQ(L->upperJaw->getOpacity(), 255);
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kDirty));
   SteerProbe(L->probe, CentreOf(L->upperJaw));
-  ASSERT_EQ(L->upperJaw->getOpacity(), 250) << "the upper jaw is gripped first";
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 255);
+  ASSERT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped))
+      << "the upper jaw is gripped first";
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kDirty));
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
   Down(Canvas(CentreOf(L->plierPart2)));
-  ASSERT_EQ(L->activeTool, 7);
+  ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw);
   const float grabbed = Finger().y;
   struct Case {
     float dy;     // from the grab
@@ -288,16 +348,18 @@ TEST_F(TeethEdge, ThePlierPullCountsOnlyMovesTheWayTheTeethComeOutBeyond29Units)
                         {-29, false}, {-20, false}, {-30, true}};
   for (const Case& c : cases) {
     Move(Canvas({Finger().x, grabbed + c.dy}));
-    EXPECT_EQ(L->plierTray->getOpacity(), c.pulled ? 245 : 250) << "finger at " << c.dy;
+    EXPECT_EQ(L->plierTray->getOpacity(), OpacityOf(c.pulled ? TeethView::TrayPhase::kThirdPhase
+                                                             : TeethView::TrayPhase::kPlaced))
+        << "finger at " << c.dy;
   }
   // Let go and taken again, it carries the teeth to the plate.
   Lift();
   Down(Canvas(CentreOf(L->plierPart2)));
-  ASSERT_EQ(L->activeTool, 7);
+  ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw);
   Move(Canvas(Finger()));
   WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
   SteerProbe(L->probe, CentreOf(L->plateTarget));
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245);
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut));
   Lift();
   // New upper teeth, then the lower jaw after it.
   ASSERT_NO_FATAL_FAILURE(teethzoom::ChooseTeeth(*this, 9));
@@ -315,16 +377,16 @@ TEST_F(TeethEdge, TheMagnifierWorksOnlyWhereItOverlapsTheArrow) {
   L->magnifierTray->setOpacity(255);
   double t0 = h->time();
   Down(Canvas(PickPoint(L->magnifierTray)));
-  ASSERT_EQ(L->activeTool, 8);
+  ASSERT_EQ(L->activeTool, TeethView::kMagnifier);
   EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Zoom.png");
   eng::Sprite* arrow = L->mainArrows[0];
   EXPECT_TRUE(Near(arrow->getPosition(), {300, 480}, 10.5f));
   Move(Canvas(CentreOf(arrow) + Vec2(0, -200)));
-  EXPECT_EQ(L->activeTool, 8) << "away from the arrow nothing happens";
+  EXPECT_EQ(L->activeTool, TeethView::kMagnifier) << "away from the arrow nothing happens";
   Move(Canvas(CentreOf(arrow) + Vec2(10, 10)));
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_TRUE(Parked(arrow));
-  EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+  EXPECT_EQ(L->magnifierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   Lift();
   WaitUntil([&] { return Heard("put sound.mp3", t0); }, 1, "the put sound");
   Wait(1.5);
@@ -388,7 +450,7 @@ TEST_P(TeethLeaving, MidStepNoLaterCallbackOfTheLevelRuns) {
   Move(Canvas(at));
   Vec2 sucked = Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center();
   RubUntil(
-      L->probe, sucked, [&] { return L->activeTool == 0; }, 220, "the sucking");
+      L->probe, sucked, [&] { return L->activeTool == TeethView::kNoTool; }, 220, "the sucking");
   Lift();
   eng::NodePtr cleaner = L->cleaner->sharedFromThis();
   const Vec2 cleanerAt = cleaner->getPosition();

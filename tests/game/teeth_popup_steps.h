@@ -21,10 +21,12 @@ class TeethPopupTest : public TeethTest {
  public:
   // ---- waits ------------------------------------------------------------------------------
   // A popup tray whose group has come up: home, still, at `opacity`.
-  void UntilOnPopupTray(eng::Sprite* tool, uint8_t opacity = 255, double limit = 4) {
+  void UntilOnPopupTray(eng::Sprite* tool,
+                        TeethView::TrayPhase phase = TeethView::TrayPhase::kReady,
+                        double limit = 4) {
     WaitUntil(
         [&] {
-          return tool->getNumberOfRunningActions() == 0 && tool->getOpacity() == opacity &&
+          return tool->getNumberOfRunningActions() == 0 && InOpacityPhase(tool, phase) &&
                  tool->isVisible() && Near(tool->getPosition(), L->PopupHome(tool)) &&
                  L->isTouchEnabled();
         },
@@ -34,15 +36,15 @@ class TeethPopupTest : public TeethTest {
     WaitUntil([&] { return Heard(file, t0); }, limit, file);
   }
   // Takes a popup tool off its tray and makes one move on the spot.
-  void PickPopup(eng::Sprite* tray, int tool, const Rect& rule) {
+  void PickPopup(eng::Sprite* tray, TeethView::Tool tool, const Rect& rule) {
     Vec2 at = PickPoint(tray, rule);
     Down(Canvas(at));
     ASSERT_EQ(L->activeTool, tool) << "tool " << tool << " was not picked";
     Move(Canvas(at));
   }
-  void PickPopup(eng::Sprite* tray, int tool) { PickPopup(tray, tool, Visible()); }
+  void PickPopup(eng::Sprite* tray, TeethView::Tool tool) { PickPopup(tray, tool, Visible()); }
   // Takes hold of a placed tool and moves the finger by `step` `moves` times.
-  void Swipe(const eng::Node* tool, int grabbed, Vec2 step, int moves) {
+  void Swipe(const eng::Node* tool, TeethView::Tool grabbed, Vec2 step, int moves) {
     Down(Canvas(PickPoint(tool)));
     ASSERT_EQ(L->activeTool, grabbed) << "the placed tool was not taken";
     for (int m = 0; m < moves; ++m) Move(Canvas(Finger() + step));
@@ -56,7 +58,7 @@ class TeethPopupTest : public TeethTest {
     L->crack->setOpacity(255);
     double t0 = h->time();
     TapAt(PickPoint(L->crack));
-    EXPECT_EQ(L->crack->getOpacity(), 0);
+    EXPECT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped));
     ASSERT_NO_FATAL_FAILURE(UntilPopupOpen(t0));
   }
   // After the tap on the crack at `t0`: the popup opens over the mouth, the
@@ -73,8 +75,9 @@ class TeethPopupTest : public TeethTest {
         3, "the popup open");
     EXPECT_GE(h->time() - t0, 2.0 - kSlack) << "touches come back 2 s after the tap";
     EXPECT_EQ(L->zoomViewHintIndex, 1);
-    EXPECT_TRUE(L->popupArrow->isVisible());
-    EXPECT_GT(L->popupArrow->getNumberOfRunningActions(), 0u) << "the arrow slides over the lip";
+    EXPECT_TRUE(L->surgeryPopupLayer->popupArrow->isVisible());
+    EXPECT_GT(L->surgeryPopupLayer->popupArrow->getNumberOfRunningActions(), 0u)
+        << "the arrow slides over the lip";
     UntilHeard("WIDEN THE LIP .mp3", t0, 1);
   }
 
@@ -83,139 +86,167 @@ class TeethPopupTest : public TeethTest {
     double t0 = h->time();
     Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 1) << "the lip was not taken";
-    for (int m = 0; m < 12 && L->activeTool == 1; ++m) Move(Canvas(Finger() - Vec2(0, 10)));
+    ASSERT_EQ(L->activeTool, TeethView::kLip) << "the lip was not taken";
+    for (int m = 0; m < 12 && L->activeTool == TeethView::kLip; ++m)
+      Move(Canvas(Finger() - Vec2(0, 10)));
     EXPECT_EQ(L->surgeryStep, 1);
-    EXPECT_FLOAT_EQ(L->popupLip->getPositionY(), 545);
+    EXPECT_FLOAT_EQ(L->surgeryPopupLayer->popupLip->getPositionY(), 545);
     ExpectHeard("CLEAN THE CAVITIES .mp3", t0);
     Lift();
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupBudsBottle));
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupBudsBottle));
     EXPECT_EQ(L->zoomViewToolCount, 1);
-    EXPECT_EQ(L->injectionTray->getOpacity(), 150) << "the injection waits for the bud";
+    EXPECT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the injection waits for the bud";
     EXPECT_EQ(L->handIndicationIndex, 1);
     ExpectHandAt({265, 90}, {445, 470});
   }
 
   void PlayPopupBud() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupBudsBottle, 2));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->popupBudsBottle, TeethView::kPopupBud));
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Bud_2.png");
     int moves = RubUntil(
-        L->probe, CentreOf(L->budSpot), [&] { return L->activeTool == 0; }, 70, "the bud");
+        L->probe, CentreOf(L->surgeryPopupLayer->budSpot),
+        [&] { return L->activeTool == TeethView::kNoTool; }, 70, "the bud");
     EXPECT_EQ(moves, 50) << "49 moves to 245, the 50th finishes";
-    EXPECT_EQ(L->budSpot->getOpacity(), 255);
+    EXPECT_EQ(L->surgeryPopupLayer->budSpot->getOpacity(), 255);
     EXPECT_EQ(L->surgeryStep, 2);
     ExpectHeard("ear bud clean.mp3", t0);
     Lift();
     UntilHeard("USE AN INJECTION .mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->injectionTray));
-    EXPECT_EQ(L->popupBudsBottle->getOpacity(), 150);
-    EXPECT_TRUE(Parked(L->popupBud));
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->injectionTray));
+    EXPECT_EQ(L->surgeryPopupLayer->popupBudsBottle->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
+    EXPECT_TRUE(Parked(L->surgeryPopupLayer->popupBud));
   }
 
   void PlayInjection() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->injectionTray, 3));
-    SteerProbe(L->probe, CentreOf(L->budSpot));
-    ASSERT_EQ(L->injectionTray->getOpacity(), 250) << "the syringe is in place";
-    EXPECT_TRUE(Near(L->injectionBody->getPosition(), {484, 758}));
-    EXPECT_EQ(L->activeTool, 0);
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->injectionTray, TeethView::kInjection));
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->budSpot));
+    ASSERT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the syringe is in place";
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->injectionBody->getPosition(), {484, 758}));
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     EXPECT_EQ(L->handIndicationIndex, 13) << "the hand pulses over the syringe";
     EXPECT_TRUE(Near(L->hintHand->getPosition(), {520, 645}));
     // Tapping the tray does nothing now; tapping the needle end injects.
-    TapAt(PickPoint(L->injectionTray));
+    TapAt(PickPoint(L->surgeryPopupLayer->injectionTray));
     EXPECT_TRUE(Played("Injection.mp3", t0).empty());
-    TapAt(PickPoint(L->injectionNeedle));
+    TapAt(PickPoint(L->surgeryPopupLayer->injectionNeedle));
     ExpectHeard("Injection.mp3", t0);
     EXPECT_EQ(L->surgeryStep, 3);
     Wait(0.9);
-    auto* plunger = dynamic_cast<eng::ProgressTimer*>(L->injectionPlunger);
+    auto* plunger = dynamic_cast<eng::ProgressTimer*>(L->surgeryPopupLayer->injectionPlunger);
     ASSERT_NE(plunger, nullptr);
     EXPECT_EQ(plunger->getPercentage(), 0) << "the syringe is empty";
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->pullerTray, 255, 2));
+    ASSERT_NO_FATAL_FAILURE(
+        UntilOnPopupTray(L->surgeryPopupLayer->pullerTray, TeethView::TrayPhase::kReady, 2));
     EXPECT_EQ(L->handIndicationIndex, 3);
-    EXPECT_EQ(L->injectionTray->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->injectionTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlacePuller() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->pullerTray, 4));
-    SteerProbe(L->probe, CentreOf(L->badTooth));
-    ASSERT_EQ(L->pullerTray->getOpacity(), 250) << "the puller is on the tooth";
-    EXPECT_TRUE(Near(L->popupPuller->getPosition(), {467, 810}));
-    EXPECT_EQ(L->popupPuller->getLocalZOrder(), 1);
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->pullerTray, TeethView::kPuller));
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->badTooth));
+    ASSERT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the puller is on the tooth";
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPuller->getPosition(), {467, 810}));
+    EXPECT_EQ(L->surgeryPopupLayer->popupPuller->getLocalZOrder(), 1);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
 
   void PlayPuller() {
     ASSERT_NO_FATAL_FAILURE(PlacePuller());
-    const float toothY = L->badTooth->getPositionY();
+    const float toothY = L->surgeryPopupLayer->badTooth->getPositionY();
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 5, {0, -10}, 4));
-    EXPECT_EQ(L->pullerTray->getOpacity(), 245) << "loosened once";
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->popupPuller, TeethView::kPullerFirstPull, {0, -10}, 4));
+    EXPECT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kThirdPhase))
+        << "loosened once";
     ExpectHeard("Teeth remove with plier.mp3", t0);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     double t1 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 6, {0, -10}, 4));
-    EXPECT_EQ(L->pullerTray->getOpacity(), 150);
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->popupPuller, TeethView::kPullerLastPull, {0, -10}, 4));
+    EXPECT_EQ(L->surgeryPopupLayer->pullerTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
     EXPECT_EQ(L->surgeryStep, 4);
     EXPECT_EQ(Played("Teeth remove with plier.mp3", t1).size(), 1u);
     Lift();
     UntilHeard("PULL THE TOOTH OUT .mp3", t1, 3.5);
-    EXPECT_NEAR(L->badTooth->getPositionY(), toothY + 20, 0.01f);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupPlierTray));
+    EXPECT_NEAR(L->surgeryPopupLayer->badTooth->getPositionY(), toothY + 20, 0.01f);
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupPlierTray));
     EXPECT_EQ(L->zoomViewToolCount, 2);
-    EXPECT_TRUE(Parked(L->popupPuller));
-    EXPECT_EQ(L->popupSuction->getOpacity(), 150) << "the pipe waits for the tooth";
+    EXPECT_TRUE(Parked(L->surgeryPopupLayer->popupPuller));
+    EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the pipe waits for the tooth";
   }
 
   void PlacePopupPlier() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupPlierTray, 7));
+    ASSERT_NO_FATAL_FAILURE(
+        PickPopup(L->surgeryPopupLayer->popupPlierTray, TeethView::kPopupPlier));
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Piler2.png");
-    SteerProbe(L->probe, CentreOf(L->badTooth));
-    ASSERT_EQ(L->popupPlierTray->getOpacity(), 250) << "the plier is on the tooth";
-    EXPECT_TRUE(Near(L->popupPlierPart2->getPosition(), {450, 910}));
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->badTooth));
+    ASSERT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the plier is on the tooth";
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlierPart2->getPosition(), {450, 910}));
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
 
   // Takes the loose tooth and lifts it straight up out of its socket.
   void LiftToothOut() {
-    Down(Canvas(PickPoint(L->popupPlierPart2)));
-    ASSERT_EQ(L->activeTool, 9) << "the plier was not taken for the lift";
-    for (int m = 0; m < 10 && L->badTooth->getLocalZOrder() != 105; ++m)
+    Down(Canvas(PickPoint(L->surgeryPopupLayer->popupPlierPart2)));
+    ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "the plier was not taken for the lift";
+    for (int m = 0; m < 10 && L->surgeryPopupLayer->badTooth->getLocalZOrder() != 105; ++m)
       Move(Canvas(Finger() + Vec2(0, 10)));
-    ASSERT_EQ(L->badTooth->getLocalZOrder(), 105) << "the tooth is out of its socket";
-    EXPECT_GT(L->badTooth->getPositionY(), 600);
+    ASSERT_EQ(L->surgeryPopupLayer->badTooth->getLocalZOrder(), 105)
+        << "the tooth is out of its socket";
+    EXPECT_GT(L->surgeryPopupLayer->badTooth->getPositionY(), 600);
   }
 
   void PlayPopupPlier() {
     ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPlierPart2, 8, {0, -10}, 4));
-    EXPECT_EQ(L->popupPlierTray->getOpacity(), 245) << "the tooth is loose";
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->popupPlierPart2, TeethView::kPlierLoosening, {0, -10}, 4));
+    EXPECT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kThirdPhase))
+        << "the tooth is loose";
     EXPECT_EQ(L->zoomViewHintIndex, 7);
     ExpectHeard("Teeth remove with plier.mp3", t0);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
     ASSERT_NO_FATAL_FAILURE(LiftToothOut());
-    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
-              "the plate to come in");
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+        "the plate to come in");
     double t1 = h->time();
-    SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
-    EXPECT_EQ(L->activeTool, 0) << "the tooth lies on the plate";
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->popupPlateTarget));
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool) << "the tooth lies on the plate";
     EXPECT_EQ(L->surgeryStep, 5);
     ExpectHeard("teeth put.mp3", t1);
-    EXPECT_FLOAT_EQ(L->badTooth->getScaleX(), 0.5f);
+    EXPECT_FLOAT_EQ(L->surgeryPopupLayer->badTooth->getScaleX(), 0.5f);
     Lift();
     UntilHeard("USE THE SUCTION PIPE .mp3", t1, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupSuction));
-    EXPECT_TRUE(L->popupPlateTarget->isVisible()) << "the new tooth waits on the plate";
-    EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), {919, 270}));
-    EXPECT_EQ(L->popupPlierTray->getOpacity(), 150);
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupSuction));
+    EXPECT_TRUE(L->surgeryPopupLayer->popupPlateTarget->isVisible())
+        << "the new tooth waits on the plate";
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlateTarget->getPosition(), {919, 270}));
+    EXPECT_EQ(L->surgeryPopupLayer->popupPlierTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   // ---- the second half: the gap repaired ----------------------------------------------------
@@ -223,61 +254,75 @@ class TeethPopupTest : public TeethTest {
 
   void PlayBloodSuction() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+    ASSERT_NO_FATAL_FAILURE(
+        PickPopup(L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, PipeSpot()));
     int moves = RubUntil(
-        L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == 0; }, 80, "the blood");
+        L->probe, CentreOf(L->surgeryPopupLayer->cleanSocket),
+        [&] { return L->activeTool == TeethView::kNoTool; }, 80, "the blood");
     EXPECT_EQ(moves, 51) << "50 moves to 250, the 51st finishes";
-    EXPECT_NEAR(L->socketBlood->getScaleX(), 0, 1e-4);
-    EXPECT_EQ(L->cleanSocket->getOpacity(), 255);
+    EXPECT_NEAR(L->surgeryPopupLayer->socketBlood->getScaleX(), 0, 1e-4);
+    EXPECT_EQ(L->surgeryPopupLayer->cleanSocket->getOpacity(), 255);
     ExpectHeard("water suck.mp3", t0);
     Lift();
     UntilHeard("USE LIQUID TO CLEAN PROPERLY.mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupCan));
-    EXPECT_EQ(L->popupSuction->getOpacity(), 150);
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupCan));
+    EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   // A point in the water's box at every size it takes (it grows upwards
   // from its bottom edge).
-  Vec2 WaterSpot() const { return L->popupWater->getPosition() + Vec2(0, 6); }
+  Vec2 WaterSpot() const { return L->surgeryPopupLayer->popupWater->getPosition() + Vec2(0, 6); }
 
   void PlayRinse() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupCan, 11, Edges(80, 200, -kH5, 300 - kH5)));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->popupCan, TeethView::kPopupCan,
+                                      Edges(80, 200, -kH5, 300 - kH5)));
     int moves = RubUntil(
-        L->probe, WaterSpot(), [&] { return L->activeTool == 0; }, 150, "the rinse");
+        L->probe, WaterSpot(), [&] { return L->activeTool == TeethView::kNoTool; }, 150,
+        "the rinse");
     EXPECT_EQ(moves, 126) << "125 moves to 250, the 126th finishes";
-    EXPECT_EQ(L->popupWater->getOpacity(), 255);
-    EXPECT_FLOAT_EQ(L->popupWater->getScaleX(), 1);
+    EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(),
+              OpacityOf(TeethView::WaterPhase::kFull));
+    EXPECT_FLOAT_EQ(L->surgeryPopupLayer->popupWater->getScaleX(), 1);
     EXPECT_EQ(L->surgeryStep, 6);
     ExpectHeard("water sprayer.mp3", t0);
     Lift();
     UntilHeard("USE THE SUCTION PIPE .mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupSuction, 250));
-    EXPECT_EQ(L->popupCan->getOpacity(), 150);
+    ASSERT_NO_FATAL_FAILURE(
+        UntilOnPopupTray(L->surgeryPopupLayer->popupSuction, TeethView::TrayPhase::kPlaced));
+    EXPECT_EQ(L->surgeryPopupLayer->popupCan->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlayWaterSuction() {
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 12, PipeSpot()));
+    ASSERT_NO_FATAL_FAILURE(
+        PickPopup(L->surgeryPopupLayer->popupSuction, TeethView::kWaterPipe, PipeSpot()));
     int moves = RubUntil(
-        L->probe, Edges(130, 430, 410, 490).center(), [&] { return L->activeTool == 0; }, 150,
-        "the water");
+        L->probe, Edges(130, 430, 410, 490).center(),
+        [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the water");
     EXPECT_EQ(moves, 124) << "123 moves to 9, the 124th finishes";
-    EXPECT_EQ(L->popupWater->getOpacity(), 0);
+    EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(),
+              OpacityOf(TeethView::WaterPhase::kEmpty));
     EXPECT_EQ(L->surgeryStep, 7);
     ExpectHeard("water suck.mp3", t0);
     Lift();
     UntilHeard("USE THE CUTTER .mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->cutterTray));
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->cutterTray));
     EXPECT_EQ(L->zoomViewToolCount, 3);
-    EXPECT_EQ(L->drillTray->getOpacity(), 150) << "the drill waits for the cut";
+    EXPECT_EQ(L->surgeryPopupLayer->drillTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the drill waits for the cut";
   }
 
   void PlaceCutter() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->cutterTray, 13));
-    SteerProbe(L->probe, CentreOf(L->cleanSocket));
-    ASSERT_EQ(L->cutterTray->getOpacity(), 250) << "the cutter is on the gum";
-    EXPECT_TRUE(Near(L->cutterInHand->getPosition(), {320, 730}));
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->cutterTray, TeethView::kCutter));
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->cleanSocket));
+    ASSERT_EQ(L->surgeryPopupLayer->cutterTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the cutter is on the gum";
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->cutterInHand->getPosition(), {320, 730}));
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
@@ -285,22 +330,25 @@ class TeethPopupTest : public TeethTest {
   void PlayCut() {
     ASSERT_NO_FATAL_FAILURE(PlaceCutter());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->cutterInHand, 14, {10, 0}, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->cutterInHand, TeethView::kCutting, {10, 0}, 4));
     EXPECT_EQ(L->surgeryStep, 8);
     ExpectHeard("cutter.mp3", t0);
     Lift();
     UntilHeard("MAKE A HOLE WITH THE DRILLER .mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->drillTray));
-    EXPECT_TRUE(L->toothStump->isVisible());
-    EXPECT_FALSE(L->socketBlood->isVisible());
-    EXPECT_EQ(L->gumCut->getOpacity(), 255);
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->drillTray));
+    EXPECT_TRUE(L->surgeryPopupLayer->toothStump->isVisible());
+    EXPECT_FALSE(L->surgeryPopupLayer->socketBlood->isVisible());
+    EXPECT_EQ(L->surgeryPopupLayer->gumCut->getOpacity(), 255);
   }
 
   void PlaceDrill() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->drillTray, 15));
-    SteerProbe(L->probe, CentreOf(L->toothStump));
-    ASSERT_EQ(L->drillTray->getOpacity(), 250) << "the drill is on the stump";
-    EXPECT_TRUE(L->toothFront->isVisible());
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->drillTray, TeethView::kDrill));
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
+    ASSERT_EQ(L->surgeryPopupLayer->drillTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the drill is on the stump";
+    EXPECT_TRUE(L->surgeryPopupLayer->toothFront->isVisible());
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
@@ -308,21 +356,24 @@ class TeethPopupTest : public TeethTest {
   void PlayDrill() {
     ASSERT_NO_FATAL_FAILURE(PlaceDrill());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->drillInHand, 16, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->drillInHand, TeethView::kDrilling, {0, -10}, 4));
     EXPECT_EQ(L->surgeryStep, 9);
     ExpectHeard("drill.mp3", t0);
     Lift();
     UntilHeard("GREAT JOB YOU DONE GREAT .mp3", t0, 0.5);
     UntilHeard("PUT THE SCREW ON TOP .mp3", t0, 3.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->screwTray));
-    EXPECT_TRUE(L->drillHole->isVisible());
-    EXPECT_FALSE(L->toothFront->isVisible());
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->screwTray));
+    EXPECT_TRUE(L->surgeryPopupLayer->drillHole->isVisible());
+    EXPECT_FALSE(L->surgeryPopupLayer->toothFront->isVisible());
   }
 
   void PlaceScrewDriver() {
-    ASSERT_NO_FATAL_FAILURE(PickPopup(L->screwTray, 17));
-    SteerProbe(L->probe, CentreOf(L->toothStump));
-    ASSERT_EQ(L->screwTray->getOpacity(), 250) << "the screw driver is on the stump";
+    ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->screwTray, TeethView::kScrewDriver));
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
+    ASSERT_EQ(L->surgeryPopupLayer->screwTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kPlaced))
+        << "the screw driver is on the stump";
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   }
@@ -330,51 +381,55 @@ class TeethPopupTest : public TeethTest {
   void PlayScrew() {
     ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
     double t0 = h->time();
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->screwPart2, 18, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->screwPart2, TeethView::kScrewing, {0, -10}, 4));
     EXPECT_EQ(L->surgeryStep, 10);
     Lift();
     UntilHeard("PUT A NEW TOOTH .mp3", t0, 2.5);
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
-              "the new tooth on the plate");
-    EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), {519, 270}));
-    EXPECT_TRUE(L->filler->isVisible());
+    WaitUntil(
+        [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+        "the new tooth on the plate");
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlateTarget->getPosition(), {519, 270}));
+    EXPECT_TRUE(L->surgeryPopupLayer->filler->isVisible());
     EXPECT_EQ(L->handIndicationIndex, 11);
   }
 
   // Where the new tooth can be taken: inside it and the plate both.
   Vec2 NewToothPoint() const {
-    return Overlap(Box(L->popupPlateTarget), Box(L->popupPlate)).center();
+    return Overlap(Box(L->surgeryPopupLayer->popupPlateTarget),
+                   Box(L->surgeryPopupLayer->popupPlate))
+        .center();
   }
 
   void PlayNewTooth() {
     double t0 = h->time();
     Down(Canvas(NewToothPoint()));
-    ASSERT_EQ(L->activeTool, 19) << "the new tooth was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kNewTooth) << "the new tooth was not taken";
     Move(Canvas(Finger()));
-    SteerProbe(L->probe, CentreOf(L->toothStump));
-    EXPECT_EQ(L->activeTool, 0);
-    EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), {330, 534}));
-    EXPECT_TRUE(L->wound->isVisible());
-    EXPECT_FALSE(L->toothStump->isVisible());
+    SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->toothStump));
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlateTarget->getPosition(), {330, 534}));
+    EXPECT_TRUE(L->surgeryPopupLayer->wound->isVisible());
+    EXPECT_FALSE(L->surgeryPopupLayer->toothStump->isVisible());
     ExpectHeard("teeth put.mp3", t0);
     Lift();
     UntilHeard("STITCH IT UP.mp3", t0, 2.5);
-    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->needleTray));
+    ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->needleTray));
     EXPECT_EQ(L->zoomViewToolCount, 5);
   }
 
   // One stitch: the needle taken and its point steered onto the stitch.
   void PlayStitch(eng::Sprite* stitch, int hint) {
-    WaitUntil([&] { return L->needleTray->isVisible() && L->isTouchEnabled(); }, 2,
-              "the needle on its tray");
+    WaitUntil([&] { return L->surgeryPopupLayer->needleTray->isVisible() && L->isTouchEnabled(); },
+              2, "the needle on its tray");
     double t0 = h->time();
-    Down(Canvas(PickPoint(L->needleTray)));
-    ASSERT_EQ(L->activeTool, 20) << "the needle was not taken";
+    Down(Canvas(PickPoint(L->surgeryPopupLayer->needleTray)));
+    ASSERT_EQ(L->activeTool, TeethView::kNeedle) << "the needle was not taken";
     EXPECT_EQ(L->zoomViewHintIndex, hint);
     Move(Canvas(Finger()));
     SteerProbe(L->probe, CentreOf(stitch));
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Wait(0.7);
     EXPECT_TRUE(stitch->isVisible());
     ExpectHeard("stitches.mp3", t0);
@@ -382,12 +437,13 @@ class TeethPopupTest : public TeethTest {
   }
 
   void PlayStitches(double* stitchedAt) {
-    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchLeft, 15));
-    EXPECT_FALSE(L->stitchRight->isVisible());
-    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchRight, 16));
+    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchLeft, 15));
+    EXPECT_FALSE(L->surgeryPopupLayer->stitchRight->isVisible());
+    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchRight, 16));
     *stitchedAt = h->time() - 0.7;
     EXPECT_EQ(L->surgeryStep, 11);
-    EXPECT_EQ(L->needleTray->getOpacity(), 150);
+    EXPECT_EQ(L->surgeryPopupLayer->needleTray->getOpacity(),
+              OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlayWholePopup(double* stitchedAt) {

@@ -42,51 +42,58 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
                         {29, false},  {20, false},  {31, true}};
   struct Pull {
     const char* what;
-    eng::Sprite* TeethView::*tool;
-    eng::Sprite* TeethView::*tray;
-    int grabbed;
+    eng::Sprite* SurgeryPopup::*tool;
+    eng::Sprite* SurgeryPopup::*tray;
+    TeethView::Tool grabbed;
     Vec2 way;
     uint8_t before, after;
     const char* sound;
   };
   const Pull pulls[] = {
       {"first puller pull",
-       &TeethView::popupPuller,
-       &TeethView::pullerTray,
-       5,
+       &SurgeryPopup::popupPuller,
+       &SurgeryPopup::pullerTray,
+       TeethView::kPullerFirstPull,
        {0, -1},
        250,
        245,
        "Teeth remove with plier.mp3"},
       {"second puller pull",
-       &TeethView::popupPuller,
-       &TeethView::pullerTray,
-       6,
+       &SurgeryPopup::popupPuller,
+       &SurgeryPopup::pullerTray,
+       TeethView::kPullerLastPull,
        {0, -1},
        245,
        150,
        "Teeth remove with plier.mp3"},
       {"plier pull",
-       &TeethView::popupPlierPart2,
-       &TeethView::popupPlierTray,
-       8,
+       &SurgeryPopup::popupPlierPart2,
+       &SurgeryPopup::popupPlierTray,
+       TeethView::kPlierLoosening,
        {0, -1},
        250,
        245,
        "Teeth remove with plier.mp3"},
-      {"cut", &TeethView::cutterInHand, &TeethView::cutterTray, 14, {1, 0}, 250, 150, "cutter.mp3"},
+      {"cut",
+       &SurgeryPopup::cutterInHand,
+       &SurgeryPopup::cutterTray,
+       TeethView::kCutting,
+       {1, 0},
+       250,
+       150,
+       "cutter.mp3"},
       {"drilling",
-       &TeethView::drillInHand,
-       &TeethView::drillTray,
-       16,
+       &SurgeryPopup::drillInHand,
+       &SurgeryPopup::drillTray,
+       TeethView::kDrilling,
        {0, -1},
        250,
        150,
        "drill.mp3"},
       {"screwing",
-       &TeethView::screwPart2,
-       &TeethView::screwTray,
-       18,
+       &SurgeryPopup::screwPart2,
+       &SurgeryPopup::screwTray,
+       TeethView::kScrewing,
        {0, -1},
        250,
        150,
@@ -98,38 +105,43 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(PlacePuller());
   for (const Pull& pull : pulls) {
     switch (pull.grabbed) {
-      case 8:
-        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupPlierTray, 255, 3));
+      case TeethView::kPlierLoosening:
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupPlierTray,
+                                                 TeethView::TrayPhase::kReady, 3));
         ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
         break;
-      case 14:
+      case TeethView::kCutting:
         // The loose tooth onto the plate, then the socket cleaned.
         ASSERT_NO_FATAL_FAILURE(LiftToothOut());
-        WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
-                  "the plate");
-        SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
+        WaitUntil(
+            [&] {
+              return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0;
+            },
+            1, "the plate");
+        SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->popupPlateTarget));
         ASSERT_EQ(L->surgeryStep, 5);
         Lift();
-        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupSuction));
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupSuction));
         ASSERT_NO_FATAL_FAILURE(PlayBloodSuction());
         ASSERT_NO_FATAL_FAILURE(PlayRinse());
         ASSERT_NO_FATAL_FAILURE(PlayWaterSuction());
         ASSERT_NO_FATAL_FAILURE(PlaceCutter());
         break;
-      case 16:
-        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->drillTray));
+      case TeethView::kDrilling:
+        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->drillTray));
         ASSERT_NO_FATAL_FAILURE(PlaceDrill());
         break;
-      case 18:
-        ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->screwTray, 255, 4));
+      case TeethView::kScrewing:
+        ASSERT_NO_FATAL_FAILURE(
+            UntilOnPopupTray(L->surgeryPopupLayer->screwTray, TeethView::TrayPhase::kReady, 4));
         ASSERT_NO_FATAL_FAILURE(PlaceScrewDriver());
         break;
       default:
         break;
     }
-    eng::Sprite* tool = L->*pull.tool;
-    eng::Sprite* tray = L->*pull.tray;
-    const Vec2 toothAt = L->badTooth->getPosition();
+    eng::Sprite* tool = L->surgeryPopupLayer->*pull.tool;
+    eng::Sprite* tray = L->surgeryPopupLayer->*pull.tray;
+    const Vec2 toothAt = L->surgeryPopupLayer->badTooth->getPosition();
     double t0 = h->time();
     Down(Canvas(PickPoint(tool)));
     ASSERT_EQ(L->activeTool, pull.grabbed) << pull.what;
@@ -140,7 +152,7 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
           << pull.what << ", finger at " << c.along;
       if (!c.counts) {
         EXPECT_TRUE(Played(pull.sound, t0).empty()) << pull.what << ", finger at " << c.along;
-        EXPECT_TRUE(Near(L->badTooth->getPosition(), toothAt, 0)) << pull.what;
+        EXPECT_TRUE(Near(L->surgeryPopupLayer->badTooth->getPosition(), toothAt, 0)) << pull.what;
       }
     }
     ExpectHeard(pull.sound, t0);
@@ -155,42 +167,46 @@ TEST_F(TeethPopupEdge, APullWithin30UnitsOrAgainstItsDirectionDoesNothing) {
 TEST_F(TeethPopupEdge, ALipOrToothLetGoHalfWayWaitsThereForTheNextGrab) {
   Vec2 at = Overlap(Edges(28, 478, 228 - kH5, 528 - kH5), Edges(51, 699, -1e4f, 1e4f)).center();
   Down(Canvas(at));
-  ASSERT_EQ(L->activeTool, 1);
+  ASSERT_EQ(L->activeTool, TeethView::kLip);
   Move(Canvas(at - Vec2(0, 40)));
-  const float half = L->popupLip->getPositionY();
+  const float half = L->surgeryPopupLayer->popupLip->getPositionY();
   EXPECT_NEAR(half, 621 - 40, 0.01f);
   Move(Canvas(at));  // the lip does not go back up
-  EXPECT_FLOAT_EQ(L->popupLip->getPositionY(), half);
+  EXPECT_FLOAT_EQ(L->surgeryPopupLayer->popupLip->getPositionY(), half);
   Lift();
-  EXPECT_GT(L->popupArrow->getNumberOfRunningActions(), 0u) << "the arrow shows the lip again";
-  EXPECT_FLOAT_EQ(L->popupLip->getPositionY(), half);
+  EXPECT_GT(L->surgeryPopupLayer->popupArrow->getNumberOfRunningActions(), 0u)
+      << "the arrow shows the lip again";
+  EXPECT_FLOAT_EQ(L->surgeryPopupLayer->popupLip->getPositionY(), half);
   ASSERT_NO_FATAL_FAILURE(PlayLip());
   ASSERT_NO_FATAL_FAILURE(PlayPopupBud());
   ASSERT_NO_FATAL_FAILURE(PlayInjection());
   ASSERT_NO_FATAL_FAILURE(PlayPuller());
   ASSERT_NO_FATAL_FAILURE(PlacePopupPlier());
-  ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPlierPart2, 8, {0, -10}, 4));
+  ASSERT_NO_FATAL_FAILURE(
+      Swipe(L->surgeryPopupLayer->popupPlierPart2, TeethView::kPlierLoosening, {0, -10}, 4));
   Lift();
   ASSERT_NO_FATAL_FAILURE(UntilTouchable());
   // Half a lift, then let go: the arrow shows the lift again.
-  Down(Canvas(PickPoint(L->popupPlierPart2)));
-  ASSERT_EQ(L->activeTool, 9);
+  Down(Canvas(PickPoint(L->surgeryPopupLayer->popupPlierPart2)));
+  ASSERT_EQ(L->activeTool, TeethView::kPlierLifting);
   Move(Canvas(Finger() + Vec2(0, 20)));
-  EXPECT_NE(L->badTooth->getLocalZOrder(), 105);
+  EXPECT_NE(L->surgeryPopupLayer->badTooth->getLocalZOrder(), 105);
   Lift();
-  EXPECT_EQ(L->activeTool, 0);
-  EXPECT_FALSE(Parked(L->popupPlierPart2)) << "the plier stays on the tooth";
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
+  EXPECT_FALSE(Parked(L->surgeryPopupLayer->popupPlierPart2)) << "the plier stays on the tooth";
   // Out of the socket, then let go: the hand shows the way to the plate.
   ASSERT_NO_FATAL_FAILURE(LiftToothOut());
   Lift();
   EXPECT_EQ(L->handIndicationIndex, 14);
   EXPECT_FALSE(Parked(L->hintHand));
-  EXPECT_TRUE(Parked(L->popupArrow));
-  Down(Canvas(PickPoint(L->popupPlierPart2)));
-  ASSERT_EQ(L->activeTool, 9) << "taken again";
+  EXPECT_TRUE(Parked(L->surgeryPopupLayer->popupArrow));
+  Down(Canvas(PickPoint(L->surgeryPopupLayer->popupPlierPart2)));
+  ASSERT_EQ(L->activeTool, TeethView::kPlierLifting) << "taken again";
   Move(Canvas(Finger()));
-  WaitUntil([&] { return L->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1, "the plate");
-  SteerProbe(L->probe, CentreOf(L->popupPlateTarget));
+  WaitUntil(
+      [&] { return L->surgeryPopupLayer->popupPlateTarget->getNumberOfRunningActions() == 0; }, 1,
+      "the plate");
+  SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->popupPlateTarget));
   EXPECT_EQ(L->surgeryStep, 5);
 }
 
@@ -217,41 +233,48 @@ TEST_F(TeethPopupEdge, HalfSuckedBloodWaitsForTheNextPassAndTheWaterGoesOnlyInIt
   ASSERT_NO_FATAL_FAILURE(PlayInjection());
   ASSERT_NO_FATAL_FAILURE(PlayPuller());
   ASSERT_NO_FATAL_FAILURE(PlayPopupPlier());
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
-  Rub(L->probe, CentreOf(L->cleanSocket), 20);
-  EXPECT_EQ(L->cleanSocket->getOpacity(), 100);
-  EXPECT_NEAR(L->socketBlood->getScaleX(), 0.6f, 1e-4);
-  EXPECT_GT(L->popupSuction->getNumberOfRunningActions(), 0u) << "the pipe shakes";
+  ASSERT_NO_FATAL_FAILURE(
+      PickPopup(L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, PipeSpot()));
+  Rub(L->probe, CentreOf(L->surgeryPopupLayer->cleanSocket), 20);
+  EXPECT_EQ(L->surgeryPopupLayer->cleanSocket->getOpacity(), 100);
+  EXPECT_NEAR(L->surgeryPopupLayer->socketBlood->getScaleX(), 0.6f, 1e-4);
+  EXPECT_GT(L->surgeryPopupLayer->popupSuction->getNumberOfRunningActions(), 0u)
+      << "the pipe shakes";
   double off = h->time();
   SteerProbe(L->probe, {450, 800});
   Rub(L->probe, {450, 800}, 5);
-  EXPECT_EQ(L->cleanSocket->getOpacity(), 100) << "off the socket nothing changes";
-  EXPECT_EQ(L->popupSuction->getNumberOfRunningActions(), 0u);
+  EXPECT_EQ(L->surgeryPopupLayer->cleanSocket->getOpacity(), 100)
+      << "off the socket nothing changes";
+  EXPECT_EQ(L->surgeryPopupLayer->popupSuction->getNumberOfRunningActions(), 0u);
   EXPECT_FALSE(Events("sfx_stop", off).empty()) << "the sucking sound stops";
   Lift();
   Wait(0.5);
-  EXPECT_EQ(L->cleanSocket->getOpacity(), 100);
-  EXPECT_NEAR(L->socketBlood->getScaleX(), 0.6f, 1e-4);
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 10, PipeSpot()));
+  EXPECT_EQ(L->surgeryPopupLayer->cleanSocket->getOpacity(), 100);
+  EXPECT_NEAR(L->surgeryPopupLayer->socketBlood->getScaleX(), 0.6f, 1e-4);
+  ASSERT_NO_FATAL_FAILURE(
+      PickPopup(L->surgeryPopupLayer->popupSuction, TeethView::kBloodPipe, PipeSpot()));
   double back = h->time();
   int moves = RubUntil(
-      L->probe, CentreOf(L->cleanSocket), [&] { return L->activeTool == 0; }, 50, "the blood");
+      L->probe, CentreOf(L->surgeryPopupLayer->cleanSocket),
+      [&] { return L->activeTool == TeethView::kNoTool; }, 50, "the blood");
   EXPECT_EQ(moves, 31) << "it goes on from where it was";
   ExpectHeard("water suck.mp3", back);
   Lift();
-  ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->popupCan));
+  ASSERT_NO_FATAL_FAILURE(UntilOnPopupTray(L->surgeryPopupLayer->popupCan));
   ASSERT_NO_FATAL_FAILURE(PlayRinse());
   // On the water's picture but below the rectangle: nothing.
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->popupSuction, 12, PipeSpot()));
-  const Rect water = Box(L->popupWater);
+  ASSERT_NO_FATAL_FAILURE(
+      PickPopup(L->surgeryPopupLayer->popupSuction, TeethView::kWaterPipe, PipeSpot()));
+  const Rect water = Box(L->surgeryPopupLayer->popupWater);
   ASSERT_GT(water.maxY(), 490 + 12 + 2);
   const Vec2 onPictureOnly{water.center().x, (490 + 12 + water.maxY() + 12) / 2};
   Rub(L->probe, onPictureOnly, 10);
-  EXPECT_TRUE(L->Touches(L->probe, L->popupWater));
-  EXPECT_EQ(L->popupWater->getOpacity(), 255);
+  EXPECT_TRUE(L->Touches(L->probe, L->surgeryPopupLayer->popupWater));
+  EXPECT_EQ(L->surgeryPopupLayer->popupWater->getOpacity(),
+            OpacityOf(TeethView::WaterPhase::kFull));
   int sucked = RubUntil(
-      L->probe, Edges(130, 430, 410, 490).center(), [&] { return L->activeTool == 0; }, 150,
-      "the water");
+      L->probe, Edges(130, 430, 410, 490).center(),
+      [&] { return L->activeTool == TeethView::kNoTool; }, 150, "the water");
   EXPECT_EQ(sucked, 124);
 }
 
@@ -261,20 +284,22 @@ TEST_F(TeethPopupEdge, TheNewToothLetGoAwayFromThePostSlidesBackToThePlate) {
   ASSERT_NO_FATAL_FAILURE(PlayToTheNewTooth(*this));
   const Vec2 onPlate{519, 270};
   // Inside the tooth but off the plate it is not taken.
-  const Rect tooth = Box(L->popupPlateTarget), plate = Box(L->popupPlate);
+  const Rect tooth = Box(L->surgeryPopupLayer->popupPlateTarget),
+             plate = Box(L->surgeryPopupLayer->popupPlate);
   ASSERT_LT(tooth.minY(), plate.minY());
   TapAt({tooth.center().x, (tooth.minY() + plate.minY()) / 2});
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   for (Vec2 away : {Vec2(200, 800), Vec2(600, 500), Vec2(360, 700)}) {
     double t0 = h->time();
     Down(Canvas(NewToothPoint()));
-    ASSERT_EQ(L->activeTool, 19);
+    ASSERT_EQ(L->activeTool, TeethView::kNewTooth);
     Move(Canvas(away));
-    EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), away + Vec2(0, 50)));
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlateTarget->getPosition(), away + Vec2(0, 50)));
     Lift();
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Wait(0.25);
-    EXPECT_TRUE(Near(L->popupPlateTarget->getPosition(), onPlate)) << "back on the plate";
+    EXPECT_TRUE(Near(L->surgeryPopupLayer->popupPlateTarget->getPosition(), onPlate))
+        << "back on the plate";
     ExpectHeard("put sound.mp3", t0);
     EXPECT_EQ(L->handIndicationIndex, 11);
     EXPECT_FALSE(Parked(L->hintHand)) << "the hand shows the tooth again";
@@ -288,27 +313,28 @@ TEST_F(TeethPopupEdge, AThirdNeedlePickDoesNothing) {
   ASSERT_NO_FATAL_FAILURE(PlayToTheNewTooth(*this));
   ASSERT_NO_FATAL_FAILURE(PlayNewTooth());
   // Over the right stitch first, the needle does nothing.
-  ASSERT_NO_FATAL_FAILURE(PickPopup(L->needleTray, 20));
-  SteerProbe(L->probe, CentreOf(L->stitchRight));
-  EXPECT_EQ(L->activeTool, 20);
-  EXPECT_FALSE(L->stitchRight->isVisible());
+  ASSERT_NO_FATAL_FAILURE(PickPopup(L->surgeryPopupLayer->needleTray, TeethView::kNeedle));
+  SteerProbe(L->probe, CentreOf(L->surgeryPopupLayer->stitchRight));
+  EXPECT_EQ(L->activeTool, TeethView::kNeedle);
+  EXPECT_FALSE(L->surgeryPopupLayer->stitchRight->isVisible());
   Lift();
-  ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchLeft, 15));
-  ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchRight, 16));
+  ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchLeft, 15));
+  ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchRight, 16));
   const double stitchedAt = h->time() - 0.7;
   Wait(0.4);
-  ASSERT_TRUE(L->needleTray->isVisible());
-  EXPECT_EQ(L->needleTray->getOpacity(), 150);
+  ASSERT_TRUE(L->surgeryPopupLayer->needleTray->isVisible());
+  EXPECT_EQ(L->surgeryPopupLayer->needleTray->getOpacity(),
+            OpacityOf(TeethView::TrayPhase::kDimmed));
   // The touches are off until the end; even with them on, the tray does not
   // give a third needle.
   EXPECT_FALSE(L->isTouchEnabled());
   L->setTouchOn();
   double t0 = h->time();
-  Down(Canvas(PickPoint(L->needleTray)));
-  EXPECT_EQ(L->activeTool, 0);
+  Down(Canvas(PickPoint(L->surgeryPopupLayer->needleTray)));
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   EXPECT_TRUE(Played("Tap Button.mp3", t0).empty());
   Move(Canvas(Finger() + Vec2(0, 100)));
-  EXPECT_TRUE(Parked(L->needleInHand));
+  EXPECT_TRUE(Parked(L->surgeryPopupLayer->needleInHand));
   Lift();
   L->setTouchOff();
   ASSERT_NO_FATAL_FAILURE(ExpectTheEnding(kPatients[0], stitchedAt));
@@ -334,10 +360,12 @@ TEST_P(TeethPopupLeaving, NoLaterCallbackOfTheLevelRuns) {
   const char* due = "PULL THE TOOTH OUT .mp3";
   if (!leaving.inTheEnding) {
     ASSERT_NO_FATAL_FAILURE(PlacePuller());
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 5, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->popupPuller, TeethView::kPullerFirstPull, {0, -10}, 4));
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    ASSERT_NO_FATAL_FAILURE(Swipe(L->popupPuller, 6, {0, -10}, 4));
+    ASSERT_NO_FATAL_FAILURE(
+        Swipe(L->surgeryPopupLayer->popupPuller, TeethView::kPullerLastPull, {0, -10}, 4));
     Lift();
   } else {
     ASSERT_NO_FATAL_FAILURE(PlayPuller());
@@ -349,11 +377,11 @@ TEST_P(TeethPopupLeaving, NoLaterCallbackOfTheLevelRuns) {
     ASSERT_NO_FATAL_FAILURE(PlayDrill());
     ASSERT_NO_FATAL_FAILURE(PlayScrew());
     ASSERT_NO_FATAL_FAILURE(PlayNewTooth());
-    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchLeft, 15));
-    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->stitchRight, 16));
+    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchLeft, 15));
+    ASSERT_NO_FATAL_FAILURE(PlayStitch(L->surgeryPopupLayer->stitchRight, 16));
     due = kAwesome;
   }
-  eng::NodePtr plierTray = L->popupPlierTray->sharedFromThis();
+  eng::NodePtr plierTray = L->surgeryPopupLayer->popupPlierTray->sharedFromThis();
   const Vec2 plierAt = plierTray->getPosition();
   double t0 = h->time();
   if (leaving.byMenu) {

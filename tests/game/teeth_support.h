@@ -16,6 +16,13 @@
 #include "teeth/TeethView.h"
 #include "tray_level_support.h"
 
+// The opacity a phase of the teeth level is kept as, for the expectations
+// that print it.
+template <class Phase>
+constexpr uint8_t OpacityOf(Phase phase) {
+  return static_cast<uint8_t>(phase);
+}
+
 namespace teethtest {
 
 using eng::Rect;
@@ -135,11 +142,12 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
   void UntilTouchable(double limit = 4) {
     WaitUntil([&] { return L->isTouchEnabled(); }, limit, "touches back on");
   }
-  // A tray tool whose group has come up: home, still, at `opacity`.
-  void UntilOnTray(eng::Sprite* tool, uint8_t opacity = 255, double limit = 4) {
+  // A tray tool whose group has come up: home, still, at `phase`.
+  void UntilOnTray(eng::Sprite* tool, TeethView::TrayPhase phase = TeethView::TrayPhase::kReady,
+                   double limit = 4) {
     WaitUntil(
         [&] {
-          return tool->getNumberOfRunningActions() == 0 && tool->getOpacity() == opacity &&
+          return tool->getNumberOfRunningActions() == 0 && InOpacityPhase(tool, phase) &&
                  Near(tool->getPosition(), L->TrayHome(tool)) && L->isTouchEnabled();
         },
         limit, "the tool on its tray");
@@ -162,30 +170,31 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double t0 = h->time();
     TapAt(PickPoint(L->lamp));
     ExpectHeard("Light on.mp3", t0);
-    EXPECT_EQ(L->lamp->getOpacity(), 250);
+    EXPECT_EQ(L->lamp->getOpacity(), OpacityOf(TeethView::LampPhase::kOn));
     EXPECT_TRUE(L->lampOn->isVisible());
     EXPECT_TRUE(L->lightCone->isVisible());
     EXPECT_TRUE(Parked(L->lampHand));
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->wateringCan));
     ExpectHeard("USE WATER .mp3", t0);
     EXPECT_EQ(L->mainViewToolCount, 1);
-    EXPECT_EQ(L->suctionPipe->getOpacity(), 150) << "the pipe waits for the water";
+    EXPECT_EQ(L->suctionPipe->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the pipe waits for the water";
   }
 
   void PlayWatering(const Patient& p) {
     double t0 = h->time();
     Vec2 at = PickPoint(L->wateringCan, Edges(0, 110, -2 * kH5, 400 - 2 * kH5));
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 1) << "the watering can was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kWateringCan) << "the watering can was not picked";
     EXPECT_TRUE(L->squareHint->isVisible());
     EXPECT_EQ(L->squareHint->imageFile(), "TeethView_Square_Hint_Watering.png");
     Move(Canvas(at));
     Vec2 spot = Overlap(Box(L->waterArea), Edges(260, 480, 305, 385)).center();
     int moves = RubUntil(
-        L->probe, spot, [&] { return L->activeTool == 0; }, 260, "the watering");
+        L->probe, spot, [&] { return L->activeTool == TeethView::kNoTool; }, 260, "the watering");
     EXPECT_GE(moves, 200);
     EXPECT_LE(moves, 202) << "about 200 moves fill the mouth";
-    EXPECT_EQ(L->water->getOpacity(), 255);
+    EXPECT_EQ(L->water->getOpacity(), OpacityOf(TeethView::WaterPhase::kFull));
     EXPECT_FLOAT_EQ(L->water->getScaleY(), 1);
     EXPECT_GT(L->water->getNumberOfRunningActions(), 0u) << "the water wobbles";
     Lift();
@@ -193,29 +202,30 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     WaitUntil([&] { return Heard("SUCK THE WATER WITH THE PIPE .mp3", t0); }, 2.5,
               "the suction prompt");
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->suctionPipe));
-    EXPECT_EQ(L->wateringCan->getOpacity(), 150);
+    EXPECT_EQ(L->wateringCan->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PlaySuction() {
     double t0 = h->time();
     Vec2 at = PickPoint(L->suctionPipe, Edges(640, 790, 80 - 2 * kH5, 420 - 2 * kH5));
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 2) << "the suction pipe was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kSuctionPipe) << "the suction pipe was not picked";
     Move(Canvas(at));
     Vec2 spot = Overlap(Box(L->waterArea), Edges(220, 430, 365, 425)).center();
     int moves = RubUntil(
-        L->probe, spot, [&] { return L->activeTool == 0; }, 220, "the sucking");
+        L->probe, spot, [&] { return L->activeTool == TeethView::kNoTool; }, 220, "the sucking");
     // From the wobbling full mouth (scale 1 +- 0.02) down by 0.005 a move.
     EXPECT_GE(moves, 176);
     EXPECT_LE(moves, 188) << "about 180 moves empty the mouth";
-    EXPECT_EQ(L->water->getOpacity(), 0);
+    EXPECT_EQ(L->water->getOpacity(), OpacityOf(TeethView::WaterPhase::kEmpty));
     EXPECT_EQ(L->water->getScaleX(), 0);
     ExpectHeard("water suck.mp3", t0);
     Lift();
     WaitUntil([&] { return Heard("CLEAN THE TEETH.mp3", t0); }, 2.5, "the cleaning prompt");
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->cleaner));
     EXPECT_EQ(L->mainViewToolCount, 2);
-    EXPECT_EQ(L->tissueBox->getOpacity(), 150) << "the tissue waits for the cleaner";
+    EXPECT_EQ(L->tissueBox->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed))
+        << "the tissue waits for the cleaner";
   }
 
   // Picks the cleaner and puts its head on the spot of yellow tooth i that
@@ -223,7 +233,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
   void PickCleaner() {
     Vec2 at = PickPoint(L->cleaner, Edges(90, 240, -2 * kH5, 250 - 2 * kH5));
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 3) << "the cleaner was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kCleaner) << "the cleaner was not picked";
     Move(Canvas(at));
   }
   Vec2 ToothSpot(int i) const {
@@ -243,34 +253,35 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
       EXPECT_EQ(moves, 50) << "yellow tooth " << i;
       EXPECT_EQ(tooth->getOpacity(), 5);
     }
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     EXPECT_EQ(L->yellowTeeth[0]->getTag(), 20);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    EXPECT_EQ(L->tissueBox->getOpacity(), 255);
-    EXPECT_EQ(L->cleaner->getOpacity(), 150);
+    EXPECT_EQ(L->tissueBox->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady));
+    EXPECT_EQ(L->cleaner->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
     EXPECT_EQ(L->handIndicationIndex, 4);
   }
 
   void PlayTissue() {
     double t0 = h->time();
     Down(Canvas(PickPoint(L->tissueBox)));
-    ASSERT_EQ(L->activeTool, 4) << "the tissue was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kTissue) << "the tissue was not picked";
     Move(Canvas(Finger()));
     int moves = RubUntil(
-        L->probe, CentreOf(L->tissueDirt), [&] { return L->activeTool == 0; }, 100, "the tissue");
+        L->probe, CentreOf(L->tissueDirt), [&] { return L->activeTool == TeethView::kNoTool; }, 100,
+        "the tissue");
     EXPECT_EQ(moves, 83);
     EXPECT_EQ(L->tissueDirt->getOpacity(), 0);
     Lift();
     WaitUntil([&] { return Heard("CLEAN THE TEETH.mp3", t0); }, 2, "the cleaning prompt");
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());
-    EXPECT_EQ(L->budsBottle->getOpacity(), 255);
-    EXPECT_EQ(L->tissueBox->getOpacity(), 150);
+    EXPECT_EQ(L->budsBottle->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady));
+    EXPECT_EQ(L->tissueBox->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   void PickBud() {
     Down(Canvas(PickPoint(L->budsBottle)));
-    ASSERT_EQ(L->activeTool, 5) << "the cotton bud was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kBud) << "the cotton bud was not picked";
     Move(Canvas(Finger()));
   }
 
@@ -282,11 +293,11 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
           L->probe, CentreOf(spot), [&] { return spot->getTag() >= 10; }, 60, "a dirt spot");
       EXPECT_EQ(moves, 50) << "dirt spot " << i;
     }
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilOnTray(L->plierTray));
     EXPECT_EQ(L->mainViewToolCount, 3);
-    EXPECT_EQ(L->magnifierTray->getOpacity(), 150);
+    EXPECT_EQ(L->magnifierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kDimmed));
   }
 
   // Plays every step before `step` (0 lamp, 1 watering can, 2 suction pipe,
@@ -317,7 +328,7 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     double t0 = h->time();
     Vec2 at = PickPoint(L->plierTray);
     Down(Canvas(at));
-    ASSERT_EQ(L->activeTool, 6) << "the plier was not picked";
+    ASSERT_EQ(L->activeTool, TeethView::kPlier) << "the plier was not picked";
     ExpectHeard(p.cry, t0);
     Move(Canvas(at));
   }
@@ -326,26 +337,28 @@ class TeethTest : public trayleveltest::TrayLevelTest<TeethView> {
     ASSERT_NO_FATAL_FAILURE(PickPlier(p));
     double t0 = h->time();
     SteerProbe(L->probe, CentreOf(jaw));
-    ASSERT_EQ(jaw->getOpacity(), 250) << "the jaw is gripped";
-    EXPECT_EQ(L->plierTray->getOpacity(), 250);
-    EXPECT_EQ(L->activeTool, 0);
+    ASSERT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kGripped)) << "the jaw is gripped";
+    EXPECT_EQ(L->plierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kPlaced));
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     ASSERT_NO_FATAL_FAILURE(UntilTouchable(3.5));
     EXPECT_GE(h->time() - t0, 3.0 - kSlack) << "the grip takes 3 s";
     // Take hold of the plier again and pull the teeth out.
     Down(Canvas(CentreOf(L->plierPart2)));
-    ASSERT_EQ(L->activeTool, 7) << "the plier in the jaw was not taken";
+    ASSERT_EQ(L->activeTool, TeethView::kPlierOnJaw) << "the plier in the jaw was not taken";
     double pulled = h->time();
     const float dir = lower ? 1.0f : -1.0f;
     for (int m = 1; m <= 4; ++m) Move(Canvas(Finger() + Vec2(0, 10 * dir)));
-    ASSERT_EQ(L->plierTray->getOpacity(), 245) << "pulled 40 units";
+    ASSERT_EQ(L->plierTray->getOpacity(), OpacityOf(TeethView::TrayPhase::kThirdPhase))
+        << "pulled 40 units";
     ExpectHeard(p.cry, pulled);
     WaitUntil([&] { return L->plateTarget->getNumberOfRunningActions() == 0; }, 1,
               "the plate to come in");
     // Carry the teeth onto the plate.
     SteerProbe(L->probe, CentreOf(L->plateTarget));
-    EXPECT_EQ(jaw->getOpacity(), 245) << "the teeth lie on the plate";
-    EXPECT_EQ(L->activeTool, 0);
+    EXPECT_EQ(jaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut))
+        << "the teeth lie on the plate";
+    EXPECT_EQ(L->activeTool, TeethView::kNoTool);
     Lift();
     WaitUntil([&] { return Heard("SELECT A TOOTH .mp3", pulled); }, 2, "the tooth choice");
     ASSERT_NO_FATAL_FAILURE(UntilTouchable());

@@ -68,7 +68,8 @@ TEST_F(TeethTest, TheRecordedCloseUpPlaysTheSameWhenTheRunnerPlaysItAgain) {
   L = Level();
   ASSERT_NE(L, nullptr);
   EXPECT_EQ(L->injuryDone, 1);
-  EXPECT_EQ(L->crack->getOpacity(), 0) << "the crack took the tap";
+  EXPECT_EQ(L->crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kTapped))
+      << "the crack took the tap";
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper8.png");
   EXPECT_EQ(Events("sfx").size(), sounds) << "the same sounds in the same run";
 }
@@ -89,17 +90,19 @@ class TeethPanel : public TeethTest {
 TEST_F(TeethPanel, TouchesWhileItOpensAreIgnoredAndAllTenComeBackNextTime) {
   ASSERT_NO_FATAL_FAILURE(PlayJaw(kPatients[0], true));
   eng::Layer* panel = L->toothSelectionLayer;
-  eng::Sprite* third = L->panelTeeth[2];
+  eng::Sprite* third = L->toothSelectionLayer->panelTeeth[2];
   ASSERT_TRUE(panel->getNumberOfRunningActions() > 0) << "the prompt still runs on the panel";
   TapAt(CentreOf(third));
-  EXPECT_EQ(third->getOpacity(), 255) << "chosen during the prompt";
-  EXPECT_EQ(L->lowerJaw->getOpacity(), 245);
+  EXPECT_EQ(third->getOpacity(), OpacityOf(TeethView::DesignPhase::kChoosable))
+      << "chosen during the prompt";
+  EXPECT_EQ(L->lowerJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut));
   ASSERT_NO_FATAL_FAILURE(ChooseTeeth(*this, 3));
 
   // The other jaw; the panel is asked to open again, touches on, and is
   // tapped while it grows (at scale 1.1 it already takes the touch).
   ASSERT_NO_FATAL_FAILURE(PlayJaw(kPatients[0], false));
-  EXPECT_EQ(third->getOpacity(), 255) << "the design chosen last time is back";
+  EXPECT_EQ(third->getOpacity(), OpacityOf(TeethView::DesignPhase::kChoosable))
+      << "the design chosen last time is back";
   L->toothSelectionLayer->stopAllActions();
   panel->setScale(0);
   L->setTouchOn();
@@ -107,15 +110,17 @@ TEST_F(TeethPanel, TouchesWhileItOpensAreIgnoredAndAllTenComeBackNextTime) {
   int taps = 0;
   while (panel->getNumberOfRunningActions() > 0) {
     if (panel->getScaleX() >= 1) {
-      TapAt(CentreOf(L->panelTeeth[4]));
+      TapAt(CentreOf(L->toothSelectionLayer->panelTeeth[4]));
       ++taps;
     } else {
       Frame();
     }
   }
   EXPECT_GT(taps, 0) << "no tap fell on the panel while it grew";
-  EXPECT_EQ(L->panelTeeth[4]->getOpacity(), 255);
-  EXPECT_EQ(L->upperJaw->getOpacity(), 245) << "nothing was chosen";
+  EXPECT_EQ(L->toothSelectionLayer->panelTeeth[4]->getOpacity(),
+            OpacityOf(TeethView::DesignPhase::kChoosable));
+  EXPECT_EQ(L->upperJaw->getOpacity(), OpacityOf(TeethView::JawPhase::kOut))
+      << "nothing was chosen";
   ASSERT_NO_FATAL_FAILURE(ChooseTeeth(*this, 5));
   EXPECT_EQ(L->newLowerTeeth->imageFile(), "Tooth_Fit_Lower3.png");
   EXPECT_EQ(L->newUpperTeeth->imageFile(), "Tooth_Fit_Upper5.png");
@@ -136,7 +141,7 @@ class TeethCloseUp : public TeethTest {
   void LightAwayFrom(const eng::Node* target) {
     const Vec2 at = CentreOf(target);
     MoveLight(*this, {at.x < 384 ? 600.0f : 150.0f, at.y < 560 ? 850.0f : 300.0f});
-    ASSERT_FALSE(Touches(Box(L->litArea), Box(target)));
+    ASSERT_FALSE(Touches(Box(L->injuryZoomLayer->litArea), Box(target)));
   }
   static bool Touches(const Rect& a, const Rect& b) { return a.intersectsRect(b); }
 };
@@ -152,10 +157,11 @@ TEST_F(TeethCloseUp, AToolWhoseTipIsOutsideTheLightDoesNothing) {
                         {&kMachine, InfectionTonsils},
                         {&kTube, InfectionPastes},
                         {&kSuction, InfectionInjuries}};
-  eng::Sprite* const firsts[] = {L->germs[0], L->tonsils[0], L->cutMarks[0], L->injuries[0]};
+  eng::Sprite* const firsts[] = {L->injuryZoomLayer->germs[0], L->injuryZoomLayer->tonsils[0],
+                                 L->injuryZoomLayer->cutMarks[0], L->injuryZoomLayer->injuries[0]};
   for (size_t c = 0; c < std::size(cases); ++c) {
     eng::Sprite* target = firsts[c];
-    eng::Sprite* tool = L->*cases[c].tool->node;
+    eng::Sprite* tool = L->injuryZoomLayer->*cases[c].tool->node;
     const Vec2 home = tool->getPosition();
     ASSERT_NO_FATAL_FAILURE(LightAwayFrom(target));
     const double t0 = h->time();
@@ -167,7 +173,7 @@ TEST_F(TeethCloseUp, AToolWhoseTipIsOutsideTheLightDoesNothing) {
     EXPECT_NE(target->getTag(), 10) << "tool " << c + 1 << " worked in the dark";
     EXPECT_EQ(target->getOpacity(), 255);
     EXPECT_FLOAT_EQ(target->getScaleX(), 1);
-    EXPECT_EQ(L->pasteBars[0]->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(L->injuryZoomLayer->pasteBars[0]->getNumberOfRunningActions(), 0u);
     EXPECT_TRUE(Played("germs kill.mp3", t0).empty());
     EXPECT_TRUE(Played("AWW GERMS .mp3", t0).empty()) << "no germ in the light at the pick";
     EXPECT_TRUE(Played("cream.mp3", t0).empty());
@@ -181,20 +187,20 @@ TEST_F(TeethCloseUp, AToolWhoseTipIsOutsideTheLightDoesNothing) {
 
 // A touch outside the light that takes no tool leaves the light where it is.
 TEST_F(TeethCloseUp, OnlyATouchInTheLightCarriesIt) {
-  const Vec2 lit = L->litArea->getPosition();
-  const Vec2 outside = lit + Vec2(0, Box(L->litArea).size.height);
+  const Vec2 lit = L->injuryZoomLayer->litArea->getPosition();
+  const Vec2 outside = lit + Vec2(0, Box(L->injuryZoomLayer->litArea).size.height);
   Down(Canvas(outside));
-  EXPECT_EQ(L->activeTool, 0);
+  EXPECT_EQ(L->activeTool, TeethView::kNoTool);
   Move(Canvas(outside + Vec2(20, 20)));
-  EXPECT_TRUE(Near(L->litArea->getPosition(), lit, 0));
-  EXPECT_TRUE(Near(L->zoomLight->getPosition(), lit, 0));
+  EXPECT_TRUE(Near(L->injuryZoomLayer->litArea->getPosition(), lit, 0));
+  EXPECT_TRUE(Near(L->injuryZoomLayer->zoomLight->getPosition(), lit, 0));
   Lift();
   // Past the side limits the light stays where it was.
   Down(Canvas(LightGrip(*this)));
-  ASSERT_EQ(L->activeTool, 5);
+  ASSERT_EQ(L->activeTool, TeethView::kLight);
   Move(Canvas({650, 600}));
   Move(Canvas({720, 600}));
-  EXPECT_TRUE(Near(L->litArea->getPosition(), {650, 600}, 0.01f));
+  EXPECT_TRUE(Near(L->injuryZoomLayer->litArea->getPosition(), {650, 600}, 0.01f));
   Lift();
 }
 
@@ -203,38 +209,42 @@ TEST_F(TeethCloseUp, OnlyATouchInTheLightCarriesIt) {
 // again. A tonsil let go half-way keeps what was done to it.
 TEST_F(TeethCloseUp, ATonsilLetGoKeepsItsProgressAndTheTubePastesOneWoundPerPick) {
   ASSERT_NO_FATAL_FAILURE(InfectionGerms(*this));
-  const Vec2 machineHome = L->tonsilMachine->getPosition();
-  eng::Sprite* tonsil = L->tonsils[0];
+  const Vec2 machineHome = L->injuryZoomLayer->tonsilMachine->getPosition();
+  eng::Sprite* tonsil = L->injuryZoomLayer->tonsils[0];
   Vec2 spot = TakeToward(*this, kMachine, tonsil);
   Rub(L->probe, spot, 20);
   EXPECT_EQ(tonsil->getOpacity(), 155);
   Lift();
-  ASSERT_NO_FATAL_FAILURE(UntilHome(*this, L->tonsilMachine, machineHome));
+  ASSERT_NO_FATAL_FAILURE(UntilHome(*this, L->injuryZoomLayer->tonsilMachine, machineHome));
   EXPECT_EQ(tonsil->getOpacity(), 155) << "kept when let go";
   spot = TakeToward(*this, kMachine, tonsil);
   EXPECT_EQ(RubUntil(
                 L->probe, spot, [&] { return tonsil->getTag() == 10; }, 40, "the first tonsil"),
             30);
   Lift();
-  ASSERT_NO_FATAL_FAILURE(UntilHome(*this, L->tonsilMachine, machineHome));
+  ASSERT_NO_FATAL_FAILURE(UntilHome(*this, L->injuryZoomLayer->tonsilMachine, machineHome));
   ASSERT_NO_FATAL_FAILURE(InfectionTonsils(*this));
 
   // The two left wounds lie in one light: paste the first, then carry the
   // tube on to the second in the same touch.
-  MoveLight(*this, (CentreOf(L->cutMarks[0]) + CentreOf(L->cutMarks[1])) * 0.5f);
-  const Vec2 tubeHome = L->pasteTube->getPosition();
-  const Vec2 first = TakeToward(*this, kTube, L->cutMarks[0]);
+  MoveLight(*this, (CentreOf(L->injuryZoomLayer->cutMarks[0]) +
+                    CentreOf(L->injuryZoomLayer->cutMarks[1])) *
+                       0.5f);
+  const Vec2 tubeHome = L->injuryZoomLayer->pasteTube->getPosition();
+  const Vec2 first = TakeToward(*this, kTube, L->injuryZoomLayer->cutMarks[0]);
   SteerProbe(L->probe, first);
-  ASSERT_EQ(L->cutMarks[0]->getTag(), 10);
-  const Vec2 tubeAt = L->pasteTube->getPosition();
-  SteerProbe(L->probe, ProbeSpot(*this, L->cutMarks[1]));
-  EXPECT_EQ(L->cutMarks[1]->getTag(), 1) << "the second wound waits for the next pick";
+  ASSERT_EQ(L->injuryZoomLayer->cutMarks[0]->getTag(), 10);
+  const Vec2 tubeAt = L->injuryZoomLayer->pasteTube->getPosition();
+  SteerProbe(L->probe, ProbeSpot(*this, L->injuryZoomLayer->cutMarks[1]));
+  EXPECT_EQ(L->injuryZoomLayer->cutMarks[1]->getTag(), 1)
+      << "the second wound waits for the next pick";
   Lift();
-  EXPECT_EQ(L->pasteTube->getOpacity(), 255) << "more wounds wait: the tube stays ready";
-  EXPECT_FALSE(Near(L->pasteTube->getPosition(), tubeAt, 0) &&
-               L->pasteTube->getNumberOfRunningActions() == 0)
+  EXPECT_EQ(L->injuryZoomLayer->pasteTube->getOpacity(), OpacityOf(TeethView::TrayPhase::kReady))
+      << "more wounds wait: the tube stays ready";
+  EXPECT_FALSE(Near(L->injuryZoomLayer->pasteTube->getPosition(), tubeAt, 0) &&
+               L->injuryZoomLayer->pasteTube->getNumberOfRunningActions() == 0)
       << "the tube moves home by itself";
-  ASSERT_NO_FATAL_FAILURE(UntilHome(*this, L->pasteTube, tubeHome));
+  ASSERT_NO_FATAL_FAILURE(UntilHome(*this, L->injuryZoomLayer->pasteTube, tubeHome));
   ASSERT_NO_FATAL_FAILURE(InfectionPastes(*this));
   ASSERT_NO_FATAL_FAILURE(InfectionInjuries(*this));
 }
@@ -261,7 +271,7 @@ TEST_P(TeethCloseUpLeaving, NoLaterCallbackOfTheCloseUpRuns) {
     h->back();
   }
   Wait(1.4);  // during the fade
-  EXPECT_EQ(crack->getOpacity(), 250) << "the crack lit up";
+  EXPECT_EQ(crack->getOpacity(), OpacityOf(TeethView::CrackPhase::kWaiting)) << "the crack lit up";
   EXPECT_GE(zoom->getScaleX(), 1.0f) << "the close-up went on closing";
   EXPECT_TRUE(Played("pop up close.mp3", t0).empty());
   Wait(0.5);

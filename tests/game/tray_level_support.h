@@ -127,6 +127,89 @@ class TrayLevelTest : public shelltest::ShellTest {
   }
   void Lift() { Up(Canvas(L->touchPoint)); }
 
+  // ---- the steps' own helpers, for the playthroughs and the never-stuck probes alike ----
+  // A playthrough plays each step from its start and checks it move by move.
+  // A probe sets `fromAnyState` and finishes the level from whatever state the
+  // noise left: each step skips what is already done, takes its tool once the
+  // tray offers it again, and rubs or steers until the step's own state says
+  // it is done.
+  bool fromAnyState = false;
+  bool Skip(int tool) const { return fromAnyState && L->tray.toolDone[tool]; }
+  void TakeTool(int tool) {
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(PickWhenReady(tool));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(Pick(tool));
+    }
+  }
+
+  // Waits until the tray offers the tool: fully shown, still, and its
+  // in-use picture back home.
+  void WaitReady(int tool, double limit = 8) {
+    WaitUntil(
+        [&] {
+          eng::Sprite* t = TrayOf(tool);
+          eng::Sprite* u = InUse(tool);
+          return t->getOpacity() == kToolReady && t->isVisible() &&
+                 t->getNumberOfRunningActions() == 0 && u->getPositionX() == kParked.x &&
+                 u->getNumberOfRunningActions() == 0;
+        },
+        limit, ("tool " + std::to_string(tool) + " on the tray").c_str());
+  }
+  void PickWhenReady(int tool) {
+    ASSERT_NO_FATAL_FAILURE(WaitReady(tool));
+    ASSERT_NO_FATAL_FAILURE(Pick(tool));
+  }
+
+  // Rubs `spot` with the tool point: `moves` moves around it.
+  void Rub(int tool, const ToolPoint& point, Vec2 spot, int moves) {
+    for (int m = 0; m < moves; ++m)
+      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
+  }
+  // Rubs around `spot` until `done` holds; fails after `moves` moves.
+  void RubUntil(int tool, const ToolPoint& point, Vec2 spot, const std::function<bool()>& done,
+                int moves, const char* what) {
+    for (int m = 0; m < moves && !done(); ++m) {
+      Steer(tool, point, spot + Vec2(m % 2 ? 2.0f : -2.0f, m % 3 == 0 ? 1.0f : -1.0f));
+      if (m % 8 == 7) Frame();
+    }
+    ASSERT_TRUE(done()) << what << " after " << moves << " moves";
+  }
+  // A rub that ends when `done` holds: in a playthrough exactly `moves` moves
+  // (one fewer is not enough), in a probe up to `limit` moves.
+  void RubOff(int tool, const ToolPoint& point, Vec2 spot, const std::function<bool()>& done,
+              int moves, int limit, const char* what) {
+    if (fromAnyState) {
+      ASSERT_NO_FATAL_FAILURE(RubUntil(tool, point, spot, done, limit, what));
+      return;
+    }
+    Rub(tool, point, spot, moves - 1);
+    EXPECT_FALSE(done()) << what << ": " << moves - 1 << " moves are not enough";
+    Rub(tool, point, spot, 1);
+    EXPECT_TRUE(done()) << what << ": gone after " << moves << " moves";
+  }
+
+  // Steers onto `target` (asked again each try) until `done` holds, a frame
+  // between tries so a step that waits for its own animation can go on.
+  void SteerUntil(int tool, const ToolPoint& point, const std::function<Vec2()>& target,
+                  const std::function<bool()>& done, double limit, const char* what) {
+    for (double t = 0; t < limit && !done(); t += 1.0 / 60) {
+      Steer(tool, point, target());
+      Frame();
+    }
+    ASSERT_TRUE(done()) << what;
+  }
+
+  // Waits until a node that was left lying stops moving, then takes it up
+  // with a touch and one move on the spot.
+  void TakeUpWhereItLies(eng::Node* n, const char* what) {
+    WaitUntil([&] { return n->getNumberOfRunningActions() == 0; }, 3, what);
+    Vec2 at = CanvasOf(n);
+    Down(at);
+    Move(at);
+    ASSERT_TRUE(L->isDragging) << what << " taken up again";
+  }
+
   bool Heard(const std::string& file, double t0) const { return !Played(file, t0).empty(); }
   void ExpectHeard(const std::string& file, double t0) {
     EXPECT_TRUE(Heard(file, t0)) << file << " not heard";
@@ -136,7 +219,8 @@ class TrayLevelTest : public shelltest::ShellTest {
     WaitUntil(
         [&] {
           eng::Sprite* t = TrayOf(tool);
-          return t->getOpacity() == 255 && t->isVisible() && t->getNumberOfRunningActions() == 0;
+          return t->getOpacity() == kToolReady && t->isVisible() &&
+                 t->getNumberOfRunningActions() == 0;
         },
         limit, "the next tool");
   }

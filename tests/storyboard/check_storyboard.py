@@ -79,22 +79,26 @@ def main():
 
     failed = 0
     # Every placement's region was recorded, inside its picture.
+    # ("onto" may be a pattern: every picture of the pack it names.)
+    pictures = sorted(os.listdir(a.pack))
     for level in levels:
         for row in checker.placements(level):
-            polys = checker.region(row["onto"], row["region"])
-            size = checker.picture_size(row["onto"])
-            if not polys or not size:
-                print("check_storyboard: %s: %s recorded no region \"%s\" (%s)" % (
-                    level, row["onto"], row["region"], row["what"]))
-                failed += 1
-                continue
-            w, h = size
-            off = [p for poly in polys for p in poly
-                   if not (-1 <= p[0] <= w + 1 and -1 <= p[1] <= h + 1)]
-            if off or any(len(poly) < 3 for poly in polys):
-                print("check_storyboard: %s: %s's region \"%s\" is no polygon inside the picture"
-                      " (%r)" % (level, row["onto"], row["region"], off[:3]))
-                failed += 1
+            ontos = fnmatch.filter(pictures, row["onto"]) or [row["onto"]]
+            for onto in ontos:
+                polys = checker.region(onto, row["region"])
+                size = checker.picture_size(onto)
+                if not polys or not size:
+                    print("check_storyboard: %s: %s recorded no region \"%s\" (%s)" % (
+                        level, onto, row["region"], row["what"]))
+                    failed += 1
+                    continue
+                w, h = size
+                off = [p for poly in polys for p in poly
+                       if not (-1 <= p[0] <= w + 1 and -1 <= p[1] <= h + 1)]
+                if off or any(len(poly) < 3 for poly in polys):
+                    print("check_storyboard: %s: %s's region \"%s\" is no polygon inside the"
+                          " picture (%r)" % (level, onto, row["region"], off[:3]))
+                    failed += 1
     for level in levels:
         known = [] if a.all else known_list(level)
         used = set()

@@ -8,7 +8,9 @@ what is moving), against the drawn pack.
 - "background": no background picture covers the whole canvas.
 - "placement": a thing the level puts onto the patient (a row of
   tests/storyboard/placements/LEVEL.json) does not land inside the region
-  the target picture's recipe recorded (PACK/.points/PICTURE.json).
+  the target picture's recipe recorded (PACK/.points/PICTURE.json); or, for a
+  row with "clear", a thing that must stay off it (the knee room's lamp
+  beside the leg) lands on it.
 
 A finding is a dict: check, image (the picture, or the placement's "what"),
 detail (words for a person).
@@ -206,6 +208,12 @@ class Checker:
             self._regions[key] = polys
         return self._regions[key]
 
+    def point(self, image, name):
+        """A point a picture's recipe recorded (pixels, y down), or None."""
+        path = os.path.join(self.pack, ".points", image + ".json")
+        entry = load_json(path).get(name) if os.path.exists(path) else None
+        return entry if isinstance(entry, list) and len(entry) == 2 else None
+
     def placements(self, level):
         if level not in self._rows:
             path = os.path.join(self.placements_dir, level + ".json")
@@ -327,7 +335,8 @@ class Checker:
         for row in self.placements(level):
             if patient and patient not in row.get("patients", [1, 2, 3, 4]):
                 continue
-            targets = [n for n, image, _ in shown_nodes if image == row["onto"]]
+            # "onto" may be a pattern (a target whose picture changes step by step)
+            targets = [n for n, image, _ in shown_nodes if fnmatch.fnmatchcase(image, row["onto"])]
             # "parent": the kind of node a thing must hang from to count (a
             # bolt counts once it is in the zoom view, not while carried)
             things = [n for n, image, key in shown_nodes
@@ -336,25 +345,50 @@ class Checker:
                       not squashed(n)]
             if not targets or not things:
                 continue
-            polys = self.region(row["onto"], row["region"])
-            if not polys:
+            regions = {id(n): self.region(os.path.basename(n.get("image", "")), row["region"])
+                       for n in targets}
+            bare = [n for n in targets if not regions[id(n)]]
+            if bare:
                 out.append({"check": "placement", "image": row["what"],
-                            "detail": "%s recorded no region \"%s\"" % (row["onto"],
-                                                                        row["region"])})
+                            "detail": "%s recorded no region \"%s\"" % (
+                                os.path.basename(bare[0].get("image", "")), row["region"])})
                 continue
             checked.add(row["what"])
             fx, fy = row.get("at", [0.5, 0.5])
             for t in things:
                 w, h = t["rect"][2:] if "rect" in t else t["size"]
                 rx, ry = (t["rect"][:2] if "rect" in t else [0, 0])
-                x, y = to_canvas(t, rx + fx * w, ry + fy * h)
+                if "point" in row:
+                    # a point the thing's own recipe recorded
+                    at = self.point(os.path.basename(t.get("image", "")), row["point"])
+                    if at is None:
+                        out.append({"check": "placement", "image": row["what"],
+                                    "detail": "%s recorded no point \"%s\"" % (
+                                        os.path.basename(t.get("image", "")), row["point"])})
+                        break
+                    x, y = to_canvas(t, *at)
+                    if not (0 <= x <= CANVAS_W and 0 <= y <= CANVAS_H):
+                        continue  # parked off the screen: not on the patient now
+                else:
+                    x, y = to_canvas(t, rx + fx * w, ry + fy * h)
                 best = None
                 for target in targets:
                     p = to_picture(target, x, y)
+                    polys = regions[id(target)]
                     if p is None:
                         continue
                     d = min(0.0 if inside(poly, *p) else distance_to(poly, *p) for poly in polys)
+                    if row.get("clear") and any(inside(poly, *p) for poly in polys):
+                        d = -1.0  # "clear": the point must stay off the region
                     best = d if best is None else min(best, d)
+                if row.get("clear"):
+                    if best is not None and best >= 0:
+                        continue
+                    out.append({"check": "placement", "image": row["what"],
+                                "detail": "%s at (%.0f, %.0f) lies on %s's %s" % (
+                                    os.path.basename(t.get("image", "")), x, y, row["onto"],
+                                    row["region"])})
+                    break
                 if best is None or best > row.get("within", 0):
                     out.append({"check": "placement", "image": row["what"],
                                 "detail": "%s at (%.0f, %.0f) is %.0f pixels off %s's %s" % (

@@ -56,7 +56,23 @@ class Pack:
             json.dump([{"what": "stitches on the forearm", "things": ["Stitch*.png"],
                         "onto": "Arm.png", "region": "forearm"},
                        {"what": "bolts once in the zoom view", "things": ["Bolt*.png"],
-                        "onto": "Arm.png", "region": "forearm", "parent": "Layer"}], fh)
+                        "onto": "Arm.png", "region": "forearm", "parent": "Layer"},
+                       {"what": "the lamp's shade off the forearm", "things": ["Lamp*.png"],
+                        "point": "shade", "clear": True, "onto": "Arm.png",
+                        "region": "forearm"},
+                       {"what": "a hook on the skin's lips", "things": ["Hook.png"],
+                        "onto": "Skin_*.png", "region": "lips"}], fh)
+        # A lamp whose shade its recipe recorded at picture (10, 10); a second
+        # one that recorded nothing.
+        Image.new("RGBA", (40, 40), (90, 90, 90, 255)).save(os.path.join(d, "Lamp_A.png"))
+        Image.new("RGBA", (40, 40), (90, 90, 90, 255)).save(os.path.join(d, "Lamp_B.png"))
+        with open(os.path.join(d, ".points", "Lamp_A.png.json"), "w") as fh:
+            json.dump({"shade": [10, 10]}, fh)
+        # Two skins whose openings differ, named by one pattern.
+        for name, x1 in (("Skin_1.png", 100), ("Skin_2.png", 300)):
+            Image.new("RGBA", (400, 100), (240, 200, 170, 255)).save(os.path.join(d, name))
+            with open(os.path.join(d, ".points", name + ".json"), "w") as fh:
+                json.dump({"lips": {"region": [[[0, 0], [x1, 0], [x1, 100], [0, 100]]]}}, fh)
         self.checker = sc.Checker(d, os.path.join(d, "manifest"), places)
 
 
@@ -138,6 +154,29 @@ class ChecksTest(unittest.TestCase):
         self.assertEqual(len(found), 1, found)
         on = dict(off, world=node("Bolt_1.png", 300, 400, 10, 10)["world"])
         self.assertEqual(self.c.placement("lvl", tree(arm, dict(layer, children=[on])))[0], [])
+
+    def test_a_clear_row_fails_the_recorded_point_on_the_region(self):
+        arm = node("Arm.png", 384, 400, 400, 100)  # forearm: canvas x 184..484, y 370..430
+        # Lamp_A's shade point is 10 left and 10 above its middle (y down in
+        # the picture: the canvas y is 10 higher)
+        for x, y, ok in [(300, 300, True), (300, 400, False), (490, 400, False), (500, 400, True),
+                         (300, 435, True)]:
+            with self.subTest(x=x, y=y):
+                found, rows = self.c.placement("lvl", tree(arm, node("Lamp_A.png", x, y, 40, 40)))
+                self.assertEqual(rows, {"the lamp's shade off the forearm"})
+                self.assertEqual(found == [], ok, found)
+        found, _ = self.c.placement("lvl", tree(arm, node("Lamp_B.png", 300, 300, 40, 40)))
+        self.assertEqual(len(found), 1)
+        self.assertIn("recorded no point \"shade\"", found[0]["detail"])
+
+    def test_a_pattern_target_is_checked_against_its_own_region(self):
+        # Skin_N at (384, 400), 400 x 100: picture x 0..x1 -> canvas 184..184 + x1
+        hook = node("Hook.png", 400, 400, 10, 10)  # picture x 216: past Skin_1's 100
+        for skin, ok in (("Skin_1.png", False), ("Skin_2.png", True)):
+            with self.subTest(skin=skin):
+                found, rows = self.c.placement("lvl", tree(node(skin, 384, 400, 400, 100), hook))
+                self.assertEqual(rows, {"a hook on the skin's lips"})
+                self.assertEqual(found == [], ok, found)
 
     def test_transforms_go_there_and_back(self):
         n = {"world": [0.0, 1.2, -0.8, 0.0, 300.0, 200.0], "size": [50, 40],

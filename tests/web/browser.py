@@ -7,7 +7,9 @@ import http.server
 import json
 import os
 import re
+import select
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -34,6 +36,35 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
+
+    def do_GET(self):
+        # "FILE?stall": the reply starts (the whole length announced, the
+        # first bytes sent) and then stops, as a stalled link does, until
+        # the page gives up on it (at most 30 s).
+        path, _, query = self.path.partition("?")
+        if query != "stall":
+            return super().do_GET()
+        local = self.translate_path(path)
+        if not os.path.isfile(local):
+            return self.send_error(404)
+        with open(local, "rb") as f:
+            head = f.read(1024)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(os.path.getsize(local)))
+        self.end_headers()
+        try:
+            self.wfile.write(head)
+            self.wfile.flush()
+            deadline = time.time() + 30
+            while time.time() < deadline:
+                # Until the page closes the connection.
+                readable, _, _ = select.select([self.connection], [], [], 0.2)
+                if readable and not self.connection.recv(1, socket.MSG_PEEK):
+                    break
+        except OSError:
+            pass
+        self.close_connection = True
 
 
 class Server:

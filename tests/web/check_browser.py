@@ -2,6 +2,11 @@
 """The browser build in headless Chromium, served on 127.0.0.1:
 - each demo (the shell and the four levels) replayed in the page through its
   test hook gives the native runner's trace, line for line;
+- each level, played in a page of its own that fetches a level's package
+  only when the level asks for it, fetches its own package and the shared
+  one and no other, and asks for no file before its package came; the
+  first request for one level's package fails, for another one's it stalls,
+  and each is made again;
 - pictures at fixed game times match the headless runner's (small
   tolerance);
 - a smoke run with real mouse input: play, the board, a level opens;
@@ -22,6 +27,16 @@ from browser import Browser, BrowserError, Server  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEMOS = ["shell", "arm", "knee", "brain", "teeth"]
+LEVELS = ["arm", "knee", "brain", "teeth"]
+# The level whose first package request fails, and the one whose first
+# request stalls (the page gives up on it after STALL_MS without a byte).
+FAIL_FIRST = "teeth"
+STALL_FIRST = "knee"
+STALL_MS = 1500
+# The page's program started and the board's package in (the title then
+# takes touches).
+STARTED = ("typeof Module !== 'undefined' && Module.calledRun === true && "
+           "Module.mmPackageIn('board')")
 # Mean difference per channel (0..255) allowed between the WebGL picture and
 # the software rasteriser's, and the share of pixels that may differ by more
 # than 48 (edges sampled a little differently).
@@ -68,6 +83,9 @@ def page_run(b, script_text, trace, prefix, draw=False, chunk=600, timeout=900, 
         status = b.evaluate(f"Module._mm_web_test_step({chunk})")
         if status == 1:
             break
+        if status == 3:
+            # The game waits for a package; no game time passes meanwhile.
+            time.sleep(0.02)
         if status == 2:
             raise BrowserError(b.evaluate("Module.ccall('mm_web_test_error', 'string', [], [])"))
         if time.time() > deadline:
@@ -134,29 +152,30 @@ def main():
         print("web: 0 passed, 1 failed")
         return 1
     try:
+        packages = json.load(open(os.path.join(args.web, "packages.json")))["packages"]
+        in_a_package = {f for p in packages.values() for f in p["files"]}
+        for d in LEVELS:
+            if want(d):
+                level_run(b, server, args, d, native[d], in_a_package, checks)
+
         b.navigate(server.url + "index.html?test")
-        b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
-                   "Module.mmRestReady", 120, "the page's program to start with the whole pack")
+        b.wait_for(STARTED, 120, "the page's program to start with the board's package")
 
         store_prefix = "merrymend-test-shell:"
         store_lines = []
-        for d in DEMOS:
-            if not want(d):
-                continue
-            name = f"{d} demo trace"
+        if want("shell"):
+            name = "shell demo trace"
             try:
                 t0 = time.time()
-                with open(os.path.join(args.demos, d + ".txt"), encoding="utf-8") as f:
+                with open(os.path.join(args.demos, "shell.txt"), encoding="utf-8") as f:
                     text = f.read()
-                prefix = store_prefix if d == "shell" else f"merrymend-test-{d}:"
-                web = page_run(b, text, f"/{d}.jsonl", prefix)
-                why = compare_lines(native[d].result(), web)
+                web = page_run(b, text, "/shell.jsonl", store_prefix)
+                why = compare_lines(native["shell"].result(), web) or missing_files(b, in_a_package)
                 if why:
                     checks.fail(name, why)
                 else:
                     checks.ok(f"{name} ({len(web)} lines, {time.time() - t0:.1f} s)")
-                if d == "shell":
-                    store_lines = [json.loads(l) for l in web if '"ev":"store"' in l]
+                store_lines = [json.loads(l) for l in web if '"ev":"store"' in l]
             except BrowserError as e:
                 checks.fail(name, str(e))
 
@@ -191,8 +210,7 @@ def main():
                     last[l["key"]] = l["value"]
                 b.call("Page.reload", ignoreCache=True)
                 time.sleep(0.2)
-                b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true && "
-                           "Module.mmRestReady", 120, "the page's program to start again")
+                b.wait_for(STARTED, 120, "the page's program to start again")
                 wrong = []
                 for key, value in sorted(last.items()):
                     kind = ("bool" if isinstance(value, bool) else "int" if isinstance(value, int)
@@ -254,6 +272,65 @@ def main():
 
     print(f"web: {checks.passed} passed, {checks.failed} failed", flush=True)
     return 0 if checks.failed == 0 else 1
+
+
+def missing_files(b, in_a_package):
+    """Why the page asked for a file of a package before it came, or None."""
+    asked = [f for f in b.evaluate("Module.mmPackages.missing") if f in in_a_package]
+    if asked:
+        return (f"{len(asked)} files asked for before their package came: " +
+                ", ".join(sorted(set(asked))[:5]))
+    return None
+
+
+def level_run(b, server, args, level, native, in_a_package, checks):
+    """A level's demo in a page of its own that fetches a level's package
+    only when the level asks: the trace is the native one, the level fetched
+    its own package and the shared one and no other, and asked for no file
+    before its package came. For one level the first request fails."""
+    query = "?test&fetch=demand"
+    if level == FAIL_FIRST:
+        query += f"&failfirst={level}"
+    if level == STALL_FIRST:
+        query += f"&stallfirst={level}&stallms={STALL_MS}"
+    name = f"{level} demo trace"
+    try:
+        t0 = time.time()
+        b.navigate(server.url + "index.html" + query)
+        b.wait_for(STARTED, 120, "the page's program to start with the board's package")
+        with open(os.path.join(args.demos, level + ".txt"), encoding="utf-8") as f:
+            text = f.read()
+        web = page_run(b, text, f"/{level}.jsonl", f"merrymend-test-{level}:")
+        why = compare_lines(native.result(), web)
+        if why:
+            checks.fail(name, why)
+        else:
+            checks.ok(f"{name} ({len(web)} lines, {time.time() - t0:.1f} s)")
+        pk = b.evaluate("({requests: Module.mmPackages.requests, failures: "
+                        "Module.mmPackages.failures})")
+        fetched = sorted({r.split(".")[0][len("pack-"):] for r in pk["requests"]})
+        name = f"{level} level fetches its own package and the shared one"
+        why = missing_files(b, in_a_package)
+        if fetched != sorted(["board", "shared", level]):
+            why = f"it fetched {', '.join(fetched)}"
+        if why:
+            checks.fail(name, why)
+        else:
+            checks.ok(name)
+        if level in (FAIL_FIRST, STALL_FIRST):
+            how, first = (("failed", f"pack-{level}.missing") if level == FAIL_FIRST
+                          else ("stalled", f"pack-{level}.data?stall"))
+            name = f"a {how} request for the {level} package is made again and the level plays"
+            urls = pk["requests"]
+            if (pk["failures"].get(level, 0) < 1 or first not in urls
+                    or f"pack-{level}.data" not in urls[urls.index(first):]):
+                checks.fail(name, f"requests {urls}, failures {pk['failures']}")
+            elif not web or compare_lines(native.result(), web):
+                checks.fail(name, "the level's trace is not the native one")
+            else:
+                checks.ok(name)
+    except BrowserError as e:
+        checks.fail(name, str(e))
 
 
 def start_package(args, work, checks):
@@ -321,7 +398,7 @@ def mouse_smoke(b, server):
     b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 120,
                "the page's program to start")
     b.wait_for("document.getElementById('loading').style.display === 'none'", 60,
-               "the first frame and the whole pack (the loading bar to go)")
+               "the first frame and the board's package (the loading bar to go)")
     # The title's buttons take input 3 s after launch.
     b.wait_for("Module._mm_web_test_time() > 3.6", 60, "the title screen")
     click_when_shown(b, "MS_play.png")

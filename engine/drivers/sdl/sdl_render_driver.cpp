@@ -36,6 +36,11 @@ constexpr int kLargestShared = kLargestOnPage;
 // frame draws it again.
 constexpr uint64_t kColdFrames = 120;
 
+// What the renderer's copies of the pictures may hold (their own textures and
+// the pages) before a frame's new pictures push out those the frame does not
+// draw, least lately drawn first. The pictures a frame draws always stay.
+constexpr size_t kDefaultTextureBudget = size_t(24) << 20;
+
 struct Page : TexturePage {
   SDL_Texture* tex = nullptr;
   int live = 0;  // pictures on it
@@ -49,10 +54,19 @@ struct Handle {
   Page* page = nullptr;  // where it shares a page: its pixels start at (x, y)
   int x = 0, y = 0;
   uint64_t lastDrawn = 0;  // the frame that last drew it
+  uint64_t wanted = 0;     // the frame that is to draw it
   // Let go of for not being drawn; `wasShared`: it sat on a page.
   bool evicted = false, wasShared = false;
-  // Its texels, measured at upload.
+  // Its texels, measured at upload: the box of those that are not fully
+  // clear, and which cells are clear or opaque.
   TexelCells cells;
+  // The part of the picture the renderer holds (its own texture, or its place
+  // on a page), from (ox, oy), tw x th texels: all of it, or the texels that
+  // are not fully clear and one clear texel round them (what sampling at
+  // their edge reads).
+  int ox = 0, oy = 0, tw = 0, th = 0;
+  bool whole = false;  // held whole from now on
+  size_t ownBytes() const { return page ? 0 : size_t(tw) * size_t(th) * 4; }
 };
 
 }  // namespace
@@ -67,15 +81,85 @@ struct SdlRenderDriver::State {
   int pageSize = kPageSize;
   std::unordered_set<Handle*> handles;  // every picture the renderer holds
   uint64_t frame = 0;                   // frames drawn so far
+  size_t budget = kDefaultTextureBudget;
 
   // Lets go of every picture no frame has drawn for kColdFrames.
   void evictCold() {
+    for (Handle* h : handles)
+      if (h->tex && frame - h->lastDrawn >= kColdFrames) evict(h);
+  }
+
+  void evict(Handle* h) {
+    h->evicted = true;
+    h->wasShared = h->page != nullptr;
+    release(h);
+  }
+
+  // Bytes of the pictures on the renderer: their own textures and the pages.
+  size_t residentBytes() const {
+    size_t bytes = 0;
+    for (const Handle* h : handles)
+      if (h->tex) bytes += h->ownBytes();
+    for (const auto& page : pages) bytes += size_t(page->size) * size_t(page->size) * 4;
+    return bytes;
+  }
+
+  // Makes room for `incoming` bytes of pictures the frame draws that are not
+  // on the renderer yet, within the budget: the pictures the frame does not
+  // draw go, least lately drawn first; a page goes whole, once none of its
+  // pictures is drawn. Returns the bytes let go of.
+  size_t makeRoom(size_t incoming) {
+    size_t held = residentBytes();
+    if (held + incoming <= budget) return 0;
+    struct Unit {
+      uint64_t lastDrawn;
+      size_t bytes;
+      Handle* own;  // or the page's
+      Page* page;
+    };
+    std::vector<Unit> units;
+    std::vector<std::pair<Page*, Unit>> onPages;
+    for (const auto& page : pages)
+      onPages.push_back(
+          {page.get(), {0, size_t(page->size) * size_t(page->size) * 4, nullptr, page.get()}});
+    auto unitOf = [&](Page* page) -> Unit* {
+      for (auto& [p, u] : onPages)
+        if (p == page) return &u;
+      return nullptr;
+    };
     for (Handle* h : handles) {
-      if (!h->tex || frame - h->lastDrawn < kColdFrames) continue;
-      h->evicted = true;
-      h->wasShared = h->page != nullptr;
-      release(h);
+      if (!h->tex) continue;
+      if (!h->page) {
+        if (h->wanted != frame) units.push_back({h->lastDrawn, h->ownBytes(), h, nullptr});
+        continue;
+      }
+      Unit* u = unitOf(h->page);
+      if (!u) continue;
+      if (h->wanted == frame) u->bytes = 0;  // the page stays
+      u->lastDrawn = std::max(u->lastDrawn, h->lastDrawn);
     }
+    for (auto& [p, u] : onPages)
+      if (u.bytes > 0) units.push_back(u);
+    // Least lately drawn first; of those drawn last in the same frame, the
+    // largest.
+    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+      return a.lastDrawn != b.lastDrawn ? a.lastDrawn < b.lastDrawn : a.bytes > b.bytes;
+    });
+    size_t freed = 0;
+    for (const Unit& u : units) {
+      if (held + incoming <= budget + freed) break;
+      if (u.own) {
+        evict(u.own);
+      } else {
+        // Its pictures go one by one; the last takes the page with it.
+        std::vector<Handle*> on;
+        for (Handle* h : handles)
+          if (h->tex && h->page == u.page) on.push_back(h);
+        for (Handle* h : on) evict(h);
+      }
+      freed += u.bytes;
+    }
+    return freed;
   }
 
   // The handle lets go of its texture or of its place on a page (the page
@@ -92,7 +176,7 @@ struct SdlRenderDriver::State {
     Page* page = h->page;
     h->page = nullptr;
     h->tex = nullptr;
-    page->giveBack(h->x - kBorder, h->y - kBorder, h->w + 2 * kBorder, h->h + 2 * kBorder);
+    page->giveBack(h->x - kBorder, h->y - kBorder, h->tw + 2 * kBorder, h->th + 2 * kBorder);
     if (--page->live > 0) return;
     live.erase(page->tex);
     SDL_DestroyTexture(page->tex);
@@ -191,11 +275,25 @@ SDL_Texture* SdlRenderDriver::createTexture(const Image& img) const {
   return t;
 }
 
+namespace {
+
+// The handle is the picture on the renderer as it is now.
+bool current(const Texture& tex, const Handle& h) {
+  return !h.evicted && tex.driverRevision == tex.revision() && h.w == tex.pixelsWide() &&
+         h.h == tex.pixelsHigh();
+}
+
+}  // namespace
+
+void SdlRenderDriver::setTextureBudget(size_t bytes) { state_->budget = bytes; }
+
+size_t SdlRenderDriver::textureBudget() const { return state_->budget; }
+
+size_t SdlRenderDriver::residentBytes() const { return state_->residentBytes(); }
+
 bool SdlRenderDriver::holds(const Texture& tex) const {
   auto* h = static_cast<const Handle*>(tex.driverHandle.get());
-  return h && h->owner.lock().get() == state_.get() && !h->evicted &&
-         tex.driverRevision == tex.revision() && h->w == tex.pixelsWide() &&
-         h->h == tex.pixelsHigh();
+  return h && h->owner.lock().get() == state_.get() && current(tex, *h);
 }
 
 SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) { return placeOf(tex, nullptr); }
@@ -207,9 +305,13 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
   bool mine = h && h->owner.lock().get() == state_.get();
   auto placeFor = [](const Handle* hp) {
     Place p{hp->tex, 0, 0, 1, 1};
-    if (hp->page) {
-      const float size = float(hp->page->size);
-      p = {hp->tex, hp->x / size, hp->y / size, (hp->x + hp->w) / size, (hp->y + hp->h) / size};
+    if (hp->page || hp->tw != hp->w || hp->th != hp->h) {
+      // Where the whole picture would lie, its held part at (x, y) of the
+      // texture.
+      const float sw = float(hp->page ? hp->page->size : hp->tw);
+      const float sh = float(hp->page ? hp->page->size : hp->th);
+      const int x = hp->x - hp->ox, y = hp->y - hp->oy;
+      p = {hp->tex, float(x) / sw, float(y) / sh, float(x + hp->w) / sw, float(y + hp->h) / sh};
     }
     const TexelCells& c = hp->cells;
     p.cells = &c;
@@ -223,8 +325,7 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
     }
     return p;
   };
-  if (mine && !h->evicted && tex.driverRevision == tex.revision() && h->w == width &&
-      h->h == height) {
+  if (mine && current(tex, *h)) {
     h->lastDrawn = state_->frame;
     return placeFor(h);
   }
@@ -245,7 +346,9 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
                                              [&](const auto& page) { return page->fits(bw, bh); })))
     state_->evictCold();
   // Let go of (now or earlier): uploaded anew below.
+  bool whole = tex.changeable() || wholeNow_.count(&tex) > 0;
   if (mine && h->evicted) {
+    whole = whole || h->whole;
     tex.driverHandle.reset();
     h = nullptr;
     mine = false;
@@ -260,21 +363,37 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
     state_->release(h);
     mine = false;
   }
-  if (!mine || h->w != img.width || h->h != img.height) {
-    auto* nh = new Handle;
-    nh->w = img.width;
-    nh->h = img.height;
-    nh->owner = state_;
+  // Measured already when the frame was planned, from these same pixels.
+  TexelCells cells = measured && measured->width() == img.width && measured->height() == img.height
+                         ? std::move(*measured)
+                         : TexelCells(img);
+  // A picture that may change keeps all its texels on the renderer; one that
+  // does not, only those that show (and all, once a frame draws more of it).
+  const bool crop = !whole;
+  const bool fresh =
+      !mine || h->w != img.width || h->h != img.height || h->tw != h->w || h->th != h->h;
+  if (fresh) {
+    auto* nh = new Handle{};
+    nh->w = img.width, nh->h = img.height, nh->owner = state_, nh->whole = whole;
+    nh->tw = img.width, nh->th = img.height;
+    if (crop && !cells.blank()) {
+      nh->ox = std::max(cells.contentX0() - 1, 0), nh->oy = std::max(cells.contentY0() - 1, 0);
+      nh->tw = std::min(cells.contentX1() + 1, img.width) - nh->ox;
+      nh->th = std::min(cells.contentY1() + 1, img.height) - nh->oy;
+    } else if (crop) {
+      nh->tw = nh->th = 1;  // one clear texel shows what a blank picture shows
+    }
+    const int pw = nh->tw + 2 * kBorder, ph = nh->th + 2 * kBorder;
     if (onPage) {
       for (auto& page : state_->pages)
-        if (page->place(bw, bh, nh->x, nh->y)) {
+        if (page->place(pw, ph, nh->x, nh->y)) {
           nh->page = page.get();
           break;
         }
       if (!nh->page) {
         auto page = std::make_unique<Page>(state_->pageSize);
         page->tex = makeTexture(renderer_, page->size, page->size);
-        if (page->tex && page->place(bw, bh, nh->x, nh->y)) {
+        if (page->tex && page->place(pw, ph, nh->x, nh->y)) {
           state_->live.insert(page->tex);
           nh->page = page.get();
           state_->pages.push_back(std::move(page));
@@ -286,13 +405,14 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
     if (nh->page) {
       ++nh->page->live;
       nh->tex = nh->page->tex;
-      std::vector<uint8_t> padded = pictureWithBorder(img, kBorder);
-      SDL_Rect at{nh->x, nh->y, bw, bh};
-      SDL_UpdateTexture(nh->tex, &at, padded.data(), bw * 4);
+      std::vector<uint8_t> padded =
+          pictureWithBorder(img, kBorder, {nh->ox, nh->oy, nh->tw, nh->th});
+      SDL_Rect at{nh->x, nh->y, pw, ph};
+      SDL_UpdateTexture(nh->tex, &at, padded.data(), pw * 4);
       nh->x += kBorder;
       nh->y += kBorder;
     } else {
-      nh->tex = makeTexture(renderer_, img.width, img.height);
+      nh->tex = makeTexture(renderer_, nh->tw, nh->th);
       if (!nh->tex) {
         if (state_->reported.insert(tex.key()).second)
           log("Window: cannot upload texture \"%s\" (%dx%d): %s", tex.key().c_str(), img.width,
@@ -315,12 +435,11 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
     });
     h = nh;
   }
-  if (!h->page) SDL_UpdateTexture(h->tex, nullptr, img.rgba.data(), img.width * 4);
-  // Measured already when the frame was planned, from these same pixels.
-  if (measured && measured->width() == img.width && measured->height() == img.height)
-    h->cells = std::move(*measured);
-  else
-    h->cells = TexelCells(img);
+  if (!h->page) {
+    const uint8_t* from = &img.rgba[(size_t(h->oy) * size_t(img.width) + size_t(h->ox)) * 4];
+    SDL_UpdateTexture(h->tex, nullptr, from, img.width * 4);
+  }
+  h->cells = std::move(cells);
   h->lastDrawn = state_->frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
@@ -328,6 +447,84 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
   // should anyone read its pixels.
   tex.releasePixels();
   return placeFor(h);
+}
+
+namespace {
+
+// The quad is a parallelogram (within rounding) with its picture mapped
+// onto it linearly.
+bool isParallelogram(const Vertex* v) {
+  auto near = [](float a, float b, float scale) {
+    return std::fabs(a - b) <= 1e-3f * std::max(1.0f, scale);
+  };
+  const float span = std::fabs(v[1].pos.x - v[0].pos.x) + std::fabs(v[2].pos.y - v[0].pos.y) +
+                     std::fabs(v[1].pos.y - v[0].pos.y) + std::fabs(v[2].pos.x - v[0].pos.x);
+  return near(v[3].pos.x, v[1].pos.x + v[2].pos.x - v[0].pos.x, span) &&
+         near(v[3].pos.y, v[1].pos.y + v[2].pos.y - v[0].pos.y, span) &&
+         near(v[3].u, v[1].u + v[2].u - v[0].u, 1) && near(v[3].v, v[1].v + v[2].v - v[0].v, 1);
+}
+
+// Whether drawing the command reads only the part of its picture the renderer
+// holds (`h` null: a part not known yet): each quad maps no more of the
+// picture than that part, or (`cutToContent`: the frame is planned) is one
+// the planner cuts down to what of its picture is not clear. (The renderer
+// draws nothing of a call that reaches past its texture's edges, and a page
+// holds other pictures there.)
+bool readsOnlyItsPart(const DrawCommand& cmd, const Handle* h, bool cutToContent) {
+  if (!isQuadList(cmd) || !blendKeepsBelowClear(cmd.blend)) return false;
+  float pu0 = 0, pu1 = -1, pv0 = 0, pv1 = -1;
+  if (h) {
+    pu0 = float(h->ox) / float(h->w), pu1 = float(h->ox + h->tw) / float(h->w);
+    pv0 = float(h->oy) / float(h->h), pv1 = float(h->oy + h->th) / float(h->h);
+  }
+  for (size_t q = 0; q < cmd.vertices.size() / 4; ++q) {
+    const Vertex* v = &cmd.vertices[q * 4];
+    float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
+    bool oneColour = true;
+    for (int k = 1; k < 4; ++k) {
+      u0 = std::min(u0, v[k].u), u1 = std::max(u1, v[k].u);
+      v0 = std::min(v0, v[k].v), v1 = std::max(v1, v[k].v);
+      oneColour = oneColour && v[k].color == v[0].color;
+    }
+    if (u0 >= pu0 && u1 <= pu1 && v0 >= pv0 && v1 <= pv1) continue;
+    if (!cutToContent) return false;
+    const float det = (v[1].u - v[0].u) * (v[2].v - v[0].v) - (v[2].u - v[0].u) * (v[1].v - v[0].v);
+    if (!oneColour || !isParallelogram(v) || std::fabs(det) < 1e-9f) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SdlRenderDriver::wantPictures(const std::vector<const DrawCommand*>& shown) {
+  size_t incoming = 0;
+  std::unordered_set<const Texture*> counted;
+  wholeNow_.clear();
+  const bool planned = planner_->planning();
+  for (const DrawCommand* cmd : shown) {
+    const Texture& tex = *cmd->texture;
+    const int w = tex.pixelsWide(), h = tex.pixelsHigh();
+    if (w <= 0 || h <= 0) continue;
+    auto* hp = static_cast<Handle*>(tex.driverHandle.get());
+    if (hp && hp->owner.lock().get() == state_.get() && current(tex, *hp)) {
+      const bool part = hp->tw != hp->w || hp->th != hp->h;
+      if (!part || readsOnlyItsPart(*cmd, hp, planned)) {
+        hp->wanted = state_->frame;
+        continue;
+      }
+      // Drawn where more than the part held shows: it is held whole from
+      // now on.
+      hp->whole = true;
+      state_->evict(hp);
+    } else if (!readsOnlyItsPart(*cmd, nullptr, planned)) {
+      wholeNow_.insert(&tex);  // uploaded whole
+    }
+    if (!counted.insert(&tex).second) continue;
+    incoming += size_t(w) * size_t(h) <= size_t(kLargestShared)
+                    ? size_t(w + 2 * kBorder) * size_t(h + 2 * kBorder) * 4
+                    : size_t(w) * size_t(h) * 4;
+  }
+  evictedBytes_ += state_->makeRoom(incoming);
 }
 
 void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
@@ -389,6 +586,22 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   hiddenQuads_ = planner_->hiddenQuads();
   trimmedQuads_ = planner_->cutQuads();
   pieces_ = pieces.size();
+  // The pictures this frame draws (those the plan keeps pieces of) stay on
+  // the renderer; those it does not make room for its new ones when the
+  // budget is reached.
+  {
+    std::vector<const DrawCommand*> shown;
+    std::vector<uint8_t> listed(cmds.size(), 0);
+    for (const DrawPiece& piece : pieces)
+      if (cmds[piece.command].texture && !listed[piece.command]) {
+        listed[piece.command] = 1;
+        shown.push_back(&cmds[piece.command]);
+      }
+    wantPictures(shown);
+    // A picture let go of to be held whole is placed again when drawn.
+    for (size_t c = 0; c < cmds.size(); ++c)
+      if (placed_[c] && cmds[c].texture && !holds(*cmds[c].texture)) placed_[c] = 0;
+  }
 
   // Pieces on the same texture (a shared page) with the same blend go to
   // the renderer in one call, in runs that keep the frame's pixels.
@@ -422,8 +635,10 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     for (size_t k = 0; k < n; ++k) {
       xy_.push_back(ox + v[k].pos.x * sx);
       xy_.push_back(oy + (top - v[k].pos.y) * sy);
-      uv_.push_back(place.u0 + v[k].u * du);
-      uv_.push_back(place.v0 + v[k].v * dv);
+      // Within the texture: the renderer refuses a call reaching past its
+      // edges by a rounding error.
+      uv_.push_back(std::clamp(place.u0 + v[k].u * du, 0.0f, 1.0f));
+      uv_.push_back(std::clamp(place.v0 + v[k].v * dv, 0.0f, 1.0f));
       colors_.push_back(v[k].color);
     }
     for (size_t k = 0; k < ni; ++k) idx_.push_back(base + idx[k]);

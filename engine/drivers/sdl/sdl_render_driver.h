@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -106,6 +107,18 @@ class SdlRenderDriver : public RenderDriver {
   // or cut (to compare the pixels with).
   void setPlanning(bool on);
 
+  // The renderer's copies of the pictures (their own textures and the shared
+  // pages) are kept within this many bytes: before a frame uploads pictures
+  // past it, the pictures that frame does not draw go, least lately drawn
+  // first, and are uploaded again when a frame draws them again. The
+  // pictures one frame draws always stay, whatever they take.
+  void setTextureBudget(size_t bytes);
+  size_t textureBudget() const;
+  // Bytes the renderer holds for pictures now, and let go of for the budget
+  // so far.
+  size_t residentBytes() const;
+  size_t evictedBytes() const { return evictedBytes_; }
+
  private:
   struct State;
   // `measured`: the picture's cells, taken from its pixels as they are now
@@ -128,6 +141,13 @@ class SdlRenderDriver : public RenderDriver {
   double filled_ = 0;
   std::vector<double> filledBy_;
   uint64_t uploads_ = 0;
+  size_t evictedBytes_ = 0;
+  // Pictures the frame draws where a page would need all of them.
+  std::unordered_set<const Texture*> wholeNow_;
+
+  // The pictures the frame about to be drawn shows: they stay, and room is
+  // made for those not on the renderer yet.
+  void wantPictures(const std::vector<const DrawCommand*>& shown);
 };
 
 // The renderer's blend mode (an SDL_BlendMode value) for a blend function:

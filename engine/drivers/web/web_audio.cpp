@@ -28,11 +28,10 @@ EM_JS(int, mm_audio_open, (), {
     if (b) return b;
     let bytes;
     try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
-    if (!bytes) {
-      b = Promise.resolve(null);
-    } else {
-      b = a.ctx.decodeAudioData(bytes.slice().buffer).catch(() => null);
-    }
+    // A file not there yet (its package still coming) is looked for again
+    // the next time it is played.
+    if (!bytes) return Promise.resolve(null);
+    b = a.ctx.decodeAudioData(bytes.slice().buffer).catch(() => null);
     a.buffers.set(path, b);
     return b;
   };

@@ -305,6 +305,7 @@ WebGlDriver::Place WebGlDriver::placeOf(Texture& tex) {
   h->lastDrawn = s.frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
+  uploadedBytes_ += uint64_t(img.width) * uint64_t(img.height) * 4;
   // The GPU has the picture now; a picture from a file is decoded again
   // should anyone read its pixels.
   tex.releasePixels();

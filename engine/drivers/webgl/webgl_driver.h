@@ -46,6 +46,7 @@ class WebGlDriver : public RenderDriver {
   // What the last frame cost, and every upload so far.
   size_t lastDrawCalls() const { return drawCalls_; }
   uint64_t uploads() const { return uploads_; }
+  uint64_t uploadedBytes() const { return uploadedBytes_; }
   size_t liveTextures() const;
 
  private:
@@ -72,7 +73,7 @@ class WebGlDriver : public RenderDriver {
   bool wantFrames_ = true;
   int outW_ = 768, outH_ = 1024;
   size_t drawCalls_ = 0;
-  uint64_t uploads_ = 0;
+  uint64_t uploads_ = 0, uploadedBytes_ = 0;
   DrawList scratch_;
 };
 
