@@ -41,6 +41,11 @@ constexpr uint64_t kColdFrames = 120;
 // draw, least lately drawn first. The pictures a frame draws always stay.
 constexpr size_t kDefaultTextureBudget = size_t(24) << 20;
 
+// The pixels of pictures not on the renderer yet a frame's plan keeps decoded
+// (to measure them) until they are uploaded; past this, they are decoded
+// again at upload.
+constexpr size_t kDecodedWhilePlanning = size_t(8) << 20;
+
 struct Page : TexturePage {
   SDL_Texture* tex = nullptr;
   int live = 0;  // pictures on it
@@ -570,6 +575,7 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   // bottom up), so the pictures of a screen go onto the pages in the order
   // they are drawn, and one the frame hides is not uploaded at all.
   measured_.assign(cmds.size(), TexelCells{});
+  size_t decodedForPlan = 0;
   const std::vector<DrawPiece>& pieces =
       planner_->plan(frame, {box.x, box.y, box.w, box.h, canvas}, [&](size_t c) {
         Texture& tex = *cmds[c].texture;
@@ -578,6 +584,14 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
           if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4)
             return static_cast<const TexelCells*>(nullptr);
           measured_[c] = TexelCells(img);
+          // Past a few pictures' worth, a picture measured lets go of its
+          // pixels until it is uploaded, so that a frame of many new
+          // pictures does not hold them all at once before room is made.
+          const size_t bytes = img.rgba.size();
+          if (decodedForPlan + bytes > kDecodedWhilePlanning)
+            tex.releasePixels();
+          else
+            decodedForPlan += bytes;
           return static_cast<const TexelCells*>(&measured_[c]);
         }
         const Place& p = placeFor(c);
@@ -598,6 +612,14 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
         shown.push_back(&cmds[piece.command]);
       }
     wantPictures(shown);
+    // A picture measured for the plan and hidden by it lets go of its
+    // pixels: it is not uploaded.
+    std::unordered_set<const Texture*> drawn;
+    for (const DrawCommand* cmd : shown) drawn.insert(cmd->texture.get());
+    for (size_t c = 0; c < cmds.size(); ++c)
+      if (measured_[c].width() > 0 && !drawn.count(cmds[c].texture.get()) &&
+          !holds(*cmds[c].texture))
+        cmds[c].texture->releasePixels();
     // A picture let go of to be held whole is placed again when drawn.
     for (size_t c = 0; c < cmds.size(); ++c)
       if (placed_[c] && cmds[c].texture && !holds(*cmds[c].texture)) placed_[c] = 0;
