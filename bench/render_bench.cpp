@@ -9,7 +9,9 @@
 //   SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1400x1400x24"
 //       build/bench/render_bench [FRAMES] [--size WxH] [--only NAME]
 // (--only: that screen, with the arm main view the targets compare with;
-// --list: every command of each screen's frame, with the area it covers).
+// --list: every command of each screen's frame, with the area it covers and
+// what of it is drawn; --check [DIR]: each screen's window picture as
+// planned against the frame drawn whole, saved in DIR).
 // Targets: every level screen at most 1.5x the arm main view's process CPU
 // per frame at 768 x 1024, 20 draw calls or fewer; the head level 60 frames
 // a second (16.7 ms of wall time a frame) at 1020 x 1360 on 2 cores.
@@ -151,12 +153,16 @@ struct Row {
   std::string name;
   size_t quads = 0, calls = 0;
   Cost game, floor;
+  double filled = 0;   // canvases of output pixels the frame fills
+  double uploads = 0;  // pictures uploaded a frame while the screen runs
+  int most = -1;       // with --check: the largest difference from the frame drawn whole
 };
 std::vector<Row> rows;
 
-// Every command of the frame: its picture, blend, quads and the canvas
-// area they cover (what the software rasteriser fills).
-void listCommands(const eng::DrawList& list) {
+// Every command of the frame: its picture, blend, quads, the canvas area
+// they cover and what of it the driver fills (canvases of output pixels).
+void listCommands(const eng::DrawList& list, const std::vector<double>& drawn, double canvas) {
+  size_t index = 0;
   for (const auto& cmd : list.commands()) {
     double area = 0;
     for (size_t i = 0; i + 2 < cmd.indices.size(); i += 3) {
@@ -170,25 +176,71 @@ void listCommands(const eng::DrawList& list) {
     if (area > 0.5 * 768 * 1024)
       std::printf("      (%.1f,%.1f uv %.3f,%.3f a%d) .. (%.1f,%.1f uv %.3f,%.3f a%d)\n", v0.pos.x,
                   v0.pos.y, v0.u, v0.v, v0.color.a, v3.pos.x, v3.pos.y, v3.u, v3.v, v3.color.a);
-    std::printf("    %-36s %4dx%-4d blend %d/%d %3zu quads %6.2f canvases\n",
+    const double shown = index < drawn.size() ? drawn[index] / canvas : 0;
+    ++index;
+    std::printf("    %-36s %4dx%-4d blend %d/%d %3zu quads %6.2f canvases, drawn %5.2f\n",
                 cmd.texture ? cmd.texture->key().substr(0, 36).c_str() : "(solid)",
                 cmd.texture ? cmd.texture->pixelsWide() : 0,
                 cmd.texture ? cmd.texture->pixelsHigh() : 0, int(cmd.blend.src), int(cmd.blend.dst),
-                cmd.indices.size() / 6, area / (768.0 * 1024.0));
+                cmd.indices.size() / 6, area / (768.0 * 1024.0), shown);
   }
 }
 bool listing = false;
+bool checking = false;
+std::string shotDir;
+
+// The frame drawn as the driver plans it and drawn whole, every command in
+// order: the largest difference in any channel and the pixels that differ
+// at all. With a directory, both pictures are saved there.
+void check(const char* name, const eng::DrawList& list, eng::SdlRenderDriver& driver, Row& row) {
+  eng::Size canvas = eng::Director::instance().getWinSize();
+  driver.presentFrame(list, canvas);
+  eng::Image planned = driver.readPixels();
+  driver.present();
+  driver.setPlanning(false);
+  driver.presentFrame(list, canvas);
+  eng::Image whole = driver.readPixels();
+  driver.present();
+  driver.setPlanning(true);
+  // The driver's figures are the planned frame's again.
+  driver.presentFrame(list, canvas);
+  driver.present();
+  int most = 0;
+  size_t apart = 0;
+  for (size_t i = 0; i < planned.rgba.size() && i < whole.rgba.size(); ++i) {
+    const int d = std::abs(int(planned.rgba[i]) - int(whole.rgba[i]));
+    most = std::max(most, d);
+    if (d && i % 4 == 0) ++apart;
+  }
+  row.most = most;
+  std::printf("  against the frame drawn whole: at most %d apart, %zu pixels differ\n", most,
+              apart);
+  if (!shotDir.empty()) {
+    std::string base = shotDir + "/" + name;
+    std::replace(base.begin() + long(shotDir.size()) + 1, base.end(), ' ', '_');
+    eng::writePng(base + ".png", planned);
+    eng::writePng(base + ".whole.png", whole);
+  }
+}
 
 void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Renderer* r) {
   eng::Director& d = eng::Director::instance();
   eng::DrawList list;
   d.buildFrame(list);
   Floor floor(driver, list, d.getWinSize());
-  if (listing) listCommands(list);
+  if (listing) {
+    driver.presentFrame(list, d.getWinSize());
+    driver.present();
+    listCommands(list, driver.lastFilledByCommand(),
+                 double(driver.picture().w) * double(driver.picture().h));
+  }
 
   // Game and floor in turns, five rounds each; the medians.
   std::vector<double> gt, gp, gw, bt, bp, bw;
+  const uint64_t uploadsBefore = driver.uploads();
+  long gameFrames = 0;
   for (int round = 0; round < 5; ++round) {
+    gameFrames += frames / 5 + 1 + 10;
     Cost g = perFrame(frames / 5 + 1, [&] {
       d.mainLoop();
       driver.present();
@@ -202,6 +254,7 @@ void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Ren
           0,
           {medianOf(gt), medianOf(gp), medianOf(gw)},
           {medianOf(bt), medianOf(bp), medianOf(bw)}};
+  row.uploads = double(driver.uploads() - uploadsBefore) / double(gameFrames);
   double game = row.game.thread, bare = row.floor.thread;
 
   // Where the game's time goes.
@@ -220,12 +273,16 @@ void report(const char* name, long frames, eng::SdlRenderDriver& driver, SDL_Ren
   driver.presentFrame(list, d.getWinSize());
   size_t calls = driver.lastDrawCalls();
   row.calls = calls;
+  row.filled = driver.lastFilledPixels() / (double(driver.picture().w) * driver.picture().h);
+  if (checking) check(name, list, driver, row);
   driver.present();
   std::printf(
       "%s: %zu quads in %zu batches per frame, %zu draw calls (%zu quads hidden or clear, "
-      "%zu cut to what shows)\n",
+      "%zu cut to what shows; %zu pieces drawn)\n",
       name, list.quadCount(), list.commands().size(), calls, driver.lastHiddenQuads(),
-      driver.lastTrimmedQuads());
+      driver.lastTrimmedQuads(), driver.lastPieces());
+  std::printf("  pixels filled: %.2f canvases; pictures uploaded a frame: %.2f\n", row.filled,
+              row.uploads);
   std::printf("  process CPU a presented frame: game %7.3f ms, floor %7.3f ms\n", row.game.process,
               row.floor.process);
   std::printf("  wall time a presented frame:   game %7.3f ms, floor %7.3f ms\n", row.game.wall,
@@ -247,12 +304,15 @@ void summary(int w, int h) {
       "\nsummary at %dx%d (ms a presented frame, medians; x arm = process CPU over the arm "
       "main view's)\n",
       w, h);
-  std::printf("%-28s %9s %9s %9s %9s %6s %6s %6s\n", "screen", "process", "floor", "wall",
-              "fl.wall", "x arm", "calls", "quads");
-  for (const Row& r : rows)
-    std::printf("%-28s %9.2f %9.2f %9.2f %9.2f %6.2f %6zu %6zu\n", r.name.c_str(), r.game.process,
-                r.floor.process, r.game.wall, r.floor.wall, arm > 0 ? r.game.process / arm : 0.0,
-                r.calls, r.quads);
+  std::printf("%-28s %9s %9s %9s %9s %6s %6s %6s %7s %7s\n", "screen", "process", "floor", "wall",
+              "fl.wall", "x arm", "calls", "quads", "filled", "uploads");
+  for (const Row& r : rows) {
+    std::printf("%-28s %9.2f %9.2f %9.2f %9.2f %6.2f %6zu %6zu %7.2f %7.2f", r.name.c_str(),
+                r.game.process, r.floor.process, r.game.wall, r.floor.wall,
+                arm > 0 ? r.game.process / arm : 0.0, r.calls, r.quads, r.filled, r.uploads);
+    if (r.most >= 0) std::printf("   %d apart", r.most);
+    std::printf("\n");
+  }
 }
 
 }  // namespace
@@ -270,12 +330,17 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--list") {
       listing = true;
+    } else if (a == "--check") {
+      checking = true;
+      if (i + 1 < argc && argv[i + 1][0] != '-' && std::atol(argv[i + 1]) <= 0) shotDir = argv[++i];
     } else if (a == "--only" && i + 1 < argc) {
       only = argv[++i];
     } else if (std::atol(a.c_str()) > 0) {
       frames = std::atol(a.c_str());
     } else {
-      std::fprintf(stderr, "usage: render_bench [FRAMES] [--size WxH] [--only NAME] [--list]\n");
+      std::fprintf(stderr,
+                   "usage: render_bench [FRAMES] [--size WxH] [--only NAME] [--list] "
+                   "[--check [DIR]]\n");
       return 2;
     }
   }

@@ -247,12 +247,15 @@ TEST_F(WindowTest, PicturesWithClearMarginsAreDrawnOnlyWhereTheyShowWithTheSameP
     size_t cut, hidden;
   };
   const std::vector<Case> cases = {
-      {"straight, premultiplied", BlendFunc::alphaPremultiplied(), false, 1, 1},
+      // The opaque block hides the grey under it too: both are cut.
+      {"straight, premultiplied", BlendFunc::alphaPremultiplied(), false, 2, 1},
       {"turned, premultiplied", BlendFunc::alphaPremultiplied(), true, 1, 1},
       {"turned, additive", BlendFunc::additive(), true, 1, 1},
       {"erasing", BlendFunc::erase(), false, 1, 1},
-      // Clear texels drawn this way replace what is below: drawn whole.
-      {"replacing", BlendFunc{eng::BlendFactor::One, eng::BlendFactor::Zero}, false, 0, 0},
+      // Clear texels drawn this way replace what is below: drawn whole, and
+      // the clear picture drawn last so replaces the picture before it and
+      // most of the grey.
+      {"replacing", BlendFunc{eng::BlendFactor::One, eng::BlendFactor::Zero}, false, 1, 1},
   };
   for (const Case& c : cases) {
     DrawList list;
@@ -297,8 +300,8 @@ TEST_F(WindowTest, WhatAnOpaquePictureOverTheWholeCanvasHidesIsNotDrawn) {
        {255, 255, 255, 255},
        1,
        {0, 0, 255, 255}},
-      // Open at the foot and the head: everything below is drawn.
-      {"opaque, leaving two strips", blue, -10, 6, 1000, {255, 255, 255, 255}, 0, {255, 0, 0, 255}},
+      // Open at the foot and the head: what is below shows in both strips.
+      {"opaque, leaving two strips", blue, -10, 6, 1000, {255, 255, 255, 255}, 1, {255, 0, 0, 255}},
       {"see-through picture", halfBlue, -10, 0, 1030, {255, 255, 255, 255}, 0, {128, 0, 128, 255}},
       {"faded", blue, -10, 0, 1030, {200, 200, 200, 200}, 0, {55, 0, 200, 255}},
   };

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/base/log.h"
+#include "engine/core/overdraw.h"
 #include "engine/core/texture_pages.h"
 
 namespace eng {
@@ -40,6 +41,11 @@ constexpr uint64_t kColdFrames = 120;
 // draw, least lately drawn first. The pictures a frame draws always stay.
 constexpr size_t kDefaultTextureBudget = size_t(24) << 20;
 
+// The pixels of pictures not on the renderer yet a frame's plan keeps decoded
+// (to measure them) until they are uploaded; past this, they are decoded
+// again at upload.
+constexpr size_t kDecodedWhilePlanning = size_t(8) << 20;
+
 struct Page : TexturePage {
   SDL_Texture* tex = nullptr;
   int live = 0;  // pictures on it
@@ -56,10 +62,9 @@ struct Handle {
   uint64_t wanted = 0;     // the frame that is to draw it
   // Let go of for not being drawn; `wasShared`: it sat on a page.
   bool evicted = false, wasShared = false;
-  // The texels that are not fully clear: [cx0, cx1) x [cy0, cy1), empty when
-  // there are none; `opaque`: every texel is.
-  int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-  bool opaque = false;
+  // Its texels, measured at upload: the box of those that are not fully
+  // clear, and which cells are clear or opaque.
+  TexelCells cells;
   // The part of the picture the renderer holds (its own texture, or its place
   // on a page), from (ox, oy), tw x th texels: all of it, or the texels that
   // are not fully clear and one clear texel round them (what sampling at
@@ -68,33 +73,6 @@ struct Handle {
   bool whole = false;  // held whole from now on
   size_t ownBytes() const { return page ? 0 : size_t(tw) * size_t(th) * 4; }
 };
-
-// The box of a picture's texels that are not fully clear (all four bytes
-// zero) and whether all of them are opaque.
-void measureContent(const Image& img, Handle& h) {
-  const int w = img.width, hgt = img.height;
-  int x0 = w, y0 = hgt, x1 = 0, y1 = 0;
-  bool opaque = true;
-  for (int y = 0; y < hgt; ++y) {
-    const uint8_t* row = &img.rgba[size_t(y) * size_t(w) * 4];
-    int first = -1, last = -1;
-    for (int x = 0; x < w; ++x) {
-      const uint8_t* p = row + size_t(x) * 4;
-      if (p[3] != 255) opaque = false;
-      if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;
-      if (first < 0) first = x;
-      last = x;
-    }
-    if (first < 0) continue;
-    x0 = std::min(x0, first);
-    x1 = std::max(x1, last + 1);
-    y0 = std::min(y0, y);
-    y1 = y + 1;
-  }
-  if (x1 <= x0 || y1 <= y0) x0 = y0 = x1 = y1 = 0;
-  h.cx0 = x0, h.cy0 = y0, h.cx1 = x1, h.cy1 = y1;
-  h.opaque = opaque && w > 0 && hgt > 0;
-}
 
 }  // namespace
 
@@ -273,7 +251,9 @@ int sdlBlendMode(BlendFunc b) {
 }
 
 SdlRenderDriver::SdlRenderDriver(SDL_Renderer* renderer)
-    : renderer_(renderer), state_(std::make_shared<State>()) {
+    : renderer_(renderer),
+      state_(std::make_shared<State>()),
+      planner_(std::make_unique<FramePlanner>()) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
       info.max_texture_height > 0)
@@ -316,7 +296,14 @@ size_t SdlRenderDriver::textureBudget() const { return state_->budget; }
 
 size_t SdlRenderDriver::residentBytes() const { return state_->residentBytes(); }
 
-SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
+bool SdlRenderDriver::holds(const Texture& tex) const {
+  auto* h = static_cast<const Handle*>(tex.driverHandle.get());
+  return h && h->owner.lock().get() == state_.get() && current(tex, *h);
+}
+
+SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) { return placeOf(tex, nullptr); }
+
+SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measured) {
   const int width = tex.pixelsWide(), height = tex.pixelsHigh();
   if (width <= 0 || height <= 0) return {};
   auto* h = static_cast<Handle*>(tex.driverHandle.get());
@@ -331,13 +318,15 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
       const int x = hp->x - hp->ox, y = hp->y - hp->oy;
       p = {hp->tex, float(x) / sw, float(y) / sh, float(x + hp->w) / sw, float(y + hp->h) / sh};
     }
-    p.blank = hp->cx1 <= hp->cx0;
-    p.opaque = hp->opaque;
+    const TexelCells& c = hp->cells;
+    p.cells = &c;
+    p.blank = c.blank();
+    p.opaque = c.opaque();
     if (!p.blank && hp->w > 0 && hp->h > 0) {
-      p.cu0 = float(std::max(hp->cx0 - 1, 0)) / float(hp->w);
-      p.cu1 = float(std::min(hp->cx1 + 1, hp->w)) / float(hp->w);
-      p.cv0 = float(std::max(hp->cy0 - 1, 0)) / float(hp->h);
-      p.cv1 = float(std::min(hp->cy1 + 1, hp->h)) / float(hp->h);
+      p.cu0 = float(std::max(c.contentX0() - 1, 0)) / float(hp->w);
+      p.cu1 = float(std::min(c.contentX1() + 1, hp->w)) / float(hp->w);
+      p.cv0 = float(std::max(c.contentY0() - 1, 0)) / float(hp->h);
+      p.cv1 = float(std::min(c.contentY1() + 1, hp->h)) / float(hp->h);
     }
     return p;
   };
@@ -379,6 +368,10 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     state_->release(h);
     mine = false;
   }
+  // Measured already when the frame was planned, from these same pixels.
+  TexelCells cells = measured && measured->width() == img.width && measured->height() == img.height
+                         ? std::move(*measured)
+                         : TexelCells(img);
   // A picture that may change keeps all its texels on the renderer; one that
   // does not, only those that show (and all, once a frame draws more of it).
   const bool crop = !whole;
@@ -387,12 +380,11 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
   if (fresh) {
     auto* nh = new Handle{};
     nh->w = img.width, nh->h = img.height, nh->owner = state_, nh->whole = whole;
-    measureContent(img, *nh);
     nh->tw = img.width, nh->th = img.height;
-    if (crop && nh->cx1 > nh->cx0) {
-      nh->ox = std::max(nh->cx0 - 1, 0), nh->oy = std::max(nh->cy0 - 1, 0);
-      nh->tw = std::min(nh->cx1 + 1, img.width) - nh->ox;
-      nh->th = std::min(nh->cy1 + 1, img.height) - nh->oy;
+    if (crop && !cells.blank()) {
+      nh->ox = std::max(cells.contentX0() - 1, 0), nh->oy = std::max(cells.contentY0() - 1, 0);
+      nh->tw = std::min(cells.contentX1() + 1, img.width) - nh->ox;
+      nh->th = std::min(cells.contentY1() + 1, img.height) - nh->oy;
     } else if (crop) {
       nh->tw = nh->th = 1;  // one clear texel shows what a blank picture shows
     }
@@ -452,7 +444,7 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
     const uint8_t* from = &img.rgba[(size_t(h->oy) * size_t(img.width) + size_t(h->ox)) * 4];
     SDL_UpdateTexture(h->tex, nullptr, from, img.width * 4);
   }
-  if (!fresh) measureContent(img, *h);
+  h->cells = std::move(cells);
   h->lastDrawn = state_->frame;
   tex.driverRevision = tex.revision();
   ++uploads_;
@@ -463,34 +455,6 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex) {
 }
 
 namespace {
-
-// A command made of whole quads, four corners each (bottom-left,
-// bottom-right, top-left, top-right) as the draw list adds them.
-bool isQuads(const DrawCommand& cmd) {
-  const size_t n = cmd.vertices.size();
-  if (n == 0 || n % 4 != 0 || cmd.indices.size() != n / 4 * 6) return false;
-  for (size_t q = 0; q < n / 4; ++q) {
-    const uint16_t* i = &cmd.indices[q * 6];
-    const auto b = uint16_t(q * 4);
-    if (i[0] != b || i[1] != b + 1 || i[2] != b + 2 || i[3] != b + 1 || i[4] != b + 3 ||
-        i[5] != b + 2)
-      return false;
-  }
-  return true;
-}
-
-// An opaque texel drawn with this blend leaves nothing of what is below.
-bool coversWhatIsBelow(BlendFunc b) {
-  return (b.src == BlendFactor::One || b.src == BlendFactor::SrcAlpha) &&
-         (b.dst == BlendFactor::Zero || b.dst == BlendFactor::OneMinusSrcAlpha);
-}
-
-// A fully clear texel (all four bytes zero) drawn with this blend leaves
-// what is below as it was.
-bool clearLeavesBelow(BlendFunc b) {
-  return b.dst == BlendFactor::One || b.dst == BlendFactor::OneMinusSrcAlpha ||
-         b.dst == BlendFactor::OneMinusSrcColor;
-}
 
 // The quad is a parallelogram (within rounding) with its picture mapped
 // onto it linearly.
@@ -505,130 +469,14 @@ bool isParallelogram(const Vertex* v) {
          near(v[3].u, v[1].u + v[2].u - v[0].u, 1) && near(v[3].v, v[1].v + v[2].v - v[0].v, 1);
 }
 
-// A box of the canvas (x0..x1, y0..y1 in canvas units).
-struct Box {
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x1 <= x0 || y1 <= y0; }
-  bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
-Box boxOf(const Vertex* v, size_t n) {
-  Box b{v[0].pos.x, v[0].pos.y, v[0].pos.x, v[0].pos.y};
-  for (size_t k = 1; k < n; ++k) {
-    b.x0 = std::min(b.x0, v[k].pos.x), b.x1 = std::max(b.x1, v[k].pos.x);
-    b.y0 = std::min(b.y0, v[k].pos.y), b.y1 = std::max(b.y1, v[k].pos.y);
-  }
-  return b;
-}
-
-// An upright quad showing only its picture's texels, at full opacity, that
-// spans the canvas from one side to the other and reaches one of the other
-// two sides: what it leaves of the canvas is one band along the remaining
-// side (`open`, empty when it covers the whole canvas). Whether its picture
-// is opaque the caller asks.
-bool leavesABand(const Vertex* v, Size canvas, Box& open) {
-  for (int k = 0; k < 4; ++k)
-    if (v[k].color.a != 255 || v[k].u < 0 || v[k].u > 1 || v[k].v < 0 || v[k].v > 1) return false;
-  if (!isParallelogram(v)) return false;
-  constexpr float kFlat = 1e-3f;
-  const float e1x = v[1].pos.x - v[0].pos.x, e1y = v[1].pos.y - v[0].pos.y;
-  const float e2x = v[2].pos.x - v[0].pos.x, e2y = v[2].pos.y - v[0].pos.y;
-  const bool upright = (std::fabs(e1y) < kFlat && std::fabs(e2x) < kFlat) ||
-                       (std::fabs(e1x) < kFlat && std::fabs(e2y) < kFlat);
-  if (!upright) return false;
-  const Box b = boxOf(v, 4);
-  constexpr float kEdge = 1e-3f;
-  const bool left = b.x0 <= kEdge, right = b.x1 >= canvas.width - kEdge;
-  const bool foot = b.y0 <= kEdge, head = b.y1 >= canvas.height - kEdge;
-  open = {0, 0, canvas.width, canvas.height};
-  if (left && right && foot && head) {
-    open = {};
-  } else if (left && right && foot) {
-    open.y0 = b.y1;
-  } else if (left && right && head) {
-    open.y1 = b.y0;
-  } else if (foot && head && left) {
-    open.x0 = b.x1;
-  } else if (foot && head && right) {
-    open.x1 = b.x0;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-enum class Cut { Whole, Part, Nothing };
-
-// The quad cut down to the part of its picture that is not fully clear.
-Cut cutToContent(const Vertex* v, const SdlRenderDriver::Place& place, Vertex out[4]) {
-  if (place.blank) return Cut::Nothing;
-  float u0 = v[0].u, u1 = v[0].u, v0 = v[0].v, v1 = v[0].v;
-  for (int k = 1; k < 4; ++k) {
-    u0 = std::min(u0, v[k].u), u1 = std::max(u1, v[k].u);
-    v0 = std::min(v0, v[k].v), v1 = std::max(v1, v[k].v);
-  }
-  const float a0 = std::max(u0, place.cu0), a1 = std::min(u1, place.cu1);
-  const float b0 = std::max(v0, place.cv0), b1 = std::min(v1, place.cv1);
-  if (a1 <= a0 || b1 <= b0) return Cut::Nothing;
-  if (a0 <= u0 && a1 >= u1 && b0 <= v0 && b1 >= v1) return Cut::Whole;
-  // Only what a straight cut keeps exact: one colour, a linear mapping.
-  for (int k = 1; k < 4; ++k)
-    if (!(v[k].color == v[0].color)) return Cut::Whole;
-  if (!isParallelogram(v)) return Cut::Whole;
-  const float t1u = v[1].u - v[0].u, t1v = v[1].v - v[0].v;
-  const float t2u = v[2].u - v[0].u, t2v = v[2].v - v[0].v;
-  const float det = t1u * t2v - t2u * t1v;
-  if (std::fabs(det) < 1e-9f) return Cut::Whole;
-  const Vec2 p0 = v[0].pos, e1 = v[1].pos - v[0].pos, e2 = v[2].pos - v[0].pos;
-  const float us[4] = {a0, a1, a0, a1}, vs[4] = {b0, b0, b1, b1};
-  for (int k = 0; k < 4; ++k) {
-    const float du = us[k] - v[0].u, dv = vs[k] - v[0].v;
-    const float a = (du * t2v - t2u * dv) / det, b = (t1u * dv - du * t1v) / det;
-    out[k].pos = p0 + e1 * a + e2 * b;
-    out[k].u = us[k];
-    out[k].v = vs[k];
-    out[k].color = v[0].color;
-  }
-  return Cut::Part;
-}
-
-// An upright quad cut down to the part of it inside `keep` (canvas units),
-// its picture mapped as before.
-Cut cutToBox(const Vertex* v, const Box& keep, Vertex out[4]) {
-  const Box b = boxOf(v, 4);
-  if (!b.meets(keep)) return Cut::Nothing;
-  if (b.x0 >= keep.x0 && b.x1 <= keep.x1 && b.y0 >= keep.y0 && b.y1 <= keep.y1) return Cut::Whole;
-  for (int k = 1; k < 4; ++k)
-    if (!(v[k].color == v[0].color)) return Cut::Whole;
-  if (!isParallelogram(v)) return Cut::Whole;
-  const float e1x = v[1].pos.x - v[0].pos.x, e1y = v[1].pos.y - v[0].pos.y;
-  const float e2x = v[2].pos.x - v[0].pos.x, e2y = v[2].pos.y - v[0].pos.y;
-  constexpr float kFlat = 1e-3f;
-  const bool upright = (std::fabs(e1y) < kFlat && std::fabs(e2x) < kFlat) ||
-                       (std::fabs(e1x) < kFlat && std::fabs(e2y) < kFlat);
-  const float det = e1x * e2y - e2x * e1y;
-  if (!upright || std::fabs(det) < 1e-6f) return Cut::Whole;
-  const float x0 = std::max(b.x0, keep.x0), x1 = std::min(b.x1, keep.x1);
-  const float y0 = std::max(b.y0, keep.y0), y1 = std::min(b.y1, keep.y1);
-  const float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
-  for (int k = 0; k < 4; ++k) {
-    const float dx = xs[k] - v[0].pos.x, dy = ys[k] - v[0].pos.y;
-    const float a = (dx * e2y - e2x * dy) / det, c = (e1x * dy - dx * e1y) / det;
-    out[k].pos = Vec2(xs[k], ys[k]);
-    out[k].u = v[0].u + (v[1].u - v[0].u) * a + (v[2].u - v[0].u) * c;
-    out[k].v = v[0].v + (v[1].v - v[0].v) * a + (v[2].v - v[0].v) * c;
-    out[k].color = v[0].color;
-  }
-  return Cut::Part;
-}
-
 // Whether drawing the command reads only the part of its picture the renderer
 // holds (`h` null: a part not known yet): each quad maps no more of the
-// picture than that part, or is cut down to what of the picture is not clear,
-// as the frame cuts such quads. (The renderer draws nothing of a call that
-// reaches past its texture's edges, and a page holds other pictures there.)
-bool readsOnlyItsPart(const DrawCommand& cmd, const Handle* h) {
-  if (!isQuads(cmd) || !clearLeavesBelow(cmd.blend)) return false;
+// picture than that part, or (`cutToContent`: the frame is planned) is one
+// the planner cuts down to what of its picture is not clear. (The renderer
+// draws nothing of a call that reaches past its texture's edges, and a page
+// holds other pictures there.)
+bool readsOnlyItsPart(const DrawCommand& cmd, const Handle* h, bool cutToContent) {
+  if (!isQuadList(cmd) || !blendKeepsBelowClear(cmd.blend)) return false;
   float pu0 = 0, pu1 = -1, pv0 = 0, pv1 = -1;
   if (h) {
     pu0 = float(h->ox) / float(h->w), pu1 = float(h->ox + h->tw) / float(h->w);
@@ -644,6 +492,7 @@ bool readsOnlyItsPart(const DrawCommand& cmd, const Handle* h) {
       oneColour = oneColour && v[k].color == v[0].color;
     }
     if (u0 >= pu0 && u1 <= pu1 && v0 >= pv0 && v1 <= pv1) continue;
+    if (!cutToContent) return false;
     const float det = (v[1].u - v[0].u) * (v[2].v - v[0].v) - (v[2].u - v[0].u) * (v[1].v - v[0].v);
     if (!oneColour || !isParallelogram(v) || std::fabs(det) < 1e-9f) return false;
   }
@@ -656,6 +505,7 @@ void SdlRenderDriver::wantPictures(const std::vector<const DrawCommand*>& shown)
   size_t incoming = 0;
   std::unordered_set<const Texture*> counted;
   wholeNow_.clear();
+  const bool planned = planner_->planning();
   for (const DrawCommand* cmd : shown) {
     const Texture& tex = *cmd->texture;
     const int w = tex.pixelsWide(), h = tex.pixelsHigh();
@@ -663,7 +513,7 @@ void SdlRenderDriver::wantPictures(const std::vector<const DrawCommand*>& shown)
     auto* hp = static_cast<Handle*>(tex.driverHandle.get());
     if (hp && hp->owner.lock().get() == state_.get() && current(tex, *hp)) {
       const bool part = hp->tw != hp->w || hp->th != hp->h;
-      if (!part || readsOnlyItsPart(*cmd, hp)) {
+      if (!part || readsOnlyItsPart(*cmd, hp, planned)) {
         hp->wanted = state_->frame;
         continue;
       }
@@ -671,7 +521,7 @@ void SdlRenderDriver::wantPictures(const std::vector<const DrawCommand*>& shown)
       // now on.
       hp->whole = true;
       state_->evict(hp);
-    } else if (!readsOnlyItsPart(*cmd, nullptr)) {
+    } else if (!readsOnlyItsPart(*cmd, nullptr, planned)) {
       wholeNow_.insert(&tex);  // uploaded whole
     }
     if (!counted.insert(&tex).second) continue;
@@ -707,8 +557,78 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
   const float ox = float(box.x), oy = float(box.y);
   const float top = canvas.height;
 
-  // Commands one after another on the same texture (a shared page) with the
-  // same blend go to the renderer in one call.
+  // Each command's picture, placed once a frame, and only when some of it
+  // shows.
+  const std::vector<DrawCommand>& cmds = frame.commands();
+  places_.assign(cmds.size(), Place{});
+  placed_.assign(cmds.size(), 0);
+  auto placeFor = [&](size_t c) -> const Place& {
+    if (!placed_[c]) {
+      placed_[c] = 1;
+      places_[c] =
+          cmds[c].texture ? placeOf(*cmds[c].texture, &measured_[c]) : Place{white_, 0, 0, 1, 1};
+    }
+    return places_[c];
+  };
+  // A picture the renderer does not hold yet is measured while the frame
+  // is planned (from the top down) and uploaded when it is drawn (from the
+  // bottom up), so the pictures of a screen go onto the pages in the order
+  // they are drawn, and one the frame hides is not uploaded at all.
+  measured_.assign(cmds.size(), TexelCells{});
+  size_t decodedForPlan = 0;
+  const std::vector<DrawPiece>& pieces =
+      planner_->plan(frame, {box.x, box.y, box.w, box.h, canvas}, [&](size_t c) {
+        Texture& tex = *cmds[c].texture;
+        if (!holds(tex) && !placed_[c]) {
+          const Image& img = tex.image();
+          if (img.empty() || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4)
+            return static_cast<const TexelCells*>(nullptr);
+          measured_[c] = TexelCells(img);
+          // Past a few pictures' worth, a picture measured lets go of its
+          // pixels until it is uploaded, so that a frame of many new
+          // pictures does not hold them all at once before room is made.
+          const size_t bytes = img.rgba.size();
+          if (decodedForPlan + bytes > kDecodedWhilePlanning)
+            tex.releasePixels();
+          else
+            decodedForPlan += bytes;
+          return static_cast<const TexelCells*>(&measured_[c]);
+        }
+        const Place& p = placeFor(c);
+        return p.texture ? p.cells : nullptr;
+      });
+  hiddenQuads_ = planner_->hiddenQuads();
+  trimmedQuads_ = planner_->cutQuads();
+  pieces_ = pieces.size();
+  // The pictures this frame draws (those the plan keeps pieces of) stay on
+  // the renderer; those it does not make room for its new ones when the
+  // budget is reached.
+  {
+    std::vector<const DrawCommand*> shown;
+    std::vector<uint8_t> listed(cmds.size(), 0);
+    for (const DrawPiece& piece : pieces)
+      if (cmds[piece.command].texture && !listed[piece.command]) {
+        listed[piece.command] = 1;
+        shown.push_back(&cmds[piece.command]);
+      }
+    wantPictures(shown);
+    // A picture measured for the plan and hidden by it lets go of its
+    // pixels: it is not uploaded.
+    std::unordered_set<const Texture*> drawn;
+    for (const DrawCommand* cmd : shown) drawn.insert(cmd->texture.get());
+    for (size_t c = 0; c < cmds.size(); ++c)
+      if (measured_[c].width() > 0 && !drawn.count(cmds[c].texture.get()) &&
+          !holds(*cmds[c].texture))
+        cmds[c].texture->releasePixels();
+    // A picture let go of to be held whole is placed again when drawn.
+    for (size_t c = 0; c < cmds.size(); ++c)
+      if (placed_[c] && cmds[c].texture && !holds(*cmds[c].texture)) placed_[c] = 0;
+  }
+
+  // Pieces on the same texture (a shared page) with the same blend go to
+  // the renderer in one call, in runs that keep the frame's pixels.
+  const std::vector<FramePlanner::Run>& runs =
+      planner_->group(frame, [&](size_t c) -> const void* { return placeFor(c).texture; });
   SDL_Texture* batchTex = nullptr;
   BlendFunc batchBlend;
   auto flush = [&] {
@@ -729,58 +649,10 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     colors_.clear();
     idx_.clear();
   };
-  // What is drawn before the last opaque picture over the whole canvas, or
-  // over all of it but a band along one side, shows at most in that band:
-  // it is drawn clipped to the band, and what lies outside it not at all.
-  const std::vector<DrawCommand>& cmds = frame.commands();
-  size_t coverCmd = 0, coverQuad = 0;
-  bool covered = false;
-  Box band;
-  for (size_t c = cmds.size(); c-- > 0 && !covered;) {
-    const DrawCommand& cmd = cmds[c];
-    if (!cmd.texture || !coversWhatIsBelow(cmd.blend) || !isQuads(cmd)) continue;
-    for (size_t q = cmd.vertices.size() / 4; q-- > 0;) {
-      if (!leavesABand(&cmd.vertices[q * 4], canvas, band)) continue;
-      if (!placeOf(*cmd.texture).opaque) break;
-      coverCmd = c, coverQuad = q, covered = true;
-      break;
-    }
-  }
-  hiddenQuads_ = trimmedQuads_ = 0;
-  // The band reaches two output pixels under the cover's edge, so the
-  // pixels along it are drawn as before whichever side the edge gives them.
-  Box keep = band;
-  if (covered && !band.empty()) {
-    const float mx = 2.0f / sx, my = 2.0f / sy;
-    keep = {band.x0 - mx, band.y0 - my, band.x1 + mx, band.y1 + my};
-  }
-  // A command of which nothing shows: off the canvas (a sprite parked out of
-  // sight), or under the cover and outside its band. Its picture is not
-  // uploaded for it.
-  const Box whole{0, 0, canvas.width, canvas.height};
-  auto hiddenWhole = [&](size_t c, bool quads) {
-    const bool below = covered && c < coverCmd;
-    if (below && band.empty()) return true;
-    const Box& seen = below ? keep : whole;
-    const DrawCommand& cmd = cmds[c];
-    if (!quads) return !boxOf(cmd.vertices.data(), cmd.vertices.size()).meets(seen);
-    for (size_t q = 0; q < cmd.vertices.size() / 4; ++q)
-      if (boxOf(&cmd.vertices[q * 4], 4).meets(seen)) return false;
-    return true;
-  };
-  // The pictures this frame draws stay on the renderer; those it does not
-  // make room for its new ones when the budget is reached.
-  {
-    std::vector<const DrawCommand*> shown;
-    for (size_t c = 0; c < cmds.size(); ++c) {
-      const DrawCommand& cmd = cmds[c];
-      if (!cmd.texture || cmd.vertices.empty() || cmd.indices.size() < 3) continue;
-      if (!hiddenWhole(c, isQuads(cmd))) shown.push_back(&cmd);
-    }
-    wantPictures(shown);
-  }
-  auto emit = [&](const Place& place, const Vertex* v, size_t n, const uint16_t* idx, size_t ni) {
-    const int base = int(colors_.size());
+  // `first`: the index the vertices' own indices count from.
+  auto emit = [&](const Place& place, const Vertex* v, size_t n, const uint16_t* idx, size_t ni,
+                  int first) {
+    const int base = int(colors_.size()) - first;
     const float du = place.u1 - place.u0, dv = place.v1 - place.v0;
     for (size_t k = 0; k < n; ++k) {
       xy_.push_back(ox + v[k].pos.x * sx);
@@ -794,73 +666,61 @@ void SdlRenderDriver::presentFrame(const DrawList& frame, Size canvas) {
     for (size_t k = 0; k < ni; ++k) idx_.push_back(base + idx[k]);
   };
   static const uint16_t kQuadIdx[6] = {0, 1, 2, 1, 3, 2};
-  for (size_t c = 0; c < cmds.size(); ++c) {
-    const DrawCommand& cmd = cmds[c];
-    if (cmd.vertices.empty() || cmd.indices.size() < 3) continue;
-    const bool quads = isQuads(cmd);
-    const bool allBelow = covered && c < coverCmd;
-    const bool partBelow = covered && c == coverCmd;
-    if (hiddenWhole(c, quads)) {
-      hiddenQuads_ += cmd.indices.size() / 6;
-      continue;
+  // What the pieces fill, in output pixels: a quad's area, the share of it
+  // its box keeps inside the picture.
+  filledBy_.assign(cmds.size(), 0);
+  size_t current = 0;
+  auto fills = [&](const Vertex* v, size_t n, const uint16_t* idx, size_t ni) {
+    double area = 0;
+    float x0 = v[0].pos.x, x1 = x0, y0 = v[0].pos.y, y1 = y0;
+    for (size_t k = 1; k < n; ++k) {
+      x0 = std::min(x0, v[k].pos.x), x1 = std::max(x1, v[k].pos.x);
+      y0 = std::min(y0, v[k].pos.y), y1 = std::max(y1, v[k].pos.y);
     }
-    Place place{white_, 0, 0, 1, 1};
-    if (cmd.texture) place = placeOf(*cmd.texture);
-    if (!place.texture) continue;
-    // Quads of a picture that blend to nothing where it is clear are drawn
-    // only over the part of the picture that is not.
-    const bool trim =
-        quads && cmd.texture && clearLeavesBelow(cmd.blend) &&
-        (place.blank || place.cu0 > 0 || place.cv0 > 0 || place.cu1 < 1 || place.cv1 < 1);
-    if (place.texture != batchTex || !(cmd.blend == batchBlend)) {
-      flush();
-      batchTex = place.texture;
-      batchBlend = cmd.blend;
+    for (size_t i = 0; i + 2 < ni; i += 3) {
+      const Vec2 a = v[idx[i]].pos, b = v[idx[i + 1]].pos, c = v[idx[i + 2]].pos;
+      area += std::fabs(double((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x))) / 2;
     }
-    if (!quads || (!trim && !allBelow && !partBelow)) {
-      emit(place, cmd.vertices.data(), cmd.vertices.size(), cmd.indices.data(), cmd.indices.size());
-      continue;
-    }
-    const size_t nq = cmd.vertices.size() / 4;
-    for (size_t q = 0; q < nq; ++q) {
-      const Vertex* v = &cmd.vertices[q * 4];
-      const bool hidden = allBelow || (partBelow && q < coverQuad);
-      Vertex inBand[4];
-      Cut banded = Cut::Whole;
-      if (hidden) {
-        banded = band.empty() ? Cut::Nothing : cutToBox(v, keep, inBand);
-        if (banded == Cut::Nothing) {
-          ++hiddenQuads_;
-          continue;
-        }
-        if (banded == Cut::Part) v = inBand;
-      }
-      Vertex cut[4];
-      Cut shown = trim ? cutToContent(v, place, cut) : Cut::Whole;
-      if (shown == Cut::Whole && banded == Cut::Part) {
-        std::copy_n(inBand, 4, cut);
-        shown = Cut::Part;
-      }
-      switch (shown) {
-        case Cut::Nothing:
-          ++hiddenQuads_;
+    const double box = double(x1 - x0) * double(y1 - y0);
+    const double inside = double(std::max(0.0f, std::min(x1, canvas.width) - std::max(x0, 0.0f))) *
+                          double(std::max(0.0f, std::min(y1, canvas.height) - std::max(y0, 0.0f)));
+    if (box > 0) filledBy_[current] += area * inside / box * double(sx) * double(sy);
+  };
+  for (const FramePlanner::Run& run : runs) {
+    flush();
+    batchTex = placeFor(pieces[run.first].command).texture;
+    batchBlend = cmds[pieces[run.first].command].blend;
+    for (size_t i = run.first; i < run.first + run.count; ++i) {
+      const DrawPiece& piece = pieces[i];
+      const DrawCommand& cmd = cmds[piece.command];
+      const Place& place = placeFor(piece.command);
+      current = piece.command;
+      switch (piece.kind) {
+        case DrawPiece::Kind::Command:
+          emit(place, cmd.vertices.data(), cmd.vertices.size(), cmd.indices.data(),
+               cmd.indices.size(), 0);
+          fills(cmd.vertices.data(), cmd.vertices.size(), cmd.indices.data(), cmd.indices.size());
           break;
-        case Cut::Part:
-          ++trimmedQuads_;
-          emit(place, cut, 4, kQuadIdx, 6);
+        case DrawPiece::Kind::Quad:
+          emit(place, &cmd.vertices[size_t(piece.quad) * 4], 4,
+               &cmd.indices[size_t(piece.quad) * 6], 6, int(piece.quad) * 4);
+          fills(&cmd.vertices[size_t(piece.quad) * 4], 4, kQuadIdx, 6);
           break;
-        case Cut::Whole:
-          emit(place, v, 4, &cmd.indices[q * 6], 6);
-          // The indices count from the command's first vertex.
-          for (size_t k = idx_.size() - 6; k < idx_.size(); ++k) idx_[k] -= int(q * 4);
+        case DrawPiece::Kind::Cut:
+          emit(place, piece.cut, 4, kQuadIdx, 6, 0);
+          fills(piece.cut, 4, kQuadIdx, 6);
           break;
       }
     }
   }
   flush();
+  filled_ = 0;
+  for (double f : filledBy_) filled_ += f;
   // The host's overlay (the badge) and the next clear see the whole output.
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
+
+void SdlRenderDriver::setPlanning(bool on) { planner_->setPlanning(on); }
 
 void SdlRenderDriver::present() {
   SDL_RenderPresent(renderer_);

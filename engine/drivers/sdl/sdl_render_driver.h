@@ -1,8 +1,10 @@
 // The window render back end: draws the director's frames with an SDL
 // renderer. Every texture's premultiplied pixels are uploaded once (and
 // again when their revision changes), pictures that do not change onto
-// shared page textures; the draw commands that follow one another on the
-// same page with the same blend become one geometry call. The canvas keeps
+// shared page textures. A frame is drawn only where it shows (what later
+// opaque pictures cover and what is clear is left out, engine/core/overdraw.h),
+// and its pieces on the same page with the same blend become one geometry
+// call wherever nothing drawn between them overlaps them. The canvas keeps
 // its shape: it fills the largest centred rectangle of its proportions the
 // output holds, and the rest of the output stays plain black bars.
 //
@@ -17,6 +19,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/draw.h"
+#include "engine/core/overdraw.h"
 #include "engine/core/texture.h"
 
 struct SDL_Renderer;
@@ -74,19 +77,35 @@ class SdlRenderDriver : public RenderDriver {
     // texels reaches); `blank`: nowhere. `opaque`: every texel opaque.
     float cu0 = 0, cv0 = 0, cu1 = 1, cv1 = 1;
     bool blank = false, opaque = false;
+    // The picture's texels, cell by cell (engine/core/overdraw.h); null for
+    // a texture the driver did not place.
+    const TexelCells* cells = nullptr;
   };
   Place placeOf(Texture& tex);
+  // Whether the renderer holds `tex` as it is now (placeOf would upload
+  // nothing).
+  bool holds(const Texture& tex) const;
   // An SDL texture of an image the host owns (premultiplied pixels); the
   // caller destroys it. Null on failure.
   SDL_Texture* createTexture(const Image& premultiplied) const;
 
   // What the last frame cost: renderer calls, and the quads it left out
-  // (hidden under an opaque picture over the whole canvas, or showing only
-  // clear texels) or drew cut down to where their picture shows.
+  // (hidden under opaque pictures drawn after them, or showing only clear
+  // texels) or drew cut down to where they show.
   size_t lastDrawCalls() const { return drawCalls_; }
   size_t lastHiddenQuads() const { return hiddenQuads_; }
   size_t lastTrimmedQuads() const { return trimmedQuads_; }
+  // The quads and pieces of quads the last frame drew.
+  size_t lastPieces() const { return pieces_; }
+  // The output pixels the last frame's pictures filled (each pixel as
+  // often as it was drawn over, about).
+  double lastFilledPixels() const { return filled_; }
+  // The same, by command of the frame.
+  const std::vector<double>& lastFilledByCommand() const { return filledBy_; }
   uint64_t uploads() const { return uploads_; }
+  // Off: frames are drawn whole, every command in order, nothing left out
+  // or cut (to compare the pixels with).
+  void setPlanning(bool on);
 
   // The renderer's copies of the pictures (their own textures and the shared
   // pages) are kept within this many bytes: before a frame uploads pictures
@@ -102,16 +121,25 @@ class SdlRenderDriver : public RenderDriver {
 
  private:
   struct State;
+  // `measured`: the picture's cells, taken from its pixels as they are now
+  // (moved into the handle at upload).
+  Place placeOf(Texture& tex, TexelCells* measured);
   SDL_Renderer* renderer_;
   std::shared_ptr<State> state_;
-  SDL_Texture* white_ = nullptr;  // solid-colour commands draw with it
+  std::unique_ptr<FramePlanner> planner_;
+  std::vector<Place> places_;         // this frame's, by command
+  std::vector<uint8_t> placed_;       // whether places_ holds the command's
+  std::vector<TexelCells> measured_;  // pictures measured before their upload
+  SDL_Texture* white_ = nullptr;      // solid-colour commands draw with it
   std::vector<float> xy_, uv_;
   std::vector<Color4B> colors_;
   std::vector<int> idx_;
   Letterbox picture_;
   bool drawn_ = false;
   bool wantFrames_ = true;
-  size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0;
+  size_t drawCalls_ = 0, hiddenQuads_ = 0, trimmedQuads_ = 0, pieces_ = 0;
+  double filled_ = 0;
+  std::vector<double> filledBy_;
   uint64_t uploads_ = 0;
   size_t evictedBytes_ = 0;
   // Pictures the frame draws where a page would need all of them.
