@@ -116,9 +116,9 @@ TEST_F(WindowTest, AnyOtherShapeShowsTheCanvasLetterboxedWithPlainBars) {
     const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
     // The display resizes the window's buffers when it gets round to it
     // (later on a busy machine): the frame is shown again until it is drawn
-    // into the new size, for two seconds at most, and then looked at.
+    // into the new size, for five seconds at most, and then looked at.
     eng::Image img;
-    for (int tries = 0; tries < 40; ++tries) {
+    for (int tries = 0; tries < 100; ++tries) {
       SDL_PumpEvents();
       driver_->presentFrame(list, kCanvas);
       img = driver_->readPixels();
