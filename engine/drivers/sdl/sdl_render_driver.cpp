@@ -10,6 +10,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/overdraw.h"
+#include "engine/core/quad_cut.h"
 #include "engine/core/texture_pages.h"
 
 namespace eng {
@@ -455,19 +456,6 @@ SdlRenderDriver::Place SdlRenderDriver::placeOf(Texture& tex, TexelCells* measur
 }
 
 namespace {
-
-// The quad is a parallelogram (within rounding) with its picture mapped
-// onto it linearly.
-bool isParallelogram(const Vertex* v) {
-  auto near = [](float a, float b, float scale) {
-    return std::fabs(a - b) <= 1e-3f * std::max(1.0f, scale);
-  };
-  const float span = std::fabs(v[1].pos.x - v[0].pos.x) + std::fabs(v[2].pos.y - v[0].pos.y) +
-                     std::fabs(v[1].pos.y - v[0].pos.y) + std::fabs(v[2].pos.x - v[0].pos.x);
-  return near(v[3].pos.x, v[1].pos.x + v[2].pos.x - v[0].pos.x, span) &&
-         near(v[3].pos.y, v[1].pos.y + v[2].pos.y - v[0].pos.y, span) &&
-         near(v[3].u, v[1].u + v[2].u - v[0].u, 1) && near(v[3].v, v[1].v + v[2].v - v[0].v, 1);
-}
 
 // Whether drawing the command reads only the part of its picture the renderer
 // holds (`h` null: a part not known yet): each quad maps no more of the
